@@ -1,0 +1,22 @@
+// The button half of the joystick handlers: message buttons and axis gates.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/ControllerTemplate.h"
+#include "engine/StatusView.h"
+#include "midi/MultimediaServices.h"
+
+namespace korvane {
+
+constexpr std::uint8_t kHorizontalGate = 0xFF;  // a button template starting so gates an axis
+constexpr std::uint8_t kVerticalGate = 0xFE;
+
+enum class ButtonEvent { Press, Release };
+
+// The handlers' work for MM_JOY1BUTTONDOWN (Press) and MM_JOY1BUTTONUP (Release):
+// button 1 is handled completely before button 2. Does nothing while no output is open.
+void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out, std::uint32_t wParam,
+               ButtonEvent event, StatusView& view);
+
+}  // namespace korvane

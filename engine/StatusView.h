@@ -1,0 +1,34 @@
+// What the joystick handlers show: the window implements it with its labels and pause
+// buttons; the engine decides what to show.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/ControllerTemplate.h"
+
+namespace korvane {
+
+// `Test` shows the horizontal axis and button 1, `Test1` the vertical axis and button 2.
+enum class StatusLabel { Test, Test1 };
+
+class StatusView {
+ public:
+  virtual void setStatusText(StatusLabel label, std::string_view text) = 0;
+  // Shows a pause button down or up; runs no click handler.
+  virtual void setPauseDown(Axis axis, bool down) = 0;
+
+ protected:
+  ~StatusView() = default;
+};
+
+// Room for any 32-bit decimal with its sign.
+struct StatusText {
+  char text[12];
+  std::string_view view;
+};
+
+// The decimal text of `value`: a leading minus when negative, no padding.
+StatusText FormatStatus(std::int32_t value);
+
+}  // namespace korvane

@@ -1,0 +1,46 @@
+#include "engine/TemplateOutput.h"
+
+#include <thread>
+
+namespace korvane {
+
+MMResult OfferShortMsg(MultimediaServices& services, MidiOutHandle out, std::uint32_t message) {
+  MMResult result = services.midiOutShortMsg(out, message);
+  if (result == MMSYSERR_NOERROR) return result;
+  const auto deadline = std::chrono::steady_clock::now() + kRefusalBound;
+  do {
+    std::this_thread::yield();  // lets the output's own thread drain its buffer
+    result = services.midiOutShortMsg(out, message);
+  } while (result != MMSYSERR_NOERROR && std::chrono::steady_clock::now() < deadline);
+  return result;
+}
+
+std::uint32_t TemplateMessage(const ControlSlot& slot, int position, int& length) {
+  const auto& bytes = slot.Template.Bytes;
+  // A data byte past the template's last position reads as 0.
+  auto at = [&bytes](int i) -> std::uint32_t { return i < kTemplateBytes ? bytes[i] : 0u; };
+  const std::uint8_t stored = bytes[position];
+  std::uint32_t message = static_cast<std::uint8_t>(stored | slot.Channel);
+  message |= at(position + 1) << 8;
+  // Only program change and channel pressure, stored with channel 0, carry one data byte.
+  if (stored == 0xC0 || stored == 0xD0) {
+    length = 2;
+  } else {
+    message |= at(position + 2) << 16;
+    length = 3;
+  }
+  return message;
+}
+
+bool SendTemplate(const ControlSlot& slot, MultimediaServices& services, MidiOutHandle out) {
+  const int count = slot.Template.ByteCount < kTemplateBytes ? slot.Template.ByteCount : kTemplateBytes;
+  for (int i = 0; i < count;) {
+    int length = 0;
+    const std::uint32_t message = TemplateMessage(slot, i, length);
+    if (OfferShortMsg(services, out, message) != MMSYSERR_NOERROR) return false;
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace korvane

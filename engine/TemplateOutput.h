@@ -1,0 +1,30 @@
+// Sends a slot's message bytes as MIDI short messages on the open output.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "engine/ControllerTemplate.h"
+#include "midi/MultimediaServices.h"
+
+namespace korvane {
+
+// How long a refused message is offered again before it is given up. Short enough
+// that a musician never notices it, long enough to ride out a full output buffer
+// until the next audio cycle drains it.
+constexpr std::chrono::microseconds kRefusalBound{2000};
+
+// Offers one short message until the output takes it or the bound passes.
+// Returns the last result: 0 when the message went out.
+MMResult OfferShortMsg(MultimediaServices& services, MidiOutHandle out, std::uint32_t message);
+
+// The short message that starts at byte `position` of the slot, with the slot's
+// channel ORed into its status byte; `length` receives the positions it takes (2 or 3).
+std::uint32_t TemplateMessage(const ControlSlot& slot, int position, int& length);
+
+// Sends every message of the slot's template, in order, each taken before the next is
+// built. A message the output keeps refusing past the bound ends the walk: the rest
+// of the template is dropped. Returns true when every message went out.
+bool SendTemplate(const ControlSlot& slot, MultimediaServices& services, MidiOutHandle out);
+
+}  // namespace korvane

@@ -1,0 +1,97 @@
+// The multimedia services the program uses: MIDI output devices and the capture of
+// joystick 1. Shaped after the classic multimedia calls so that the engine and the
+// window read like the operations they perform; one real implementation sits on
+// libjack, RtMidi and SDL2, and the tests use a recording double.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace korvane {
+
+// Result of every operation: 0 is success, anything else a failure.
+using MMResult = std::uint32_t;
+
+constexpr MMResult MMSYSERR_NOERROR = 0;
+constexpr MMResult MMSYSERR_ERROR = 1;        // unspecified error
+constexpr MMResult MMSYSERR_BADDEVICEID = 2;  // device identifier out of range
+constexpr MMResult MMSYSERR_NOTENABLED = 3;   // driver failed to enable
+constexpr MMResult MMSYSERR_ALLOCATED = 4;    // device already allocated
+constexpr MMResult MMSYSERR_INVALHANDLE = 5;  // invalid handle
+constexpr MMResult MMSYSERR_NODRIVER = 6;     // no device driver present
+constexpr MMResult MMSYSERR_NOMEM = 7;        // out of memory
+constexpr MMResult MMSYSERR_INVALPARAM = 11;  // invalid parameter
+constexpr MMResult MIDIERR_NOTREADY = 67;     // the output is busy: try the message again
+constexpr MMResult MIDIERR_NODEVICE = 68;     // the device has gone away
+
+constexpr MMResult JOYERR_NOERROR = 0;
+constexpr MMResult JOYERR_PARMS = 165;      // bad joystick identifier or window
+constexpr MMResult JOYERR_NOCANDO = 166;    // capture not possible
+constexpr MMResult JOYERR_UNPLUGGED = 167;  // no joystick connected
+
+// Handle of an open MIDI output; 0 means none is open.
+using MidiOutHandle = std::uintptr_t;
+
+// Size of a device's product name field, as the device capabilities give it.
+constexpr std::size_t MAXPNAMELEN = 32;
+
+struct MidiOutCaps {
+  // NUL-terminated when shorter than the field; may fill all 32 characters.
+  char szPname[MAXPNAMELEN] = {};
+};
+
+// The three joystick messages and their parameters.
+constexpr unsigned MM_JOY1MOVE = 0x3A0;        // lParam: x in bits 0-15, y in bits 16-31
+constexpr unsigned MM_JOY1BUTTONDOWN = 0x3B5;  // wParam: changed bits and button state
+constexpr unsigned MM_JOY1BUTTONUP = 0x3B7;
+constexpr std::uint32_t JOY_BUTTON1 = 0x0001;
+constexpr std::uint32_t JOY_BUTTON2 = 0x0002;
+constexpr std::uint32_t JOY_BUTTON1CHG = 0x0100;
+constexpr std::uint32_t JOY_BUTTON2CHG = 0x0200;
+constexpr unsigned JOYSTICKID1 = 0;
+
+// Identifies a native window. It changes when the window is recreated.
+using WindowHandle = std::uintptr_t;
+
+// A window as the joystick capture sees it. The capture is bound to the handle the
+// window had when it was requested: once the window's handle differs (it was
+// recreated), nothing more is posted to it until the capture is requested again.
+class JoyWindow {
+ public:
+  virtual WindowHandle windowHandle() const = 0;
+  // Queues a joystick message for the window; it is handled later, from the window's
+  // own event loop, never inside this call.
+  virtual void postJoyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) = 0;
+
+ protected:
+  ~JoyWindow() = default;
+};
+
+class MultimediaServices {
+ public:
+  virtual ~MultimediaServices() = default;
+
+  // MIDI output. Device identifiers are 0 to midiOutGetNumDevs() - 1, stable for the run.
+  virtual unsigned midiOutGetNumDevs() = 0;
+  virtual MMResult midiOutGetDevCaps(unsigned deviceId, MidiOutCaps& caps) = 0;
+  virtual MMResult midiOutOpen(MidiOutHandle* handle, unsigned deviceId) = 0;
+  // message: status in bits 0-7, data bytes in bits 8-15 and 16-23. Non-zero when the
+  // output did not take it; the same call may be made again at once.
+  virtual MMResult midiOutShortMsg(MidiOutHandle handle, std::uint32_t message) = 0;
+  virtual MMResult midiOutReset(MidiOutHandle handle) = 0;
+  // The handle is not used again afterwards, whatever the result.
+  virtual MMResult midiOutClose(MidiOutHandle handle) = 0;
+  // Writes a NUL-terminated text of at most size - 1 characters; non-zero when the
+  // code has no text.
+  virtual MMResult midiOutGetErrorText(MMResult code, char* text, std::size_t size) = 0;
+
+  // Joystick capture. While held, the window receives MM_JOY1MOVE when the stick moved
+  // farther than the threshold, and MM_JOY1BUTTONDOWN/UP when button 1 or 2 changed.
+  virtual MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,
+                                 bool changedOnly) = 0;
+  virtual MMResult joySetThreshold(unsigned joyId, unsigned threshold) = 0;
+  // Harmless when no capture is held.
+  virtual MMResult joyReleaseCapture(unsigned joyId) = 0;
+};
+
+}  // namespace korvane

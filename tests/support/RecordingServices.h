@@ -1,0 +1,118 @@
+// A multimedia services double: records every call, and can be told to refuse or fail.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "midi/MultimediaServices.h"
+
+namespace korvane::test {
+
+class RecordingServices : public MultimediaServices {
+ public:
+  // What the test sets up.
+  std::vector<std::string> devices;        // product names, by device identifier
+  int refuseMessages = 0;                  // the next N short messages are refused
+  bool refuseAllMessages = false;          // every short message is refused
+  MMResult openResult = MMSYSERR_NOERROR;  // non-zero: every open fails so
+  MMResult resetResult = MMSYSERR_NOERROR;
+  MMResult closeResult = MMSYSERR_NOERROR;
+  MMResult captureResult = JOYERR_NOERROR;  // non-zero: capture requests are refused
+  std::map<MMResult, std::string> errorTexts;
+
+  // What the code under test did.
+  std::vector<std::string> calls;    // every call but the short messages, in order
+  std::vector<std::uint32_t> sent;   // short messages the output took, in order
+  int offers = 0;                    // short message calls, refused ones included
+  std::set<MidiOutHandle> openOutputs;
+  JoyWindow* captureWindow = nullptr;
+  WindowHandle captureHandle = 0;
+  unsigned capturePeriod = 0;
+  unsigned threshold = 0;
+
+  // Posts a joystick message to the capturing window, as a held capture would.
+  // Returns false when no capture is held for the window's current handle.
+  bool post(unsigned message, std::uint32_t wParam, std::uint32_t lParam) {
+    if (!captureWindow || captureWindow->windowHandle() != captureHandle) return false;
+    captureWindow->postJoyMessage(message, wParam, lParam);
+    return true;
+  }
+
+  // Calls whose text starts with `prefix`.
+  int count(const std::string& prefix) const {
+    int n = 0;
+    for (const auto& c : calls) n += c.compare(0, prefix.size(), prefix) == 0;
+    return n;
+  }
+
+  unsigned midiOutGetNumDevs() override {
+    calls.push_back("midiOutGetNumDevs");
+    return static_cast<unsigned>(devices.size());
+  }
+  MMResult midiOutGetDevCaps(unsigned id, MidiOutCaps& caps) override {
+    calls.push_back("midiOutGetDevCaps(" + std::to_string(id) + ")");
+    if (id >= devices.size()) return MMSYSERR_BADDEVICEID;
+    caps = MidiOutCaps{};
+    std::strncpy(caps.szPname, devices[id].c_str(), MAXPNAMELEN);  // no NUL when it fills 32
+    return MMSYSERR_NOERROR;
+  }
+  MMResult midiOutOpen(MidiOutHandle* handle, unsigned id) override {
+    calls.push_back("midiOutOpen(" + std::to_string(id) + ")");
+    if (openResult != MMSYSERR_NOERROR) return openResult;
+    if (id >= devices.size()) return MMSYSERR_BADDEVICEID;
+    *handle = 0x100 + id;
+    openOutputs.insert(*handle);
+    return MMSYSERR_NOERROR;
+  }
+  MMResult midiOutShortMsg(MidiOutHandle handle, std::uint32_t message) override {
+    ++offers;
+    if (!openOutputs.count(handle)) return MMSYSERR_INVALHANDLE;
+    if (refuseAllMessages) return MIDIERR_NOTREADY;
+    if (refuseMessages > 0) {
+      --refuseMessages;
+      return MIDIERR_NOTREADY;
+    }
+    sent.push_back(message);
+    return MMSYSERR_NOERROR;
+  }
+  MMResult midiOutReset(MidiOutHandle handle) override {
+    calls.push_back("midiOutReset(" + std::to_string(handle - 0x100) + ")");
+    return resetResult;
+  }
+  MMResult midiOutClose(MidiOutHandle handle) override {
+    calls.push_back("midiOutClose(" + std::to_string(handle - 0x100) + ")");
+    openOutputs.erase(handle);
+    return closeResult;
+  }
+  MMResult midiOutGetErrorText(MMResult code, char* text, std::size_t size) override {
+    const auto it = errorTexts.find(code);
+    if (it == errorTexts.end() || size == 0) return MMSYSERR_BADDEVICEID;
+    std::snprintf(text, size, "%s", it->second.c_str());
+    return MMSYSERR_NOERROR;
+  }
+  MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned period, bool changed) override {
+    calls.push_back("joySetCapture(" + std::to_string(window.windowHandle()) + "," + std::to_string(joyId) +
+                    "," + std::to_string(period) + "," + (changed ? "1" : "0") + ")");
+    if (captureResult != JOYERR_NOERROR) return captureResult;
+    captureWindow = &window;
+    captureHandle = window.windowHandle();
+    capturePeriod = period;
+    return JOYERR_NOERROR;
+  }
+  MMResult joySetThreshold(unsigned joyId, unsigned value) override {
+    calls.push_back("joySetThreshold(" + std::to_string(joyId) + "," + std::to_string(value) + ")");
+    threshold = value;
+    return JOYERR_NOERROR;
+  }
+  MMResult joyReleaseCapture(unsigned joyId) override {
+    calls.push_back("joyReleaseCapture(" + std::to_string(joyId) + ")");
+    captureWindow = nullptr;
+    return JOYERR_NOERROR;
+  }
+};
+
+}  // namespace korvane::test

@@ -1,6 +1,7 @@
 // A multimedia services double: records every call, and can be told to refuse or fail.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -28,6 +29,7 @@ class RecordingServices : public MultimediaServices {
   std::vector<std::string> calls;    // every call but the short messages, in order
   std::vector<std::uint32_t> sent;   // short messages the output took, in order
   int offers = 0;                    // short message calls, refused ones included
+  std::uint32_t lastOffered = 0;
   std::set<MidiOutHandle> openOutputs;
   JoyWindow* captureWindow = nullptr;
   WindowHandle captureHandle = 0;
@@ -57,7 +59,8 @@ class RecordingServices : public MultimediaServices {
     calls.push_back("midiOutGetDevCaps(" + std::to_string(id) + ")");
     if (id >= devices.size()) return MMSYSERR_BADDEVICEID;
     caps = MidiOutCaps{};
-    std::strncpy(caps.szPname, devices[id].c_str(), MAXPNAMELEN);  // no NUL when it fills 32
+    // No NUL when the name fills all 32 characters, as the field allows.
+    std::memcpy(caps.szPname, devices[id].data(), std::min(devices[id].size(), MAXPNAMELEN));
     return MMSYSERR_NOERROR;
   }
   MMResult midiOutOpen(MidiOutHandle* handle, unsigned id) override {
@@ -70,6 +73,7 @@ class RecordingServices : public MultimediaServices {
   }
   MMResult midiOutShortMsg(MidiOutHandle handle, std::uint32_t message) override {
     ++offers;
+    lastOffered = message;
     if (!openOutputs.count(handle)) return MMSYSERR_INVALHANDLE;
     if (refuseAllMessages) return MIDIERR_NOTREADY;
     if (refuseMessages > 0) {

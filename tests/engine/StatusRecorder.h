@@ -1,0 +1,27 @@
+// Records what the joystick handlers show, in order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/StatusView.h"
+
+namespace korvane::test {
+
+class StatusRecorder : public StatusView {
+ public:
+  std::string test, test1;       // the two labels' texts
+  bool xPauseDown = false, yPauseDown = false;
+  std::vector<std::string> events;  // "Test=-3", "xPause=down", ...
+
+  void setStatusText(StatusLabel label, std::string_view text) override {
+    (label == StatusLabel::Test ? test : test1) = text;
+    events.push_back((label == StatusLabel::Test ? "Test=" : "Test1=") + std::string(text));
+  }
+  void setPauseDown(Axis axis, bool down) override {
+    (axis == Axis::Horizontal ? xPauseDown : yPauseDown) = down;
+    events.push_back(std::string(axis == Axis::Horizontal ? "xPause=" : "yPause=") + (down ? "down" : "up"));
+  }
+};
+
+}  // namespace korvane::test

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "RecordingServices.h"
+#include "StatusRecorder.h"
+#include "engine/ButtonEvents.h"
+
+namespace korvane {
+namespace {
+
+ControlSlot ButtonSlot(std::vector<std::uint8_t> bytes, std::uint8_t lowSlot, std::int32_t bottom,
+                       std::int32_t top, std::uint8_t channel = 0) {
+  ControlSlot slot;
+  std::copy(bytes.begin(), bytes.end(), slot.Template.Bytes.begin());
+  slot.Template.ByteCount = static_cast<std::uint8_t>(bytes.size());
+  slot.Template.LowSlot = lowSlot;
+  slot.Template.Bottom = bottom;
+  slot.Template.Top = top;
+  slot.Channel = channel;
+  return slot;
+}
+
+class ButtonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    services.devices = {"Synth"};
+    ASSERT_EQ(services.midiOutOpen(&out, 0), MMSYSERR_NOERROR);
+  }
+  void event(std::uint32_t wParam, ButtonEvent e, MidiOutHandle handle) {
+    JoyButton(records, services, handle, wParam, e, view);
+  }
+  void event(std::uint32_t wParam, ButtonEvent e) { event(wParam, e, out); }
+
+  test::RecordingServices services;
+  test::StatusRecorder view;
+  Records records;
+  MidiOutHandle out = 0;
+};
+
+TEST_F(ButtonTest, MessageButtonsSendTopOnPressAndBottomOnRelease) {
+  const struct {
+    std::int32_t bottom, top;
+    std::uint32_t pressed, released;
+  } cases[] = {
+      {0, 127, 0x7F3C90, 0x003C90},
+      {0, 200, 0xC83C90, 0x003C90},  // whole byte, not masked to 7 bits
+      {-1, 300, 0x2C3C90, 0xFF3C90},
+  };
+  for (const auto& c : cases) {
+    records.b1Slot = ButtonSlot({0x90, 0x3C, 0}, 2, c.bottom, c.top);
+    services.sent.clear();
+    event(JOY_BUTTON1CHG | JOY_BUTTON1, ButtonEvent::Press);
+    EXPECT_EQ(view.test, "On");
+    event(JOY_BUTTON1CHG, ButtonEvent::Release);
+    EXPECT_EQ(view.test, "Off");
+    EXPECT_EQ(services.sent, (std::vector<std::uint32_t>{c.pressed, c.released})) << c.top;
+  }
+}
+
+TEST_F(ButtonTest, WithoutALowPlaceTheBytesGoOutUnchanged) {
+  records.b2Slot = ButtonSlot({0xC0, 5}, 0, 0, 127, 9);
+  event(JOY_BUTTON2CHG, ButtonEvent::Press);
+  event(JOY_BUTTON2CHG, ButtonEvent::Release);
+  EXPECT_EQ(services.sent, (std::vector<std::uint32_t>{0x05C9, 0x05C9}));
+  EXPECT_EQ(view.events, (std::vector<std::string>{"Test1=On", "Test1=Off"}));
+}
+
+TEST_F(ButtonTest, GatesRunTheirAxisWhileHeldAndSendNothing) {
+  const struct {
+    std::uint8_t marker;
+    std::uint32_t changed;
+    Axis axis;
+    std::vector<std::string> events;
+  } cases[] = {
+      {0xFF, JOY_BUTTON1CHG, Axis::Horizontal, {"xPause=up", "Test=On", "xPause=down", "Test=Off"}},
+      {0xFE, JOY_BUTTON2CHG, Axis::Vertical, {"yPause=up", "Test1=On", "yPause=down", "Test1=Off"}},
+      {0xFF, JOY_BUTTON2CHG, Axis::Horizontal, {"xPause=up", "Test1=On", "xPause=down", "Test1=Off"}},
+  };
+  for (const auto& c : cases) {
+    records = Records{};
+    records.b1Slot = records.b2Slot = ButtonSlot({c.marker}, 0, 0, 127);
+    records.axisSlot(c.axis).Stop = true;
+    view.events.clear();
+    event(c.changed, ButtonEvent::Press);
+    EXPECT_FALSE(records.axisSlot(c.axis).Stop);
+    event(c.changed, ButtonEvent::Release);
+    EXPECT_TRUE(records.axisSlot(c.axis).Stop);
+    EXPECT_EQ(view.events, c.events);
+  }
+  EXPECT_EQ(services.offers, 0);
+}
+
+TEST_F(ButtonTest, BothChangeBitsHandleButtonOneCompletelyFirst) {
+  records.b1Slot = ButtonSlot({0x90, 0x3C, 0}, 2, 0, 100);
+  records.b2Slot = ButtonSlot({0xFE}, 0, 0, 0);
+  records.ySlot.Stop = true;
+  event(JOY_BUTTON1CHG | JOY_BUTTON2CHG | JOY_BUTTON1 | JOY_BUTTON2, ButtonEvent::Press);
+  EXPECT_EQ(view.events, (std::vector<std::string>{"Test=On", "yPause=up", "Test1=On"}));
+  EXPECT_EQ(services.sent, std::vector<std::uint32_t>{0x643C90});
+  EXPECT_FALSE(records.ySlot.Stop);
+}
+
+TEST_F(ButtonTest, NothingHappensWithoutAnOutputOrAChangeBit) {
+  records.b1Slot = ButtonSlot({0xFF}, 0, 0, 0);
+  records.xSlot.Stop = true;
+  event(JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Press, 0);
+  event(JOY_BUTTON1 | JOY_BUTTON2 | 0x0C00, ButtonEvent::Press);  // buttons 3 and 4 are not ours
+  EXPECT_TRUE(records.xSlot.Stop);
+  EXPECT_TRUE(view.events.empty());
+  EXPECT_EQ(services.offers, 0);
+}
+
+TEST_F(ButtonTest, AnEmptyTemplateSendsNothingButShowsTheState) {
+  event(JOY_BUTTON1CHG, ButtonEvent::Press);
+  EXPECT_EQ(services.offers, 0);
+  EXPECT_EQ(view.test, "On");
+}
+
+}  // namespace
+}  // namespace korvane

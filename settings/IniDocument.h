@@ -1,0 +1,67 @@
+// The text of an INI file in memory: finds a key's value and changes one key while
+// keeping every other byte of the text as it was.
+//
+// The form: "[name]" opens a section; "key=value" gives a key its value within the
+// section. Section and key names match without regard to ASCII letter case, and white
+// space around names and values is ignored. Lines whose first non-blank character is ';'
+// or '#' are comments. A line ends in LF or CR LF. When a section or a key appears twice,
+// the first one counts, for reading and for writing alike. One pair of matching quotes
+// around a value is removed when it is read, as files written for the classic Windows
+// service may rely on it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+class IniDocument {
+ public:
+  explicit IniDocument(std::string text);
+
+  // The value of `key` in `section`: white space around it trimmed, one pair of
+  // matching surrounding quotes removed. Empty when the key has no value; nullopt when
+  // the section or the key is missing.
+  std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
+
+  // Gives `key` in `section` the value `value`: replaces the value where the key exists,
+  // otherwise adds the key at the end of the section, or the section with the key at the
+  // end of the text. Returns false, changing nothing, when a name or the value cannot be
+  // written as one line that reads back the same (line breaks or NUL in any of them, an
+  // empty name, white space around a name, ']' in the section, '=' in the key or a key
+  // beginning with '[', ';' or '#').
+  bool set(std::string_view section, std::string_view key, std::string_view value);
+
+  const std::string& text() const { return text_; }
+
+ private:
+  enum class Kind { Other, Section, Key };
+  struct Line {
+    std::size_t begin = 0;  // first byte of the line
+    std::size_t end = 0;    // one past its last byte before the line ending
+    std::size_t next = 0;   // one past its line ending: the next line's begin
+    Kind kind = Kind::Other;
+    std::size_t nameBegin = 0, nameEnd = 0;    // section or key name, trimmed
+    std::size_t valueBegin = 0, valueEnd = 0;  // a key's value, trimmed
+  };
+  struct Place {
+    std::optional<std::size_t> section;  // index of the section's header line
+    std::optional<std::size_t> key;      // index of the key's line
+    std::size_t lastKey = 0;             // index of the section's last key line, or its header
+  };
+
+  void parse();
+  Line parseLine(std::size_t begin, std::size_t end, std::size_t next) const;
+  std::string_view name(const Line& line) const;
+  bool isBlankLine(const Line& line) const;
+  Place find(std::string_view section, std::string_view key) const;
+  std::string_view newLine() const;
+
+  std::string text_;
+  std::vector<Line> lines_;
+};
+
+}  // namespace korvane

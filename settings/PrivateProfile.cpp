@@ -1,0 +1,60 @@
+#include "settings/PrivateProfile.h"
+
+#include <optional>
+#include <utility>
+
+#include "settings/IniDocument.h"
+#include "settings/TextFile.h"
+
+namespace korvane {
+namespace {
+
+// A file that cannot be read counts as missing.
+std::optional<std::string> ReadValue(const std::filesystem::path& file, std::string_view section,
+                                     std::string_view key) {
+  const TextFileRead read = ReadTextFile(file);
+  if (read.status != TextFileRead::Status::Read) return std::nullopt;
+  const IniDocument document(read.text);
+  const auto value = document.value(section, key);
+  return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+// Optional sign, then the leading decimal digits, accumulated with 32-bit wrap-around.
+std::int32_t DecimalValue(std::string_view text) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  std::uint32_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+  }
+  return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+}  // namespace
+
+PrivateProfile::PrivateProfile(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::string PrivateProfile::getString(std::string_view section, std::string_view key,
+                                      std::string_view defaultValue, std::size_t bufferSize) const {
+  if (bufferSize == 0) return {};
+  const std::optional<std::string> value = ReadValue(file_, section, key);
+  std::string result = value ? *value : std::string(defaultValue);
+  if (result.size() > bufferSize - 1) result.resize(bufferSize - 1);
+  return result;
+}
+
+std::int32_t PrivateProfile::getInt(std::string_view section, std::string_view key,
+                                    std::int32_t defaultValue) const {
+  const std::optional<std::string> value = ReadValue(file_, section, key);
+  if (!value || value->empty()) return defaultValue;
+  return DecimalValue(*value);
+}
+
+ProfileReader MakeProfileReader(const PrivateProfile& profile) {
+  return [&profile](std::string_view section, std::string_view key, std::size_t bufferSize) {
+    return profile.getString(section, key, "", bufferSize);
+  };
+}
+
+}  // namespace korvane

@@ -1,0 +1,40 @@
+// The private-profile (INI) file service: reads and writes single keys of one file.
+// Every call reads the file afresh, so an edit made by hand meanwhile counts at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "engine/DefinitionReader.h"
+
+namespace korvane {
+
+class PrivateProfile {
+ public:
+  explicit PrivateProfile(std::filesystem::path file);
+
+  const std::filesystem::path& path() const { return file_; }
+
+  // The key's value as a buffer of `bufferSize` characters holds it: cut to
+  // bufferSize - 1 characters (nothing for a size of 0). The default, cut alike, when
+  // the file, the section or the key is missing, or the file cannot be read.
+  std::string getString(std::string_view section, std::string_view key,
+                        std::string_view defaultValue, std::size_t bufferSize) const;
+
+  // The key's value as a decimal integer: an optional sign and the leading digits, so
+  // "12x" reads 12 and "abc" 0; wraps in 32 bits. The default when the key is missing or
+  // its value is empty.
+  std::int32_t getInt(std::string_view section, std::string_view key,
+                      std::int32_t defaultValue) const;
+
+ private:
+  std::filesystem::path file_;
+};
+
+// The definition reader's view of the profile; the profile must outlive it.
+ProfileReader MakeProfileReader(const PrivateProfile& profile);
+
+}  // namespace korvane

@@ -1,0 +1,242 @@
+// korvane-defs: shows how the program reads the [Controllers] section of a settings
+// file, warns where a definition does not say what its author may think, and prints
+// the values a SLIDER definition sends along the stick's travel.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/AxisMapping.h"
+#include "engine/DefinitionReader.h"
+#include "settings/PrivateProfile.h"
+#include "tools/DefinitionCheck.h"
+
+namespace korvane {
+namespace {
+
+constexpr std::size_t kWholeValue = 4096;  // to see what the reader's buffer cuts
+
+struct Definition {
+  int key;
+  std::string name;
+  ControllerTemplate tmpl;
+};
+
+struct Section {
+  std::vector<Definition> sliders, buttons;
+  std::vector<std::pair<int, std::string>> warnings;  // key, message
+};
+
+Section ReadSection(const PrivateProfile& profile) {
+  Section section;
+  for (int key = 1; key <= kLastDefinitionKey; ++key) {
+    const std::string keyText = std::to_string(key);
+    const std::string whole = profile.getString(kControllersSection, keyText, "", kWholeValue);
+    for (auto& w : DefinitionWarnings(whole)) section.warnings.emplace_back(key, std::move(w));
+    Definition d{key, {}, {}};
+    const std::string value = profile.getString(kControllersSection, keyText, "", kDefinitionBufferSize);
+    std::string_view name;
+    const DefinitionKind kind = ReadDefinition(value, d.tmpl, name);
+    if (kind == DefinitionKind::None) continue;
+    d.name = name;
+    (kind == DefinitionKind::Slider ? section.sliders : section.buttons).push_back(std::move(d));
+  }
+  return section;
+}
+
+std::string BytesText(const ControllerTemplate& t) {
+  std::string text;
+  for (int i = 0; i < t.ByteCount; ++i) {
+    if (i) text += ' ';
+    if (i != 0 && i == t.LowSlot) {
+      text += 'L';
+    } else if (i != 0 && i == t.HighSlot) {
+      text += 'H';
+    } else {
+      text += std::to_string(t.Bytes[i]);
+    }
+  }
+  return text;
+}
+
+void PrintListing(const Section& section) {
+  auto print = [&](const char* kind, const std::vector<Definition>& defs, bool slider) {
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+      const auto& d = defs[i];
+      const auto& t = d.tmpl;
+      std::printf("key %d: %s %zu \"%s\"  bytes [%s]  ByteCount %d  B %d T %d", d.key, kind, i, d.name.c_str(),
+                  BytesText(t).c_str(), t.ByteCount, t.Bottom, t.Top);
+      if (slider) std::printf("  HalfSpan %d", t.HalfSpan);
+      std::printf("\n");
+    }
+  };
+  print("SLIDER", section.sliders, true);
+  print("BUTTON", section.buttons, false);
+  if (section.sliders.empty() && section.buttons.empty()) std::printf("no definitions\n");
+  for (const auto& [key, message] : section.warnings) std::printf("warning: key %d: %s\n", key, message.c_str());
+}
+
+// JSON string: valid UTF-8 passes through; other bytes are taken as Latin-1.
+std::string JsonString(std::string_view s) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool valid = length > 0 && i + length <= s.size();
+    for (int k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    char escaped[8];
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || (c >= 0x80 && !valid)) {
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+      length = 1;
+    } else {
+      out.append(s.substr(i, static_cast<std::size_t>(length)));
+      i += static_cast<std::size_t>(length);
+      continue;
+    }
+    ++i;
+  }
+  return out + "\"";
+}
+
+void PrintJson(const Section& section) {
+  auto array = [](const std::vector<Definition>& defs) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+      const auto& t = defs[i].tmpl;
+      std::string bytes;
+      for (int b = 0; b < t.ByteCount; ++b) bytes += (b ? "," : "") + std::to_string(t.Bytes[b]);
+      text += (i ? ",\n  " : "\n  ");
+      text += "{\"key\":" + std::to_string(defs[i].key) + ",\"name\":" + JsonString(defs[i].name) + ",\"bytes\":[" +
+              bytes + "],\"byteCount\":" + std::to_string(t.ByteCount) + ",\"lowSlot\":" + std::to_string(t.LowSlot) +
+              ",\"highSlot\":" + std::to_string(t.HighSlot) + ",\"bottom\":" + std::to_string(t.Bottom) +
+              ",\"top\":" + std::to_string(t.Top) + ",\"halfSpan\":" + std::to_string(t.HalfSpan) + "}";
+    }
+    return text + (defs.empty() ? "]" : "\n ]");
+  };
+  std::string warnings = "[";
+  for (std::size_t i = 0; i < section.warnings.size(); ++i) {
+    warnings += (i ? ",\n  " : "\n  ");
+    warnings += "{\"key\":" + std::to_string(section.warnings[i].first) +
+                ",\"message\":" + JsonString(section.warnings[i].second) + "}";
+  }
+  warnings += section.warnings.empty() ? "]" : "\n ]";
+  std::printf("{\"sliders\": %s,\n \"buttons\": %s,\n \"warnings\": %s}\n", array(section.sliders).c_str(),
+              array(section.buttons).c_str(), warnings.c_str());
+}
+
+void PrintMap(const ControllerTemplate& tmpl, int center, int range, bool reverse, Axis axis) {
+  ControlSlot slot;
+  slot.Template = tmpl;
+  slot.Center = static_cast<std::uint8_t>(center);
+  slot.Sensitivity = static_cast<std::uint8_t>(range);
+  slot.Reverse = reverse;
+  auto band = [&](int first, int last, std::int32_t value) {
+    const StatusText label = FormatStatus(static_cast<std::int32_t>(static_cast<std::uint32_t>(value) -
+                                                                    static_cast<std::uint32_t>(tmpl.HalfSpan)));
+    std::printf("%d %d %d %.*s\n", first, last, value, static_cast<int>(label.view.size()), label.view.data());
+  };
+  int first = 0;
+  std::int32_t value = AxisValue(0, slot, axis);
+  for (int pos = 1; pos <= 65535; ++pos) {
+    const std::int32_t v = AxisValue(static_cast<std::uint16_t>(pos), slot, axis);
+    if (v == value) continue;
+    band(first, pos - 1, value);
+    first = pos;
+    value = v;
+  }
+  band(first, 65535, value);
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "korvane-defs: %s\n", message.c_str());
+  return 2;
+}
+
+std::optional<int> SmallNumber(const char* text, int max) {
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || n < 0 || n > max) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+constexpr const char* kUsage =
+    "usage: korvane-defs [--json] FILE\n"
+    "       korvane-defs --map INDEX [--center C] [--range R] [--reverse] [--vertical] FILE";
+
+int Run(int argc, char** argv) {
+  std::optional<std::string> file;
+  bool json = false, reverse = false;
+  Axis axis = Axis::Horizontal;
+  std::optional<int> map;
+  int center = 5, range = 10;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto number = [&](int max) -> std::optional<int> {
+      if (i + 1 >= argc) return std::nullopt;
+      return SmallNumber(argv[++i], max);
+    };
+    if (arg == "--json") {
+      json = true;
+    } else if (arg == "--reverse") {
+      reverse = true;
+    } else if (arg == "--vertical") {
+      axis = Axis::Vertical;
+    } else if (arg == "--map" || arg == "--center" || arg == "--range") {
+      const auto n = number(arg == "--map" ? kTemplateCount - 1 : 255);
+      if (!n) return Fail(arg + " needs a number" + (arg == "--map" ? "" : " from 0 to 255") + "\n" + kUsage);
+      if (arg == "--map") {
+        map = *n;
+      } else {
+        (arg == "--center" ? center : range) = *n;
+      }
+    } else if (arg == "-h" || arg == "--help") {
+      std::puts(kUsage);
+      return 0;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Fail("unknown option " + arg + "\n" + kUsage);
+    } else if (file) {
+      return Fail("only one file, please\n" + std::string(kUsage));
+    } else {
+      file = arg;
+    }
+  }
+  if (!file) return Fail(std::string("no settings file given\n") + kUsage);
+  if (json && map) return Fail("--json and --map do not go together");
+
+  std::error_code ec;
+  if (!std::filesystem::exists(*file, ec)) return Fail(*file + ": no such file");
+  if (std::filesystem::is_directory(*file, ec)) return Fail(*file + ": is a directory");
+  if (!std::ifstream(*file)) return Fail(*file + ": cannot be read: " + std::strerror(errno));
+
+  const Section section = ReadSection(PrivateProfile(*file));
+  if (map) {
+    if (*map >= static_cast<int>(section.sliders.size())) {
+      return Fail("there is no SLIDER definition " + std::to_string(*map) + " (the file has " +
+                  std::to_string(section.sliders.size()) + ")");
+    }
+    PrintMap(section.sliders[*map].tmpl, center, range, reverse, axis);
+  } else if (json) {
+    PrintJson(section);
+  } else {
+    PrintListing(section);
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace korvane
+
+int main(int argc, char** argv) {
+  try {
+    return korvane::Run(argc, argv);
+  } catch (const std::exception& e) {
+    return korvane::Fail(e.what());
+  }
+}

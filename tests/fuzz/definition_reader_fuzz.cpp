@@ -1,0 +1,99 @@
+// Feeds arbitrary [Controllers] values to the definition reader, then drives the axis
+// mapping and the template output with what it read. Each input line is one key's value.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/AxisMapping.h"
+#include "engine/DefinitionReader.h"
+#include "engine/TemplateOutput.h"
+
+namespace {
+
+using namespace korvane;
+
+class NullSink : public ControllerListSink {
+ public:
+  void appendController(ControllerList, std::string_view name) override {
+    if (name.size() >= kDefinitionBufferSize) __builtin_trap();
+  }
+};
+
+class NullView : public StatusView {
+ public:
+  void setStatusText(StatusLabel, std::string_view text) override {
+    if (text.empty() || text.size() > 11) __builtin_trap();
+  }
+  void setPauseDown(Axis, bool) override {}
+};
+
+// Takes every message; counts them so the work cannot be optimised away.
+class CountingOutput : public MultimediaServices {
+ public:
+  std::uint32_t sum = 0;
+  unsigned midiOutGetNumDevs() override { return 0; }
+  MMResult midiOutGetDevCaps(unsigned, MidiOutCaps&) override { return MMSYSERR_BADDEVICEID; }
+  MMResult midiOutOpen(MidiOutHandle*, unsigned) override { return MMSYSERR_BADDEVICEID; }
+  MMResult midiOutShortMsg(MidiOutHandle, std::uint32_t message) override {
+    if (message >> 24) __builtin_trap();  // bits 24-31 are always zero
+    sum += message;
+    return MMSYSERR_NOERROR;
+  }
+  MMResult midiOutReset(MidiOutHandle) override { return 0; }
+  MMResult midiOutClose(MidiOutHandle) override { return 0; }
+  MMResult midiOutGetErrorText(MMResult, char*, std::size_t) override { return 1; }
+  MMResult joySetCapture(JoyWindow&, unsigned, unsigned, bool) override { return JOYERR_NOCANDO; }
+  MMResult joySetThreshold(unsigned, unsigned) override { return 0; }
+  MMResult joyReleaseCapture(unsigned) override { return 0; }
+};
+
+void CheckInvariants(const ControllerTemplate& t) {
+  if (t.ByteCount > kTemplateBytes) __builtin_trap();
+  if (t.LowSlot != 0 && t.LowSlot >= t.ByteCount) __builtin_trap();
+  if (t.HighSlot != 0 && t.HighSlot >= t.ByteCount) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> values;
+  for (std::size_t start = 0; start <= input.size() && values.size() < kLastDefinitionKey;) {
+    const std::size_t end = std::min(input.find('\n', start), input.size());
+    values.emplace_back(input.substr(start, end - start));
+    start = end + 1;
+  }
+  const ProfileReader read = [&](std::string_view, std::string_view key, std::size_t bufferSize) {
+    const std::size_t index = std::stoul(std::string(key)) - 1;
+    const std::string& v = index < values.size() ? values[index] : values.front();
+    return v.substr(0, bufferSize - 1);
+  };
+  Records records;
+  NullSink sink;
+  const DefinitionCounts counts = ReadControllerDefinitions(read, records.SliderTemplates, records.ButtonTemplates, sink);
+
+  CountingOutput output;
+  NullView view;
+  const std::uint8_t knob = size ? data[0] : 0;
+  for (int i = 0; i < counts.sliders; ++i) {
+    CheckInvariants(records.SliderTemplates[i]);
+    CopyTemplate(records.xSlot, records.SliderTemplates, i);
+    records.xSlot.Center = knob;
+    records.xSlot.Sensitivity = static_cast<std::uint8_t>(knob * 7);
+    records.xSlot.Reverse = knob & 1;
+    for (std::uint32_t pos : {0u, 1u, 32767u, 32768u, 65535u}) {
+      (void)AxisValue(static_cast<std::uint16_t>(pos), records.xSlot, Axis::Vertical);
+      records.xLastValue = ~records.xLastValue;  // never a repeat, so every step sends
+      JoyMove(records, output, 1, pos | pos << 16, view);
+    }
+  }
+  for (int i = 0; i < counts.buttons; ++i) {
+    CheckInvariants(records.ButtonTemplates[i]);
+    CopyTemplate(records.b1Slot, records.ButtonTemplates, i);
+    SendTemplate(records.b1Slot, output, 1);
+  }
+  return static_cast<int>(output.sum & 0);
+}

@@ -51,6 +51,25 @@ std::int32_t PrivateProfile::getInt(std::string_view section, std::string_view k
   return DecimalValue(*value);
 }
 
+bool PrivateProfile::writeString(std::string_view section, std::string_view key,
+                                 std::string_view value, std::string* error) {
+  std::string reason;
+  const TextFileRead read = ReadTextFile(file_);
+  if (read.status == TextFileRead::Status::Unreadable) {
+    // Writing it afresh would throw away what it holds: the user's definitions above all.
+    reason = read.reason;
+  } else {
+    IniDocument document(read.text);
+    if (!document.set(section, key, value)) {
+      reason = "The name or the value cannot be written into an INI file";
+    } else if (ReplaceTextFile(file_, document.text(), reason)) {
+      return true;
+    }
+  }
+  if (error) *error = reason;
+  return false;
+}
+
 ProfileReader MakeProfileReader(const PrivateProfile& profile) {
   return [&profile](std::string_view section, std::string_view key, std::size_t bufferSize) {
     return profile.getString(section, key, "", bufferSize);

@@ -30,6 +30,13 @@ class PrivateProfile {
   std::int32_t getInt(std::string_view section, std::string_view key,
                       std::int32_t defaultValue) const;
 
+  // Replaces the key's value, or adds the key, its section and the file as needed; every
+  // other byte of the file stays as it was. The file is replaced as a whole (a new file
+  // beside it, renamed over it) so that a failure never leaves it half-written. On
+  // failure returns false and, when `error` is given, puts the reason into it.
+  bool writeString(std::string_view section, std::string_view key, std::string_view value,
+                   std::string* error = nullptr);
+
  private:
   std::filesystem::path file_;
 };

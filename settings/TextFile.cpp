@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <random>
 #include <system_error>
 
 namespace korvane {
@@ -63,6 +65,96 @@ TextFileRead ReadTextFile(const std::filesystem::path& path) {
       return result;
     }
   }
+}
+
+namespace {
+
+// Writes all of `text`, through partial writes and interruptions.
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A new file beside `target`, named after it with a unique suffix, created with the
+// usual mode (0666 less the umask).
+int CreateSibling(const std::filesystem::path& target, std::filesystem::path& sibling) {
+  std::random_device entropy;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(entropy()));
+    sibling = target;
+    sibling += suffix;
+    const int fd =
+        ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+void SyncDirectory(const std::filesystem::path& directory) {
+  const FileDescriptor dir(
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());  // durability only: the rename has happened
+}
+
+}  // namespace
+
+bool ReplaceTextFile(const std::filesystem::path& path, std::string_view text, std::string& error) {
+  std::filesystem::path target = path;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(path, ec)) {
+    target = std::filesystem::weakly_canonical(path, ec);
+    if (ec) {
+      error = ec.message();
+      return false;
+    }
+  }
+
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  // The rename needs only the directory's permission; a read-only file must stay so.
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    error = ErrnoText(errno);
+    return false;
+  }
+
+  std::filesystem::path sibling;
+  const int fd = CreateSibling(target, sibling);
+  if (fd < 0) {
+    error = ErrnoText(errno);
+    return false;
+  }
+  bool ok = true;
+  {
+    const FileDescriptor file(fd);
+    if (exists) {
+      // Owner first: a change of owner can clear set-id bits that the mode then restores.
+      if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+      }
+      ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    ok = ok && WriteAll(fd, text) && ::fsync(fd) == 0;
+    if (!ok) error = ErrnoText(errno);
+  }
+  // close() cannot report a failure that fsync() has not reported already.
+  if (ok && ::rename(sibling.c_str(), target.c_str()) != 0) {
+    error = ErrnoText(errno);
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(sibling.c_str());
+    return false;
+  }
+  SyncDirectory(target.parent_path());
+  return true;
 }
 
 }  // namespace korvane

@@ -1,0 +1,175 @@
+#include "settings/Settings.h"
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace korvane {
+namespace {
+
+// Spin edits Resolution and Period: 10 to 1000, at 600 and 10 in the window's layout.
+constexpr int kSpinMin = 10;
+constexpr int kSpinMax = 1000;
+constexpr int kResolutionShownAtStart = 600;
+constexpr int kPeriodShownAtStart = 10;
+constexpr int kLastChannelIndex = 15;
+constexpr int kLastBarPosition = 10;
+
+// The spin edit limits the value; its change handler copies what it shows only when that
+// differs from what it showed before, so otherwise the value read stays.
+int LoadSpinEdit(std::int32_t read, int shownBefore, std::uint16_t& value) {
+  value = static_cast<std::uint16_t>(read);
+  const int shown = std::clamp<int>(value, kSpinMin, kSpinMax);
+  if (shown != shownBefore) value = static_cast<std::uint16_t>(shown);
+  return shown;
+}
+
+// The group limits the index and its click handler copies it whenever the selection
+// moves; when it stays on entry 0 the slot already holds 0.
+int LoadChannel(std::int32_t read, std::uint8_t& channel) {
+  channel = static_cast<std::uint8_t>(static_cast<std::uint32_t>(read) - 1u);
+  channel = std::min<std::uint8_t>(channel, kLastChannelIndex);
+  return channel;
+}
+
+// A scroll bar limits its position and runs no handler: the slot keeps the value read.
+int LoadBar(std::int32_t read, std::uint8_t& field) {
+  field = static_cast<std::uint8_t>(read);
+  return std::min<int>(field, kLastBarPosition);
+}
+
+// A list selects the entry at the index, or none when it has no such entry.
+int LoadList(std::int32_t read, int entries, std::uint8_t& controllerId) {
+  controllerId = static_cast<std::uint8_t>(read);
+  return controllerId < entries ? controllerId : -1;
+}
+
+struct AxisKeys {
+  std::string_view section, channel, reverse, stop, center, sensitivity, controllerId;
+  std::int32_t reverseDefault;
+};
+
+constexpr AxisKeys kHorizontal{
+    "HorisontalAxis",       "xChannel",      "xReverse", "xStop", "xCenterPosition",
+    "xSensitivityPosition", "xControllerID", 0};
+constexpr AxisKeys kVertical{
+    "VerticalAxis",         "yChannel",      "yReverse", "yStop", "yCenterPosition",
+    "ySensitivityPosition", "yControllerID", 1};  // a new installation reverses the vertical axis
+
+struct ButtonKeys {
+  std::string_view section, controllerId, channel;
+};
+
+constexpr ButtonKeys kButton1{"Button1", "b1ControllerID", "b1Channel"};
+constexpr ButtonKeys kButton2{"Button2", "b2ControllerID", "b2Channel"};
+
+constexpr std::string_view kSettingsSection = "Settings";
+
+AxisControls LoadAxis(const PrivateProfile& file, const AxisKeys& keys, int entries,
+                      ControlSlot& slot) {
+  const std::int32_t channel = ReadSetting(file, keys.section, keys.channel, 1);
+  slot.Reverse = ReadSetting(file, keys.section, keys.reverse, keys.reverseDefault) == 1;
+  slot.Stop = ReadSetting(file, keys.section, keys.stop, 0) == 1;
+  const std::int32_t center = ReadSetting(file, keys.section, keys.center, 5);
+  const std::int32_t sensitivity = ReadSetting(file, keys.section, keys.sensitivity, 10);
+  const std::int32_t controllerId = ReadSetting(file, keys.section, keys.controllerId, 0);
+
+  AxisControls shown;
+  shown.revChecked = slot.Reverse;
+  shown.chanIndex = LoadChannel(channel, slot.Channel);
+  shown.pauseDown = slot.Stop;
+  shown.centerPosition = LoadBar(center, slot.Center);
+  shown.sensPosition = LoadBar(sensitivity, slot.Sensitivity);
+  shown.controllersIndex = LoadList(controllerId, entries, slot.ControllerID);
+  return shown;
+}
+
+ButtonControls LoadButton(const PrivateProfile& file, const ButtonKeys& keys, int entries,
+                          ControlSlot& slot) {
+  const std::int32_t controllerId = ReadSetting(file, keys.section, keys.controllerId, 0);
+  const std::int32_t channel = ReadSetting(file, keys.section, keys.channel, 1);
+  ButtonControls shown;
+  shown.chanIndex = LoadChannel(channel, slot.Channel);
+  shown.controllersIndex = LoadList(controllerId, entries, slot.ControllerID);
+  return shown;
+}
+
+struct SettingValue {
+  std::string_view section, key;
+  std::int32_t value;
+};
+
+// The pause key comes from the pause button: the slot's Stop is forced on while the
+// capture is stopped. The controller key is the list's selection, not the slot's field.
+void AddAxis(std::vector<SettingValue>& values, const AxisKeys& keys, const ControlSlot& slot,
+             bool pauseDown, int listIndex) {
+  values.insert(values.end(), {{keys.section, keys.channel, slot.Channel + 1},
+                               {keys.section, keys.reverse, slot.Reverse ? 1 : 0},
+                               {keys.section, keys.stop, pauseDown ? 1 : 0},
+                               {keys.section, keys.center, slot.Center},
+                               {keys.section, keys.sensitivity, slot.Sensitivity},
+                               {keys.section, keys.controllerId, listIndex}});
+}
+
+void AddButton(std::vector<SettingValue>& values, const ButtonKeys& keys, const ControlSlot& slot,
+               int listIndex) {
+  values.insert(values.end(), {{keys.section, keys.controllerId, listIndex},
+                               {keys.section, keys.channel, slot.Channel + 1}});
+}
+
+}  // namespace
+
+std::filesystem::path SettingsFileFor(const std::filesystem::path& executable) {
+  return executable.parent_path() / kSettingsFileName;
+}
+
+std::filesystem::path SettingsFile() {
+  std::error_code ec;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path(kSettingsFileName) : SettingsFileFor(executable);
+}
+
+std::int32_t ReadSetting(const PrivateProfile& file, std::string_view section, std::string_view key,
+                         std::int32_t defaultValue) {
+  return file.getInt(section, key, defaultValue);
+}
+
+bool WriteSetting(PrivateProfile& file, std::string_view section, std::string_view key,
+                  std::int32_t value, std::string* error) {
+  return file.writeString(section, key, std::to_string(value), error);
+}
+
+LoadedSettings LoadSettings(const PrivateProfile& file, const DefinitionCounts& definitions,
+                            Records& records) {
+  LoadedSettings shown;
+  const std::int32_t resolution = ReadSetting(file, kSettingsSection, "Resolution", 0);
+  const std::int32_t period = ReadSetting(file, kSettingsSection, "Period", 50);
+  shown.resolution = LoadSpinEdit(resolution, kResolutionShownAtStart, records.ResolutionValue);
+  shown.period = LoadSpinEdit(period, kPeriodShownAtStart, records.PeriodValue);
+  shown.x = LoadAxis(file, kHorizontal, definitions.sliders, records.xSlot);
+  shown.y = LoadAxis(file, kVertical, definitions.sliders, records.ySlot);
+  shown.b1 = LoadButton(file, kButton1, definitions.buttons, records.b1Slot);
+  shown.b2 = LoadButton(file, kButton2, definitions.buttons, records.b2Slot);
+  return shown;
+}
+
+SaveResult SaveSettings(PrivateProfile& file, const Records& records,
+                        const SavedControls& controls) {
+  std::vector<SettingValue> values{{kSettingsSection, "Resolution", records.ResolutionValue},
+                                   {kSettingsSection, "Period", records.PeriodValue}};
+  AddAxis(values, kHorizontal, records.xSlot, controls.xPauseDown, controls.XControllersIndex);
+  AddAxis(values, kVertical, records.ySlot, controls.yPauseDown, controls.YControllersIndex);
+  AddButton(values, kButton1, records.b1Slot, controls.b1ControllersIndex);
+  AddButton(values, kButton2, records.b2Slot, controls.b2ControllersIndex);
+
+  for (const SettingValue& v : values) {
+    std::string reason;
+    if (!WriteSetting(file, v.section, v.key, v.value, &reason)) {
+      return {false, "The settings could not be saved to " + file.path().string() + ": " + reason};
+    }
+  }
+  return {};
+}
+
+}  // namespace korvane

@@ -1,0 +1,85 @@
+// The settings file: its place, one-key reads and writes, the load of the user's choices
+// at start and their save at close. The [Controllers] section is only read, by the
+// definition reader.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "engine/ControllerTemplate.h"
+#include "engine/DefinitionReader.h"
+#include "settings/PrivateProfile.h"
+
+namespace korvane {
+
+inline constexpr std::string_view kSettingsFileName = "korvane.ini";
+
+// "korvane.ini" in the directory of `executable`, the path kept whole however long.
+std::filesystem::path SettingsFileFor(const std::filesystem::path& executable);
+
+// The settings file of the running program, whatever the current directory is. When the
+// system does not tell the executable's path, the bare name (the current directory).
+std::filesystem::path SettingsFile();
+
+std::int32_t ReadSetting(const PrivateProfile& file, std::string_view section, std::string_view key,
+                         std::int32_t defaultValue);
+
+// Writes the value as decimal text: digits with a leading "-" when negative.
+bool WriteSetting(PrivateProfile& file, std::string_view section, std::string_view key,
+                  std::int32_t value, std::string* error = nullptr);
+
+// What one axis's controls show after the load.
+struct AxisControls {
+  bool revChecked = false;
+  int chanIndex = 0;  // 0 to 15: the channel less one
+  bool pauseDown = false;
+  int centerPosition = 5;     // 0 to 10
+  int sensPosition = 10;      // 0 to 10
+  int controllersIndex = -1;  // -1: no selection
+};
+
+// What one button's controls show after the load.
+struct ButtonControls {
+  int chanIndex = 0;
+  int controllersIndex = -1;
+};
+
+// What the window's controls show after the load, to be set without running their
+// handlers: the handlers' effects are already in the records.
+struct LoadedSettings {
+  int resolution = 600;  // spin edit Resolution, 10 to 1000
+  int period = 10;       // spin edit Period, 10 to 1000
+  AxisControls x, y;
+  ButtonControls b1, b2;
+};
+
+// Reads the user's choices into ResolutionValue, PeriodValue and the four slots (their
+// templates untouched) as the window's controls leave them when the values are set on
+// them, and gives what the controls then show. `definitions` tells how many entries the
+// axis lists and the button lists hold.
+LoadedSettings LoadSettings(const PrivateProfile& file, const DefinitionCounts& definitions,
+                            Records& records);
+
+// The controls' states that the save takes instead of the slots' fields.
+struct SavedControls {
+  bool xPauseDown = false;
+  bool yPauseDown = false;
+  int XControllersIndex = -1;  // item indexes, -1 when a list has no selection
+  int YControllersIndex = -1;
+  int b1ControllersIndex = -1;
+  int b2ControllersIndex = -1;
+};
+
+struct SaveResult {
+  bool saved = true;
+  std::string message;  // when not saved: names the file and the reason, for an error box
+};
+
+// Writes the 18 keys of the user's choices, section by section; stops at the first
+// failure.
+SaveResult SaveSettings(PrivateProfile& file, const Records& records,
+                        const SavedControls& controls);
+
+}  // namespace korvane

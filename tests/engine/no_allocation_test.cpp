@@ -1,0 +1,62 @@
+// The joystick handlers run for every event while a musician plays: they must not
+// allocate. Counts every allocation made by this program while they run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "RecordingServices.h"
+#include "engine/AxisMapping.h"
+#include "engine/ButtonEvents.h"
+#include "engine/DefinitionReader.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace korvane {
+namespace {
+
+class NullView : public StatusView {
+ public:
+  void setStatusText(StatusLabel, std::string_view) override {}
+  void setPauseDown(Axis, bool) override {}
+};
+
+TEST(HotPath, JoystickEventsAllocateNothing) {
+  test::RecordingServices services;
+  services.devices = {"Synth"};
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services.midiOutOpen(&out, 0), MMSYSERR_NOERROR);
+  services.sent.reserve(1000);
+  Records records;
+  std::string_view name;
+  ReadDefinition("SLIDER PB 224 L H B 0 T 16383", records.xSlot.Template, name);
+  ReadDefinition("SLIDER Mod14 176 1 H 176 33 L B 0 T 16383", records.ySlot.Template, name);
+  ReadDefinition("BUTTON Note 144 60 L B 0 T 100", records.b1Slot.Template, name);
+  ReadDefinition("BUTTON Gate 254", records.b2Slot.Template, name);
+  records.xSlot.Sensitivity = records.ySlot.Sensitivity = 10;
+  records.xSlot.Center = records.ySlot.Center = 5;
+  NullView view;
+
+  const long before = allocations;
+  for (std::uint32_t pos = 0; pos < 65536; pos += 331) {
+    JoyMove(records, services, out, pos | (65535 - pos) << 16, view);
+  }
+  JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Press, view);
+  JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Release, view);
+  EXPECT_EQ(allocations - before, 0);
+  EXPECT_GT(services.sent.size(), 300u);
+}
+
+}  // namespace
+}  // namespace korvane

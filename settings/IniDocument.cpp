@@ -48,7 +48,7 @@ void IniDocument::parse() {
     const std::size_t lf = text_.find('\n', begin);
     const std::size_t next = (lf == std::string::npos) ? text_.size() : lf + 1;
     std::size_t end = (lf == std::string::npos) ? text_.size() : lf;
-    if (end > begin && text_[end - 1] == '\r') --end;
+    if (lf != std::string::npos && end > begin && text_[end - 1] == '\r') --end;  // CR LF
     lines_.push_back(parseLine(begin, end, next));
     begin = next;
   }
@@ -164,6 +164,17 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
   }
   parse();
   return true;
+}
+
+std::int32_t DecimalValue(std::string_view text) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  std::uint32_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+  }
+  return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 
 }  // namespace korvane

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,5 +64,9 @@ class IniDocument {
   std::string text_;
   std::vector<Line> lines_;
 };
+
+// A value read as a decimal integer: an optional sign and the leading digits, wrapping
+// in 32 bits; 0 when there are no digits.
+std::int32_t DecimalValue(std::string_view text);
 
 }  // namespace korvane

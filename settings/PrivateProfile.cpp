@@ -19,18 +19,6 @@ std::optional<std::string> ReadValue(const std::filesystem::path& file, std::str
   return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
-// Optional sign, then the leading decimal digits, accumulated with 32-bit wrap-around.
-std::int32_t DecimalValue(std::string_view text) {
-  std::size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
-  std::uint32_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
-  }
-  return static_cast<std::int32_t>(negative ? 0u - value : value);
-}
-
 }  // namespace
 
 PrivateProfile::PrivateProfile(std::filesystem::path file) : file_(std::move(file)) {}

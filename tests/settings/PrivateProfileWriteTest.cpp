@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"; just a comment\n\n", "Settings", "Period", "30",
                   "; just a comment\n\n[Settings]\nPeriod=30\n"},
         WriteCase{"", "Settings", "Period", "30", "[Settings]\nPeriod=30\n"},
+        WriteCase{"[S]\nk=1\r", "T", "j", "2",
+                  "[S]\nk=1\r\n\n[T]\nj=2\n"},  // a lone CR ends no line
         WriteCase{"\xEF\xBB\xBF[Settings]\r\n", "Settings", "Period", "30",
                   "\xEF\xBB\xBF[Settings]\r\nPeriod=30\r\n"}));
 

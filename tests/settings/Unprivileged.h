@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <exception>
 #include <stdexcept>
 
 namespace korvane::testing {

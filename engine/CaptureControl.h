@@ -1,0 +1,31 @@
+// The rules of the joystick capture: requests, the stop rule, the template copies that
+// Start/Stop makes, and Panic.
+#pragma once
+
+#include "engine/ControllerTemplate.h"
+#include "midi/MultimediaServices.h"
+
+namespace korvane {
+
+// Asks for the capture of joystick 1 for `window` with the current period, then sets
+// the threshold whatever the answer. Returns whether the window holds the capture.
+bool CaptureRequest(MultimediaServices& services, JoyWindow& window, const Records& records);
+
+// An axis runs only while its pause button is up and the capture is held.
+inline void ApplyStopRule(ControlSlot& axisSlot, bool pauseDown, bool capturing) {
+  axisSlot.Stop = pauseDown || !capturing;
+}
+
+// The item indexes of the four controller lists; -1 where a list has no selection.
+struct ListSelection {
+  int x, y, b1, b2;
+};
+
+// Copies the selected definitions into the four slots, horizontal axis first.
+void CopyTemplates(Records& records, const ListSelection& selection);
+
+// Sends "reset all controllers" on channels 1 to 16, in order, each offered until taken
+// or the refusal bound passes. Returns how many went out.
+int SendPanic(MultimediaServices& services, MidiOutHandle out);
+
+}  // namespace korvane

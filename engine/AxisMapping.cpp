@@ -44,7 +44,7 @@ void AxisStep(std::uint16_t position, Axis axis, ControlSlot& slot, std::int32_t
     t.Bytes[t.HighSlot] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) >> 7) & 0x7F);
   }
   SendTemplate(slot, services, out);
-  view.setStatusText(label, FormatStatus(WrapSub(v, t.HalfSpan)).view);
+  view.setStatusText(label, FormatStatus(WrapSub(v, t.HalfSpan)).view());
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ class StatusView {
 // Room for any 32-bit decimal with its sign.
 struct StatusText {
   char text[12];
-  std::string_view view;
+  std::uint8_t length;
+  std::string_view view() const { return {text, length}; }
 };
 
 // The decimal text of `value`: a leading minus when negative, no padding.

@@ -140,7 +140,7 @@ void PrintMap(const ControllerTemplate& tmpl, int center, int range, bool revers
   auto band = [&](int first, int last, std::int32_t value) {
     const StatusText label = FormatStatus(static_cast<std::int32_t>(static_cast<std::uint32_t>(value) -
                                                                     static_cast<std::uint32_t>(tmpl.HalfSpan)));
-    std::printf("%d %d %d %.*s\n", first, last, value, static_cast<int>(label.view.size()), label.view.data());
+    std::printf("%d %d %d %.*s\n", first, last, value, static_cast<int>(label.length), label.text);
   };
   int first = 0;
   std::int32_t value = AxisValue(0, slot, axis);

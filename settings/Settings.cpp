@@ -1,6 +1,10 @@
 #include "settings/Settings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -124,10 +128,47 @@ std::filesystem::path SettingsFileFor(const std::filesystem::path& executable) {
   return executable.parent_path() / kSettingsFileName;
 }
 
+std::filesystem::path UserConfigDirectory() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && *config == '/') return std::filesystem::path(config) / "korvane";
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return std::filesystem::path(home) / ".config" / "korvane";
+  return {};
+}
+
+namespace {
+
+// Whether this process may write `path` (effective IDs, as the write itself will be judged).
+bool MayWrite(const std::filesystem::path& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
+
+// A save replaces the file through its directory, so both must be writable.
+bool CanKeepSettingsAt(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : ".";
+  return MayWrite(directory) && (!std::filesystem::exists(file, ec) || MayWrite(file));
+}
+
+}  // namespace
+
+std::filesystem::path ChooseSettingsFile(const std::filesystem::path& besideProgram,
+                                         const std::filesystem::path& userDirectory) {
+  if (CanKeepSettingsAt(besideProgram) || userDirectory.empty()) return besideProgram;
+  const std::filesystem::path userFile = userDirectory / kSettingsFileName;
+  std::error_code ec;
+  if (std::filesystem::exists(userFile, ec)) return userFile;
+  std::filesystem::create_directories(userDirectory, ec);
+  if (!std::filesystem::exists(besideProgram, ec)) return userFile;  // the first save creates it
+  std::filesystem::copy_file(besideProgram, userFile, std::filesystem::copy_options::skip_existing, ec);
+  // Without the copy the program still reads its definitions beside itself; the save
+  // there then reports why it failed.
+  return ec ? besideProgram : userFile;
+}
+
 std::filesystem::path SettingsFile() {
   std::error_code ec;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path(kSettingsFileName) : SettingsFileFor(executable);
+  if (ec) return std::filesystem::path(kSettingsFileName);
+  return ChooseSettingsFile(SettingsFileFor(executable), UserConfigDirectory());
 }
 
 std::int32_t ReadSetting(const PrivateProfile& file, std::string_view section, std::string_view key,

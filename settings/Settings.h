@@ -19,6 +19,18 @@ inline constexpr std::string_view kSettingsFileName = "korvane.ini";
 // "korvane.ini" in the directory of `executable`, the path kept whole however long.
 std::filesystem::path SettingsFileFor(const std::filesystem::path& executable);
 
+// The user's own folder for Korvane's settings: $XDG_CONFIG_HOME/korvane, or
+// ~/.config/korvane; empty when neither is known.
+std::filesystem::path UserConfigDirectory();
+
+// Where the settings live. Beside the program while its directory holds a writable
+// settings file or can hold one, as a portable installation expects. Otherwise (an
+// installed program in a directory its user cannot write) in `userDirectory`, where the
+// file is first made as a copy of the one beside the program, so that its definitions
+// come along; once made, that copy is never replaced.
+std::filesystem::path ChooseSettingsFile(const std::filesystem::path& besideProgram,
+                                         const std::filesystem::path& userDirectory);
+
 // The settings file of the running program, whatever the current directory is. When the
 // system does not tell the executable's path, the bare name (the current directory).
 std::filesystem::path SettingsFile();

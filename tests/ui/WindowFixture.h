@@ -1,0 +1,92 @@
+// A main window on the services double and a settings file of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "RecordingServices.h"
+#include "ui/JoyCntrl.h"
+
+namespace korvane::test {
+
+// Answers every modal box that opens, recording its caption and text.
+class BoxAnswerer {
+ public:
+  BoxAnswerer() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      boxes.push_back(box->windowTitle().toStdString() + "|" + box->text().toStdString());
+      box->button(QMessageBox::Ok)->click();
+    });
+    timer_.start();
+  }
+  std::vector<std::string> boxes;
+
+ private:
+  QTimer timer_;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("korvane-ui-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    settings = dir_ / "korvane.ini";
+    services.devices = {"Synth A", "Synth B", "Synth C"};
+  }
+  void TearDown() override {
+    window.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  void writeSettings(const std::string& text) { std::ofstream(settings, std::ios::binary) << text; }
+  std::string readSettings() const {
+    std::ifstream in(settings, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Creates and shows the window; its first activation runs the initialisation.
+  TJoyCntrl& open() {
+    window = std::make_unique<TJoyCntrl>(services, records, settings);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    return *window;
+  }
+
+  // Chooses an entry the way a user does: opens the list and clicks the entry.
+  static void choose(QComboBox* list, int index) {
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    const QRect rect = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QTRY_VERIFY(!view->isVisible());
+  }
+  static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+  // Lets queued joystick messages reach the window.
+  static void settle() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
+
+  RecordingServices services;
+  Records records;
+  std::filesystem::path settings;
+  std::unique_ptr<TJoyCntrl> window;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace korvane::test

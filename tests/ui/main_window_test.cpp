@@ -1,0 +1,463 @@
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QWindow>
+
+#include "WindowFixture.h"
+
+namespace korvane::test {
+namespace {
+
+constexpr const char* kDefinitions =
+    "[Controllers]\n"
+    "1=SLIDER Modulation 176 1 L B 0 T 127\n"
+    "2=SLIDER PitchBend 224 L H B 0 T 16383\n"
+    "3=BUTTON Sustain 176 64 L B 0 T 127\n"
+    "4=BUTTON XGate 255\n"
+    "5=SLIDER Volume 176 7 L B 0 T 127\n";
+
+std::vector<QString> Entries(const QComboBox* list) {
+  std::vector<QString> entries;
+  for (int i = 0; i < list->count(); ++i) entries.push_back(list->itemText(i));
+  return entries;
+}
+
+QRadioButton* Entry(ChannelGroup* group, int index) {
+  return group->findChildren<QRadioButton*>().at(index);
+}
+
+class MainWindow : public WindowTest {
+ protected:
+  // Settings with definitions, the window open and device 1 ("Synth A") chosen.
+  TJoyCntrl& openWithOutput(const std::string& extra = "") {
+    writeSettings(kDefinitions + extra);
+    TJoyCntrl& w = open();
+    choose(w.OutPuts, 1);
+    EXPECT_NE(w.MidiOut, 0u);
+    services.calls.clear();
+    return w;
+  }
+};
+
+TEST_F(MainWindow, InitFillsTheListsAndOpensNothing) {
+  writeSettings(kDefinitions);
+  TJoyCntrl& w = open();
+  EXPECT_EQ(Entries(w.XControllers), (std::vector<QString>{"Modulation", "PitchBend", "Volume"}));
+  EXPECT_EQ(Entries(w.YControllers), Entries(w.XControllers));
+  EXPECT_EQ(Entries(w.b1Controllers), (std::vector<QString>{"Sustain", "XGate"}));
+  EXPECT_EQ(Entries(w.b2Controllers), Entries(w.b1Controllers));
+  EXPECT_EQ(Entries(w.OutPuts), (std::vector<QString>{"None", "Synth A", "Synth B", "Synth C"}));
+  EXPECT_EQ(w.OutPuts->currentIndex(), 0);
+  EXPECT_EQ(w.MidiOut, 0u);
+  EXPECT_FALSE(w.Capturing);
+  EXPECT_EQ(services.count("midiOutOpen"), 0);
+  EXPECT_EQ(services.count("joy"), 0);
+  // Selecting from the load copies no template: the slots stay empty until Start.
+  EXPECT_EQ(w.XControllers->currentIndex(), 0);
+  EXPECT_EQ(records.xSlot.Template.ByteCount, 0);
+  EXPECT_EQ(QApplication::focusWidget(), w.OutPuts);
+}
+
+TEST_F(MainWindow, SecondActivationAddsNothing) {
+  TJoyCntrl& w = openWithOutput();
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QTRY_VERIFY(!w.isActiveWindow());
+  QApplication::setActiveWindow(&w);
+  QTRY_VERIFY(w.isActiveWindow());
+  EXPECT_EQ(w.OutPuts->count(), 4);
+  EXPECT_EQ(w.XControllers->count(), 3);
+  EXPECT_EQ(w.b2Controllers->count(), 2);
+  EXPECT_NE(w.MidiOut, 0u);  // the open output stays open
+}
+
+TEST_F(MainWindow, ControlsBehaveAsTheHandlersExpect) {
+  TJoyCntrl& w = openWithOutput();
+  // Speed buttons never take the focus.
+  for (auto* b : {w.Start, w.OnTop, w.xPause, w.yPause}) EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+  // Spin edits refuse typing and step by 10 within 10 to 1000.
+  w.Period->setFocus();
+  QTest::keyClicks(w.Period, "55");
+  EXPECT_EQ(w.Period->value(), 50);
+  QTest::keyClick(w.Period, Qt::Key_Up);
+  EXPECT_EQ(w.Period->value(), 60);
+  EXPECT_EQ(records.PeriodValue, 60);
+  for (int i = 0; i < 200; ++i) QTest::keyClick(w.Period, Qt::Key_Up);
+  EXPECT_EQ(w.Period->value(), 1000);
+  // A channel entry set from code runs the handler, but only when the selection changes.
+  w.YChan->setSelectedIndex(6);
+  EXPECT_EQ(records.ySlot.Channel, 6);
+  records.ySlot.Channel = 99;
+  w.YChan->setSelectedIndex(6);
+  EXPECT_EQ(records.ySlot.Channel, 99);
+  // Clicking the "9" entry of b2Chan.
+  click(Entry(w.b2Chan, 8));
+  EXPECT_EQ(records.b2Slot.Channel, 8);
+  // Rev boxes, by the user and from code.
+  click(w.yRev);
+  EXPECT_EQ(records.ySlot.Reverse, w.yRev->isChecked());
+  w.xRev->setChecked(true);
+  EXPECT_TRUE(records.xSlot.Reverse);
+  // Scroll bars: the user's actions reach the slot, setting from code does not.
+  w.XCenter->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(records.xSlot.Center, w.XCenter->value());
+  records.xSlot.Center = 42;
+  w.XCenter->setValue(2);
+  EXPECT_EQ(records.xSlot.Center, 42);
+}
+
+TEST_F(MainWindow, DraggedThumbReportsEveryStep) {
+  TJoyCntrl& w = openWithOutput();
+  std::vector<int> seen;
+  QObject::connect(w.XCenter, &QScrollBar::actionTriggered, [&] { seen.push_back(records.xSlot.Center); });
+  w.XCenter->setSliderDown(true);
+  for (int position : {6, 7, 8}) {
+    w.XCenter->setSliderPosition(position);  // what a drag does, step by step
+  }
+  w.XCenter->setSliderDown(false);
+  EXPECT_EQ(records.xSlot.Center, 8);
+  EXPECT_EQ(services.offers, 0);  // nothing is sent until the stick moves
+}
+
+TEST_F(MainWindow, StartWithNoneOnlyRaisesStart) {
+  writeSettings(kDefinitions);
+  TJoyCntrl& w = open();
+  click(w.Start);
+  EXPECT_FALSE(w.Start->isChecked());
+  EXPECT_FALSE(w.Capturing);
+  EXPECT_EQ(services.count("joy"), 0);
+  EXPECT_EQ(records.xSlot.Template.ByteCount, 0);
+}
+
+TEST_F(MainWindow, StartWithoutAJoystick) {
+  TJoyCntrl& w = openWithOutput();
+  services.captureResult = JOYERR_UNPLUGGED;
+  click(w.Start);
+  EXPECT_FALSE(w.Capturing);
+  EXPECT_FALSE(w.Start->isChecked());
+  EXPECT_TRUE(records.xSlot.Stop);
+  EXPECT_TRUE(records.ySlot.Stop);
+  EXPECT_EQ(records.xSlot.Template.ByteCount, 3);  // copied all the same
+  EXPECT_EQ(services.count("joySetThreshold(0,10)"), 1);  // the threshold is set all the same
+}
+
+TEST_F(MainWindow, StartAndStop) {
+  TJoyCntrl& w = openWithOutput();
+  click(w.Start);
+  EXPECT_TRUE(w.Capturing);
+  EXPECT_TRUE(w.Start->isChecked());
+  EXPECT_FALSE(records.xSlot.Stop);
+  EXPECT_FALSE(records.ySlot.Stop);
+  EXPECT_EQ(services.calls[0], "joySetCapture(" + std::to_string(w.nativeHandle()) + ",0,50,1)");
+  EXPECT_EQ(services.calls[1], "joySetThreshold(0,10)");
+
+  // Stop: both axes stop whatever the pause buttons show; the templates are copied again.
+  records.xSlot.Template.Bytes[2] = 77;
+  click(w.Start);
+  EXPECT_FALSE(w.Capturing);
+  EXPECT_FALSE(w.Start->isChecked());
+  EXPECT_EQ(services.calls.back(), "joyReleaseCapture(0)");
+  EXPECT_TRUE(records.xSlot.Stop);
+  EXPECT_TRUE(records.ySlot.Stop);
+  EXPECT_EQ(records.xSlot.Template.Bytes[2], 0);
+}
+
+TEST_F(MainWindow, PauseWhileStoppedTakesEffectAtTheNextStart) {
+  TJoyCntrl& w = openWithOutput();
+  click(w.xPause);
+  EXPECT_TRUE(w.xPause->isChecked());
+  EXPECT_TRUE(records.xSlot.Stop);
+  click(w.xPause);
+  EXPECT_TRUE(records.xSlot.Stop);  // stopped capture: still stopped
+  click(w.yPause);
+  click(w.Start);
+  EXPECT_FALSE(records.xSlot.Stop);
+  EXPECT_TRUE(records.ySlot.Stop);
+  click(w.yPause);
+  EXPECT_FALSE(records.ySlot.Stop);
+}
+
+TEST_F(MainWindow, ListChangeWhileCapturingCopiesAtOnce) {
+  TJoyCntrl& w = openWithOutput();
+  click(w.Start);
+  records.xLastValue = 60;
+  choose(w.XControllers, 2);
+  EXPECT_EQ(records.xSlot.Template.Bytes[1], 7);  // Volume
+  EXPECT_EQ(records.xLastValue, 60);
+  // The same value as before is dropped, even with the new definition.
+  services.post(MM_JOY1MOVE, 0, 32768 | 32768u << 16);
+  settle();
+  EXPECT_EQ(services.sent.size(), 1u);  // only the vertical axis (reversed by default) went out
+}
+
+TEST_F(MainWindow, PeriodChangedWhileCapturingRenewsTheCapture) {
+  TJoyCntrl& w = openWithOutput();
+  click(w.Start);
+  services.calls.clear();
+  w.Period->setFocus();
+  QTest::keyClick(w.Period, Qt::Key_Up);
+  EXPECT_EQ(records.PeriodValue, 60);
+  EXPECT_EQ(services.calls, (std::vector<std::string>{"joyReleaseCapture(0)",
+                                                      "joySetCapture(" + std::to_string(w.nativeHandle()) + ",0,60,1)",
+                                                      "joySetThreshold(0,10)"}));
+  EXPECT_TRUE(w.Capturing);
+
+  click(w.Start);  // stop
+  services.calls.clear();
+  QTest::keyClick(w.Period, Qt::Key_Up);
+  EXPECT_EQ(records.PeriodValue, 70);
+  EXPECT_TRUE(services.calls.empty());
+}
+
+TEST_F(MainWindow, OnTopWhileStoppedStartsTheCapture) {
+  TJoyCntrl& w = openWithOutput();
+  click(w.Start);
+  click(w.Start);  // stopped: both axes stopped
+  choose(w.XControllers, 2);
+  services.calls.clear();
+  click(w.OnTop);
+  EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(w.Capturing);
+  EXPECT_FALSE(w.Start->isChecked());
+  EXPECT_TRUE(records.xSlot.Stop);  // the axes stay as the last Start/Stop left them
+  EXPECT_EQ(services.calls[0], "joyReleaseCapture(0)");
+  EXPECT_EQ(services.calls[1], "joySetCapture(" + std::to_string(w.nativeHandle()) + ",0,50,1)");
+  EXPECT_EQ(services.captureHandle, w.nativeHandle());
+  EXPECT_EQ(w.OutPuts->currentIndex(), 1);  // the lists keep their selections
+  EXPECT_EQ(w.XControllers->currentIndex(), 2);
+  EXPECT_EQ(services.count("midiOut"), 0);
+}
+
+TEST_F(MainWindow, StartAndOnTopFormAGroup) {
+  TJoyCntrl& w = openWithOutput();
+  services.captureResult = JOYERR_UNPLUGGED;
+  click(w.OnTop);
+  EXPECT_TRUE(w.OnTop->isChecked());
+  EXPECT_FALSE(w.Capturing);
+
+  // Start while on top: Start goes down, On Top up, the window stays on top.
+  services.captureResult = JOYERR_NOERROR;
+  click(w.Start);
+  EXPECT_TRUE(w.Start->isChecked());
+  EXPECT_FALSE(w.OnTop->isChecked());
+  EXPECT_TRUE(w.Capturing);
+  EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+  // On Top down again: the window is already on top; the capture is requested again and
+  // Start goes up while the capture goes on.
+  services.calls.clear();
+  click(w.OnTop);
+  EXPECT_TRUE(w.OnTop->isChecked());
+  EXPECT_FALSE(w.Start->isChecked());
+  EXPECT_TRUE(w.Capturing);
+  EXPECT_EQ(services.count("joySetCapture"), 1);
+
+  // On Top up: back to the normal style, the capture requested once more.
+  click(w.OnTop);
+  EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(w.Capturing);
+  EXPECT_EQ(services.count("joySetCapture"), 2);
+
+  // The next Start acts on the capture, not on what the button showed: a stop.
+  click(w.Start);
+  EXPECT_FALSE(w.Capturing);
+  EXPECT_FALSE(w.Start->isChecked());
+}
+
+TEST_F(MainWindow, PanicWhileStoppedSendsNothing) {
+  TJoyCntrl& w = openWithOutput();
+  click(w.Panic);
+  EXPECT_EQ(services.offers, 0);
+}
+
+TEST_F(MainWindow, PanicWhileCapturingResetsAllChannelsThenStops) {
+  TJoyCntrl& w = openWithOutput();
+  click(w.Start);
+  services.refuseMessages = 3;  // a busy output delays the first, loses nothing
+  click(w.Panic);
+  std::vector<std::uint32_t> expected;
+  for (std::uint32_t c = 0; c < 16; ++c) expected.push_back(0x79B0 + c);
+  EXPECT_EQ(services.sent, expected);
+  EXPECT_FALSE(w.Capturing);
+  EXPECT_FALSE(w.Start->isChecked());
+}
+
+TEST_F(MainWindow, PanicWithADeadOutputEndsAfterTheBound) {
+  TJoyCntrl& w = openWithOutput();
+  click(w.Start);
+  services.refuseAllMessages = true;
+  click(w.Panic);
+  EXPECT_TRUE(services.sent.empty());
+  EXPECT_FALSE(w.Capturing);
+}
+
+TEST_F(MainWindow, OpenFailureShowsOneBoxAndReturnsToNone) {
+  writeSettings(kDefinitions);
+  TJoyCntrl& w = open();
+  services.openResult = MMSYSERR_ALLOCATED;
+  services.errorTexts[MMSYSERR_ALLOCATED] = "The device is in use.";
+  BoxAnswerer answerer;
+  choose(w.OutPuts, 2);
+  EXPECT_EQ(answerer.boxes, std::vector<std::string>{"MidiOutPut error: |The device is in use."});
+  EXPECT_EQ(w.OutPuts->currentIndex(), 0);
+  EXPECT_EQ(w.MidiOut, 0u);
+  EXPECT_EQ(services.count("joyReleaseCapture"), 0);  // "None" was not chosen by the user
+  EXPECT_EQ(services.count("midiOutOpen"), 1);
+}
+
+TEST_F(MainWindow, OpenFailureWhileCapturingKeepsTheCapture) {
+  TJoyCntrl& w = openWithOutput();
+  click(w.Start);
+  services.openResult = 300;  // no text for it
+  BoxAnswerer answerer;
+  choose(w.OutPuts, 2);
+  EXPECT_EQ(answerer.boxes, std::vector<std::string>{"MidiOutPut error: |Unknown Error 012C"});
+  EXPECT_TRUE(w.Capturing);
+  EXPECT_TRUE(w.Start->isChecked());
+  services.openResult = MMSYSERR_NOERROR;
+  choose(w.OutPuts, 3);
+  services.post(MM_JOY1MOVE, 0, 65535);  // sent at once, without a click on Start
+  settle();
+  EXPECT_FALSE(services.sent.empty());
+}
+
+TEST_F(MainWindow, ASecondDeviceClosesTheFirstBeforeOpening) {
+  TJoyCntrl& w = openWithOutput();
+  choose(w.OutPuts, 3);
+  EXPECT_EQ(services.calls, (std::vector<std::string>{"midiOutReset(0)", "midiOutClose(0)", "midiOutOpen(2)"}));
+  EXPECT_EQ(services.openOutputs.size(), 1u);
+}
+
+TEST_F(MainWindow, ResetAndCloseFailuresAreShownAndTheOutputIsGone) {
+  TJoyCntrl& w = openWithOutput();
+  services.resetResult = MMSYSERR_NODRIVER;
+  services.closeResult = MMSYSERR_INVALHANDLE;
+  services.errorTexts[MMSYSERR_NODRIVER] = "No driver.";
+  BoxAnswerer answerer;
+  choose(w.OutPuts, 0);
+  EXPECT_EQ(answerer.boxes, (std::vector<std::string>{"midiOutReset|No driver.", "midiOutClose|Unknown Error 0005"}));
+  EXPECT_EQ(w.MidiOut, 0u);
+}
+
+TEST_F(MainWindow, NoneStopsTheCapture) {
+  TJoyCntrl& w = openWithOutput();
+  click(w.Start);
+  choose(w.OutPuts, 0);
+  EXPECT_EQ(services.calls.back(), "joyReleaseCapture(0)");
+  EXPECT_FALSE(w.Capturing);
+  EXPECT_FALSE(w.Start->isChecked());
+  EXPECT_EQ(w.MidiOut, 0u);
+}
+
+TEST_F(MainWindow, JoystickMessagesFlowThroughTheEventQueue) {
+  TJoyCntrl& w = openWithOutput("[VerticalAxis]\nyControllerID=1\nyReverse=0\n[Button1]\nb1Channel=3\n");
+  click(w.Start);
+  services.post(MM_JOY1MOVE, 0, 0 | 49152u << 16);
+  EXPECT_TRUE(services.sent.empty());  // queued, not handled inside the post
+  settle();
+  EXPECT_EQ(services.sent, (std::vector<std::uint32_t>{0x5F78E0}));  // x 0 repeats the start value
+  EXPECT_EQ(w.Test1->text(), "4089");
+  services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1, 0);
+  settle();
+  EXPECT_EQ(services.sent.back(), 0x7F40B2u);
+  EXPECT_EQ(w.Test->text(), "On");
+  services.post(MM_JOY1BUTTONUP, JOY_BUTTON1CHG, 0);
+  settle();
+  EXPECT_EQ(services.sent.back(), 0x0040B2u);
+  EXPECT_EQ(w.Test->text(), "Off");
+}
+
+TEST_F(MainWindow, GateButtonMovesThePauseButtonWithoutItsHandler) {
+  TJoyCntrl& w = openWithOutput("[Button2]\nb2ControllerID=1\n");
+  click(w.Start);
+  services.post(MM_JOY1BUTTONUP, JOY_BUTTON2CHG, 0);
+  settle();
+  EXPECT_TRUE(w.xPause->isChecked());
+  EXPECT_TRUE(records.xSlot.Stop);
+  EXPECT_EQ(w.Test1->text(), "Off");
+  services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON2CHG, 0);
+  settle();
+  EXPECT_FALSE(w.xPause->isChecked());
+  EXPECT_FALSE(records.xSlot.Stop);
+}
+
+TEST_F(MainWindow, CloseReleasesClosesAndSavesInThisOrder) {
+  TJoyCntrl& w = openWithOutput();
+  click(w.Start);
+  services.calls.clear();
+  w.close();
+  EXPECT_EQ(services.calls, (std::vector<std::string>{"joyReleaseCapture(0)", "midiOutReset(0)", "midiOutClose(0)"}));
+  const std::string saved = readSettings();
+  EXPECT_NE(saved.find("[Controllers]\n1=SLIDER Modulation"), std::string::npos);  // kept as it was
+  EXPECT_NE(saved.find("xControllerID=0"), std::string::npos);
+  EXPECT_NE(saved.find("Period=50"), std::string::npos);
+}
+
+TEST_F(MainWindow, CloseWithNoneSavesOnly) {
+  TJoyCntrl& w = open();
+  w.close();
+  EXPECT_EQ(services.count("midiOutReset") + services.count("midiOutClose"), 0);
+  const std::string saved = readSettings();
+  for (const char* key : {"Resolution=10", "Period=50", "xControllerID=-1", "yReverse=1", "b2Channel=1"}) {
+    EXPECT_NE(saved.find(key), std::string::npos) << key;
+  }
+}
+
+TEST_F(MainWindow, AFailedSaveIsReportedAndTheWindowStillCloses) {
+  settings = settings.parent_path() / "not-a-directory" / "korvane.ini";
+  std::ofstream(settings.parent_path()) << "a file where the directory should be";
+  TJoyCntrl& w = open();
+  BoxAnswerer answerer;
+  EXPECT_TRUE(w.close());
+  ASSERT_EQ(answerer.boxes.size(), 1u);
+  EXPECT_EQ(answerer.boxes[0].rfind("Settings not saved|", 0), 0u);
+  EXPECT_NE(answerer.boxes[0].find("korvane.ini"), std::string::npos);
+}
+
+TEST_F(MainWindow, TheLoadShowsWhatTheControlsTake) {
+  writeSettings(std::string(kDefinitions) +
+                "[Settings]\nPeriod=5\n"
+                "[HorisontalAxis]\nxChannel=0\nxCenterPosition=20\nxReverse=2\nxStop=1\n"
+                "[VerticalAxis]\nyChannel=257\nyControllerID=9\n"
+                "[Button1]\nb1Channel=17\n");
+  TJoyCntrl& w = open();
+  EXPECT_EQ(w.Resolution->value(), 10);  // missing: the default 0 raised to the bound
+  EXPECT_EQ(records.ResolutionValue, 10);
+  EXPECT_EQ(w.Period->value(), 10);
+  EXPECT_EQ(records.PeriodValue, 5);
+  EXPECT_EQ(w.xChan->selectedIndex(), 15);
+  EXPECT_EQ(records.xSlot.Channel, 15);
+  EXPECT_EQ(w.YChan->selectedIndex(), 0);
+  EXPECT_EQ(w.b1Chan->selectedIndex(), 15);
+  EXPECT_EQ(w.XCenter->value(), 10);
+  EXPECT_EQ(records.xSlot.Center, 20);
+  EXPECT_FALSE(w.xRev->isChecked());
+  EXPECT_TRUE(w.yRev->isChecked());
+  EXPECT_TRUE(w.xPause->isChecked());
+  EXPECT_EQ(w.YControllers->currentIndex(), -1);
+  w.close();
+  const std::string saved = readSettings();
+  for (const char* key : {"Period=5", "xCenterPosition=20", "xReverse=0", "xStop=1", "yControllerID=-1"}) {
+    EXPECT_NE(saved.find(key), std::string::npos) << key;
+  }
+}
+
+TEST_F(MainWindow, UnknownTagsChangeNothing) {
+  TJoyCntrl& w = openWithOutput();
+  QScrollBar stray(Qt::Horizontal);
+  w.evScrollBar(&stray, 3);  // tag 0
+  SetTag(&stray, 104);
+  w.evScrollBar(&stray, 3);  // a list's tag
+  QCheckBox box;
+  SetTag(&box, 305);
+  w.evReverse(&box);
+  for (const ControlSlot* slot : {&records.xSlot, &records.ySlot, &records.b1Slot, &records.b2Slot}) {
+    EXPECT_NE(slot->Center, 3);
+    EXPECT_NE(slot->Sensitivity, 3);
+    EXPECT_FALSE(slot->Reverse && slot == &records.b1Slot);
+  }
+}
+
+}  // namespace
+}  // namespace korvane::test

@@ -1,0 +1,83 @@
+#include "ui/Controls.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace korvane {
+
+int Tag(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
+void SetTag(QObject* control, int tag) { control->setProperty("Tag", tag); }
+
+int HelpContext(const QWidget* control) { return control->property("HelpContext").toInt(); }
+void SetHelpContext(QWidget* control, int context) { control->setProperty("HelpContext", context); }
+
+SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
+  setCheckable(true);
+  setAutoRaise(true);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void SpeedButton::setPictures(const QString& up, const QString& down) {
+  QIcon icon;
+  icon.addFile(up, QSize(), QIcon::Normal, QIcon::Off);
+  icon.addFile(down, QSize(), QIcon::Normal, QIcon::On);
+  setIcon(icon);
+}
+
+BitmapButton::BitmapButton(const QString& picture, QWidget* parent) : QToolButton(parent) {
+  setIcon(QIcon(picture));
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+ChannelGroup::ChannelGroup(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(6, caption.isEmpty() ? 2 : 0, 2, 2);
+  grid->setHorizontalSpacing(2);
+  grid->setVerticalSpacing(0);
+  for (int i = 0; i < 16; ++i) {
+    auto* entry = new QRadioButton(QString::number(i + 1), this);
+    entries_.addButton(entry, i);
+    grid->addWidget(entry, i % 4, i / 4);  // down each column first
+  }
+  entries_.button(0)->setChecked(true);
+  connect(&entries_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    if (checked) emit changed();
+  });
+}
+
+int ChannelGroup::selectedIndex() const { return entries_.checkedId(); }
+
+void ChannelGroup::setSelectedIndex(int index) { entries_.button(std::clamp(index, 0, 15))->setChecked(true); }
+
+SpinEdit::SpinEdit(int value, QWidget* parent) : QSpinBox(parent) {
+  setRange(10, 1000);
+  setSingleStep(10);
+  setValue(value);
+  lineEdit()->setReadOnly(true);  // typed and pasted text is refused
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      QSpinBox::keyPressEvent(event);
+      break;
+    default:
+      event->ignore();  // typing changes nothing; Tab and F1 go on to the window
+  }
+}
+
+void SpinEdit::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
+  setEditable(false);
+  setInsertPolicy(QComboBox::InsertAtBottom);
+  connect(this, &QComboBox::activated, this, &DropDownList::chosen);
+}
+
+}  // namespace korvane

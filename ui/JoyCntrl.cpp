@@ -1,0 +1,385 @@
+#include "ui/JoyCntrl.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QWindow>
+
+#include "engine/AxisMapping.h"
+#include "engine/ButtonEvents.h"
+#include "engine/CaptureControl.h"
+#include "settings/PrivateProfile.h"
+#include "settings/Settings.h"
+#include "ui/HelpViewer.h"
+
+namespace korvane {
+
+const QEvent::Type JoyMessageEvent::kType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+void TJoyCntrl::CaptureTarget::postJoyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) {
+  QCoreApplication::postEvent(&window_, new JoyMessageEvent(message, wParam, lParam));
+}
+
+TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records, std::filesystem::path settingsFile,
+                     QWidget* parent)
+    : QWidget(parent), services_(services), records_(records), settingsFile_(std::move(settingsFile)) {
+  setWindowTitle(QStringLiteral("Korvane"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(431, 360);
+  move(251, 324);
+  QFont font(QStringLiteral("System"));
+  font.setPixelSize(17);
+  setFont(font);
+  buildControls();
+  connectHandlers();
+  OutPuts->setFocus();
+}
+
+TJoyCntrl::~TJoyCntrl() {
+  // The capture posts to this window; it must not outlive it.
+  services_.joyReleaseCapture(JOYSTICKID1);
+}
+
+WindowHandle TJoyCntrl::nativeHandle() const {
+  const QWindow* window = windowHandle();
+  return window ? static_cast<WindowHandle>(window->winId()) : 0;
+}
+
+void TJoyCntrl::connectHandlers() {
+  for (auto* bar : {XCenter, XSens, YCenter, YSens}) {
+    // Every scroll action, the steps of a dragged thumb included, with the new position.
+    connect(bar, &QScrollBar::actionTriggered, this, [this, bar] { evScrollBar(bar, bar->sliderPosition()); });
+  }
+  for (auto* chan : {xChan, YChan, b1Chan, b2Chan}) {
+    connect(chan, &ChannelGroup::changed, this, [this, chan] { SetChannel(chan); });
+  }
+  for (auto* rev : {xRev, yRev}) connect(rev, &QCheckBox::toggled, this, [this, rev] { evReverse(rev); });
+  for (auto* list : {XControllers, YControllers, b1Controllers, b2Controllers}) {
+    connect(list, &DropDownList::chosen, this, [this, list] { setControllers(list); });
+  }
+  for (auto* pause : {xPause, yPause}) connect(pause, &SpeedButton::clicked, this, [this, pause] { evPause(pause); });
+  for (auto* spin : {Resolution, Period}) {
+    connect(spin, &SpinEdit::valueChanged, this, [this, spin] { SpinChange(spin); });
+  }
+  // Start and On Top form a group: one going down puts the other up, without its handler.
+  connect(Start, &SpeedButton::clicked, this, [this] {
+    if (Start->isChecked()) OnTop->setChecked(false);
+    cmStart();
+  });
+  connect(OnTop, &SpeedButton::clicked, this, [this] {
+    if (OnTop->isChecked()) Start->setChecked(false);
+    OnTopClick();
+  });
+  connect(OutPuts, &DropDownList::chosen, this, &TJoyCntrl::OutPutsChange);
+  connect(Panic, &QToolButton::clicked, this, &TJoyCntrl::PanicClick);
+  connect(AboutButton, &QToolButton::clicked, this, &TJoyCntrl::AboutButtonClick);
+  connect(Help, &QToolButton::clicked, this, &TJoyCntrl::HelpClick);
+  connect(JoySetup, &QToolButton::clicked, this, &TJoyCntrl::evSetJoy);
+  connect(new QShortcut(Qt::Key_F1, this), &QShortcut::activated, this, &TJoyCntrl::ContextHelp);
+}
+
+bool TJoyCntrl::event(QEvent* event) {
+  if (event->type() == JoyMessageEvent::kType) {
+    const auto* joy = static_cast<const JoyMessageEvent*>(event);
+    switch (joy->message) {
+      case MM_JOY1MOVE:
+        JoyMove(joy->lParam);
+        break;
+      case MM_JOY1BUTTONDOWN:
+        JoyButtonDown(joy->wParam);
+        break;
+      case MM_JOY1BUTTONUP:
+        JoyButtonUp(joy->wParam);
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+  if (event->type() == QEvent::WindowActivate) Init();
+  return QWidget::event(event);
+}
+
+void TJoyCntrl::Init() {
+  if (initialised_) return;
+  initialised_ = true;
+  initControllers();
+  OutPuts->addItem(QStringLiteral("None"));
+  SetupOutputs();
+  OutPuts->setCurrentIndex(0);  // from code: no handler, nothing opened
+  MidiOut = 0;
+}
+
+void TJoyCntrl::initControllers() {
+  const PrivateProfile profile(settingsFile_);
+  const DefinitionCounts counts =
+      ReadControllerDefinitions(MakeProfileReader(profile), records_.SliderTemplates, records_.ButtonTemplates, *this);
+  // The load leaves in the records what the controls' handlers would; the controls are
+  // set to show it without running them again.
+  const LoadedSettings shown = LoadSettings(profile, counts, records_);
+  const QSignalBlocker blockers[] = {QSignalBlocker(Resolution), QSignalBlocker(Period), QSignalBlocker(xRev),
+                                     QSignalBlocker(yRev), QSignalBlocker(xChan), QSignalBlocker(YChan),
+                                     QSignalBlocker(b1Chan), QSignalBlocker(b2Chan)};
+  Resolution->setValue(shown.resolution);
+  Period->setValue(shown.period);
+  auto axis = [](const AxisControls& c, QCheckBox* rev, ChannelGroup* chan, SpeedButton* pause, QScrollBar* center,
+                 QScrollBar* sens, DropDownList* list) {
+    rev->setChecked(c.revChecked);
+    chan->setSelectedIndex(c.chanIndex);
+    pause->setChecked(c.pauseDown);
+    center->setValue(c.centerPosition);
+    sens->setValue(c.sensPosition);
+    list->setCurrentIndex(c.controllersIndex);
+  };
+  axis(shown.x, xRev, xChan, xPause, XCenter, XSens, XControllers);
+  axis(shown.y, yRev, YChan, yPause, YCenter, YSens, YControllers);
+  b1Chan->setSelectedIndex(shown.b1.chanIndex);
+  b1Controllers->setCurrentIndex(shown.b1.controllersIndex);
+  b2Chan->setSelectedIndex(shown.b2.chanIndex);
+  b2Controllers->setCurrentIndex(shown.b2.controllersIndex);
+}
+
+void TJoyCntrl::appendController(ControllerList list, std::string_view name) {
+  DropDownList* const lists[] = {XControllers, YControllers, b1Controllers, b2Controllers};
+  lists[static_cast<int>(list)]->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+void TJoyCntrl::setStatusText(StatusLabel label, std::string_view text) {
+  QLabel* shown = label == StatusLabel::Test ? Test : Test1;
+  shown->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  shown->adjustSize();
+}
+
+void TJoyCntrl::setPauseDown(Axis axis, bool down) { (axis == Axis::Horizontal ? xPause : yPause)->setChecked(down); }
+
+ControlSlot* TJoyCntrl::axisSlotFor(int tag) {
+  switch (tag / 100) {
+    case 1:
+      return &records_.xSlot;
+    case 2:
+      return &records_.ySlot;
+    default:
+      return nullptr;
+  }
+}
+
+void TJoyCntrl::evScrollBar(QScrollBar* sender, int position) {
+  ControlSlot* slot = axisSlotFor(Tag(sender));
+  if (!slot) return;
+  switch (Tag(sender) % 100) {
+    case 2:
+      slot->Center = static_cast<std::uint8_t>(position);
+      break;
+    case 3:
+      slot->Sensitivity = static_cast<std::uint8_t>(position);
+      break;
+    default:
+      break;
+  }
+}
+
+void TJoyCntrl::SetChannel(ChannelGroup* sender) {
+  ControlSlot* inputSlots[] = {&records_.xSlot, &records_.ySlot, &records_.b1Slot, &records_.b2Slot};
+  const int tag = Tag(sender);
+  if (tag % 100 != 1 || tag / 100 < 1 || tag / 100 > 4) return;
+  inputSlots[tag / 100 - 1]->Channel = static_cast<std::uint8_t>(sender->selectedIndex());
+}
+
+void TJoyCntrl::evReverse(QCheckBox* sender) {
+  ControlSlot* slot = axisSlotFor(Tag(sender));
+  if (slot && Tag(sender) % 100 == 5) slot->Reverse = sender->isChecked();
+}
+
+// ---- Capture control ----
+
+void TJoyCntrl::captureRequest() { Capturing = CaptureRequest(services_, captureTarget_, records_); }
+
+void TJoyCntrl::cmStart() {
+  if (OutPuts->currentIndex() == 0) {
+    Start->setChecked(false);
+    return;
+  }
+  if (!Capturing) {
+    captureRequest();
+  } else {
+    Capturing = false;
+    services_.joyReleaseCapture(JOYSTICKID1);
+  }
+  ApplyStopRule(records_.xSlot, xPause->isChecked(), Capturing);
+  ApplyStopRule(records_.ySlot, yPause->isChecked(), Capturing);
+  CopyTemplates(records_, {XControllers->currentIndex(), YControllers->currentIndex(),
+                           b1Controllers->currentIndex(), b2Controllers->currentIndex()});
+  Start->setChecked(Capturing);
+}
+
+void TJoyCntrl::setControllers(DropDownList* sender) {
+  switch (Tag(sender)) {
+    case 104:
+      CopyTemplate(records_.xSlot, records_.SliderTemplates, sender->currentIndex());
+      break;
+    case 204:
+      CopyTemplate(records_.ySlot, records_.SliderTemplates, sender->currentIndex());
+      break;
+    case 304:
+      CopyTemplate(records_.b1Slot, records_.ButtonTemplates, sender->currentIndex());
+      break;
+    case 404:
+      CopyTemplate(records_.b2Slot, records_.ButtonTemplates, sender->currentIndex());
+      break;
+    default:
+      break;
+  }
+}
+
+void TJoyCntrl::evPause(SpeedButton* sender) {
+  if (Tag(sender) == 106) ApplyStopRule(records_.xSlot, xPause->isChecked(), Capturing);
+  if (Tag(sender) == 206) ApplyStopRule(records_.ySlot, yPause->isChecked(), Capturing);
+}
+
+void TJoyCntrl::SpinChange(SpinEdit* sender) {
+  const int tag = Tag(sender);
+  if (tag != 12 && tag != 13) return;
+  if (Capturing) services_.joyReleaseCapture(JOYSTICKID1);
+  (tag == 12 ? records_.ResolutionValue : records_.PeriodValue) = static_cast<std::uint16_t>(sender->value());
+  if (Capturing) captureRequest();
+}
+
+void TJoyCntrl::OnTopClick() {
+  services_.joyReleaseCapture(JOYSTICKID1);
+  DropDownList* const lists[] = {XControllers, YControllers, b1Controllers, b2Controllers, OutPuts};
+  int selected[std::size(lists)];
+  for (std::size_t i = 0; i < std::size(lists); ++i) selected[i] = lists[i]->currentIndex();
+  const bool onTop = OnTop->isChecked();
+  if (onTop != windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);  // recreates the native window
+    show();
+  }
+  for (std::size_t i = 0; i < std::size(lists); ++i) lists[i]->setCurrentIndex(selected[i]);
+  captureRequest();  // on the new handle
+}
+
+void TJoyCntrl::PanicClick() {
+  if (!Capturing) return;
+  SendPanic(services_, MidiOut);
+  cmStart();
+}
+
+// ---- MIDI output port ----
+
+void TJoyCntrl::SetupOutputs() {
+  const unsigned count = services_.midiOutGetNumDevs();
+  for (unsigned id = 0; id < count; ++id) {
+    MidiOutCaps caps;
+    if (services_.midiOutGetDevCaps(id, caps) != MMSYSERR_NOERROR) {
+      OutPuts->addItem(QStringLiteral("MIDI output %1").arg(id + 1));  // keeps its place all the same
+      continue;
+    }
+    const auto length = static_cast<qsizetype>(strnlen(caps.szPname, MAXPNAMELEN));
+    OutPuts->addItem(QString::fromUtf8(caps.szPname, length));
+  }
+}
+
+void TJoyCntrl::OutPutsChange() {
+  if (MidiOut != 0) CloseOutput();
+  const int index = OutPuts->currentIndex();
+  if (index == 0) {
+    Capturing = false;
+    Start->setChecked(false);
+    services_.joyReleaseCapture(JOYSTICKID1);
+    return;
+  }
+  if (index < 0) return;
+  MidiOutHandle opened = 0;
+  const MMResult result = services_.midiOutOpen(&opened, static_cast<unsigned>(index - 1));
+  if ((result & 0xFFFF) != 0) {
+    ShowMidiError(result & 0xFFFF, "MidiOutPut error: ");
+    OutPuts->setCurrentIndex(0);  // from code: no handler runs
+    return;
+  }
+  MidiOut = opened;
+}
+
+void TJoyCntrl::CloseOutput() {
+  if (MidiOut == 0) return;
+  const MMResult reset = services_.midiOutReset(MidiOut);
+  if ((reset & 0xFFFF) != 0) ShowMidiError(reset & 0xFFFF, "midiOutReset");
+  const MMResult close = services_.midiOutClose(MidiOut);
+  if ((close & 0xFFFF) != 0) ShowMidiError(close & 0xFFFF, "midiOutClose");
+  MidiOut = 0;
+}
+
+void TJoyCntrl::ShowMidiError(MMResult code, const char* caption) {
+  char text[255] = {};
+  QString message;
+  if (services_.midiOutGetErrorText(code, text, sizeof text) == MMSYSERR_NOERROR) {
+    message = QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, sizeof text)));
+  } else {
+    message = QStringLiteral("Unknown Error ") + QStringLiteral("%1").arg(code & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
+  }
+  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(caption ? caption : "Midi Output Error"), message,
+                  QMessageBox::Ok, this);
+  box.exec();
+}
+
+// ---- Joystick messages ----
+
+void TJoyCntrl::JoyMove(std::uint32_t lParam) { korvane::JoyMove(records_, services_, MidiOut, lParam, *this); }
+
+void TJoyCntrl::JoyButtonDown(std::uint32_t wParam) {
+  JoyButton(records_, services_, MidiOut, wParam, ButtonEvent::Press, *this);
+}
+
+void TJoyCntrl::JoyButtonUp(std::uint32_t wParam) {
+  JoyButton(records_, services_, MidiOut, wParam, ButtonEvent::Release, *this);
+}
+
+// ---- Side commands ----
+
+void TJoyCntrl::AboutButtonClick() {
+  if (AboutBox) AboutBox->exec();
+}
+
+void TJoyCntrl::HelpClick() { ShowHelp(this, 0); }
+
+void TJoyCntrl::ContextHelp() {
+  for (const QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+    if (const int context = HelpContext(w)) {
+      ShowHelp(this, context);
+      return;
+    }
+  }
+}
+
+void TJoyCntrl::evSetJoy() {}
+
+// ---- Close ----
+
+void TJoyCntrl::closeEvent(QCloseEvent* event) {
+  Close();
+  event->accept();
+}
+
+void TJoyCntrl::Close() {
+  if (closed_) return;  // a second request while an error box of the first is open
+  closed_ = true;
+  if (Capturing) services_.joyReleaseCapture(JOYSTICKID1);
+  CloseOutput();
+  SaveSettings();
+}
+
+void TJoyCntrl::SaveSettings() {
+  PrivateProfile profile(settingsFile_);
+  const SaveResult result = korvane::SaveSettings(
+      profile, records_,
+      {xPause->isChecked(), yPause->isChecked(), XControllers->currentIndex(), YControllers->currentIndex(),
+       b1Controllers->currentIndex(), b2Controllers->currentIndex()});
+  if (!result.saved) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Settings not saved"),
+                    QString::fromStdString(result.message), QMessageBox::Ok, this);
+    box.exec();
+  }
+}
+
+}  // namespace korvane

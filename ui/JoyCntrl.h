@@ -1,0 +1,144 @@
+// The main window: every control, the handlers of the user's events and of the three
+// joystick messages, the initialisation at the first activation and the shutdown at close.
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QWidget>
+#include <filesystem>
+
+#include "engine/ControllerTemplate.h"
+#include "engine/DefinitionReader.h"
+#include "engine/StatusView.h"
+#include "midi/MultimediaServices.h"
+#include "ui/Controls.h"
+
+namespace korvane {
+
+class TJoyCntrl : public QWidget, private StatusView, private ControllerListSink {
+  Q_OBJECT
+
+ public:
+  // The window works on `records` and reaches MIDI and the joystick through `services`;
+  // `settingsFile` is where its choices are loaded from and saved to.
+  TJoyCntrl(MultimediaServices& services, Records& records, std::filesystem::path settingsFile,
+            QWidget* parent = nullptr);
+  ~TJoyCntrl() override;
+
+  void setAboutBox(QDialog* box) { AboutBox = box; }
+  // The native window's handle; it changes when the window is recreated.
+  WindowHandle nativeHandle() const;
+
+  // The controls, owned by the window.
+  DropDownList* OutPuts;
+  QGroupBox* HControl;
+  QGroupBox* VControl;
+  ChannelGroup* xChan;
+  ChannelGroup* YChan;
+  QScrollBar* XCenter;
+  QScrollBar* YCenter;
+  QScrollBar* XSens;
+  QScrollBar* YSens;
+  DropDownList* XControllers;
+  DropDownList* YControllers;
+  QCheckBox* xRev;
+  QCheckBox* yRev;
+  SpeedButton* xPause;
+  SpeedButton* yPause;
+  QLabel* Label1;
+  QLabel* Test;
+  QGroupBox* Button1;
+  DropDownList* b1Controllers;
+  ChannelGroup* b1Chan;
+  QGroupBox* GroupBox1;
+  DropDownList* b2Controllers;
+  ChannelGroup* b2Chan;
+  SpinEdit* Resolution;
+  SpinEdit* Period;
+  BitmapButton* AboutButton;
+  BitmapButton* JoySetup;
+  BitmapButton* Help;
+  SpeedButton* OnTop;
+  BitmapButton* Panic;
+  QLabel* Test1;
+  SpeedButton* Start;
+
+  bool Capturing = false;  // the window holds the joystick capture
+  MidiOutHandle MidiOut = 0;  // the open MIDI output, 0 when none
+
+  // Handlers.
+  void Init();
+  void Close();
+  void initControllers();
+  void evScrollBar(QScrollBar* sender, int position);
+  void cmStart();
+  void SetChannel(ChannelGroup* sender);
+  void setControllers(DropDownList* sender);
+  void SetupOutputs();
+  void evReverse(QCheckBox* sender);
+  void evPause(SpeedButton* sender);
+  void OutPutsChange();
+  void CloseOutput();
+  void SpinChange(SpinEdit* sender);
+  void evSetJoy();
+  void AboutButtonClick();
+  void HelpClick();
+  void OnTopClick();
+  void PanicClick();
+  void JoyMove(std::uint32_t lParam);
+  void JoyButtonDown(std::uint32_t wParam);
+  void JoyButtonUp(std::uint32_t wParam);
+  // F1: the help topic of the focused control or its nearest parent with one.
+  void ContextHelp();
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  class CaptureTarget : public JoyWindow {
+   public:
+    explicit CaptureTarget(TJoyCntrl& window) : window_(window) {}
+    WindowHandle windowHandle() const override { return window_.nativeHandle(); }
+    void postJoyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) override;
+
+   private:
+    TJoyCntrl& window_;
+  };
+
+  void buildControls();
+  void connectHandlers();
+  void SaveSettings();
+  void ShowMidiError(MMResult code, const char* caption);
+  void captureRequest();
+  ControlSlot* axisSlotFor(int tag);
+
+  // StatusView
+  void setStatusText(StatusLabel label, std::string_view text) override;
+  void setPauseDown(Axis axis, bool down) override;
+  // ControllerListSink
+  void appendController(ControllerList list, std::string_view name) override;
+
+  MultimediaServices& services_;
+  Records& records_;
+  std::filesystem::path settingsFile_;
+  CaptureTarget captureTarget_{*this};
+  QDialog* AboutBox = nullptr;  // shown modally by the About button
+  bool initialised_ = false;
+  bool closed_ = false;
+};
+
+// Joystick messages reach the window through its event queue in one of these.
+class JoyMessageEvent : public QEvent {
+ public:
+  static const QEvent::Type kType;
+  JoyMessageEvent(unsigned message, std::uint32_t wParam, std::uint32_t lParam)
+      : QEvent(kType), message(message), wParam(wParam), lParam(lParam) {}
+  const unsigned message;
+  const std::uint32_t wParam, lParam;
+};
+
+}  // namespace korvane

@@ -1,0 +1,26 @@
+// Starts Korvane: the main window, then the hidden About box, then the event loop.
+#include <QApplication>
+#include <QIcon>
+
+#include "engine/ControllerTemplate.h"
+#include "midi/SystemServices.h"
+#include "settings/Settings.h"
+#include "ui/AboutBox.h"
+#include "ui/JoyCntrl.h"
+#include "ui/Resources.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  korvane::InitResources();
+  QApplication::setApplicationName(QStringLiteral("Korvane"));
+  QApplication::setDesktopFileName(QStringLiteral("org.korvane.Korvane"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/korvane.svg")));
+
+  const auto services = korvane::CreateSystemServices();
+  korvane::Records records;
+  korvane::TJoyCntrl JoyCntrl(*services, records, korvane::SettingsFile());
+  JoyCntrl.show();
+  korvane::TAboutBox AboutBox(&JoyCntrl);
+  JoyCntrl.setAboutBox(&AboutBox);
+  return QApplication::exec();
+}

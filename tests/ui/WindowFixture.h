@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <set>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>

@@ -1,0 +1,107 @@
+#include <QRadioButton>
+
+#include "WindowFixture.h"
+#include "ui/AboutBox.h"
+#include "ui/HelpViewer.h"
+
+namespace korvane::test {
+namespace {
+
+class SideCommands : public WindowTest {
+ protected:
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (qobject_cast<HelpWindow*>(w)) delete w;
+    }
+    WindowTest::TearDown();
+  }
+  // The page the help window shows, or an empty URL when no help window is open.
+  static QUrl HelpShown() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* help = qobject_cast<HelpWindow*>(w); help && help->isVisible()) return help->browser()->source();
+    }
+    return {};
+  }
+  static void pressF1(QWidget* focus) {
+    focus->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), focus);
+    QTest::keyClick(focus, Qt::Key_F1);
+  }
+};
+
+TEST_F(SideCommands, F1OpensTheTopicOfTheFocusedControlOrItsGroup) {
+  TJoyCntrl& w = open();
+  QRadioButton* channelEntry = w.YChan->findChildren<QRadioButton*>().at(4);
+  pressF1(channelEntry);  // the entry has no topic; its group has 3
+  EXPECT_EQ(HelpShown(), HelpPage(3));
+  pressF1(w.Resolution);
+  EXPECT_EQ(HelpShown(), HelpPage(7));
+  pressF1(w.XSens);
+  EXPECT_EQ(HelpShown(), HelpPage(5));
+}
+
+TEST_F(SideCommands, F1OnAControlWithoutATopicDoesNothing) {
+  TJoyCntrl& w = open();
+  pressF1(w.AboutButton);
+  EXPECT_TRUE(HelpShown().isEmpty());
+  pressF1(w.Help);
+  EXPECT_TRUE(HelpShown().isEmpty());
+}
+
+TEST_F(SideCommands, EveryHelpContextOfTheWindowHasATopic) {
+  TJoyCntrl& w = open();
+  std::set<int> contexts;
+  for (QWidget* control : w.findChildren<QWidget*>()) {
+    if (const int context = HelpContext(control)) contexts.insert(context);
+  }
+  EXPECT_EQ(contexts, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11}));
+  for (int context : contexts) {
+    EXPECT_TRUE(IsHelpPage(HelpPage(context))) << context;
+    EXPECT_NE(HelpPage(context), HelpPage(0)) << context;
+  }
+}
+
+TEST_F(SideCommands, HelpShowsTheContents) {
+  TJoyCntrl& w = open();
+  click(w.Help);
+  EXPECT_EQ(HelpShown(), HelpPage(0));
+}
+
+TEST_F(SideCommands, AboutThenOkLeavesTheWindowActiveAndUnchanged) {
+  writeSettings("[Controllers]\n1=SLIDER A 1\n2=BUTTON B 2\n");
+  TJoyCntrl& w = open();
+  TAboutBox about(&w);
+  w.setAboutBox(&about);
+  QTimer::singleShot(0, [&] {
+    QTRY_VERIFY(about.isVisible());
+    QTest::keyClick(&about, Qt::Key_Escape);  // nothing: the box has no cancel button
+    EXPECT_TRUE(about.isVisible());
+    QTest::keyClick(&about, Qt::Key_Return);
+  });
+  click(w.AboutButton);
+  EXPECT_FALSE(about.isVisible());
+  QTRY_VERIFY(w.isActiveWindow());
+  EXPECT_EQ(w.XControllers->count(), 1);
+  EXPECT_EQ(w.b1Controllers->count(), 1);
+  EXPECT_EQ(w.OutPuts->count(), 4);
+}
+
+TEST_F(SideCommands, JoystickMessagesAreHandledWhileTheAboutBoxIsOpen) {
+  writeSettings("[Controllers]\n1=SLIDER Mod 176 1 L B 0 T 127\n");
+  TJoyCntrl& w = open();
+  choose(w.OutPuts, 1);
+  click(w.Start);
+  TAboutBox about(&w);
+  w.setAboutBox(&about);
+  QTimer::singleShot(0, [&] {
+    QTRY_VERIFY(about.isVisible());
+    services.post(MM_JOY1MOVE, 0, 65535);
+    QTRY_VERIFY(!services.sent.empty());
+    QTest::keyClick(&about, Qt::Key_Return);
+  });
+  click(w.AboutButton);
+  EXPECT_EQ(services.sent.front(), 0x7801B0u);
+}
+
+}  // namespace
+}  // namespace korvane::test

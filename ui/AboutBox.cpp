@@ -46,7 +46,8 @@ QPixmap StretchedPicture(const QString& file, QSize size, qreal pixelRatio) {
 // following it, where a plain push button centres the two together.
 class GlyphButton : public QPushButton {
  public:
-  GlyphButton(const QIcon& glyph, const QString& caption, QWidget* parent) : QPushButton(glyph, caption, parent) {
+  GlyphButton(const QIcon& glyph, const QString& caption, QWidget* parent)
+      : QPushButton(glyph, caption, parent) {
     setIconSize(QSize(kGlyphSize, kGlyphSize));
   }
 
@@ -62,8 +63,8 @@ class GlyphButton : public QPushButton {
       content.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
                         style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
     }
-    const QRect glyph(content.left() + kGlyphMargin, content.center().y() - kGlyphSize / 2 + 1, kGlyphSize,
-                      kGlyphSize);
+    const QRect glyph(content.left() + kGlyphMargin, content.center().y() - kGlyphSize / 2 + 1,
+                      kGlyphSize, kGlyphSize);
     icon().paint(&painter, glyph, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
     const QRect caption(glyph.right() + 1 + kGlyphSpacing, content.top(),
                         content.right() - glyph.right() - kGlyphSpacing, content.height());
@@ -111,7 +112,8 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
   Panel1->setLineWidth(1);
   Panel1->setMidLineWidth(0);
 
-  OKButton = new GlyphButton(QIcon(QStringLiteral(":/icons/check.svg")), QStringLiteral("OK"), this);
+  OKButton =
+      new GlyphButton(QIcon(QStringLiteral(":/icons/check.svg")), QStringLiteral("OK"), this);
   OKButton->setGeometry(128, 144, 65, 33);
   OKButton->setFont(text);
   OKButton->setDefault(true);

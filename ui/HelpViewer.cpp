@@ -9,9 +9,11 @@ namespace korvane {
 
 namespace {
 
-const QString kWindowName = QStringLiteral("KorvaneHelp");
+constexpr char kWindowName[] = "KorvaneHelp";  // how ShowHelp finds an open window
 
-bool HasTopic(int context) { return (context >= 1 && context <= 8) || context == 10 || context == 11; }
+bool HasTopic(int context) {
+  return (context >= 1 && context <= 8) || context == 10 || context == 11;
+}
 
 }  // namespace
 
@@ -22,9 +24,9 @@ QUrl HelpPage(int context) {
 
 bool IsHelpPage(const QUrl& url) {
   const QString path = url.path();
-  return url.scheme() == QLatin1String("qrc") && url.host().isEmpty() && path.startsWith(QLatin1String("/help/")) &&
-         path.endsWith(QLatin1String(".html")) && !path.contains(QLatin1String("/..")) &&
-         QFile::exists(QLatin1Char(':') + path);
+  return url.scheme() == QLatin1String("qrc") && url.host().isEmpty() &&
+         path.startsWith(QLatin1String("/help/")) && path.endsWith(QLatin1String(".html")) &&
+         !path.contains(QLatin1String("/..")) && QFile::exists(QLatin1Char(':') + path);
 }
 
 HelpBrowser::HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
@@ -55,7 +57,7 @@ HelpWindow::HelpWindow(QWidget* owner)
       contents_(new QPushButton(tr("&Contents"), this)),
       back_(new QPushButton(tr("&Back"), this)),
       forward_(new QPushButton(tr("&Forward"), this)) {
-  setObjectName(kWindowName);
+  setObjectName(QLatin1String(kWindowName));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(tr("Korvane Help"));
   resize(600, 520);
@@ -82,10 +84,14 @@ HelpWindow::HelpWindow(QWidget* owner)
   });
 }
 
-void HelpWindow::showPage(const QUrl& page) { browser_->setSource(page); }
+void HelpWindow::showPage(const QUrl& page) {
+  browser_->setSource(page);
+}
 
 void ShowHelp(QWidget* owner, int context) {
-  auto* window = owner ? owner->findChild<HelpWindow*>(kWindowName, Qt::FindDirectChildrenOnly) : nullptr;
+  auto* window =
+      owner ? owner->findChild<HelpWindow*>(QLatin1String(kWindowName), Qt::FindDirectChildrenOnly)
+            : nullptr;
   if (!window) window = new HelpWindow(owner);
   window->showPage(HelpPage(context));
   window->show();

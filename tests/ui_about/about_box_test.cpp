@@ -53,9 +53,9 @@ TEST_F(AboutBoxTest, IsAFixedDialogWithoutTitleBarButtons) {
   EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
   EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
   EXPECT_TRUE(flags & Qt::WindowTitleHint);
-  for (const Qt::WindowType button : {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint,
-                                      Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
-                                      Qt::WindowContextHelpButtonHint}) {
+  for (const Qt::WindowType button :
+       {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint,
+        Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint}) {
     EXPECT_FALSE(flags & button) << "title bar button " << button;
   }
   EXPECT_EQ(box.parentWidget(), &owner);
@@ -76,7 +76,8 @@ TEST_F(AboutBoxTest, PanelPictureAndButtonSitWhereTheyBelong) {
   ASSERT_FALSE(logo.isNull());
   EXPECT_EQ(logo.deviceIndependentSize().toSize(), QSize(73, 71));  // stretched, not kept square
   const QImage picture = logo.toImage();
-  EXPECT_GT(qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2)), 0) << "the logo was drawn";
+  EXPECT_GT(qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2)), 0)
+      << "the logo was drawn";
 
   EXPECT_EQ(box.OKButton->parentWidget(), &box);
   EXPECT_EQ(box.OKButton->geometry(), QRect(128, 144, 65, 33));
@@ -158,7 +159,8 @@ TEST_F(AboutBoxTest, OpensCentredOnTheScreenWithTheFocusOnOk) {
   });
   const QRect screen = box.screen()->availableGeometry();
   EXPECT_LE((frame.center() - screen.center()).manhattanLength(), 2)
-      << "frame " << frame.x() << "," << frame.y() << " on a screen " << screen.width() << "x" << screen.height();
+      << "frame " << frame.x() << "," << frame.y() << " on a screen " << screen.width() << "x"
+      << screen.height();
   EXPECT_EQ(focus, box.OKButton);
 }
 

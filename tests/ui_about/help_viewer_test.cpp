@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTest>
 #include <QSet>
+#include <QTest>
 #include <QTextDocument>
 #include <iterator>
 
@@ -66,14 +66,16 @@ TEST(HelpPages, LinksPointOnlyToOurPagesAndAnchorsThatExist) {
     SCOPED_TRACE(page.toString().toStdString());
     const QString text = PageText(page);
     EXPECT_FALSE(text.contains(QLatin1String("<script"), Qt::CaseInsensitive));
-    EXPECT_FALSE(text.contains(QLatin1String("src="), Qt::CaseInsensitive)) << "no pictures or remote parts";
+    EXPECT_FALSE(text.contains(QLatin1String("src="), Qt::CaseInsensitive))
+        << "no pictures or remote parts";
     for (auto it = href.globalMatch(text); it.hasNext();) {
       const QString link = it.next().captured(1);
       SCOPED_TRACE(link.toStdString());
       const QUrl target = page.resolved(QUrl(link));
       EXPECT_TRUE(IsHelpPage(target));
       if (target.hasFragment()) {
-        EXPECT_TRUE(PageText(target).contains(QStringLiteral("name=\"%1\"").arg(target.fragment())));
+        EXPECT_TRUE(
+            PageText(target).contains(QStringLiteral("name=\"%1\"").arg(target.fragment())));
       }
     }
   }
@@ -88,9 +90,15 @@ TEST(HelpPages, TheContentsLinkToEveryTopic) {
 
 TEST(HelpPages, OnlyExistingPagesUnderHelpCount) {
   const char* const refused[] = {
-      "qrc:/help/missing.html", "qrc:/icons/logo.svg", "qrc:/help/../icons/logo.svg", "qrc:/help/",
-      "qrc://host/help/index.html", "file:///etc/hostname", "http://example.org/help/index.html",
-      "help/index.html", ":/help/index.html",
+      "qrc:/help/missing.html",
+      "qrc:/icons/logo.svg",
+      "qrc:/help/../icons/logo.svg",
+      "qrc:/help/",
+      "qrc://host/help/index.html",
+      "file:///etc/hostname",
+      "http://example.org/help/index.html",
+      "help/index.html",
+      ":/help/index.html",
   };
   for (const char* url : refused) EXPECT_FALSE(IsHelpPage(QUrl(QString::fromLatin1(url)))) << url;
   EXPECT_TRUE(IsHelpPage(QUrl(QStringLiteral("qrc:/help/topic2.html#gates"))));
@@ -163,10 +171,12 @@ TEST_F(HelpWindowTest, LinksBetweenOurPagesWorkAndBackReturns) {
 
 TEST_F(HelpWindowTest, ALinkToAnythingElseGoesNowhere) {
   const char* const links[] = {
-      "http://example.org/",       "https://example.org/index.html", "file:///etc/hostname",
-      "javascript:alert(1)",       "mailto:someone@example.org",     "ftp://example.org/x.html",
-      "qrc:/icons/logo.svg",       "missing.html",                   "../icons/logo.svg",
-      "/etc/hostname",             "data:text/html,<b>hi</b>",
+      "http://example.org/",        "https://example.org/index.html",
+      "file:///etc/hostname",       "javascript:alert(1)",
+      "mailto:someone@example.org", "ftp://example.org/x.html",
+      "qrc:/icons/logo.svg",        "missing.html",
+      "../icons/logo.svg",          "/etc/hostname",
+      "data:text/html,<b>hi</b>",
   };
   for (const char* link : links) {
     SCOPED_TRACE(link);
@@ -179,7 +189,8 @@ TEST_F(HelpWindowTest, ALinkToAnythingElseGoesNowhere) {
     EXPECT_EQ(shown.documentTitle(), QStringLiteral("Range"));
 
     // The same link in a page, followed from the keyboard.
-    shown.setHtml(QStringLiteral("<p><a href=\"%1\">out</a></p>").arg(QString::fromLatin1(link).toHtmlEscaped()));
+    shown.setHtml(QStringLiteral("<p><a href=\"%1\">out</a></p>")
+                      .arg(QString::fromLatin1(link).toHtmlEscaped()));
     const QString before = shown.toHtml();
     const QUrl sourceBefore = shown.source();
     activateFirstLink();
@@ -190,11 +201,16 @@ TEST_F(HelpWindowTest, ALinkToAnythingElseGoesNowhere) {
 
 TEST_F(HelpWindowTest, LoadsNothingButOurPages) {
   ShowHelp(&owner, 0);
-  for (const char* name : {"file:///etc/hostname", "/etc/hostname", "../icons/logo.svg", "http://example.org/"}) {
-    EXPECT_FALSE(browser().loadResource(QTextDocument::HtmlResource, QUrl(QString::fromLatin1(name))).isValid())
+  for (const char* name :
+       {"file:///etc/hostname", "/etc/hostname", "../icons/logo.svg", "http://example.org/"}) {
+    EXPECT_FALSE(browser()
+                     .loadResource(QTextDocument::HtmlResource, QUrl(QString::fromLatin1(name)))
+                     .isValid())
         << name;
   }
-  EXPECT_TRUE(browser().loadResource(QTextDocument::HtmlResource, QUrl(QStringLiteral("topic8.html"))).isValid());
+  EXPECT_TRUE(browser()
+                  .loadResource(QTextDocument::HtmlResource, QUrl(QStringLiteral("topic8.html")))
+                  .isValid());
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+// MIDI output on a JACK server, written directly on libjack.
+//
+// Each open output is a client "Korvane" with one MIDI output port "midi_out",
+// connected to the chosen destination (or left for the user to connect, for our
+// virtual port). Messages pass from the user-interface thread to JACK's process
+// callback through a lock-free ring of fixed-size records; the callback writes every
+// queued message at frame 0 of its cycle, the earliest moment the server allows.
+#pragma once
+
+#include <jack/jack.h>
+#include <jack/ringbuffer.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi/MidiPort.h"
+
+namespace korvane::midi {
+
+// Full names ("client:port") of the MIDI inputs of the clients of the running JACK
+// server; empty when no server runs. Sets `present` when a server answered. Never
+// starts a server.
+std::vector<std::string> JackMidiDestinations(bool& present);
+
+class JackMidiOutput final : public MidiPort {
+ public:
+  // Opens a client connected to `destination`, or unconnected when it is empty.
+  // Returns null and sets `result`: MIDIERR_NODEVICE when no server runs or the
+  // destination is gone, MMSYSERR_NOTENABLED or MMSYSERR_NOMEM when the client could
+  // not be set up.
+  static std::unique_ptr<JackMidiOutput> open(const std::string& destination, MMResult& result);
+  // Lets what was taken go out first (within a bound), then closes.
+  ~JackMidiOutput() override;
+
+  JackMidiOutput(const JackMidiOutput&) = delete;
+  JackMidiOutput& operator=(const JackMidiOutput&) = delete;
+
+  // MIDIERR_NOTREADY when the ring is full, MIDIERR_NODEVICE once the server is gone.
+  MMResult send(const MidiBytes& message) noexcept override;
+
+  // The full name of our port, as other JACK clients see it.
+  std::string portName() const;
+
+  // Closes the clients of outputs whose server went away. libjack (JACK2) frees every
+  // client of a dead server itself when the next client is opened, so a client kept
+  // past that would dangle: each opening of a client calls this first.
+  static void closeDeadClients() noexcept;
+
+ private:
+  JackMidiOutput() = default;
+  static int process(jack_nframes_t frames, void* self) noexcept;
+  static void shutdown(void* self) noexcept;
+  void drain() const;
+
+  jack_client_t* client_ = nullptr;
+  jack_port_t* port_ = nullptr;
+  jack_ringbuffer_t* ring_ = nullptr;
+  std::atomic<bool> dead_{false};
+  std::atomic<std::uint32_t> cycles_{0};  // process cycles run so far
+};
+
+}  // namespace korvane::midi

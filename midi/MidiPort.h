@@ -1,0 +1,20 @@
+// One open MIDI output as the services see it, whatever carries it (JACK, ALSA, or
+// both for our own virtual port). Used from the user-interface thread only.
+#pragma once
+
+#include "midi/MultimediaServices.h"
+#include "midi/ShortMessage.h"
+
+namespace korvane::midi {
+
+class MidiPort {
+ public:
+  virtual ~MidiPort() = default;
+
+  // Takes one complete message or refuses it: MIDIERR_NOTREADY when the output cannot
+  // take it now (try again), MIDIERR_NODEVICE when the output is gone for good, another
+  // non-zero code when its system failed. Never blocks, never throws.
+  virtual MMResult send(const MidiBytes& message) noexcept = 0;
+};
+
+}  // namespace korvane::midi

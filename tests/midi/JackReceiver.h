@@ -1,0 +1,125 @@
+// A JACK client with one MIDI input port, like a synthesizer: it records every event
+// that reaches it, with its bytes and the moment its cycle ran.
+#pragma once
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace korvane::test {
+
+struct ReceivedEvent {
+  std::vector<std::uint8_t> bytes;
+  std::int64_t steadyNs = 0;  // steady_clock when the receiving cycle ran
+  std::uint32_t frame = 0;    // the event's frame within its cycle
+};
+
+class JackReceiver {
+ public:
+  explicit JackReceiver(const char* client = "TestSynth", const char* port = "midi_in") {
+    jack_status_t status{};
+    client_ = jack_client_open(client, JackNoStartServer, &status);
+    if (!client_) return;
+    ring_ = jack_ringbuffer_create(1 << 20);
+    port_ = jack_port_register(client_, port, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(client_, &JackReceiver::process, this);
+    jack_set_xrun_callback(client_, [](void* self) { ++static_cast<JackReceiver*>(self)->xruns_; return 0; }, this);
+    jack_on_shutdown(client_, [](void* self) { static_cast<JackReceiver*>(self)->dead_ = true; }, this);
+    ok_ = port_ && jack_activate(client_) == 0;
+  }
+  ~JackReceiver() {
+    if (client_) {
+      if (!dead_) jack_deactivate(client_);
+      jack_client_close(client_);
+    }
+    if (ring_) jack_ringbuffer_free(ring_);
+  }
+  JackReceiver(const JackReceiver&) = delete;
+  JackReceiver& operator=(const JackReceiver&) = delete;
+
+  bool ok() const { return ok_; }
+  bool dead() const { return dead_; }
+  // Cycles the server missed: JACK drops the MIDI data of a missed cycle.
+  int xruns() const { return xruns_; }
+  std::string portName() const { return jack_port_name(port_); }
+  jack_client_t* client() const { return client_; }
+
+  // Connects `source` (a full port name) to our input.
+  bool connectFrom(const std::string& source) {
+    return jack_connect(client_, source.c_str(), jack_port_name(port_)) == 0;
+  }
+
+  // Moves what has arrived into events(); waits until at least `count` are there or the
+  // time is up. True when `count` arrived.
+  bool waitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      drain();
+      if (events_.size() >= count) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  // Events collected so far (drains the ring first).
+  const std::vector<ReceivedEvent>& events() {
+    drain();
+    return events_;
+  }
+  void clear() {
+    drain();
+    events_.clear();
+  }
+
+ private:
+  struct Record {
+    std::int64_t steadyNs;
+    std::uint32_t frame;
+    std::uint32_t size;
+    std::uint8_t data[16];
+  };
+
+  static int process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<JackReceiver*>(arg);
+    void* buffer = jack_port_get_buffer(self->port_, frames);
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch()).count();
+    const jack_nframes_t count = jack_midi_get_event_count(buffer);
+    for (jack_nframes_t i = 0; i < count; ++i) {
+      jack_midi_event_t event;
+      if (jack_midi_event_get(&event, buffer, i) != 0) continue;
+      Record record{now, event.time, static_cast<std::uint32_t>(event.size), {}};
+      std::memcpy(record.data, event.buffer, std::min<std::size_t>(event.size, sizeof record.data));
+      if (jack_ringbuffer_write_space(self->ring_) >= sizeof record)
+        jack_ringbuffer_write(self->ring_, reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    return 0;
+  }
+
+  void drain() {
+    Record record;
+    while (jack_ringbuffer_read_space(ring_) >= sizeof record) {
+      jack_ringbuffer_read(ring_, reinterpret_cast<char*>(&record), sizeof record);
+      const std::size_t kept = std::min<std::size_t>(record.size, sizeof record.data);
+      events_.push_back({std::vector<std::uint8_t>(record.data, record.data + kept), record.steadyNs, record.frame});
+      if (record.size > kept) events_.back().bytes.resize(record.size, 0xEE);  // marks an oversized event
+    }
+  }
+
+  jack_client_t* client_ = nullptr;
+  jack_port_t* port_ = nullptr;
+  jack_ringbuffer_t* ring_ = nullptr;
+  std::atomic<bool> dead_{false};
+  std::atomic<int> xruns_{0};
+  bool ok_ = false;
+  std::vector<ReceivedEvent> events_;
+};
+
+}  // namespace korvane::test

@@ -1,0 +1,390 @@
+// The real MIDI output against a real JACK server (dummy driver) and a real JACK
+// client that receives, as a synthesizer would.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "JackReceiver.h"
+#include "JackServer.h"
+#include "engine/TemplateOutput.h"
+#include "midi/SystemServices.h"
+
+namespace korvane {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+std::string Entry(MultimediaServices& services, unsigned id) {
+  MidiOutCaps caps;
+  if (services.midiOutGetDevCaps(id, caps) != MMSYSERR_NOERROR) return "<no caps>";
+  return std::string(caps.szPname, strnlen(caps.szPname, MAXPNAMELEN));
+}
+
+std::vector<std::string> Entries(MultimediaServices& services) {
+  std::vector<std::string> entries;
+  for (unsigned id = 0, n = services.midiOutGetNumDevs(); id < n; ++id) entries.push_back(Entry(services, id));
+  return entries;
+}
+
+// The device identifier of the entry `text`, or -1.
+int Find(MultimediaServices& services, const std::string& text) {
+  const auto entries = Entries(services);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i] == text) return static_cast<int>(i);
+  return -1;
+}
+
+std::vector<Bytes> BytesOf(const std::vector<test::ReceivedEvent>& events) {
+  std::vector<Bytes> bytes;
+  for (const auto& e : events) bytes.push_back(e.bytes);
+  return bytes;
+}
+
+std::vector<Bytes> ResetMessages() {
+  std::vector<Bytes> reset;
+  for (std::uint8_t c = 0; c < 16; ++c) {
+    reset.push_back({static_cast<std::uint8_t>(0xB0 | c), 123, 0});
+    reset.push_back({static_cast<std::uint8_t>(0xB0 | c), 64, 0});
+  }
+  return reset;
+}
+
+// After a stall: a message is taken again and reaches the receiver (messages of the
+// cycles the server missed may be lost, as JACK drops the data of a missed cycle).
+bool RunsAgain(MultimediaServices& services, MidiOutHandle out, test::JackReceiver& receiver) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    receiver.clear();
+    if (OfferShortMsg(services, out, 0x7F7FBF) == MMSYSERR_NOERROR && receiver.waitFor(1, std::chrono::milliseconds(200))) {
+      for (const auto& e : receiver.events())
+        if (e.bytes == Bytes{0xBF, 0x7F, 0x7F}) return true;
+    }
+  }
+  return false;
+}
+
+class JackOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.start()) << "jackd did not start";
+    receiver = std::make_unique<test::JackReceiver>();
+    ASSERT_TRUE(receiver->ok());
+    services = CreateSystemServices();
+    synth = Find(*services, "TestSynth:midi_in (JACK)");
+    ASSERT_GE(synth, 0);
+  }
+  void TearDown() override {
+    services.reset();
+    receiver.reset();
+  }
+
+  test::JackServer server;  // first: its constructor points every JACK client at it
+  std::unique_ptr<test::JackReceiver> receiver;
+  std::unique_ptr<MultimediaServices> services;
+  int synth = -1;
+};
+
+TEST(JackOutputNoServer, NoServerGivesNoJackEntriesAndNoError) {
+  test::JackServer server;  // named, never started
+  auto services = CreateSystemServices();
+  for (const auto& entry : Entries(*services)) EXPECT_EQ(entry.find("(JACK)"), std::string::npos) << entry;
+  if (!std::filesystem::exists("/dev/snd/seq")) {
+    EXPECT_EQ(services->midiOutGetNumDevs(), 0u);
+  }
+}
+
+TEST_F(JackOutputTest, ListShowsTheReceiverAndEndsWithOurVirtualPort) {
+  const auto entries = Entries(*services);
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back(), "Korvane:midi_out (virtual port)");
+  for (const auto& entry : entries) EXPECT_LE(entry.size(), MAXPNAMELEN);
+  // Built once: a client that appears later is not listed, identifiers stay put.
+  test::JackReceiver later("LateSynth");
+  ASSERT_TRUE(later.ok());
+  EXPECT_EQ(Entries(*services), entries);
+  MidiOutCaps caps;
+  EXPECT_EQ(services->midiOutGetDevCaps(services->midiOutGetNumDevs(), caps), MMSYSERR_BADDEVICEID);
+}
+
+TEST_F(JackOutputTest, LongNamesAreCutButKeepTheirSuffix) {
+  test::JackReceiver longName("AVeryLongSynthesizerClientName", "a_long_midi_input_port");
+  ASSERT_TRUE(longName.ok());
+  auto fresh = CreateSystemServices();
+  EXPECT_GE(Find(*fresh, "AVeryLongSynthesizerCli.. (JACK)"), 0);
+}
+
+TEST_F(JackOutputTest, TemplateResetAndCloseArriveByteForByteInOrder) {
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  ASSERT_NE(out, 0u);
+
+  // Note on, program change, pitch bend and a running-status note: channel 3.
+  ControlSlot slot;
+  slot.Channel = 2;
+  slot.Template.ByteCount = 8;
+  slot.Template.Bytes = {0x90, 60, 100, 0xC0, 5, 0xE0, 0x00, 0x40};
+  ASSERT_TRUE(SendTemplate(slot, *services, out));
+  ASSERT_EQ(services->midiOutShortMsg(out, 0x7F3E), MMSYSERR_NOERROR);  // running status: E2 3E 7F
+  ASSERT_EQ(services->midiOutReset(out), MMSYSERR_NOERROR);
+  ASSERT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+
+  std::vector<Bytes> expected = {{0x92, 60, 100}, {0xC2, 5}, {0xE2, 0x00, 0x40}, {0xE2, 0x3E, 0x7F}};
+  for (const auto& m : ResetMessages()) expected.push_back(m);
+  ASSERT_TRUE(receiver->waitFor(expected.size()));
+  std::this_thread::sleep_for(20ms);  // nothing more follows
+  EXPECT_EQ(BytesOf(receiver->events()), expected);
+  for (const auto& e : receiver->events()) EXPECT_EQ(e.frame, 0u);  // each at the first frame of its cycle
+}
+
+TEST_F(JackOutputTest, EveryWordIsCutToItsMidiLength) {
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  // No running status yet: a data byte is refused, not sent.
+  EXPECT_EQ(services->midiOutShortMsg(out, 0x00403C), MMSYSERR_INVALPARAM);
+  const std::vector<std::pair<std::uint32_t, Bytes>> cases = {
+      {0xFF7F3C81, {0x81, 0x3C, 0x7F}},  // note off; bits 24-31 ignored
+      {0x00002A3C, {0x81, 0x3C, 0x2A}},  // running status: the word holds the two data bytes
+      {0x00407FC5, {0xC5, 0x7F}},        // program change: two bytes
+      {0x00000010, {0xC5, 0x10}},        // running status with a two-byte status
+      {0x00FFFFD9, {}},                  // channel pressure with a data byte of 0xFF: refused
+      {0x00000FF1, {0xF1, 0x0F}},        // MTC quarter frame
+      {0x00000020, {}},                  // system common cleared the running status: refused
+      {0x00341AF2, {0xF2, 0x1A, 0x34}},  // song position
+      {0x00000AF3, {0xF3, 0x0A}},        // song select
+      {0x00000000, {}},                  // nothing to continue
+      {0x004020B3, {0xB3, 0x20, 0x40}},
+      {0x00FFFFF8, {0xF8}},              // clock: one byte, running status kept
+      {0x00000A07, {0xB3, 0x07, 0x0A}},
+      {0x00000AF0, {}},                  // SysEx cannot be a short message
+      {0x000000F7, {}},
+      {0xFFFFFFFF, {0xFF}},              // system reset: one byte
+      {0x00000FF6, {0xF6}},
+  };
+  std::vector<Bytes> expected;
+  for (const auto& [word, bytes] : cases) {
+    const MMResult result = services->midiOutShortMsg(out, word);
+    if (bytes.empty()) {
+      EXPECT_EQ(result, MMSYSERR_INVALPARAM) << std::hex << word;
+    } else {
+      EXPECT_EQ(result, MMSYSERR_NOERROR) << std::hex << word;
+      expected.push_back(bytes);
+    }
+  }
+  ASSERT_TRUE(receiver->waitFor(expected.size()));
+  EXPECT_EQ(BytesOf(receiver->events()), expected);
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+TEST_F(JackOutputTest, ResetStartsTheRunningStatusAfresh) {
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  ASSERT_EQ(services->midiOutShortMsg(out, 0x404090), MMSYSERR_NOERROR);
+  ASSERT_EQ(services->midiOutReset(out), MMSYSERR_NOERROR);
+  EXPECT_EQ(services->midiOutShortMsg(out, 0x4041), MMSYSERR_INVALPARAM);
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+Bytes Numbered(std::uint32_t i) {
+  return {0xB0, static_cast<std::uint8_t>(i & 0x7F), static_cast<std::uint8_t>(i >> 7 & 0x7F)};
+}
+std::uint32_t Number(const Bytes& b) { return b.size() == 3 ? b[1] | b[2] << 7 : 0xFFFFFFFF; }
+std::uint32_t NumberedWord(std::uint32_t i) { return 0xB0 | (i & 0x7F) << 8 | (i >> 7 & 0x7F) << 16; }
+
+// Messages offered far faster than the cycles drain them: the full buffer refuses, and
+// every message offered again until taken arrives once, in order. (A cycle the server
+// misses loses its MIDI data in JACK itself; should the machine be too busy for the
+// server, the test checks the order alone.)
+TEST_F(JackOutputTest, AFullBufferRefusesAndNothingIsLostOrReordered) {
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  constexpr std::uint32_t kCount = 4000;
+  int refusals = 0;
+  for (std::uint32_t i = 0; i < kCount; ++i) {
+    MMResult result;
+    while ((result = services->midiOutShortMsg(out, NumberedWord(i))) == MIDIERR_NOTREADY) {
+      ++refusals;
+      std::this_thread::sleep_for(200us);  // leaves the two cores to the server's cycles
+    }
+    ASSERT_EQ(result, MMSYSERR_NOERROR);
+  }
+  EXPECT_GT(refusals, 0);
+  const bool all = receiver->waitFor(kCount, 3s);
+  const auto& events = receiver->events();
+  if (receiver->xruns() == 0) {
+    ASSERT_TRUE(all) << events.size() << " arrived";
+    for (std::uint32_t i = 0; i < kCount; ++i) ASSERT_EQ(events[i].bytes, Numbered(i)) << i;
+  } else {
+    ASSERT_LE(events.size(), kCount);
+    for (std::size_t i = 1; i < events.size(); ++i) ASSERT_LT(Number(events[i - 1].bytes), Number(events[i].bytes));
+  }
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+// A server that stops running cycles (here: stopped by a signal) fills the buffer: the
+// output refuses at once instead of waiting, and takes messages again once it runs.
+TEST_F(JackOutputTest, AStalledServerGivesRefusalsNotAWait) {
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  server.pause();
+  std::this_thread::sleep_for(20ms);
+  std::uint32_t taken = 0;
+  MMResult result = MMSYSERR_NOERROR;
+  const auto start = std::chrono::steady_clock::now();
+  while (taken < 100000 && (result = services->midiOutShortMsg(out, NumberedWord(taken))) == MMSYSERR_NOERROR) ++taken;
+  EXPECT_EQ(result, MIDIERR_NOTREADY);
+  EXPECT_GE(taken, 500u);
+  EXPECT_LT(taken, 5000u);
+  EXPECT_EQ(OfferShortMsg(*services, out, 0x00B0), MIDIERR_NOTREADY);  // the engine's bound ends it
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+  server.resume();
+  EXPECT_TRUE(RunsAgain(*services, out, *receiver));
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+TEST_F(JackOutputTest, AKilledServerGivesRefusalsAndErrorTextsNeverACrashOrHang) {
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  ASSERT_EQ(services->midiOutShortMsg(out, 0x7F3C90), MMSYSERR_NOERROR);
+  ASSERT_TRUE(receiver->waitFor(1));
+
+  server.stop(SIGKILL);
+  const auto start = std::chrono::steady_clock::now();
+  MMResult result = MMSYSERR_NOERROR;
+  while (std::chrono::steady_clock::now() - start < 10s) {
+    result = OfferShortMsg(*services, out, 0x003C80);
+    if (result == MIDIERR_NODEVICE) break;
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(result, MIDIERR_NODEVICE);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  char text[255];
+  ASSERT_EQ(services->midiOutGetErrorText(result, text, sizeof text), MMSYSERR_NOERROR);
+  EXPECT_NE(std::string(text).find("JACK server stopped"), std::string::npos) << text;
+
+  const auto closing = std::chrono::steady_clock::now();
+  EXPECT_EQ(services->midiOutReset(out), MIDIERR_NODEVICE);
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, 2s);
+  EXPECT_EQ(services->midiOutShortMsg(out, 0x003C80), MMSYSERR_INVALHANDLE);
+  // The device is still listed, but opening it now fails with the same clear code.
+  // (libjack frees the clients of a dead server at the next opening: ours were closed
+  // by the layer, the receiver's is closed here.)
+  receiver.reset();
+  EXPECT_EQ(services->midiOutOpen(&out, synth), MIDIERR_NODEVICE);
+}
+
+// Waits until the output, whose server was killed, reports it gone.
+MMResult WaitUntilGone(MultimediaServices& services, MidiOutHandle out) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  MMResult result = MMSYSERR_NOERROR;
+  while (std::chrono::steady_clock::now() < deadline && (result = services.midiOutShortMsg(out, 0x003C80)) != MIDIERR_NODEVICE)
+    std::this_thread::sleep_for(1ms);
+  return result;
+}
+
+// libjack frees every client of a dead server when the next client is opened; the layer
+// closes its dead clients before, so the dead output's close is still safe afterwards.
+TEST_F(JackOutputTest, AnOpenAfterTheServerDiedLeavesTheDeadOutputSafeToClose) {
+  MidiOutHandle dead = 0, other = 0;
+  ASSERT_EQ(services->midiOutOpen(&dead, synth), MMSYSERR_NOERROR);
+  server.stop(SIGKILL);
+  ASSERT_EQ(WaitUntilGone(*services, dead), MIDIERR_NODEVICE);
+  receiver.reset();  // the test's own client: closed before any opening, like ours
+  EXPECT_EQ(services->midiOutOpen(&other, synth), MIDIERR_NODEVICE);
+  EXPECT_EQ(services->midiOutShortMsg(dead, 0x003C80), MIDIERR_NODEVICE);
+  EXPECT_EQ(services->midiOutClose(dead), MMSYSERR_NOERROR);
+}
+
+TEST_F(JackOutputTest, AfterTheServerIsBackTheSameEntryOpensAgain) {
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  server.stop(SIGKILL);
+  ASSERT_EQ(WaitUntilGone(*services, out), MIDIERR_NODEVICE);
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+  receiver.reset();
+
+  ASSERT_TRUE(server.start());
+  receiver = std::make_unique<test::JackReceiver>();
+  ASSERT_TRUE(receiver->ok());
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  ASSERT_EQ(services->midiOutShortMsg(out, 0x7F3C90), MMSYSERR_NOERROR);
+  ASSERT_TRUE(receiver->waitFor(1));
+  EXPECT_EQ(BytesOf(receiver->events()), (std::vector<Bytes>{{0x90, 0x3C, 0x7F}}));
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+TEST_F(JackOutputTest, OurVirtualPortIsThereForOthersToConnect) {
+  const int id = Find(*services, "Korvane:midi_out (virtual port)");
+  ASSERT_GE(id, 0);
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, id), MMSYSERR_NOERROR);
+  ASSERT_TRUE(receiver->connectFrom("Korvane:midi_out"));
+  ASSERT_EQ(services->midiOutShortMsg(out, 0x0205C1), MMSYSERR_NOERROR);
+  ASSERT_TRUE(receiver->waitFor(1));
+  EXPECT_EQ(BytesOf(receiver->events()), (std::vector<Bytes>{{0xC1, 0x05}}));
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+TEST_F(JackOutputTest, AppearsAsClientKorvaneWithOneOutputPort) {
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  const char** ports = jack_get_ports(receiver->client(), "^Korvane:", nullptr, 0);
+  ASSERT_NE(ports, nullptr);
+  EXPECT_STREQ(ports[0], "Korvane:midi_out");
+  EXPECT_EQ(ports[1], nullptr);
+  jack_free(ports);
+  jack_port_t* port = jack_port_by_name(receiver->client(), "Korvane:midi_out");
+  ASSERT_NE(port, nullptr);
+  EXPECT_TRUE(jack_port_flags(port) & JackPortIsOutput);
+  EXPECT_TRUE(jack_port_connected_to(port, "TestSynth:midi_in"));
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+  EXPECT_EQ(jack_port_by_name(receiver->client(), "Korvane:midi_out"), nullptr);  // gone with the close
+}
+
+TEST_F(JackOutputTest, ADestinationThatVanishedFailsToOpen) {
+  receiver.reset();
+  MidiOutHandle out = 0;
+  EXPECT_EQ(services->midiOutOpen(&out, synth), MIDIERR_NODEVICE);
+  EXPECT_EQ(out, 0u);
+}
+
+TEST_F(JackOutputTest, StaleAndUnknownHandlesAreRefused) {
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  ASSERT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+  EXPECT_EQ(services->midiOutShortMsg(out, 0x90), MMSYSERR_INVALHANDLE);
+  EXPECT_EQ(services->midiOutReset(out), MMSYSERR_INVALHANDLE);
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_INVALHANDLE);
+  EXPECT_EQ(services->midiOutShortMsg(0, 0x90), MMSYSERR_INVALHANDLE);
+  MidiOutHandle again = 0;
+  ASSERT_EQ(services->midiOutOpen(&again, synth), MMSYSERR_NOERROR);
+  EXPECT_NE(again, out);  // handles are never reused
+  EXPECT_EQ(services->midiOutOpen(nullptr, synth), MMSYSERR_INVALPARAM);
+  EXPECT_EQ(services->midiOutOpen(&out, 999), MMSYSERR_BADDEVICEID);
+  EXPECT_EQ(services->midiOutClose(again), MMSYSERR_NOERROR);
+}
+
+TEST_F(JackOutputTest, EveryCodeTheLayerReturnsHasAText) {
+  for (const MMResult code : {MMSYSERR_ERROR, MMSYSERR_BADDEVICEID, MMSYSERR_NOTENABLED, MMSYSERR_ALLOCATED,
+                              MMSYSERR_INVALHANDLE, MMSYSERR_NODRIVER, MMSYSERR_NOMEM, MMSYSERR_INVALPARAM,
+                              MIDIERR_NOTREADY, MIDIERR_NODEVICE}) {
+    char text[255] = "untouched";
+    EXPECT_EQ(services->midiOutGetErrorText(code, text, sizeof text), MMSYSERR_NOERROR) << code;
+    EXPECT_GT(std::strlen(text), 10u);
+    EXPECT_LT(std::strlen(text), 255u);
+  }
+  char small[8];
+  EXPECT_EQ(services->midiOutGetErrorText(MIDIERR_NODEVICE, small, sizeof small), MMSYSERR_NOERROR);
+  EXPECT_EQ(std::strlen(small), 7u);
+  char text[255];
+  EXPECT_NE(services->midiOutGetErrorText(300, text, sizeof text), MMSYSERR_NOERROR);
+  EXPECT_NE(services->midiOutGetErrorText(MIDIERR_NODEVICE, text, 0), MMSYSERR_NOERROR);
+}
+
+}  // namespace
+}  // namespace korvane

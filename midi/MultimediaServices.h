@@ -50,6 +50,21 @@ constexpr std::uint32_t JOY_BUTTON1CHG = 0x0100;
 constexpr std::uint32_t JOY_BUTTON2CHG = 0x0200;
 constexpr unsigned JOYSTICKID1 = 0;
 
+// What the joystick test window shows of one joystick.
+constexpr unsigned kMaxJoyAxes = 6;
+constexpr unsigned kMaxJoyButtons = 32;
+
+struct JoyCaps {
+  char szPname[MAXPNAMELEN] = {};  // NUL-terminated when shorter than the field
+  unsigned wNumAxes = 0;           // at most kMaxJoyAxes are reported
+  unsigned wNumButtons = 0;        // at most kMaxJoyButtons are reported
+};
+
+struct JoyInfoEx {
+  std::uint16_t axes[kMaxJoyAxes] = {};  // positions 0 to 65535, 32768 at rest
+  std::uint32_t dwButtons = 0;           // bit n: button n + 1 is down
+};
+
 // Identifies a native window. It changes when the window is recreated.
 using WindowHandle = std::uintptr_t;
 
@@ -92,6 +107,12 @@ class MultimediaServices {
   virtual MMResult joySetThreshold(unsigned joyId, unsigned threshold) = 0;
   // Harmless when no capture is held.
   virtual MMResult joyReleaseCapture(unsigned joyId) = 0;
+
+  // Joysticks connected now, numbered 0 to joyGetNumDevs() - 1, for looking at them;
+  // reading them never disturbs a capture.
+  virtual unsigned joyGetNumDevs() { return 0; }
+  virtual MMResult joyGetDevCaps(unsigned, JoyCaps&) { return JOYERR_UNPLUGGED; }
+  virtual MMResult joyGetPosEx(unsigned, JoyInfoEx&) { return JOYERR_UNPLUGGED; }
 };
 
 }  // namespace korvane

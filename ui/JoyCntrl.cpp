@@ -12,6 +12,7 @@
 #include "settings/PrivateProfile.h"
 #include "settings/Settings.h"
 #include "ui/HelpViewer.h"
+#include "ui/JoystickTestWindow.h"
 
 namespace korvane {
 
@@ -352,7 +353,7 @@ void TJoyCntrl::ContextHelp() {
   }
 }
 
-void TJoyCntrl::evSetJoy() {}
+void TJoyCntrl::evSetJoy() { ShowJoystickTest(this, services_); }
 
 // ---- Close ----
 

@@ -24,6 +24,12 @@ class RecordingServices : public MultimediaServices {
   MMResult closeResult = MMSYSERR_NOERROR;
   MMResult captureResult = JOYERR_NOERROR;  // non-zero: capture requests are refused
   std::map<MMResult, std::string> errorTexts;
+  struct Joystick {
+    std::string name;
+    unsigned axes = 2, buttons = 2;
+    JoyInfoEx state;
+  };
+  std::vector<Joystick> joysticks;  // what the joystick test window sees
 
   // What the code under test did.
   std::vector<std::string> calls;    // every call but the short messages, in order
@@ -110,6 +116,20 @@ class RecordingServices : public MultimediaServices {
   MMResult joySetThreshold(unsigned joyId, unsigned value) override {
     calls.push_back("joySetThreshold(" + std::to_string(joyId) + "," + std::to_string(value) + ")");
     threshold = value;
+    return JOYERR_NOERROR;
+  }
+  unsigned joyGetNumDevs() override { return static_cast<unsigned>(joysticks.size()); }
+  MMResult joyGetDevCaps(unsigned id, JoyCaps& caps) override {
+    if (id >= joysticks.size()) return JOYERR_UNPLUGGED;
+    caps = JoyCaps{};
+    std::snprintf(caps.szPname, sizeof caps.szPname, "%s", joysticks[id].name.c_str());
+    caps.wNumAxes = joysticks[id].axes;
+    caps.wNumButtons = joysticks[id].buttons;
+    return JOYERR_NOERROR;
+  }
+  MMResult joyGetPosEx(unsigned id, JoyInfoEx& info) override {
+    if (id >= joysticks.size()) return JOYERR_UNPLUGGED;
+    info = joysticks[id].state;
     return JOYERR_NOERROR;
   }
   MMResult joyReleaseCapture(unsigned joyId) override {

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 #include "ui/AboutBox.h"
 #include "ui/HelpViewer.h"
+#include "ui/JoystickTestWindow.h"
 
 namespace korvane::test {
 namespace {
@@ -101,6 +102,46 @@ TEST_F(SideCommands, JoystickMessagesAreHandledWhileTheAboutBoxIsOpen) {
   });
   click(w.AboutButton);
   EXPECT_EQ(services.sent.front(), 0x7801B0u);
+}
+
+JoystickTestWindow* TestWindowOf(TJoyCntrl& w) { return w.findChild<JoystickTestWindow*>(); }
+
+TEST_F(SideCommands, JoySetupWhileCapturingLeavesTheCaptureOn) {
+  writeSettings("[Controllers]\n1=SLIDER Mod 176 1 L B 0 T 127\n");
+  TJoyCntrl& w = open();
+  choose(w.OutPuts, 1);
+  click(w.Start);
+  services.calls.clear();
+  click(w.JoySetup);
+  ASSERT_NE(TestWindowOf(w), nullptr);
+  EXPECT_TRUE(TestWindowOf(w)->isVisible());
+  EXPECT_TRUE(w.Capturing);
+  EXPECT_TRUE(w.Start->isChecked());
+  EXPECT_EQ(services.count("joySetCapture") + services.count("joyReleaseCapture"), 0);
+  // The main window goes on working beside it.
+  services.post(MM_JOY1MOVE, 0, 65535);
+  QTRY_VERIFY(!services.sent.empty());
+  click(w.JoySetup);  // a second click brings the same window back
+  EXPECT_EQ(w.findChildren<JoystickTestWindow*>().size(), 1);
+}
+
+TEST_F(SideCommands, TheTestWindowFollowsTheJoysticksLive) {
+  TJoyCntrl& w = open();
+  click(w.JoySetup);
+  JoystickTestWindow* test = TestWindowOf(w);
+  ASSERT_NE(test, nullptr);
+  EXPECT_EQ(test->shownState(), QStringList{"No joystick is connected. Plug one in: it shows here at once."});
+
+  services.joysticks.push_back({"Gamepad", 2, 3, {}});
+  services.joysticks[0].state.axes[0] = 65535;
+  services.joysticks[0].state.axes[1] = 1000;
+  services.joysticks[0].state.dwButtons = 0b100;
+  QTRY_COMPARE(test->shownState(), QStringList{"Gamepad: axes 65535 1000; buttons up up down"});
+  services.joysticks[0].state.dwButtons = 0b001;
+  QTRY_COMPARE(test->shownState(), QStringList{"Gamepad: axes 65535 1000; buttons down up up"});
+
+  services.joysticks.clear();  // unplugged
+  QTRY_VERIFY(test->shownState().join("").startsWith("No joystick"));
 }
 
 }  // namespace

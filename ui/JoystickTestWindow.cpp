@@ -1,0 +1,123 @@
+#include "ui/JoystickTestWindow.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QIcon>
+#include <QProgressBar>
+#include <cstring>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kPollMs = 30;  // smooth enough to watch, light enough to leave running
+const char* const kAxisNames[kMaxJoyAxes] = {"X", "Y", "Z", "R", "U", "V"};
+
+QString CapsName(const JoyCaps& caps) {
+  return QString::fromUtf8(caps.szPname, static_cast<qsizetype>(strnlen(caps.szPname, sizeof caps.szPname)));
+}
+
+QPixmap Lamp(bool down) {
+  return QIcon(down ? QStringLiteral(":/icons/lamp-red.svg") : QStringLiteral(":/icons/lamp-green.svg")).pixmap(16, 16);
+}
+
+}  // namespace
+
+JoystickTestWindow::JoystickTestWindow(MultimediaServices& services, QWidget* owner)
+    : QWidget(owner, Qt::Window), services_(services) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Joystick test"));
+  auto* layout = new QVBoxLayout(this);
+  noJoystick_ = new QLabel(
+      QStringLiteral("No joystick is connected. Plug one in: it shows here at once."), this);
+  noJoystick_->setWordWrap(true);
+  layout->addWidget(noJoystick_);
+  rows_ = new QVBoxLayout;
+  layout->addLayout(rows_);
+  layout->addStretch();
+  resize(360, 160);
+  connect(&timer_, &QTimer::timeout, this, &JoystickTestWindow::poll);
+  timer_.start(kPollMs);
+  poll();
+}
+
+void JoystickTestWindow::rebuild(unsigned count) {
+  for (QWidget* box : boxes_) delete box;
+  boxes_.clear();
+  shown_.clear();
+  for (unsigned id = 0; id < count; ++id) {
+    JoyCaps caps;
+    if (services_.joyGetDevCaps(id, caps) != JOYERR_NOERROR) continue;
+    Row row{CapsName(caps), {}, {}};
+    auto* box = new QGroupBox(QStringLiteral("%1. %2").arg(id + 1).arg(row.name), this);
+    auto* grid = new QGridLayout(box);
+    const unsigned axes = std::min(caps.wNumAxes, kMaxJoyAxes);
+    for (unsigned a = 0; a < axes; ++a) {
+      grid->addWidget(new QLabel(QString::fromLatin1(kAxisNames[a]), box), static_cast<int>(a), 0);
+      auto* bar = new QProgressBar(box);
+      bar->setRange(0, 65535);
+      bar->setTextVisible(false);
+      grid->addWidget(bar, static_cast<int>(a), 1, 1, 8);
+      row.axes.push_back(bar);
+    }
+    const unsigned buttons = std::min(caps.wNumButtons, kMaxJoyButtons);
+    for (unsigned b = 0; b < buttons; ++b) {
+      auto* lamp = new QLabel(box);
+      lamp->setToolTip(QStringLiteral("Button %1").arg(b + 1));
+      grid->addWidget(lamp, static_cast<int>(axes + b / 8), static_cast<int>(1 + b % 8));
+      row.buttons.push_back(lamp);
+    }
+    rows_->addWidget(box);
+    boxes_.push_back(box);
+    shown_.push_back(std::move(row));
+  }
+  noJoystick_->setVisible(shown_.empty());
+  adjustSize();
+}
+
+void JoystickTestWindow::poll() {
+  const unsigned count = services_.joyGetNumDevs();
+  bool same = count == shown_.size();
+  for (unsigned id = 0; same && id < count; ++id) {
+    JoyCaps caps;
+    same = services_.joyGetDevCaps(id, caps) == JOYERR_NOERROR && CapsName(caps) == shown_[id].name &&
+           std::min(caps.wNumAxes, kMaxJoyAxes) == shown_[id].axes.size() &&
+           std::min(caps.wNumButtons, kMaxJoyButtons) == shown_[id].buttons.size();
+  }
+  if (!same) rebuild(count);
+  for (unsigned id = 0; id < shown_.size(); ++id) {
+    JoyInfoEx info;
+    if (services_.joyGetPosEx(id, info) != JOYERR_NOERROR) continue;
+    Row& row = shown_[id];
+    for (std::size_t a = 0; a < row.axes.size(); ++a) row.axes[a]->setValue(info.axes[a]);
+    for (std::size_t b = 0; b < row.buttons.size(); ++b) {
+      const bool down = info.dwButtons >> b & 1u;
+      if (row.buttons[b]->property("down").toBool() != down || row.buttons[b]->pixmap().isNull()) {
+        row.buttons[b]->setProperty("down", down);
+        row.buttons[b]->setPixmap(Lamp(down));
+      }
+    }
+  }
+}
+
+QStringList JoystickTestWindow::shownState() const {
+  QStringList lines;
+  if (shown_.empty()) lines << noJoystick_->text();
+  for (const Row& row : shown_) {
+    QStringList axes, buttons;
+    for (const QProgressBar* bar : row.axes) axes << QString::number(bar->value());
+    for (const QLabel* lamp : row.buttons) buttons << (lamp->property("down").toBool() ? "down" : "up");
+    lines << QStringLiteral("%1: axes %2; buttons %3").arg(row.name, axes.join(' '), buttons.join(' '));
+  }
+  return lines;
+}
+
+void ShowJoystickTest(QWidget* owner, MultimediaServices& services) {
+  auto* window = owner->findChild<JoystickTestWindow*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!window) window = new JoystickTestWindow(services, owner);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace korvane

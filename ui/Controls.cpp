@@ -1,9 +1,9 @@
 #include "ui/Controls.h"
 
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -35,19 +35,26 @@ BitmapButton::BitmapButton(const QString& picture, QWidget* parent) : QToolButto
 }
 
 ChannelGroup::ChannelGroup(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(6, caption.isEmpty() ? 2 : 0, 2, 2);
-  grid->setHorizontalSpacing(2);
-  grid->setVerticalSpacing(0);
   for (int i = 0; i < 16; ++i) {
     auto* entry = new QRadioButton(QString::number(i + 1), this);
+    entry->setFocusPolicy(Qt::TabFocus);
     entries_.addButton(entry, i);
-    grid->addWidget(entry, i % 4, i / 4);  // down each column first
   }
   entries_.button(0)->setChecked(true);
   connect(&entries_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
     if (checked) emit changed();
   });
+}
+
+// The entries share the group's inner area evenly, four columns of four, numbered down
+// each column, as a fixed-size window expects.
+void ChannelGroup::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  const int top = title().isEmpty() ? 4 : fontMetrics().height() + 1;
+  const int left = 6, columnWidth = (width() - left - 2) / 4, rowHeight = (height() - top - 3) / 4;
+  for (int i = 0; i < 16; ++i) {
+    entries_.button(i)->setGeometry(left + (i / 4) * columnWidth, top + (i % 4) * rowHeight, columnWidth, rowHeight);
+  }
 }
 
 int ChannelGroup::selectedIndex() const { return entries_.checkedId(); }

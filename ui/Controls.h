@@ -48,6 +48,9 @@ class ChannelGroup : public QGroupBox {
  signals:
   void changed();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   QButtonGroup entries_;
 };

@@ -99,7 +99,10 @@ bool TJoyCntrl::event(QEvent* event) {
     }
     return true;
   }
+  // Shown without ever being activated (no window manager gives it the focus), the
+  // window initialises all the same, once its event loop runs.
   if (event->type() == QEvent::WindowActivate) Init();
+  if (event->type() == QEvent::Show && !initialised_) QMetaObject::invokeMethod(this, &TJoyCntrl::Init, Qt::QueuedConnection);
   return QWidget::event(event);
 }
 

@@ -6,12 +6,12 @@ namespace korvane {
 
 MMResult OfferShortMsg(MultimediaServices& services, MidiOutHandle out, std::uint32_t message) {
   MMResult result = services.midiOutShortMsg(out, message);
-  if (result == MMSYSERR_NOERROR) return result;
+  if (result != MIDIERR_NOTREADY) return result;
   const auto deadline = std::chrono::steady_clock::now() + kRefusalBound;
   do {
     std::this_thread::yield();  // lets the output's own thread drain its buffer
     result = services.midiOutShortMsg(out, message);
-  } while (result != MMSYSERR_NOERROR && std::chrono::steady_clock::now() < deadline);
+  } while (result == MIDIERR_NOTREADY && std::chrono::steady_clock::now() < deadline);
   return result;
 }
 
@@ -34,13 +34,15 @@ std::uint32_t TemplateMessage(const ControlSlot& slot, int position, int& length
 
 bool SendTemplate(const ControlSlot& slot, MultimediaServices& services, MidiOutHandle out) {
   const int count = slot.Template.ByteCount < kTemplateBytes ? slot.Template.ByteCount : kTemplateBytes;
+  bool allSent = true;
   for (int i = 0; i < count;) {
     int length = 0;
-    const std::uint32_t message = TemplateMessage(slot, i, length);
-    if (OfferShortMsg(services, out, message) != MMSYSERR_NOERROR) return false;
+    const MMResult result = OfferShortMsg(services, out, TemplateMessage(slot, i, length));
+    if (result == MIDIERR_NOTREADY) return false;
+    allSent = allSent && result == MMSYSERR_NOERROR;
     i += length;
   }
-  return true;
+  return allSent;
 }
 
 }  // namespace korvane

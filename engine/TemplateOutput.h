@@ -14,7 +14,9 @@ namespace korvane {
 // until the next audio cycle drains it.
 constexpr std::chrono::microseconds kRefusalBound{2000};
 
-// Offers one short message until the output takes it or the bound passes.
+// Offers one short message until the output takes it. Only a busy output
+// (MIDIERR_NOTREADY) is asked again, until the bound passes; any other refusal says the
+// message can never go out there (no output, a message it cannot carry, a device gone).
 // Returns the last result: 0 when the message went out.
 MMResult OfferShortMsg(MultimediaServices& services, MidiOutHandle out, std::uint32_t message);
 
@@ -23,8 +25,9 @@ MMResult OfferShortMsg(MultimediaServices& services, MidiOutHandle out, std::uin
 std::uint32_t TemplateMessage(const ControlSlot& slot, int position, int& length);
 
 // Sends every message of the slot's template, in order, each taken before the next is
-// built. A message the output keeps refusing past the bound ends the walk: the rest
-// of the template is dropped. Returns true when every message went out.
+// built. An output still busy past the bound ends the walk: the rest of the template is
+// dropped. A message refused for good is passed over. Returns true when every message
+// went out.
 bool SendTemplate(const ControlSlot& slot, MultimediaServices& services, MidiOutHandle out);
 
 }  // namespace korvane

@@ -110,9 +110,9 @@ class MultimediaServices {
 
   // Joysticks connected now, numbered 0 to joyGetNumDevs() - 1, for looking at them;
   // reading them never disturbs a capture.
-  virtual unsigned joyGetNumDevs() { return 0; }
-  virtual MMResult joyGetDevCaps(unsigned, JoyCaps&) { return JOYERR_UNPLUGGED; }
-  virtual MMResult joyGetPosEx(unsigned, JoyInfoEx&) { return JOYERR_UNPLUGGED; }
+  virtual unsigned joyGetNumDevs() = 0;
+  virtual MMResult joyGetDevCaps(unsigned joyId, JoyCaps& caps) = 0;
+  virtual MMResult joyGetPosEx(unsigned joyId, JoyInfoEx& info) = 0;
 };
 
 }  // namespace korvane

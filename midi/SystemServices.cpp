@@ -12,6 +12,7 @@
 #include "midi/DeviceNames.h"
 #include "midi/JackMidiOutput.h"
 #include "midi/JoystickCapture.h"
+#include "midi/JoystickList.h"
 
 namespace korvane {
 
@@ -168,6 +169,10 @@ class SystemServices final : public MultimediaServices {
 
   MMResult joyReleaseCapture(unsigned joyId) override { return capture_.release(joyId); }
 
+  unsigned joyGetNumDevs() override { return joysticks_.count(); }
+  MMResult joyGetDevCaps(unsigned joyId, JoyCaps& caps) override { return joysticks_.caps(joyId, caps); }
+  MMResult joyGetPosEx(unsigned joyId, JoyInfoEx& info) override { return joysticks_.position(joyId, info); }
+
  private:
   static MMResult send(OpenOutput& out, std::uint32_t word) noexcept {
     MidiBytes bytes;
@@ -214,6 +219,7 @@ class SystemServices final : public MultimediaServices {
   std::map<MidiOutHandle, OpenOutput> outputs_;
   MidiOutHandle nextHandle_ = 1;  // never reused, so a stale handle is never someone else's
   JoystickCapture capture_;
+  JoystickList joysticks_;
 };
 
 }  // namespace

@@ -12,28 +12,11 @@
 #include "engine/DefinitionReader.h"
 #include "engine/TemplateOutput.h"
 #include "settings/PrivateProfile.h"
+#include "support/NullServices.h"
 
 namespace {
 
 using namespace korvane;
-
-// Takes every message and does nothing with it.
-class NullOutput : public MultimediaServices {
- public:
-  unsigned midiOutGetNumDevs() override { return 0; }
-  MMResult midiOutGetDevCaps(unsigned, MidiOutCaps&) override { return MMSYSERR_BADDEVICEID; }
-  MMResult midiOutOpen(MidiOutHandle*, unsigned) override { return MMSYSERR_BADDEVICEID; }
-  MMResult midiOutShortMsg(MidiOutHandle, std::uint32_t message) override {
-    benchmark::DoNotOptimize(message);
-    return MMSYSERR_NOERROR;
-  }
-  MMResult midiOutReset(MidiOutHandle) override { return 0; }
-  MMResult midiOutClose(MidiOutHandle) override { return 0; }
-  MMResult midiOutGetErrorText(MMResult, char*, std::size_t) override { return 1; }
-  MMResult joySetCapture(JoyWindow&, unsigned, unsigned, bool) override { return JOYERR_NOCANDO; }
-  MMResult joySetThreshold(unsigned, unsigned) override { return 0; }
-  MMResult joyReleaseCapture(unsigned) override { return 0; }
-};
 
 class NullView : public StatusView {
  public:
@@ -55,7 +38,7 @@ void BM_JoyMove(benchmark::State& state) {
   Records records;
   records.xSlot = Slot("SLIDER Mod 176 1 L B 0 T 127");
   records.ySlot = Slot(state.range(0) ? "SLIDER Mod14 176 1 H 176 33 L B 0 T 16383" : "SLIDER PB 224 L H B 0 T 16383");
-  NullOutput output;
+  test::NullServices output;
   NullView view;
   std::uint32_t pos = 0;
   for (auto _ : state) {
@@ -79,7 +62,7 @@ BENCHMARK(BM_AxisValue);
 
 void BM_SendTemplate(benchmark::State& state) {
   const ControlSlot slot = Slot("SLIDER Bank 176 0 0 176 32 0 192 5 176 7 L");
-  NullOutput output;
+  test::NullServices output;
   for (auto _ : state) benchmark::DoNotOptimize(SendTemplate(slot, output, 1));
 }
 BENCHMARK(BM_SendTemplate);
@@ -87,7 +70,7 @@ BENCHMARK(BM_SendTemplate);
 void BM_JoyButton(benchmark::State& state) {
   Records records;
   records.b1Slot = Slot("BUTTON Note 144 60 L B 0 T 100");
-  NullOutput output;
+  test::NullServices output;
   NullView view;
   bool press = false;
   for (auto _ : state) {

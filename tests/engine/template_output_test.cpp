@@ -89,9 +89,19 @@ TEST_F(TemplateOutputTest, GivesUpOnAnOutputThatNeverTakesAMessage) {
   EXPECT_GE(spent, kRefusalBound);
 }
 
-TEST_F(TemplateOutputTest, OfferShortMsgReportsTheLastRefusal) {
+TEST_F(TemplateOutputTest, AMessageRefusedForGoodIsPassedOverAtOnce) {
+  services.rejected = {0x00FF01B0};  // a data byte the output cannot carry
+  EXPECT_FALSE(SendTemplate(Slot({0xB0, 1, 0xFF, 0xB0, 7, 100}, 6, 0), services, out));
+  EXPECT_EQ(services.offers, 2);  // not asked again
+  EXPECT_EQ(services.sent, std::vector<std::uint32_t>{0x6407B0});
+}
+
+TEST_F(TemplateOutputTest, OfferShortMsgAsksAgainOnlyWhileTheOutputIsBusy) {
   EXPECT_EQ(OfferShortMsg(services, 0, 0x79B0), MMSYSERR_INVALHANDLE);  // no output open
+  EXPECT_EQ(services.offers, 1);
+  services.refuseMessages = 5;
   EXPECT_EQ(OfferShortMsg(services, out, 0x79B0), MMSYSERR_NOERROR);
+  EXPECT_EQ(services.offers, 7);
 }
 
 }  // namespace

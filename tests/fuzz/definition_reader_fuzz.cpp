@@ -10,6 +10,7 @@
 #include "engine/AxisMapping.h"
 #include "engine/DefinitionReader.h"
 #include "engine/TemplateOutput.h"
+#include "support/NullServices.h"
 
 namespace {
 
@@ -30,24 +31,13 @@ class NullView : public StatusView {
   void setPauseDown(Axis, bool) override {}
 };
 
-// Takes every message; counts them so the work cannot be optimised away.
-class CountingOutput : public MultimediaServices {
+// Takes every message, checking its shape.
+class CheckingOutput : public test::NullServices {
  public:
-  std::uint32_t sum = 0;
-  unsigned midiOutGetNumDevs() override { return 0; }
-  MMResult midiOutGetDevCaps(unsigned, MidiOutCaps&) override { return MMSYSERR_BADDEVICEID; }
-  MMResult midiOutOpen(MidiOutHandle*, unsigned) override { return MMSYSERR_BADDEVICEID; }
-  MMResult midiOutShortMsg(MidiOutHandle, std::uint32_t message) override {
+  MMResult midiOutShortMsg(MidiOutHandle out, std::uint32_t message) override {
     if (message >> 24) __builtin_trap();  // bits 24-31 are always zero
-    sum += message;
-    return MMSYSERR_NOERROR;
+    return NullServices::midiOutShortMsg(out, message);
   }
-  MMResult midiOutReset(MidiOutHandle) override { return 0; }
-  MMResult midiOutClose(MidiOutHandle) override { return 0; }
-  MMResult midiOutGetErrorText(MMResult, char*, std::size_t) override { return 1; }
-  MMResult joySetCapture(JoyWindow&, unsigned, unsigned, bool) override { return JOYERR_NOCANDO; }
-  MMResult joySetThreshold(unsigned, unsigned) override { return 0; }
-  MMResult joyReleaseCapture(unsigned) override { return 0; }
 };
 
 void CheckInvariants(const ControllerTemplate& t) {
@@ -75,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NullSink sink;
   const DefinitionCounts counts = ReadControllerDefinitions(read, records.SliderTemplates, records.ButtonTemplates, sink);
 
-  CountingOutput output;
+  CheckingOutput output;
   NullView view;
   const std::uint8_t knob = size ? data[0] : 0;
   for (int i = 0; i < counts.sliders; ++i) {
@@ -95,5 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CopyTemplate(records.b1Slot, records.ButtonTemplates, i);
     SendTemplate(records.b1Slot, output, 1);
   }
-  return static_cast<int>(output.sum & 0);
+  return static_cast<int>(output.taken & 0);
 }

@@ -18,7 +18,8 @@ class RecordingServices : public MultimediaServices {
   // What the test sets up.
   std::vector<std::string> devices;        // product names, by device identifier
   int refuseMessages = 0;                  // the next N short messages are refused
-  bool refuseAllMessages = false;          // every short message is refused
+  bool refuseAllMessages = false;          // every short message is refused as busy
+  std::set<std::uint32_t> rejected;        // words the output can never take
   MMResult openResult = MMSYSERR_NOERROR;  // non-zero: every open fails so
   MMResult resetResult = MMSYSERR_NOERROR;
   MMResult closeResult = MMSYSERR_NOERROR;
@@ -81,6 +82,7 @@ class RecordingServices : public MultimediaServices {
     ++offers;
     lastOffered = message;
     if (!openOutputs.count(handle)) return MMSYSERR_INVALHANDLE;
+    if (rejected.count(message)) return MMSYSERR_INVALPARAM;
     if (refuseAllMessages) return MIDIERR_NOTREADY;
     if (refuseMessages > 0) {
       --refuseMessages;

@@ -1,0 +1,70 @@
+#include "midi/JoystickList.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace korvane::midi {
+
+JoystickList::~JoystickList() {
+  for (const auto& [id, stick] : open_) SDL_JoystickClose(stick);
+  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+bool JoystickList::start() {
+  if (sdlStarted_) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
+  SDL_JoystickEventState(SDL_IGNORE);
+  sdlStarted_ = true;
+  return true;
+}
+
+unsigned JoystickList::count() {
+  if (!start()) return 0;
+  SDL_JoystickUpdate();  // also finds sticks plugged in since the last look
+  for (auto it = open_.begin(); it != open_.end();) {
+    if (SDL_JoystickGetAttached(it->second)) {
+      ++it;
+    } else {
+      SDL_JoystickClose(it->second);
+      it = open_.erase(it);
+    }
+  }
+  return static_cast<unsigned>(std::max(SDL_NumJoysticks(), 0));
+}
+
+SDL_Joystick* JoystickList::open(unsigned index) {
+  if (!start() || index >= static_cast<unsigned>(std::max(SDL_NumJoysticks(), 0))) return nullptr;
+  const int id = SDL_JoystickGetDeviceInstanceID(static_cast<int>(index));
+  if (const auto it = open_.find(id); it != open_.end()) return it->second;
+  SDL_Joystick* stick = SDL_JoystickOpen(static_cast<int>(index));
+  if (stick) open_[id] = stick;
+  return stick;
+}
+
+MMResult JoystickList::caps(unsigned index, JoyCaps& caps) {
+  SDL_Joystick* stick = open(index);
+  if (!stick) return JOYERR_UNPLUGGED;
+  caps = JoyCaps{};
+  const char* name = SDL_JoystickName(stick);
+  std::snprintf(caps.szPname, sizeof caps.szPname, "%s", name ? name : "Joystick");
+  caps.wNumAxes = static_cast<unsigned>(std::max(SDL_JoystickNumAxes(stick), 0));
+  caps.wNumButtons = static_cast<unsigned>(std::max(SDL_JoystickNumButtons(stick), 0));
+  return JOYERR_NOERROR;
+}
+
+MMResult JoystickList::position(unsigned index, JoyInfoEx& info) {
+  SDL_Joystick* stick = open(index);
+  if (!stick || !SDL_JoystickGetAttached(stick)) return JOYERR_UNPLUGGED;
+  info = JoyInfoEx{};
+  const int axes = std::min(SDL_JoystickNumAxes(stick), static_cast<int>(kMaxJoyAxes));
+  for (int a = 0; a < axes; ++a) info.axes[a] = static_cast<std::uint16_t>(SDL_JoystickGetAxis(stick, a) + 32768);
+  const int buttons = std::min(SDL_JoystickNumButtons(stick), static_cast<int>(kMaxJoyButtons));
+  for (int b = 0; b < buttons; ++b) info.dwButtons |= SDL_JoystickGetButton(stick, b) ? 1u << b : 0u;
+  return JOYERR_NOERROR;
+}
+
+}  // namespace korvane::midi

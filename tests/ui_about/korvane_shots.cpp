@@ -2,7 +2,12 @@
 //   korvane-shots about FILE.png        the About box
 //   korvane-shots help CONTEXT FILE.png  the help window at a context number (0: contents)
 //   korvane-shots icon FILE.svg SIZE FILE.png   an SVG drawn at SIZE x SIZE pixels
+//   korvane-shots main SETTINGS.ini FILE.png    the main window on the real services, with
+//                                               the first output chosen (start a JACK server first)
+//   korvane-shots joystick FILE.png             the joystick test window, an SDL virtual stick in it
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -10,7 +15,11 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "VirtualStick.h"
+#include "midi/SystemServices.h"
 #include "ui/AboutBox.h"
+#include "ui/JoyCntrl.h"
+#include "ui/JoystickTestWindow.h"
 #include "ui/HelpViewer.h"
 #include "ui/Resources.h"
 
@@ -20,7 +29,9 @@ int Usage() {
   std::fputs(
       "usage: korvane-shots about FILE.png\n"
       "       korvane-shots help CONTEXT FILE.png\n"
-      "       korvane-shots icon FILE.svg SIZE FILE.png\n",
+      "       korvane-shots icon FILE.svg SIZE FILE.png\n"
+      "       korvane-shots main SETTINGS.ini FILE.png\n"
+      "       korvane-shots joystick FILE.png\n",
       stderr);
   return 2;
 }
@@ -44,6 +55,42 @@ bool DrawIcon(const QString& svgFile, int size, const QString& file) {
   return image.save(file);
 }
 
+// The window as a musician sees it after choosing an output: definitions loaded from
+// `settings` (a copy, so the close does not write into it), the first device opened.
+bool MainWindow(const QString& settings, const QString& file) {
+  const QString copy = QDir::temp().filePath(QStringLiteral("korvane-shots.ini"));
+  QFile::remove(copy);
+  if (!QFile::copy(settings, copy)) return false;
+  const auto services = korvane::CreateSystemServices();
+  korvane::Records records;
+  korvane::TJoyCntrl window(*services, records, copy.toStdString());
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return false;
+  QTest::qWait(200);  // the initialisation runs from the event loop
+  if (window.OutPuts->count() > 1) {
+    window.OutPuts->setCurrentIndex(1);
+    window.OutPutsChange();
+  }
+  const bool ok = Grab(window, file);
+  window.close();
+  QFile::remove(copy);
+  return ok;
+}
+
+bool JoystickWindow(const QString& file) {
+  korvane::test::SdlJoysticks sdl;
+  korvane::test::VirtualStick stick;
+  if (!sdl.ok() || !stick.attach()) return false;
+  stick.setX(52000);
+  stick.setY(20000);
+  stick.setButton(0, true);
+  const auto services = korvane::CreateSystemServices();
+  QWidget owner;
+  korvane::ShowJoystickTest(&owner, *services);
+  auto* window = owner.findChild<korvane::JoystickTestWindow*>();
+  return window && Grab(*window, file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +110,10 @@ int main(int argc, char** argv) {
     ok = window && Grab(*window, args[2]);
   } else if (args[0] == QLatin1String("icon") && args.size() == 4) {
     ok = DrawIcon(args[1], args[2].toInt(), args[3]);
+  } else if (args[0] == QLatin1String("main") && args.size() == 3) {
+    ok = MainWindow(args[1], args[2]);
+  } else if (args[0] == QLatin1String("joystick") && args.size() == 2) {
+    ok = JoystickWindow(args[1]);
   } else {
     return Usage();
   }

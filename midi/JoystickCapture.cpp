@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "midi/SdlJoystick.h"
+
 namespace korvane::midi {
 
 namespace {
@@ -29,20 +31,12 @@ JoystickCapture::JoystickCapture() {
 JoystickCapture::~JoystickCapture() {
   timer_.stop();
   detach();
-  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  if (sdlStarted_) StopSdlJoysticks();
 }
 
 bool JoystickCapture::startSdl() {
-  if (sdlStarted_) return true;
-  // SDL would otherwise take over SIGINT, and read the stick only while a window of its
-  // own has the focus.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
-  // Nothing drains SDL's event queue: the stick is read directly.
-  SDL_JoystickEventState(SDL_IGNORE);
-  sdlStarted_ = true;
-  return true;
+  if (!sdlStarted_) sdlStarted_ = StartSdlJoysticks();
+  return sdlStarted_;
 }
 
 bool JoystickCapture::attach() {

@@ -5,21 +5,18 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "midi/SdlJoystick.h"
+
 namespace korvane::midi {
 
 JoystickList::~JoystickList() {
   for (const auto& [id, stick] : open_) SDL_JoystickClose(stick);
-  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  if (sdlStarted_) StopSdlJoysticks();
 }
 
 bool JoystickList::start() {
-  if (sdlStarted_) return true;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
-  SDL_JoystickEventState(SDL_IGNORE);
-  sdlStarted_ = true;
-  return true;
+  if (!sdlStarted_) sdlStarted_ = StartSdlJoysticks();
+  return sdlStarted_;
 }
 
 unsigned JoystickList::count() {

@@ -1,0 +1,10 @@
+// SDL's joystick part, set up the way this program reads sticks: directly, from the
+// user-interface thread, whatever window has the focus. Counted: each start needs a stop.
+#pragma once
+
+namespace korvane::midi {
+
+bool StartSdlJoysticks();
+void StopSdlJoysticks();
+
+}  // namespace korvane::midi

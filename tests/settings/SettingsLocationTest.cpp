@@ -9,15 +9,11 @@
 namespace korvane {
 namespace {
 
+using testing::ReadFile;
 using testing::TempDir;
 using testing::Unprivileged;
 using testing::WriteFile;
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A program directory that only root may write, and a user's home that the user may.
 class SettingsLocation : public ::testing::Test {
@@ -62,7 +58,7 @@ TEST_F(SettingsLocation, AReadOnlyInstallationCopiesItsSettingsToTheUser) {
   Unprivileged user;
   const fs::path chosen = ChooseSettingsFile(program / "korvane.ini", config);
   EXPECT_EQ(chosen, config / "korvane.ini");
-  EXPECT_EQ(Read(chosen), definitions);  // the definitions came along
+  EXPECT_EQ(ReadFile(chosen), definitions);  // the definitions came along
 }
 
 TEST_F(SettingsLocation, AReadOnlyFileInAWritableDirectoryIsNotReplaced) {
@@ -82,7 +78,7 @@ TEST_F(SettingsLocation, TheUsersCopyIsNeverOverwritten) {
   fs::permissions(config / "korvane.ini", fs::perms::all);
   Unprivileged user;
   EXPECT_EQ(ChooseSettingsFile(program / "korvane.ini", config), config / "korvane.ini");
-  EXPECT_EQ(Read(config / "korvane.ini"), "[Settings]\nPeriod=20\n");
+  EXPECT_EQ(ReadFile(config / "korvane.ini"), "[Settings]\nPeriod=20\n");
 }
 
 TEST_F(SettingsLocation, NothingToCopyLeavesTheFirstSaveToCreateIt) {

@@ -24,8 +24,8 @@ struct ListSelection {
 // Copies the selected definitions into the four slots, horizontal axis first.
 void CopyTemplates(Records& records, const ListSelection& selection);
 
-// Sends "reset all controllers" on channels 1 to 16, in order, each offered until taken
-// or the refusal bound passes. Returns how many went out.
+// Sends "reset all controllers" on channels 1 to 16, in order, each offered as
+// OfferShortMsg offers it. Returns how many went out.
 int SendPanic(MultimediaServices& services, MidiOutHandle out);
 
 }  // namespace korvane

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Arithmetic.h"
 #include "engine/AxisMapping.h"
 #include "engine/DefinitionReader.h"
 #include "settings/PrivateProfile.h"
@@ -30,19 +31,38 @@ struct Section {
   std::vector<std::pair<int, std::string>> warnings;  // key, message
 };
 
+// Collects the names the reader hands to the lists, with the key each came from.
+class NameRecorder : public ControllerListSink {
+ public:
+  explicit NameRecorder(Section& section, const int& key) : section_(section), key_(key) {}
+  void appendController(ControllerList list, std::string_view name) override {
+    // Each name goes to two lists; the first of each kind is enough.
+    if (list == ControllerList::XControllers) section_.sliders.push_back({key_, std::string(name), {}});
+    if (list == ControllerList::b1Controllers) section_.buttons.push_back({key_, std::string(name), {}});
+  }
+
+ private:
+  Section& section_;
+  const int& key_;
+};
+
 Section ReadSection(const PrivateProfile& profile) {
   Section section;
-  for (int key = 1; key <= kLastDefinitionKey; ++key) {
-    const std::string keyText = std::to_string(key);
-    const std::string whole = profile.getString(kControllersSection, keyText, "", kWholeValue);
+  // The definitions exactly as the program reads them; the reader notes which key it is on.
+  int key = 0;
+  const ProfileReader read = [&](std::string_view name, std::string_view keyText, std::size_t size) {
+    key = std::stoi(std::string(keyText));
+    return profile.getString(name, keyText, "", size);
+  };
+  NameRecorder names(section, key);
+  TemplateTable sliders{}, buttons{};
+  ReadControllerDefinitions(read, sliders, buttons, names);
+  for (std::size_t i = 0; i < section.sliders.size(); ++i) section.sliders[i].tmpl = sliders[i];
+  for (std::size_t i = 0; i < section.buttons.size(); ++i) section.buttons[i].tmpl = buttons[i];
+
+  for (key = 1; key <= kLastDefinitionKey; ++key) {
+    const std::string whole = profile.getString(kControllersSection, std::to_string(key), "", kWholeValue);
     for (auto& w : DefinitionWarnings(whole)) section.warnings.emplace_back(key, std::move(w));
-    Definition d{key, {}, {}};
-    const std::string value = profile.getString(kControllersSection, keyText, "", kDefinitionBufferSize);
-    std::string_view name;
-    const DefinitionKind kind = ReadDefinition(value, d.tmpl, name);
-    if (kind == DefinitionKind::None) continue;
-    d.name = name;
-    (kind == DefinitionKind::Slider ? section.sliders : section.buttons).push_back(std::move(d));
   }
   return section;
 }
@@ -138,8 +158,7 @@ void PrintMap(const ControllerTemplate& tmpl, int center, int range, bool revers
   slot.Sensitivity = static_cast<std::uint8_t>(range);
   slot.Reverse = reverse;
   auto band = [&](int first, int last, std::int32_t value) {
-    const StatusText label = FormatStatus(static_cast<std::int32_t>(static_cast<std::uint32_t>(value) -
-                                                                    static_cast<std::uint32_t>(tmpl.HalfSpan)));
+    const StatusText label = FormatStatus(WrapSub(value, tmpl.HalfSpan));
     std::printf("%d %d %d %.*s\n", first, last, value, static_cast<int>(label.length), label.text);
   };
   int first = 0;

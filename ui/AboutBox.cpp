@@ -12,6 +12,8 @@
 #include <QStylePainter>
 #include <QSvgRenderer>
 
+#include "ui/Controls.h"
+
 namespace korvane {
 
 namespace {
@@ -19,17 +21,6 @@ namespace {
 constexpr int kGlyphSize = 18;
 constexpr int kGlyphMargin = 2;   // the check mark's distance from the button's left edge
 constexpr int kGlyphSpacing = 4;  // between the check mark and the caption
-
-// A font of a fixed pixel size. The faces the box is designed in are not found on Linux;
-// each then falls back to the first common sans-serif face that is installed.
-QFont PixelFont(const QString& family, int pixels, bool bold) {
-  QFont font;
-  font.setFamilies({family, QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                    QStringLiteral("Sans Serif")});
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
-}
 
 // The logo drawn to exactly `size`, stretched when the proportions differ.
 QPixmap StretchedPicture(const QString& file, QSize size, qreal pixelRatio) {

@@ -10,6 +10,15 @@
 
 namespace korvane {
 
+QFont PixelFont(const QString& family, int pixels, bool bold) {
+  QFont font;
+  font.setFamilies({family, QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                    QStringLiteral("Sans Serif")});
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
 int Tag(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
 void SetTag(QObject* control, int tag) { control->setProperty("Tag", tag); }
 

@@ -4,11 +4,17 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QSpinBox>
 #include <QToolButton>
 
 namespace korvane {
+
+// A font of a fixed pixel size, not scaled to the screen. The faces the windows are
+// designed in are rarely installed on Linux; each then falls back to the first common
+// sans-serif face that is.
+QFont PixelFont(const QString& family, int pixels, bool bold = false);
 
 // Handlers shared by several controls tell them apart by this number.
 int Tag(const QObject* control);

@@ -16,6 +16,14 @@
 
 namespace korvane {
 
+namespace {
+
+// An open, reset or close fails when the low 16 bits of its result are not 0; they are
+// the error code shown.
+MMResult ErrorCode(MMResult result) { return result & 0xFFFF; }
+
+}  // namespace
+
 const QEvent::Type JoyMessageEvent::kType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 void TJoyCntrl::CaptureTarget::postJoyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) {
@@ -30,9 +38,7 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records, std::filesy
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(431, 360);
   move(251, 324);
-  QFont font(QStringLiteral("System"));
-  font.setPixelSize(17);
-  setFont(font);
+  setFont(PixelFont(QStringLiteral("System"), 17));
   buildControls();
   connectHandlers();
   OutPuts->setFocus();
@@ -158,42 +164,30 @@ void TJoyCntrl::setStatusText(StatusLabel label, std::string_view text) {
 
 void TJoyCntrl::setPauseDown(Axis axis, bool down) { (axis == Axis::Horizontal ? xPause : yPause)->setChecked(down); }
 
-ControlSlot* TJoyCntrl::axisSlotFor(int tag) {
-  switch (tag / 100) {
-    case 1:
-      return &records_.xSlot;
-    case 2:
-      return &records_.ySlot;
-    default:
-      return nullptr;
-  }
+ControlSlot* TJoyCntrl::inputSlot(int tag, ControlKind kind, int lastInput) {
+  ControlSlot* const inputSlots[] = {&records_.xSlot, &records_.ySlot, &records_.b1Slot, &records_.b2Slot};
+  const int input = tag / 100;
+  const bool known = tag % 100 == static_cast<int>(kind) && input >= 1 && input <= lastInput;
+  return known ? inputSlots[input - 1] : nullptr;
 }
 
 void TJoyCntrl::evScrollBar(QScrollBar* sender, int position) {
-  ControlSlot* slot = axisSlotFor(Tag(sender));
-  if (!slot) return;
-  switch (Tag(sender) % 100) {
-    case 2:
-      slot->Center = static_cast<std::uint8_t>(position);
-      break;
-    case 3:
-      slot->Sensitivity = static_cast<std::uint8_t>(position);
-      break;
-    default:
-      break;
+  const int tag = Tag(sender);
+  if (ControlSlot* slot = inputSlot(tag, ControlKind::CenterBar, kAxes)) {
+    slot->Center = static_cast<std::uint8_t>(position);
+  } else if (ControlSlot* slot = inputSlot(tag, ControlKind::RangeBar, kAxes)) {
+    slot->Sensitivity = static_cast<std::uint8_t>(position);
   }
 }
 
 void TJoyCntrl::SetChannel(ChannelGroup* sender) {
-  ControlSlot* inputSlots[] = {&records_.xSlot, &records_.ySlot, &records_.b1Slot, &records_.b2Slot};
-  const int tag = Tag(sender);
-  if (tag % 100 != 1 || tag / 100 < 1 || tag / 100 > 4) return;
-  inputSlots[tag / 100 - 1]->Channel = static_cast<std::uint8_t>(sender->selectedIndex());
+  if (ControlSlot* slot = inputSlot(Tag(sender), ControlKind::ChannelGroup, kInputs)) {
+    slot->Channel = static_cast<std::uint8_t>(sender->selectedIndex());
+  }
 }
 
 void TJoyCntrl::evReverse(QCheckBox* sender) {
-  ControlSlot* slot = axisSlotFor(Tag(sender));
-  if (slot && Tag(sender) % 100 == 5) slot->Reverse = sender->isChecked();
+  if (ControlSlot* slot = inputSlot(Tag(sender), ControlKind::RevBox, kAxes)) slot->Reverse = sender->isChecked();
 }
 
 // ---- Capture control ----
@@ -219,27 +213,17 @@ void TJoyCntrl::cmStart() {
 }
 
 void TJoyCntrl::setControllers(DropDownList* sender) {
-  switch (Tag(sender)) {
-    case 104:
-      CopyTemplate(records_.xSlot, records_.SliderTemplates, sender->currentIndex());
-      break;
-    case 204:
-      CopyTemplate(records_.ySlot, records_.SliderTemplates, sender->currentIndex());
-      break;
-    case 304:
-      CopyTemplate(records_.b1Slot, records_.ButtonTemplates, sender->currentIndex());
-      break;
-    case 404:
-      CopyTemplate(records_.b2Slot, records_.ButtonTemplates, sender->currentIndex());
-      break;
-    default:
-      break;
+  const int tag = Tag(sender);
+  if (ControlSlot* slot = inputSlot(tag, ControlKind::ControllerList, kInputs)) {
+    const bool axis = tag / 100 <= kAxes;
+    CopyTemplate(*slot, axis ? records_.SliderTemplates : records_.ButtonTemplates, sender->currentIndex());
   }
 }
 
 void TJoyCntrl::evPause(SpeedButton* sender) {
-  if (Tag(sender) == 106) ApplyStopRule(records_.xSlot, xPause->isChecked(), Capturing);
-  if (Tag(sender) == 206) ApplyStopRule(records_.ySlot, yPause->isChecked(), Capturing);
+  if (ControlSlot* slot = inputSlot(Tag(sender), ControlKind::PauseButton, kAxes)) {
+    ApplyStopRule(*slot, sender->isChecked(), Capturing);
+  }
 }
 
 void TJoyCntrl::SpinChange(SpinEdit* sender) {
@@ -297,8 +281,8 @@ void TJoyCntrl::OutPutsChange() {
   if (index < 0) return;
   MidiOutHandle opened = 0;
   const MMResult result = services_.midiOutOpen(&opened, static_cast<unsigned>(index - 1));
-  if ((result & 0xFFFF) != 0) {
-    ShowMidiError(result & 0xFFFF, "MidiOutPut error: ");
+  if (const MMResult code = ErrorCode(result)) {
+    ShowMidiError(code, "MidiOutPut error: ");
     OutPuts->setCurrentIndex(0);  // from code: no handler runs
     return;
   }
@@ -307,10 +291,8 @@ void TJoyCntrl::OutPutsChange() {
 
 void TJoyCntrl::CloseOutput() {
   if (MidiOut == 0) return;
-  const MMResult reset = services_.midiOutReset(MidiOut);
-  if ((reset & 0xFFFF) != 0) ShowMidiError(reset & 0xFFFF, "midiOutReset");
-  const MMResult close = services_.midiOutClose(MidiOut);
-  if ((close & 0xFFFF) != 0) ShowMidiError(close & 0xFFFF, "midiOutClose");
+  if (const MMResult code = ErrorCode(services_.midiOutReset(MidiOut))) ShowMidiError(code, "midiOutReset");
+  if (const MMResult code = ErrorCode(services_.midiOutClose(MidiOut))) ShowMidiError(code, "midiOutClose");
   MidiOut = 0;
 }
 
@@ -320,11 +302,9 @@ void TJoyCntrl::ShowMidiError(MMResult code, const char* caption) {
   if (services_.midiOutGetErrorText(code, text, sizeof text) == MMSYSERR_NOERROR) {
     message = QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, sizeof text)));
   } else {
-    message = QStringLiteral("Unknown Error ") + QStringLiteral("%1").arg(code & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
+    message = QStringLiteral("Unknown Error ") + QStringLiteral("%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
   }
-  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(caption ? caption : "Midi Output Error"), message,
-                  QMessageBox::Ok, this);
-  box.exec();
+  QMessageBox::critical(this, QString::fromLatin1(caption ? caption : "Midi Output Error"), message);
 }
 
 // ---- Joystick messages ----
@@ -380,9 +360,7 @@ void TJoyCntrl::SaveSettings() {
       {xPause->isChecked(), yPause->isChecked(), XControllers->currentIndex(), YControllers->currentIndex(),
        b1Controllers->currentIndex(), b2Controllers->currentIndex()});
   if (!result.saved) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Settings not saved"),
-                    QString::fromStdString(result.message), QMessageBox::Ok, this);
-    box.exec();
+    QMessageBox::critical(this, QStringLiteral("Settings not saved"), QString::fromStdString(result.message));
   }
 }
 

@@ -114,7 +114,13 @@ class TJoyCntrl : public QWidget, private StatusView, private ControllerListSink
   void SaveSettings();
   void ShowMidiError(MMResult code, const char* caption);
   void captureRequest();
-  ControlSlot* axisSlotFor(int tag);
+  // Tags of the controls of one input: the hundreds digit names the input (1 and 2 the
+  // axes, 3 and 4 the buttons), the units digit the kind of control.
+  enum class ControlKind { ChannelGroup = 1, CenterBar, RangeBar, ControllerList, RevBox, PauseButton };
+  static constexpr int kAxes = 2, kInputs = 4;
+  // The slot of the input that `tag` names, when it names a control of that kind on one
+  // of the first `lastInput` inputs; otherwise null, and the handler changes nothing.
+  ControlSlot* inputSlot(int tag, ControlKind kind, int lastInput);
 
   // StatusView
   void setStatusText(StatusLabel label, std::string_view text) override;

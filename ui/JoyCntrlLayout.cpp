@@ -1,18 +1,9 @@
 // The main window's controls: kinds, places, tags, hints, help topics and fonts.
-#include <QFont>
-
 #include "ui/JoyCntrl.h"
 
 namespace korvane {
 
 namespace {
-
-QFont PixelFont(const char* family, int pixels, bool bold = false) {
-  QFont font(family);
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
-}
 
 template <typename Control>
 Control* Place(Control* control, int left, int top, int width, int height, int tag = 0,

@@ -42,14 +42,13 @@ JoystickTestWindow::JoystickTestWindow(MultimediaServices& services, QWidget* ow
 }
 
 void JoystickTestWindow::rebuild(unsigned count) {
-  for (QWidget* box : boxes_) delete box;
-  boxes_.clear();
+  for (const Row& row : shown_) delete row.box;
   shown_.clear();
   for (unsigned id = 0; id < count; ++id) {
     JoyCaps caps;
     if (services_.joyGetDevCaps(id, caps) != JOYERR_NOERROR) continue;
-    Row row{CapsName(caps), {}, {}};
-    auto* box = new QGroupBox(QStringLiteral("%1. %2").arg(id + 1).arg(row.name), this);
+    auto* box = new QGroupBox(QStringLiteral("%1. %2").arg(id + 1).arg(CapsName(caps)), this);
+    Row row{box, CapsName(caps), {}, {}};
     auto* grid = new QGridLayout(box);
     const unsigned axes = std::min(caps.wNumAxes, kMaxJoyAxes);
     for (unsigned a = 0; a < axes; ++a) {
@@ -68,7 +67,6 @@ void JoystickTestWindow::rebuild(unsigned count) {
       row.buttons.push_back(lamp);
     }
     rows_->addWidget(box);
-    boxes_.push_back(box);
     shown_.push_back(std::move(row));
   }
   noJoystick_->setVisible(shown_.empty());

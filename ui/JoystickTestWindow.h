@@ -26,6 +26,7 @@ class JoystickTestWindow : public QWidget {
 
  private:
   struct Row {
+    QWidget* box;
     QString name;
     std::vector<QProgressBar*> axes;
     std::vector<QLabel*> buttons;
@@ -38,7 +39,6 @@ class JoystickTestWindow : public QWidget {
   QVBoxLayout* rows_;
   QLabel* noJoystick_;
   std::vector<Row> shown_;
-  std::vector<QWidget*> boxes_;
   QTimer timer_;
 };
 

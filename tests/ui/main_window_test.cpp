@@ -450,12 +450,28 @@ TEST_F(MainWindow, UnknownTagsChangeNothing) {
   SetTag(&stray, 104);
   w.evScrollBar(&stray, 3);  // a list's tag
   QCheckBox box;
-  SetTag(&box, 305);
+  box.setChecked(true);
+  SetTag(&box, 305);  // a Rev box for button 1, which has none
   w.evReverse(&box);
   for (const ControlSlot* slot : {&records.xSlot, &records.ySlot, &records.b1Slot, &records.b2Slot}) {
     EXPECT_NE(slot->Center, 3);
     EXPECT_NE(slot->Sensitivity, 3);
     EXPECT_FALSE(slot->Reverse && slot == &records.b1Slot);
+  }
+  SpeedButton pause(nullptr);
+  pause.setChecked(true);
+  SetTag(&pause, 306);  // no pause button for button 1 either
+  records.b1Slot.Stop = false;
+  w.evPause(&pause);
+  EXPECT_FALSE(records.b1Slot.Stop);
+  for (int tag : {0, 14, 1104, 504}) {  // nothing of an input, or no such input
+    DropDownList list(nullptr);
+    list.addItem("x");
+    list.setCurrentIndex(0);
+    SetTag(&list, tag);
+    records.b2Slot.Template.ByteCount = 9;
+    w.setControllers(&list);
+    EXPECT_EQ(records.b2Slot.Template.ByteCount, 9) << tag;
   }
 }
 

@@ -26,6 +26,9 @@ constexpr std::size_t kRingBytes = 4096;
 // How long a close waits for the messages it has taken to go out.
 constexpr auto kDrainBound = std::chrono::milliseconds(500);
 
+// How long an open waits for its connection to carry messages.
+constexpr auto kConnectBound = std::chrono::milliseconds(200);
+
 // libjack prints to stderr when no server runs; the program logs nothing.
 void Silent(const char*) {}
 void SilenceJack() {
@@ -98,22 +101,32 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destinat
     result = MMSYSERR_NOTENABLED;
     return nullptr;
   }
-  if (!destination.empty() && jack_connect(out->client_, jack_port_name(out->port_), destination.c_str()) != 0) {
-    result = MIDIERR_NODEVICE;
-    return nullptr;
+  if (!destination.empty()) {
+    if (jack_connect(out->client_, jack_port_name(out->port_), destination.c_str()) != 0) {
+      result = MIDIERR_NODEVICE;
+      return nullptr;
+    }
+    // A message sent before the server runs its graph with the new connection reaches
+    // nobody: the output is ready once the connection shows and cycles have run with it.
+    jack_port_t* port = out->port_;
+    out->settle([port, &destination] { return jack_port_connected_to(port, destination.c_str()) != 0; },
+                std::chrono::steady_clock::now() + kConnectBound);
   }
   result = MMSYSERR_NOERROR;
   return out;
 }
 
-void JackMidiOutput::drain() const {
-  const auto deadline = std::chrono::steady_clock::now() + kDrainBound;
+void JackMidiOutput::settle(const std::function<bool()>& ready, std::chrono::steady_clock::time_point deadline) const {
   const auto waiting = [&] { return !dead_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline; };
-  while (jack_ringbuffer_read_space(ring_) > 0 && waiting()) std::this_thread::sleep_for(std::chrono::microseconds(250));
-  // The cycle that took the last messages, and the receivers after us in it, complete.
-  const std::uint32_t taken = cycles_.load(std::memory_order_acquire);
-  while (cycles_.load(std::memory_order_acquire) - taken < 2 && waiting())
+  while (!ready() && waiting()) std::this_thread::sleep_for(std::chrono::microseconds(250));
+  const std::uint32_t seen = cycles_.load(std::memory_order_acquire);
+  while (cycles_.load(std::memory_order_acquire) - seen < 2 && waiting())
     std::this_thread::sleep_for(std::chrono::microseconds(250));
+}
+
+void JackMidiOutput::drain() const {
+  // The cycle that takes the last messages, and the receivers after us in it, complete.
+  settle([this] { return jack_ringbuffer_read_space(ring_) == 0; }, std::chrono::steady_clock::now() + kDrainBound);
 }
 
 JackMidiOutput::~JackMidiOutput() {

@@ -11,6 +11,8 @@
 #include <jack/ringbuffer.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +55,9 @@ class JackMidiOutput final : public MidiPort {
   static int process(jack_nframes_t frames, void* self) noexcept;
   static void shutdown(void* self) noexcept;
   void drain() const;
+  // Waits until `ready` holds and then two more process cycles have run, so that what
+  // the last cycle saw is complete; gives up when the server is gone or at `deadline`.
+  void settle(const std::function<bool()>& ready, std::chrono::steady_clock::time_point deadline) const;
 
   jack_client_t* client_ = nullptr;
   jack_port_t* port_ = nullptr;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,16 @@ bool RunsAgain(MultimediaServices& services, MidiOutHandle out, test::JackReceiv
     }
   }
   return false;
+}
+
+// A client sees the graph change a moment after the server made it: waits for that.
+bool Eventually(const std::function<bool()>& holds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 class JackOutputTest : public ::testing::Test {
@@ -324,6 +335,11 @@ TEST_F(JackOutputTest, OurVirtualPortIsThereForOthersToConnect) {
   MidiOutHandle out = 0;
   ASSERT_EQ(services->midiOutOpen(&out, id), MMSYSERR_NOERROR);
   ASSERT_TRUE(receiver->connectFrom("Korvane:midi_out"));
+  // A connection made by someone else carries messages once the server runs its graph
+  // with it: once both ends see it, a few cycles later.
+  jack_port_t* ours = jack_port_by_name(receiver->client(), "Korvane:midi_out");
+  ASSERT_TRUE(Eventually([&] { return ours && jack_port_connected_to(ours, "TestSynth:midi_in"); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(services->midiOutShortMsg(out, 0x0205C1), MMSYSERR_NOERROR);
   ASSERT_TRUE(receiver->waitFor(1));
   EXPECT_EQ(BytesOf(receiver->events()), (std::vector<Bytes>{{0xC1, 0x05}}));
@@ -341,9 +357,11 @@ TEST_F(JackOutputTest, AppearsAsClientKorvaneWithOneOutputPort) {
   jack_port_t* port = jack_port_by_name(receiver->client(), "Korvane:midi_out");
   ASSERT_NE(port, nullptr);
   EXPECT_TRUE(jack_port_flags(port) & JackPortIsOutput);
-  EXPECT_TRUE(jack_port_connected_to(port, "TestSynth:midi_in"));
+  EXPECT_TRUE(Eventually([&] { return jack_port_connected_to(port, "TestSynth:midi_in") != 0; }));
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
-  EXPECT_EQ(jack_port_by_name(receiver->client(), "Korvane:midi_out"), nullptr);  // gone with the close
+  EXPECT_TRUE(Eventually([&] {  // gone with the close
+    return jack_port_by_name(receiver->client(), "Korvane:midi_out") == nullptr;
+  }));
 }
 
 TEST_F(JackOutputTest, ADestinationThatVanishedFailsToOpen) {

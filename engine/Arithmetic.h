@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 32-bit two's-complement arithmetic without undefined behaviour: every operation wraps
 // exactly as the hardware does, computed through unsigned types.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/AxisMapping.h"
 
 #include "engine/Arithmetic.h"
@@ -33,7 +34,8 @@ std::int32_t AxisValue(std::uint16_t position, const ControlSlot& slot, Axis axi
 namespace {
 
 void AxisStep(std::uint16_t position, Axis axis, ControlSlot& slot, std::int32_t& lastValue,
-              StatusLabel label, MultimediaServices& services, MidiOutHandle out, StatusView& view) {
+              StatusLabel label, MultimediaServices& services, MidiOutHandle out,
+              StatusView& view) {
   if (slot.Stop) return;
   const std::int32_t v = AxisValue(position, slot, axis);
   if (v == lastValue) return;
@@ -49,13 +51,13 @@ void AxisStep(std::uint16_t position, Axis axis, ControlSlot& slot, std::int32_t
 
 }  // namespace
 
-void JoyMove(Records& records, MultimediaServices& services, MidiOutHandle out, std::uint32_t lParam,
-             StatusView& view) {
+void JoyMove(Records& records, MultimediaServices& services, MidiOutHandle out,
+             std::uint32_t lParam, StatusView& view) {
   if (out == 0) return;
-  AxisStep(static_cast<std::uint16_t>(lParam & 0xFFFF), Axis::Horizontal, records.xSlot, records.xLastValue,
-           StatusLabel::Test, services, out, view);
-  AxisStep(static_cast<std::uint16_t>(lParam >> 16), Axis::Vertical, records.ySlot, records.yLastValue,
-           StatusLabel::Test1, services, out, view);
+  AxisStep(static_cast<std::uint16_t>(lParam & 0xFFFF), Axis::Horizontal, records.xSlot,
+           records.xLastValue, StatusLabel::Test, services, out, view);
+  AxisStep(static_cast<std::uint16_t>(lParam >> 16), Axis::Vertical, records.ySlot,
+           records.yLastValue, StatusLabel::Test1, services, out, view);
 }
 
 }  // namespace korvane

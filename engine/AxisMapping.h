@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Joystick movements to controller values, and the axis half of the movement handler.
 #pragma once
 
@@ -16,7 +17,7 @@ std::int32_t AxisValue(std::uint16_t position, const ControlSlot& slot, Axis axi
 // The movement handler's work for MM_JOY1MOVE: for each axis not stopped, horizontal
 // first, its value is sent and shown unless it repeats the axis's last value.
 // Does nothing while no output is open.
-void JoyMove(Records& records, MultimediaServices& services, MidiOutHandle out, std::uint32_t lParam,
-             StatusView& view);
+void JoyMove(Records& records, MultimediaServices& services, MidiOutHandle out,
+             std::uint32_t lParam, StatusView& view);
 
 }  // namespace korvane

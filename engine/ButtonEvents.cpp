@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ButtonEvents.h"
 
 #include "engine/TemplateOutput.h"
@@ -27,11 +28,13 @@ void ButtonStep(Records& records, ControlSlot& slot, StatusLabel label, ButtonEv
 
 }  // namespace
 
-void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out, std::uint32_t wParam,
-               ButtonEvent event, StatusView& view) {
+void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out,
+               std::uint32_t wParam, ButtonEvent event, StatusView& view) {
   if (out == 0) return;
-  if (wParam & JOY_BUTTON1CHG) ButtonStep(records, records.b1Slot, StatusLabel::Test, event, services, out, view);
-  if (wParam & JOY_BUTTON2CHG) ButtonStep(records, records.b2Slot, StatusLabel::Test1, event, services, out, view);
+  if (wParam & JOY_BUTTON1CHG)
+    ButtonStep(records, records.b1Slot, StatusLabel::Test, event, services, out, view);
+  if (wParam & JOY_BUTTON2CHG)
+    ButtonStep(records, records.b2Slot, StatusLabel::Test1, event, services, out, view);
 }
 
 }  // namespace korvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The button half of the joystick handlers: message buttons and axis gates.
 #pragma once
 
@@ -16,7 +17,7 @@ enum class ButtonEvent { Press, Release };
 
 // The handlers' work for MM_JOY1BUTTONDOWN (Press) and MM_JOY1BUTTONUP (Release):
 // button 1 is handled completely before button 2. Does nothing while no output is open.
-void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out, std::uint32_t wParam,
-               ButtonEvent event, StatusView& view);
+void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out,
+               std::uint32_t wParam, ButtonEvent event, StatusView& view);
 
 }  // namespace korvane

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/CaptureControl.h"
 
 #include "engine/TemplateOutput.h"
@@ -5,7 +6,8 @@
 namespace korvane {
 
 bool CaptureRequest(MultimediaServices& services, JoyWindow& window, const Records& records) {
-  const bool held = services.joySetCapture(window, JOYSTICKID1, records.PeriodValue, true) == JOYERR_NOERROR;
+  const bool held =
+      services.joySetCapture(window, JOYSTICKID1, records.PeriodValue, true) == JOYERR_NOERROR;
   services.joySetThreshold(JOYSTICKID1, records.ResolutionValue);
   return held;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of the joystick capture: requests, the stop rule, the template copies that
 // Start/Stop makes, and Panic.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Controller definitions in ready-to-send form, and the per-input slots that use them.
 #pragma once
 
@@ -12,7 +13,7 @@ constexpr int kTemplateCount = 128;
 struct ControllerTemplate {
   std::int32_t Bottom = 0;
   std::int32_t Top = 0;
-  std::int32_t HalfSpan = 0;  // (Top - Bottom) div 2, for axis templates
+  std::int32_t HalfSpan = 0;   // (Top - Bottom) div 2, for axis templates
   std::uint8_t ByteCount = 0;  // leading entries of Bytes that are sent, at most 11
   std::uint8_t LowSlot = 0;    // place of the value's bits 0-6 (0: none)
   std::uint8_t HighSlot = 0;   // place of bits 7-13; non-zero makes an axis 14-bit
@@ -26,7 +27,7 @@ struct ControlSlot {
   std::uint8_t Sensitivity = 0;  // range bar position, 0 to 10
   std::uint8_t Center = 0;       // centre bar position, 0 to 10
   bool Reverse = false;
-  bool Stop = false;  // the axis is paused
+  bool Stop = false;              // the axis is paused
   std::uint8_t ControllerID = 0;  // the definition the settings file names for this input
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/DefinitionReader.h"
 
 #include "engine/Arithmetic.h"
@@ -26,7 +27,8 @@ std::int32_t TokenNumber(std::string_view token) {
   return negative ? WrapNeg(result) : result;
 }
 
-DefinitionKind ReadDefinition(std::string_view value, ControllerTemplate& tmpl, std::string_view& name) {
+DefinitionKind ReadDefinition(std::string_view value, ControllerTemplate& tmpl,
+                              std::string_view& name) {
   if (value.size() >= kDefinitionBufferSize) value = value.substr(0, kDefinitionBufferSize - 1);
   std::size_t cursor = 0;
   const std::string_view keyword = NextToken(value, cursor);
@@ -38,7 +40,8 @@ DefinitionKind ReadDefinition(std::string_view value, ControllerTemplate& tmpl, 
   tmpl = ControllerTemplate{};
   name = NextToken(value, cursor);
   int position = 0;
-  for (std::string_view item = NextToken(value, cursor); !item.empty(); item = NextToken(value, cursor)) {
+  for (std::string_view item = NextToken(value, cursor); !item.empty();
+       item = NextToken(value, cursor)) {
     switch (item.front()) {
       case 'B':
         tmpl.Bottom = TokenNumber(NextToken(value, cursor));
@@ -65,8 +68,10 @@ DefinitionKind ReadDefinition(std::string_view value, ControllerTemplate& tmpl, 
   return kind;
 }
 
-DefinitionCounts ReadControllerDefinitions(const ProfileReader& read, TemplateTable& sliderTemplates,
-                                           TemplateTable& buttonTemplates, ControllerListSink& lists) {
+DefinitionCounts ReadControllerDefinitions(const ProfileReader& read,
+                                           TemplateTable& sliderTemplates,
+                                           TemplateTable& buttonTemplates,
+                                           ControllerListSink& lists) {
   DefinitionCounts counts;
   for (int key = 1; key <= kLastDefinitionKey; ++key) {
     const std::string value = read(kControllersSection, std::to_string(key), kDefinitionBufferSize);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the controller definitions of the [Controllers] section into the two template
 // tables and the four controller lists. It reports nothing: what it cannot use it skips
 // or reads as 0.
@@ -19,8 +20,8 @@ inline constexpr std::string_view kControllersSection = "Controllers";
 
 // Gives the value of `key` in `section`, as a buffer of `bufferSize` characters would
 // hold it (at most bufferSize - 1 characters); "" when the file, section or key is missing.
-using ProfileReader =
-    std::function<std::string(std::string_view section, std::string_view key, std::size_t bufferSize)>;
+using ProfileReader = std::function<std::string(std::string_view section, std::string_view key,
+                                                std::size_t bufferSize)>;
 
 enum class ControllerList { XControllers, YControllers, b1Controllers, b2Controllers };
 
@@ -36,7 +37,8 @@ class ControllerListSink {
 // True for the characters that end a token.
 constexpr bool IsDelimiter(char c) {
   const auto u = static_cast<unsigned char>(c);
-  return u == 0x00 || (u >= 0x20 && u <= 0x2A) || u == 0x2C || u == 0x2F || (u >= 0x3A && u <= 0x3F);
+  return u == 0x00 || (u >= 0x20 && u <= 0x2A) || u == 0x2C || u == 0x2F ||
+         (u >= 0x3A && u <= 0x3F);
 }
 
 // The next token of `value` from `cursor`, which it moves; empty at the end of the
@@ -53,7 +55,8 @@ enum class DefinitionKind { None, Slider, Button };
 // Reads one definition (its first 79 characters) into `tmpl`, cleared first, and its
 // name into `name`. Gives None, touching nothing, when the first token is neither
 // SLIDER nor BUTTON.
-DefinitionKind ReadDefinition(std::string_view value, ControllerTemplate& tmpl, std::string_view& name);
+DefinitionKind ReadDefinition(std::string_view value, ControllerTemplate& tmpl,
+                              std::string_view& name);
 
 struct DefinitionCounts {
   int sliders = 0;
@@ -61,7 +64,9 @@ struct DefinitionCounts {
 };
 
 // Keys 1 to 127 of [Controllers], in order.
-DefinitionCounts ReadControllerDefinitions(const ProfileReader& read, TemplateTable& sliderTemplates,
-                                           TemplateTable& buttonTemplates, ControllerListSink& lists);
+DefinitionCounts ReadControllerDefinitions(const ProfileReader& read,
+                                           TemplateTable& sliderTemplates,
+                                           TemplateTable& buttonTemplates,
+                                           ControllerListSink& lists);
 
 }  // namespace korvane

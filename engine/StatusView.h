@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the joystick handlers show: the window implements it with its labels and pause
 // buttons; the engine decides what to show.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/TemplateOutput.h"
 
 #include <thread>
@@ -33,7 +34,8 @@ std::uint32_t TemplateMessage(const ControlSlot& slot, int position, int& length
 }
 
 bool SendTemplate(const ControlSlot& slot, MultimediaServices& services, MidiOutHandle out) {
-  const int count = slot.Template.ByteCount < kTemplateBytes ? slot.Template.ByteCount : kTemplateBytes;
+  const int count =
+      slot.Template.ByteCount < kTemplateBytes ? slot.Template.ByteCount : kTemplateBytes;
   bool allSent = true;
   for (int i = 0; i < count;) {
     int length = 0;

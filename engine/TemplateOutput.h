@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sends a slot's message bytes as MIDI short messages on the open output.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/AlsaMidiOutput.h"
 
 #include <RtMidi.h>
@@ -32,7 +33,8 @@ std::vector<std::string> AlsaMidiDestinations(bool& present) {
     if (!out) return names;  // no sequencer: no devices
     present = true;
     const unsigned count = out->getPortCount();
-    for (unsigned i = 0; i < count; ++i) names.push_back(out->getPortName(i));  // "" when unreadable
+    for (unsigned i = 0; i < count; ++i)
+      names.push_back(out->getPortName(i));  // "" when unreadable
   } catch (...) {
     // No sequencer (RtMidi throws when /dev/snd/seq cannot be opened): no devices.
   }
@@ -43,15 +45,18 @@ AlsaMidiOutput::AlsaMidiOutput() = default;
 AlsaMidiOutput::~AlsaMidiOutput() = default;
 
 void AlsaMidiOutput::onError(int type, const std::string&, void* self) {
-  if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING) static_cast<AlsaMidiOutput*>(self)->failed_ = true;
+  if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING)
+    static_cast<AlsaMidiOutput*>(self)->failed_ = true;
 }
 
-std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destination, MMResult& result) {
+std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destination,
+                                                     MMResult& result) {
   result = MIDIERR_NODEVICE;
   try {
     std::unique_ptr<AlsaMidiOutput> self(new AlsaMidiOutput);
-    self->out_ = OpenSequencer(
-        [](RtMidiError::Type type, const std::string& text, void* data) { onError(type, text, data); }, self.get());
+    self->out_ = OpenSequencer([](RtMidiError::Type type, const std::string& text,
+                                  void* data) { onError(type, text, data); },
+                               self.get());
     if (!self->out_) return nullptr;
     if (destination.empty()) {
       self->out_->openVirtualPort(kPortName);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MIDI output to the ALSA sequencer, through RtMidi with the ALSA API named explicitly.
 //
 // Kept thin on purpose: these machines have no /dev/snd/seq, so this path cannot be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/DeviceNames.h"
 
 #include <algorithm>
@@ -8,14 +9,16 @@ namespace korvane::midi {
 namespace {
 
 bool IsDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The longest prefix of `text` of at most `limit` bytes that ends on a character boundary.
 std::string_view Prefix(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return text;
   std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // continuation byte
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;  // continuation byte
   return text.substr(0, end);
 }
 
@@ -26,7 +29,8 @@ std::string WithoutAlsaNumbers(std::string_view rtmidiName) {
   if (blank == std::string_view::npos) return std::string(rtmidiName);
   const std::string_view numbers = rtmidiName.substr(blank + 1);
   const auto colon = numbers.find(':');
-  if (colon == std::string_view::npos || !IsDigits(numbers.substr(0, colon)) || !IsDigits(numbers.substr(colon + 1)))
+  if (colon == std::string_view::npos || !IsDigits(numbers.substr(0, colon)) ||
+      !IsDigits(numbers.substr(colon + 1)))
     return std::string(rtmidiName);
   return std::string(rtmidiName.substr(0, blank));
 }

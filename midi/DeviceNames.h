@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of the device list: names a musician recognises, fitted to the 32
 // characters of the product name field.
 #pragma once
@@ -22,9 +23,9 @@ std::string WithoutAlsaNumbers(std::string_view rtmidiName);
 
 // `name` ("client:port") followed by `suffix`, at most MAXPNAMELEN bytes. When it is
 // too long for the field and the port's name begins with its client's, the port's name
-// stands alone ("Midi Through Port-0"); otherwise a name too long for the field is cut at a character boundary (never inside a UTF-8 sequence) and ends in "..", so
-// that the suffix that tells the systems apart always survives. An empty name becomes
-// "Unnamed port".
+// stands alone ("Midi Through Port-0"); otherwise a name too long for the field is cut at a
+// character boundary (never inside a UTF-8 sequence) and ends in "..", so that the suffix that
+// tells the systems apart always survives. An empty name becomes "Unnamed port".
 std::string EntryName(std::string_view name, std::string_view suffix);
 
 // Copies `entry` into the product name field: NUL-terminated when shorter than the field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/JackMidiOutput.h"
 
 #include <jack/midiport.h>
@@ -60,7 +61,8 @@ std::vector<std::string> JackMidiDestinations(bool& present) {
   jack_client_t* client = OpenClient();
   present = client != nullptr;
   if (!client) return names;
-  if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
+  if (const char** ports =
+          jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
     for (const char** p = ports; *p; ++p) names.emplace_back(*p);
     jack_free(ports);
   }
@@ -77,7 +79,8 @@ void JackMidiOutput::closeDeadClients() noexcept {
   }
 }
 
-std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destination, MMResult& result) {
+std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destination,
+                                                     MMResult& result) {
   std::unique_ptr<JackMidiOutput> out(new JackMidiOutput);
   OpenOutputs().push_back(out.get());
   out->client_ = OpenClient();
@@ -91,8 +94,10 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destinat
     return nullptr;
   }
   jack_ringbuffer_mlock(out->ring_);  // best effort: keeps the process callback off page faults
-  out->port_ = jack_port_register(out->client_, kPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-  if (!out->port_ || jack_set_process_callback(out->client_, &JackMidiOutput::process, out.get()) != 0) {
+  out->port_ =
+      jack_port_register(out->client_, kPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  if (!out->port_ ||
+      jack_set_process_callback(out->client_, &JackMidiOutput::process, out.get()) != 0) {
     result = MMSYSERR_NOTENABLED;
     return nullptr;
   }
@@ -109,15 +114,19 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destinat
     // A message sent before the server runs its graph with the new connection reaches
     // nobody: the output is ready once the connection shows and cycles have run with it.
     jack_port_t* port = out->port_;
-    out->settle([port, &destination] { return jack_port_connected_to(port, destination.c_str()) != 0; },
-                std::chrono::steady_clock::now() + kConnectBound);
+    out->settle(
+        [port, &destination] { return jack_port_connected_to(port, destination.c_str()) != 0; },
+        std::chrono::steady_clock::now() + kConnectBound);
   }
   result = MMSYSERR_NOERROR;
   return out;
 }
 
-void JackMidiOutput::settle(const std::function<bool()>& ready, std::chrono::steady_clock::time_point deadline) const {
-  const auto waiting = [&] { return !dead_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline; };
+void JackMidiOutput::settle(const std::function<bool()>& ready,
+                            std::chrono::steady_clock::time_point deadline) const {
+  const auto waiting = [&] {
+    return !dead_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline;
+  };
   while (!ready() && waiting()) std::this_thread::sleep_for(std::chrono::microseconds(250));
   const std::uint32_t seen = cycles_.load(std::memory_order_acquire);
   while (cycles_.load(std::memory_order_acquire) - seen < 2 && waiting())
@@ -126,7 +135,8 @@ void JackMidiOutput::settle(const std::function<bool()>& ready, std::chrono::ste
 
 void JackMidiOutput::drain() const {
   // The cycle that takes the last messages, and the receivers after us in it, complete.
-  settle([this] { return jack_ringbuffer_read_space(ring_) == 0; }, std::chrono::steady_clock::now() + kDrainBound);
+  settle([this] { return jack_ringbuffer_read_space(ring_) == 0; },
+         std::chrono::steady_clock::now() + kDrainBound);
 }
 
 JackMidiOutput::~JackMidiOutput() {
@@ -151,7 +161,9 @@ MMResult JackMidiOutput::send(const MidiBytes& message) noexcept {
   return MMSYSERR_NOERROR;
 }
 
-std::string JackMidiOutput::portName() const { return jack_port_name(port_); }
+std::string JackMidiOutput::portName() const {
+  return jack_port_name(port_);
+}
 
 int JackMidiOutput::process(jack_nframes_t frames, void* arg) noexcept {
   auto* self = static_cast<JackMidiOutput*>(arg);

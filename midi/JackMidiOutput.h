@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MIDI output on a JACK server, written directly on libjack.
 //
 // Each open output is a client "Korvane" with one MIDI output port "midi_out",
@@ -57,7 +58,8 @@ class JackMidiOutput final : public MidiPort {
   void drain() const;
   // Waits until `ready` holds and then two more process cycles have run, so that what
   // the last cycle saw is complete; gives up when the server is gone or at `deadline`.
-  void settle(const std::function<bool()>& ready, std::chrono::steady_clock::time_point deadline) const;
+  void settle(const std::function<bool()>& ready,
+              std::chrono::steady_clock::time_point deadline) const;
 
   jack_client_t* client_ = nullptr;
   jack_port_t* port_ = nullptr;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/JoystickCapture.h"
 
 #include <SDL.h>
@@ -16,10 +17,13 @@ std::uint16_t Position(SDL_Joystick* stick, int axis) {
 }
 
 std::uint32_t Buttons(SDL_Joystick* stick) {
-  return (SDL_JoystickGetButton(stick, 0) ? JOY_BUTTON1 : 0u) | (SDL_JoystickGetButton(stick, 1) ? JOY_BUTTON2 : 0u);
+  return (SDL_JoystickGetButton(stick, 0) ? JOY_BUTTON1 : 0u) |
+         (SDL_JoystickGetButton(stick, 1) ? JOY_BUTTON2 : 0u);
 }
 
-unsigned Distance(std::uint16_t a, std::uint16_t b) { return a > b ? a - b : b - a; }
+unsigned Distance(std::uint16_t a, std::uint16_t b) {
+  return a > b ? a - b : b - a;
+}
 
 }  // namespace
 
@@ -54,7 +58,8 @@ void JoystickCapture::detach() {
   stick_ = nullptr;
 }
 
-MMResult JoystickCapture::setCapture(JoyWindow& window, unsigned joyId, unsigned periodMs, bool changedOnly) {
+MMResult JoystickCapture::setCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,
+                                     bool changedOnly) {
   if (joyId != JOYSTICKID1) return JOYERR_PARMS;
   // Another window holds it. The same window asking again (also with a new handle)
   // simply renews its capture.
@@ -108,7 +113,8 @@ void JoystickCapture::poll() {
 
   const std::uint16_t x = Position(stick_, 0);
   const std::uint16_t y = Position(stick_, 1);
-  if (!told_ || !changedOnly_ || Distance(x, toldX_) > threshold_ || Distance(y, toldY_) > threshold_) {
+  if (!told_ || !changedOnly_ || Distance(x, toldX_) > threshold_ ||
+      Distance(y, toldY_) > threshold_) {
     window_->postJoyMessage(MM_JOY1MOVE, buttons, static_cast<std::uint32_t>(y) << 16 | x);
     told_ = true;
     toldX_ = x;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture of joystick 1 through SDL2: a timer of the layer polls SDL's first
 // joystick on the user-interface thread and posts the three joystick messages to the
 // capturing window.
@@ -40,7 +41,7 @@ class JoystickCapture {
   JoyWindow* window_ = nullptr;  // the capturing window, null when no capture is held
   WindowHandle handle_ = 0;      // its handle at the request
   bool changedOnly_ = true;
-  unsigned threshold_ = 0;       // kept across captures, as the system keeps it
+  unsigned threshold_ = 0;  // kept across captures, as the system keeps it
 
   // What the window was last told: nothing yet, or these positions and buttons.
   bool told_ = false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/JoystickList.h"
 
 #include <SDL.h>
@@ -58,9 +59,11 @@ MMResult JoystickList::position(unsigned index, JoyInfoEx& info) {
   if (!stick || !SDL_JoystickGetAttached(stick)) return JOYERR_UNPLUGGED;
   info = JoyInfoEx{};
   const int axes = std::min(SDL_JoystickNumAxes(stick), static_cast<int>(kMaxJoyAxes));
-  for (int a = 0; a < axes; ++a) info.axes[a] = static_cast<std::uint16_t>(SDL_JoystickGetAxis(stick, a) + 32768);
+  for (int a = 0; a < axes; ++a)
+    info.axes[a] = static_cast<std::uint16_t>(SDL_JoystickGetAxis(stick, a) + 32768);
   const int buttons = std::min(SDL_JoystickNumButtons(stick), static_cast<int>(kMaxJoyButtons));
-  for (int b = 0; b < buttons; ++b) info.dwButtons |= SDL_JoystickGetButton(stick, b) ? 1u << b : 0u;
+  for (int b = 0; b < buttons; ++b)
+    info.dwButtons |= SDL_JoystickGetButton(stick, b) ? 1u << b : 0u;
   return JOYERR_NOERROR;
 }
 

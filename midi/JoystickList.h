@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every joystick connected now, for looking at: names, axes and buttons through SDL2.
 // Reading them never disturbs a capture: SDL shares an open stick between its users.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One open MIDI output as the services see it, whatever carries it (JACK, ALSA, or
 // both for our own virtual port). Used from the user-interface thread only.
 #pragma once

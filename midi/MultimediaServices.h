@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The multimedia services the program uses: MIDI output devices and the capture of
 // joystick 1. Shaped after the classic multimedia calls so that the engine and the
 // window read like the operations they perform; one real implementation sits on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/SdlJoystick.h"
 
 #include <SDL.h>
@@ -15,6 +16,8 @@ bool StartSdlJoysticks() {
   return true;
 }
 
-void StopSdlJoysticks() { SDL_QuitSubSystem(SDL_INIT_JOYSTICK); }
+void StopSdlJoysticks() {
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
 
 }  // namespace korvane::midi

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/ShortMessage.h"
 
 namespace korvane::midi {
 
 MMResult RunningStatus::cut(std::uint32_t word, MidiBytes& out) const {
-  const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+  const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(word),
+                                 static_cast<std::uint8_t>(word >> 8),
                                  static_cast<std::uint8_t>(word >> 16)};
   // With running status the word holds only data bytes: the status comes from before.
   const bool running = bytes[0] < 0x80;

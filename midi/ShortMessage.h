@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cutting a 32-bit short message word into the MIDI message it stands for.
 //
 // A word carries a status byte in bits 0-7 and up to two data bytes above it; what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/SystemServices.h"
 
 #include <chrono>
@@ -58,19 +59,32 @@ struct OpenOutput {
 
 const char* ErrorText(MMResult code) {
   switch (code) {
-    case MMSYSERR_NOERROR: return "The MIDI operation succeeded.";
-    case MMSYSERR_ERROR: return "The MIDI system reported an error (the ALSA sequencer refused the operation).";
-    case MMSYSERR_BADDEVICEID: return "There is no MIDI output device with this number.";
-    case MMSYSERR_NOTENABLED: return "The MIDI output could not be set up: its port could not be created or activated.";
-    case MMSYSERR_ALLOCATED: return "The MIDI output device is already in use.";
-    case MMSYSERR_INVALHANDLE: return "The MIDI output is not open.";
-    case MMSYSERR_NODRIVER: return "No MIDI system is available: no ALSA sequencer and no JACK server.";
-    case MMSYSERR_NOMEM: return "There is not enough memory for the MIDI output.";
-    case MMSYSERR_INVALPARAM: return "The message is not a MIDI short message (SysEx, a stray data byte, or no running status).";
-    case MIDIERR_NOTREADY: return "The MIDI output is busy: its buffer is full. Try again.";
+    case MMSYSERR_NOERROR:
+      return "The MIDI operation succeeded.";
+    case MMSYSERR_ERROR:
+      return "The MIDI system reported an error (the ALSA sequencer refused the operation).";
+    case MMSYSERR_BADDEVICEID:
+      return "There is no MIDI output device with this number.";
+    case MMSYSERR_NOTENABLED:
+      return "The MIDI output could not be set up: its port could not be created or activated.";
+    case MMSYSERR_ALLOCATED:
+      return "The MIDI output device is already in use.";
+    case MMSYSERR_INVALHANDLE:
+      return "The MIDI output is not open.";
+    case MMSYSERR_NODRIVER:
+      return "No MIDI system is available: no ALSA sequencer and no JACK server.";
+    case MMSYSERR_NOMEM:
+      return "There is not enough memory for the MIDI output.";
+    case MMSYSERR_INVALPARAM:
+      return "The message is not a MIDI short message (SysEx, a stray data byte, or no running "
+             "status).";
+    case MIDIERR_NOTREADY:
+      return "The MIDI output is busy: its buffer is full. Try again.";
     case MIDIERR_NODEVICE:
-      return "The MIDI device has gone away: the JACK server stopped, or the destination port is no longer there.";
-    default: return nullptr;
+      return "The MIDI device has gone away: the JACK server stopped, or the destination port is "
+             "no longer there.";
+    default:
+      return nullptr;
   }
 }
 
@@ -132,7 +146,8 @@ class SystemServices final : public MultimediaServices {
       for (const std::uint32_t controller : {123u, 64u}) {
         const std::uint32_t word = (0xB0 | channel) | controller << 8;
         MMResult result;
-        while ((result = send(out, word)) == MIDIERR_NOTREADY && std::chrono::steady_clock::now() < deadline)
+        while ((result = send(out, word)) == MIDIERR_NOTREADY &&
+               std::chrono::steady_clock::now() < deadline)
           std::this_thread::sleep_for(std::chrono::microseconds(200));
         if (result != MMSYSERR_NOERROR) return result;
       }
@@ -155,7 +170,8 @@ class SystemServices final : public MultimediaServices {
     return MMSYSERR_NOERROR;
   }
 
-  MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned periodMs, bool changedOnly) override {
+  MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,
+                         bool changedOnly) override {
     try {
       return capture_.setCapture(window, joyId, periodMs, changedOnly);
     } catch (...) {
@@ -170,8 +186,12 @@ class SystemServices final : public MultimediaServices {
   MMResult joyReleaseCapture(unsigned joyId) override { return capture_.release(joyId); }
 
   unsigned joyGetNumDevs() override { return joysticks_.count(); }
-  MMResult joyGetDevCaps(unsigned joyId, JoyCaps& caps) override { return joysticks_.caps(joyId, caps); }
-  MMResult joyGetPosEx(unsigned joyId, JoyInfoEx& info) override { return joysticks_.position(joyId, info); }
+  MMResult joyGetDevCaps(unsigned joyId, JoyCaps& caps) override {
+    return joysticks_.caps(joyId, caps);
+  }
+  MMResult joyGetPosEx(unsigned joyId, JoyInfoEx& info) override {
+    return joysticks_.position(joyId, info);
+  }
 
  private:
   static MMResult send(OpenOutput& out, std::uint32_t word) noexcept {
@@ -199,9 +219,12 @@ class SystemServices final : public MultimediaServices {
 
   static std::unique_ptr<MidiPort> openPort(const Device& device, MMResult& result) {
     switch (device.api) {
-      case Api::Alsa: return AlsaMidiOutput::open(device.address, result);
-      case Api::Jack: return JackMidiOutput::open(device.address, result);
-      case Api::Virtual: break;
+      case Api::Alsa:
+        return AlsaMidiOutput::open(device.address, result);
+      case Api::Jack:
+        return JackMidiOutput::open(device.address, result);
+      case Api::Virtual:
+        break;
     }
     auto fan = std::make_unique<FanOutPort>();
     if (auto jack = JackMidiOutput::open({}, result)) fan->ports.push_back(std::move(jack));
@@ -224,6 +247,8 @@ class SystemServices final : public MultimediaServices {
 
 }  // namespace
 
-std::unique_ptr<MultimediaServices> CreateSystemServices() { return std::make_unique<SystemServices>(); }
+std::unique_ptr<MultimediaServices> CreateSystemServices() {
+  return std::make_unique<SystemServices>();
+}
 
 }  // namespace korvane

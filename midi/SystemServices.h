@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The multimedia services of the running program: MIDI output on the ALSA sequencer
 // (RtMidi) and on JACK (libjack), our own virtual port "Korvane:midi_out", and the
 // capture of joystick 1 through SDL2.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of an INI file in memory: finds a key's value and changes one key while
 // keeping every other byte of the text as it was.
 //

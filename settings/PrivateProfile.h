@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The private-profile (INI) file service: reads and writes single keys of one file.
 // Every call reads the file afresh, so an edit made by hand meanwhile counts at once.
 #pragma once

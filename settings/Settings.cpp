@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/Settings.h"
 
 #include <fcntl.h>
@@ -139,7 +140,9 @@ std::filesystem::path UserConfigDirectory() {
 namespace {
 
 // Whether this process may write `path` (effective IDs, as the write itself will be judged).
-bool MayWrite(const std::filesystem::path& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
+bool MayWrite(const std::filesystem::path& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
 
 // A save replaces the file through its directory, so both must be writable.
 bool CanKeepSettingsAt(const std::filesystem::path& file) {
@@ -158,7 +161,8 @@ std::filesystem::path ChooseSettingsFile(const std::filesystem::path& besideProg
   if (std::filesystem::exists(userFile, ec)) return userFile;
   std::filesystem::create_directories(userDirectory, ec);
   if (!std::filesystem::exists(besideProgram, ec)) return userFile;  // the first save creates it
-  std::filesystem::copy_file(besideProgram, userFile, std::filesystem::copy_options::skip_existing, ec);
+  std::filesystem::copy_file(besideProgram, userFile, std::filesystem::copy_options::skip_existing,
+                             ec);
   // Without the copy the program still reads its definitions beside itself; the save
   // there then reports why it failed.
   return ec ? besideProgram : userFile;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: its place, one-key reads and writes, the load of the user's choices
 // at start and their save at close. The [Controllers] section is only read, by the
 // definition reader.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/DefinitionCheck.h"
 
 #include <algorithm>
@@ -13,7 +14,9 @@ namespace {
 
 constexpr std::size_t kSeen = kDefinitionBufferSize - 1;
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+  return "\"" + std::string(s) + "\"";
+}
 
 bool IsCleanNumber(std::string_view token) {
   std::size_t i = (!token.empty() && (token[0] == '+' || token[0] == '-')) ? 1 : 0;
@@ -41,7 +44,8 @@ void CheckNumber(std::string_view token, bool isByte, std::vector<std::string>& 
   const bool negative = token[0] == '-';
   std::string_view digits = token.substr(token[0] == '+' || negative ? 1 : 0);
   digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
-  const std::int64_t magnitude = digits.size() > 10 ? INT64_MAX : std::stoll(std::string("0") + std::string(digits));
+  const std::int64_t magnitude =
+      digits.size() > 10 ? INT64_MAX : std::stoll(std::string("0") + std::string(digits));
   if (magnitude > (negative ? 2147483648LL : 2147483647LL)) {
     warnings.push_back(Quoted(token) + " is out of range: it reads as " + reads);
   } else if (isByte && (negative ? magnitude != 0 : magnitude > 255)) {
@@ -59,24 +63,28 @@ std::vector<std::string> DefinitionWarnings(std::string_view value) {
   const std::string_view keyword = NextToken(seen, cursor);
   for (std::string_view word : {"SLIDER", "BUTTON"}) {
     if (keyword != word && SameLetters(keyword, word)) {
-      warnings.push_back("keyword " + Quoted(keyword) + " must be upper case: the key is passed over");
+      warnings.push_back("keyword " + Quoted(keyword) +
+                         " must be upper case: the key is passed over");
     } else if (keyword.size() > word.size() && keyword.substr(0, word.size()) == word &&
                keyword[word.size()] == '\t') {
-      warnings.push_back("a tab joins " + std::string(word) + " to the next word: the key is passed over");
+      warnings.push_back("a tab joins " + std::string(word) +
+                         " to the next word: the key is passed over");
     }
   }
   if (keyword != "SLIDER" && keyword != "BUTTON") return warnings;
 
   if (value.size() > kSeen) {
-    warnings.push_back("the value is " + std::to_string(value.size()) + " characters long: only the first " +
-                       std::to_string(kSeen) + " are read, up to " + Quoted(seen.substr(seen.size() - 10)));
+    warnings.push_back("the value is " + std::to_string(value.size()) +
+                       " characters long: only the first " + std::to_string(kSeen) +
+                       " are read, up to " + Quoted(seen.substr(seen.size() - 10)));
   }
   const std::string_view name = NextToken(seen, cursor);
   if (name.find('\t') != std::string_view::npos) {
     warnings.push_back("a tab joins words of the name " + Quoted(name));
   }
   int positions = 0;
-  for (std::string_view item = NextToken(seen, cursor); !item.empty(); item = NextToken(seen, cursor)) {
+  for (std::string_view item = NextToken(seen, cursor); !item.empty();
+       item = NextToken(seen, cursor)) {
     if (item.find('\t') != std::string_view::npos) {
       warnings.push_back("a tab joins " + Quoted(item) + " into one item");
     }
@@ -91,18 +99,20 @@ std::vector<std::string> DefinitionWarnings(std::string_view value) {
       continue;
     }
     if (++positions == kTemplateBytes + 1) {
-      warnings.push_back("more than " + std::to_string(kTemplateBytes) + " byte positions: " + Quoted(item) +
-                         " and everything after it is dropped");
+      warnings.push_back("more than " + std::to_string(kTemplateBytes) + " byte positions: " +
+                         Quoted(item) + " and everything after it is dropped");
     }
     if (first == 'L' || first == 'H') continue;
     if (item.size() == 1 && std::string_view("bthl").find(first) != std::string_view::npos) {
-      warnings.push_back(Quoted(item) + " is a message byte 0: the items B, T, L and H are upper case");
+      warnings.push_back(Quoted(item) +
+                         " is a message byte 0: the items B, T, L and H are upper case");
     } else {
       CheckNumber(item, true, warnings);
     }
   }
   if (cursor < seen.size() && seen[cursor] != ';') {
-    warnings.push_back("the character " + Quoted(seen.substr(cursor, 1)) + " at column " + std::to_string(cursor + 1) +
+    warnings.push_back("the character " + Quoted(seen.substr(cursor, 1)) + " at column " +
+                       std::to_string(cursor + 1) +
                        " ends the definition: " + Quoted(seen.substr(cursor)) + " is ignored");
   }
   return warnings;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finds what the definition reader does silently that a musician may not expect.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvane-defs: shows how the program reads the [Controllers] section of a settings
 // file, warns where a definition does not say what its author may think, and prints
 // the values a SLIDER definition sends along the stick's travel.
@@ -37,8 +38,10 @@ class NameRecorder : public ControllerListSink {
   explicit NameRecorder(Section& section, const int& key) : section_(section), key_(key) {}
   void appendController(ControllerList list, std::string_view name) override {
     // Each name goes to two lists; the first of each kind is enough.
-    if (list == ControllerList::XControllers) section_.sliders.push_back({key_, std::string(name), {}});
-    if (list == ControllerList::b1Controllers) section_.buttons.push_back({key_, std::string(name), {}});
+    if (list == ControllerList::XControllers)
+      section_.sliders.push_back({key_, std::string(name), {}});
+    if (list == ControllerList::b1Controllers)
+      section_.buttons.push_back({key_, std::string(name), {}});
   }
 
  private:
@@ -50,7 +53,8 @@ Section ReadSection(const PrivateProfile& profile) {
   Section section;
   // The definitions exactly as the program reads them; the reader notes which key it is on.
   int key = 0;
-  const ProfileReader read = [&](std::string_view name, std::string_view keyText, std::size_t size) {
+  const ProfileReader read = [&](std::string_view name, std::string_view keyText,
+                                 std::size_t size) {
     key = std::stoi(std::string(keyText));
     return profile.getString(name, keyText, "", size);
   };
@@ -61,7 +65,8 @@ Section ReadSection(const PrivateProfile& profile) {
   for (std::size_t i = 0; i < section.buttons.size(); ++i) section.buttons[i].tmpl = buttons[i];
 
   for (key = 1; key <= kLastDefinitionKey; ++key) {
-    const std::string whole = profile.getString(kControllersSection, std::to_string(key), "", kWholeValue);
+    const std::string whole =
+        profile.getString(kControllersSection, std::to_string(key), "", kWholeValue);
     for (auto& w : DefinitionWarnings(whole)) section.warnings.emplace_back(key, std::move(w));
   }
   return section;
@@ -87,8 +92,8 @@ void PrintListing(const Section& section) {
     for (std::size_t i = 0; i < defs.size(); ++i) {
       const auto& d = defs[i];
       const auto& t = d.tmpl;
-      std::printf("key %d: %s %zu \"%s\"  bytes [%s]  ByteCount %d  B %d T %d", d.key, kind, i, d.name.c_str(),
-                  BytesText(t).c_str(), t.ByteCount, t.Bottom, t.Top);
+      std::printf("key %d: %s %zu \"%s\"  bytes [%s]  ByteCount %d  B %d T %d", d.key, kind, i,
+                  d.name.c_str(), BytesText(t).c_str(), t.ByteCount, t.Bottom, t.Top);
       if (slider) std::printf("  HalfSpan %d", t.HalfSpan);
       std::printf("\n");
     }
@@ -96,7 +101,8 @@ void PrintListing(const Section& section) {
   print("SLIDER", section.sliders, true);
   print("BUTTON", section.buttons, false);
   if (section.sliders.empty() && section.buttons.empty()) std::printf("no definitions\n");
-  for (const auto& [key, message] : section.warnings) std::printf("warning: key %d: %s\n", key, message.c_str());
+  for (const auto& [key, message] : section.warnings)
+    std::printf("warning: key %d: %s\n", key, message.c_str());
 }
 
 // JSON string: valid UTF-8 passes through; other bytes are taken as Latin-1.
@@ -104,9 +110,14 @@ std::string JsonString(std::string_view s) {
   std::string out = "\"";
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
-    int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    int length = c < 0x80           ? 1
+                 : (c >> 5) == 0x6  ? 2
+                 : (c >> 4) == 0xE  ? 3
+                 : (c >> 3) == 0x1E ? 4
+                                    : 0;
     bool valid = length > 0 && i + length <= s.size();
-    for (int k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    for (int k = 1; valid && k < length; ++k)
+      valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
     char escaped[8];
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -133,10 +144,12 @@ void PrintJson(const Section& section) {
       std::string bytes;
       for (int b = 0; b < t.ByteCount; ++b) bytes += (b ? "," : "") + std::to_string(t.Bytes[b]);
       text += (i ? ",\n  " : "\n  ");
-      text += "{\"key\":" + std::to_string(defs[i].key) + ",\"name\":" + JsonString(defs[i].name) + ",\"bytes\":[" +
-              bytes + "],\"byteCount\":" + std::to_string(t.ByteCount) + ",\"lowSlot\":" + std::to_string(t.LowSlot) +
-              ",\"highSlot\":" + std::to_string(t.HighSlot) + ",\"bottom\":" + std::to_string(t.Bottom) +
-              ",\"top\":" + std::to_string(t.Top) + ",\"halfSpan\":" + std::to_string(t.HalfSpan) + "}";
+      text += "{\"key\":" + std::to_string(defs[i].key) + ",\"name\":" + JsonString(defs[i].name) +
+              ",\"bytes\":[" + bytes + "],\"byteCount\":" + std::to_string(t.ByteCount) +
+              ",\"lowSlot\":" + std::to_string(t.LowSlot) +
+              ",\"highSlot\":" + std::to_string(t.HighSlot) +
+              ",\"bottom\":" + std::to_string(t.Bottom) + ",\"top\":" + std::to_string(t.Top) +
+              ",\"halfSpan\":" + std::to_string(t.HalfSpan) + "}";
     }
     return text + (defs.empty() ? "]" : "\n ]");
   };
@@ -147,8 +160,8 @@ void PrintJson(const Section& section) {
                 ",\"message\":" + JsonString(section.warnings[i].second) + "}";
   }
   warnings += section.warnings.empty() ? "]" : "\n ]";
-  std::printf("{\"sliders\": %s,\n \"buttons\": %s,\n \"warnings\": %s}\n", array(section.sliders).c_str(),
-              array(section.buttons).c_str(), warnings.c_str());
+  std::printf("{\"sliders\": %s,\n \"buttons\": %s,\n \"warnings\": %s}\n",
+              array(section.sliders).c_str(), array(section.buttons).c_str(), warnings.c_str());
 }
 
 void PrintMap(const ControllerTemplate& tmpl, int center, int range, bool reverse, Axis axis) {
@@ -209,7 +222,9 @@ int Run(int argc, char** argv) {
       axis = Axis::Vertical;
     } else if (arg == "--map" || arg == "--center" || arg == "--range") {
       const auto n = number(arg == "--map" ? kTemplateCount - 1 : 255);
-      if (!n) return Fail(arg + " needs a number" + (arg == "--map" ? "" : " from 0 to 255") + "\n" + kUsage);
+      if (!n)
+        return Fail(arg + " needs a number" + (arg == "--map" ? "" : " from 0 to 255") + "\n" +
+                    kUsage);
       if (arg == "--map") {
         map = *n;
       } else {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: the program's name, version, maker and author, and an OK button.
 // Created hidden at start; the main window shows it modally.
 #pragma once

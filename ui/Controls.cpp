@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Controls.h"
 
 #include <QKeyEvent>
@@ -19,11 +20,19 @@ QFont PixelFont(const QString& family, int pixels, bool bold) {
   return font;
 }
 
-int Tag(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
-void SetTag(QObject* control, int tag) { control->setProperty("Tag", tag); }
+int Tag(const QObject* control) {
+  return control ? control->property("Tag").toInt() : 0;
+}
+void SetTag(QObject* control, int tag) {
+  control->setProperty("Tag", tag);
+}
 
-int HelpContext(const QWidget* control) { return control->property("HelpContext").toInt(); }
-void SetHelpContext(QWidget* control, int context) { control->setProperty("HelpContext", context); }
+int HelpContext(const QWidget* control) {
+  return control->property("HelpContext").toInt();
+}
+void SetHelpContext(QWidget* control, int context) {
+  control->setProperty("HelpContext", context);
+}
 
 SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
   setCheckable(true);
@@ -62,13 +71,18 @@ void ChannelGroup::resizeEvent(QResizeEvent* event) {
   const int top = title().isEmpty() ? 4 : fontMetrics().height() + 1;
   const int left = 6, columnWidth = (width() - left - 2) / 4, rowHeight = (height() - top - 3) / 4;
   for (int i = 0; i < 16; ++i) {
-    entries_.button(i)->setGeometry(left + (i / 4) * columnWidth, top + (i % 4) * rowHeight, columnWidth, rowHeight);
+    entries_.button(i)->setGeometry(left + (i / 4) * columnWidth, top + (i % 4) * rowHeight,
+                                    columnWidth, rowHeight);
   }
 }
 
-int ChannelGroup::selectedIndex() const { return entries_.checkedId(); }
+int ChannelGroup::selectedIndex() const {
+  return entries_.checkedId();
+}
 
-void ChannelGroup::setSelectedIndex(int index) { entries_.button(std::clamp(index, 0, 15))->setChecked(true); }
+void ChannelGroup::setSelectedIndex(int index) {
+  entries_.button(std::clamp(index, 0, 15))->setChecked(true);
+}
 
 SpinEdit::SpinEdit(int value, QWidget* parent) : QSpinBox(parent) {
   setRange(10, 1000);
@@ -88,7 +102,9 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void SpinEdit::wheelEvent(QWheelEvent* event) { event->ignore(); }
+void SpinEdit::wheelEvent(QWheelEvent* event) {
+  event->ignore();
+}
 
 DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
   setEditable(false);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kinds of control the main window is built from, each behaving the way the
 // window's handlers rely on: which changes run a handler, and which do not.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/HelpViewer.h"
 
 #include <QFile>
@@ -34,12 +35,12 @@ HelpBrowser::HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
   setOpenLinks(false);  // every link goes through follow()
   setSearchPaths({QStringLiteral(":/help")});
   // One look for every page.
-  document()->setDefaultStyleSheet(QStringLiteral(
-      "body { font-family: sans-serif; }\n"
-      "h1 { font-size: x-large; }\n"
-      "h2 { font-size: large; margin-top: 14px; }\n"
-      "code, pre { font-family: monospace; }\n"
-      "td, th { padding: 2px 6px; }\n"));
+  document()->setDefaultStyleSheet(
+      QStringLiteral("body { font-family: sans-serif; }\n"
+                     "h1 { font-size: x-large; }\n"
+                     "h2 { font-size: large; margin-top: 14px; }\n"
+                     "code, pre { font-family: monospace; }\n"
+                     "td, th { padding: 2px 6px; }\n"));
   connect(this, &QTextBrowser::anchorClicked, this, &HelpBrowser::follow);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvane's own help: HTML pages built into the program, shown in one help window
 // that only ever shows those pages.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/JoyCntrl.h"
 
 #include <QApplication>
@@ -20,22 +21,29 @@ namespace {
 
 // An open, reset or close fails when the low 16 bits of its result are not 0; they are
 // the error code shown.
-MMResult ErrorCode(MMResult result) { return result & 0xFFFF; }
+MMResult ErrorCode(MMResult result) {
+  return result & 0xFFFF;
+}
 
 }  // namespace
 
 const QEvent::Type JoyMessageEvent::kType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-void TJoyCntrl::CaptureTarget::postJoyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) {
+void TJoyCntrl::CaptureTarget::postJoyMessage(unsigned message, std::uint32_t wParam,
+                                              std::uint32_t lParam) {
   QCoreApplication::postEvent(&window_, new JoyMessageEvent(message, wParam, lParam));
 }
 
-TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records, std::filesystem::path settingsFile,
-                     QWidget* parent)
-    : QWidget(parent), services_(services), records_(records), settingsFile_(std::move(settingsFile)) {
+TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
+                     std::filesystem::path settingsFile, QWidget* parent)
+    : QWidget(parent),
+      services_(services),
+      records_(records),
+      settingsFile_(std::move(settingsFile)) {
   setWindowTitle(QStringLiteral("Korvane"));
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   setFixedSize(431, 360);
   move(251, 324);
   setFont(PixelFont(QStringLiteral("System"), 17));
@@ -57,16 +65,19 @@ WindowHandle TJoyCntrl::nativeHandle() const {
 void TJoyCntrl::connectHandlers() {
   for (auto* bar : {XCenter, XSens, YCenter, YSens}) {
     // Every scroll action, the steps of a dragged thumb included, with the new position.
-    connect(bar, &QScrollBar::actionTriggered, this, [this, bar] { evScrollBar(bar, bar->sliderPosition()); });
+    connect(bar, &QScrollBar::actionTriggered, this,
+            [this, bar] { evScrollBar(bar, bar->sliderPosition()); });
   }
   for (auto* chan : {xChan, YChan, b1Chan, b2Chan}) {
     connect(chan, &ChannelGroup::changed, this, [this, chan] { SetChannel(chan); });
   }
-  for (auto* rev : {xRev, yRev}) connect(rev, &QCheckBox::toggled, this, [this, rev] { evReverse(rev); });
+  for (auto* rev : {xRev, yRev})
+    connect(rev, &QCheckBox::toggled, this, [this, rev] { evReverse(rev); });
   for (auto* list : {XControllers, YControllers, b1Controllers, b2Controllers}) {
     connect(list, &DropDownList::chosen, this, [this, list] { setControllers(list); });
   }
-  for (auto* pause : {xPause, yPause}) connect(pause, &SpeedButton::clicked, this, [this, pause] { evPause(pause); });
+  for (auto* pause : {xPause, yPause})
+    connect(pause, &SpeedButton::clicked, this, [this, pause] { evPause(pause); });
   for (auto* spin : {Resolution, Period}) {
     connect(spin, &SpinEdit::valueChanged, this, [this, spin] { SpinChange(spin); });
   }
@@ -108,7 +119,8 @@ bool TJoyCntrl::event(QEvent* event) {
   // Shown without ever being activated (no window manager gives it the focus), the
   // window initialises all the same, once its event loop runs.
   if (event->type() == QEvent::WindowActivate) Init();
-  if (event->type() == QEvent::Show && !initialised_) QMetaObject::invokeMethod(this, &TJoyCntrl::Init, Qt::QueuedConnection);
+  if (event->type() == QEvent::Show && !initialised_)
+    QMetaObject::invokeMethod(this, &TJoyCntrl::Init, Qt::QueuedConnection);
   return QWidget::event(event);
 }
 
@@ -124,18 +136,19 @@ void TJoyCntrl::Init() {
 
 void TJoyCntrl::initControllers() {
   const PrivateProfile profile(settingsFile_);
-  const DefinitionCounts counts =
-      ReadControllerDefinitions(MakeProfileReader(profile), records_.SliderTemplates, records_.ButtonTemplates, *this);
+  const DefinitionCounts counts = ReadControllerDefinitions(
+      MakeProfileReader(profile), records_.SliderTemplates, records_.ButtonTemplates, *this);
   // The load leaves in the records what the controls' handlers would; the controls are
   // set to show it without running them again.
   const LoadedSettings shown = LoadSettings(profile, counts, records_);
-  const QSignalBlocker blockers[] = {QSignalBlocker(Resolution), QSignalBlocker(Period), QSignalBlocker(xRev),
-                                     QSignalBlocker(yRev), QSignalBlocker(xChan), QSignalBlocker(YChan),
-                                     QSignalBlocker(b1Chan), QSignalBlocker(b2Chan)};
+  const QSignalBlocker blockers[] = {QSignalBlocker(Resolution), QSignalBlocker(Period),
+                                     QSignalBlocker(xRev),       QSignalBlocker(yRev),
+                                     QSignalBlocker(xChan),      QSignalBlocker(YChan),
+                                     QSignalBlocker(b1Chan),     QSignalBlocker(b2Chan)};
   Resolution->setValue(shown.resolution);
   Period->setValue(shown.period);
-  auto axis = [](const AxisControls& c, QCheckBox* rev, ChannelGroup* chan, SpeedButton* pause, QScrollBar* center,
-                 QScrollBar* sens, DropDownList* list) {
+  auto axis = [](const AxisControls& c, QCheckBox* rev, ChannelGroup* chan, SpeedButton* pause,
+                 QScrollBar* center, QScrollBar* sens, DropDownList* list) {
     rev->setChecked(c.revChecked);
     chan->setSelectedIndex(c.chanIndex);
     pause->setChecked(c.pauseDown);
@@ -153,7 +166,8 @@ void TJoyCntrl::initControllers() {
 
 void TJoyCntrl::appendController(ControllerList list, std::string_view name) {
   DropDownList* const lists[] = {XControllers, YControllers, b1Controllers, b2Controllers};
-  lists[static_cast<int>(list)]->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  lists[static_cast<int>(list)]->addItem(
+      QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 void TJoyCntrl::setStatusText(StatusLabel label, std::string_view text) {
@@ -162,10 +176,13 @@ void TJoyCntrl::setStatusText(StatusLabel label, std::string_view text) {
   shown->adjustSize();
 }
 
-void TJoyCntrl::setPauseDown(Axis axis, bool down) { (axis == Axis::Horizontal ? xPause : yPause)->setChecked(down); }
+void TJoyCntrl::setPauseDown(Axis axis, bool down) {
+  (axis == Axis::Horizontal ? xPause : yPause)->setChecked(down);
+}
 
 ControlSlot* TJoyCntrl::inputSlot(int tag, ControlKind kind, int lastInput) {
-  ControlSlot* const inputSlots[] = {&records_.xSlot, &records_.ySlot, &records_.b1Slot, &records_.b2Slot};
+  ControlSlot* const inputSlots[] = {&records_.xSlot, &records_.ySlot, &records_.b1Slot,
+                                     &records_.b2Slot};
   const int input = tag / 100;
   const bool known = tag % 100 == static_cast<int>(kind) && input >= 1 && input <= lastInput;
   return known ? inputSlots[input - 1] : nullptr;
@@ -187,12 +204,15 @@ void TJoyCntrl::SetChannel(ChannelGroup* sender) {
 }
 
 void TJoyCntrl::evReverse(QCheckBox* sender) {
-  if (ControlSlot* slot = inputSlot(Tag(sender), ControlKind::RevBox, kAxes)) slot->Reverse = sender->isChecked();
+  if (ControlSlot* slot = inputSlot(Tag(sender), ControlKind::RevBox, kAxes))
+    slot->Reverse = sender->isChecked();
 }
 
 // ---- Capture control ----
 
-void TJoyCntrl::captureRequest() { Capturing = CaptureRequest(services_, captureTarget_, records_); }
+void TJoyCntrl::captureRequest() {
+  Capturing = CaptureRequest(services_, captureTarget_, records_);
+}
 
 void TJoyCntrl::cmStart() {
   if (OutPuts->currentIndex() == 0) {
@@ -216,7 +236,8 @@ void TJoyCntrl::setControllers(DropDownList* sender) {
   const int tag = Tag(sender);
   if (ControlSlot* slot = inputSlot(tag, ControlKind::ControllerList, kInputs)) {
     const bool axis = tag / 100 <= kAxes;
-    CopyTemplate(*slot, axis ? records_.SliderTemplates : records_.ButtonTemplates, sender->currentIndex());
+    CopyTemplate(*slot, axis ? records_.SliderTemplates : records_.ButtonTemplates,
+                 sender->currentIndex());
   }
 }
 
@@ -230,7 +251,8 @@ void TJoyCntrl::SpinChange(SpinEdit* sender) {
   const int tag = Tag(sender);
   if (tag != 12 && tag != 13) return;
   if (Capturing) services_.joyReleaseCapture(JOYSTICKID1);
-  (tag == 12 ? records_.ResolutionValue : records_.PeriodValue) = static_cast<std::uint16_t>(sender->value());
+  (tag == 12 ? records_.ResolutionValue : records_.PeriodValue) =
+      static_cast<std::uint16_t>(sender->value());
   if (Capturing) captureRequest();
 }
 
@@ -261,7 +283,8 @@ void TJoyCntrl::SetupOutputs() {
   for (unsigned id = 0; id < count; ++id) {
     MidiOutCaps caps;
     if (services_.midiOutGetDevCaps(id, caps) != MMSYSERR_NOERROR) {
-      OutPuts->addItem(QStringLiteral("MIDI output %1").arg(id + 1));  // keeps its place all the same
+      OutPuts->addItem(
+          QStringLiteral("MIDI output %1").arg(id + 1));  // keeps its place all the same
       continue;
     }
     const auto length = static_cast<qsizetype>(strnlen(caps.szPname, MAXPNAMELEN));
@@ -291,8 +314,10 @@ void TJoyCntrl::OutPutsChange() {
 
 void TJoyCntrl::CloseOutput() {
   if (MidiOut == 0) return;
-  if (const MMResult code = ErrorCode(services_.midiOutReset(MidiOut))) ShowMidiError(code, "midiOutReset");
-  if (const MMResult code = ErrorCode(services_.midiOutClose(MidiOut))) ShowMidiError(code, "midiOutClose");
+  if (const MMResult code = ErrorCode(services_.midiOutReset(MidiOut)))
+    ShowMidiError(code, "midiOutReset");
+  if (const MMResult code = ErrorCode(services_.midiOutClose(MidiOut)))
+    ShowMidiError(code, "midiOutClose");
   MidiOut = 0;
 }
 
@@ -302,14 +327,18 @@ void TJoyCntrl::ShowMidiError(MMResult code, const char* caption) {
   if (services_.midiOutGetErrorText(code, text, sizeof text) == MMSYSERR_NOERROR) {
     message = QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, sizeof text)));
   } else {
-    message = QStringLiteral("Unknown Error ") + QStringLiteral("%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
+    message = QStringLiteral("Unknown Error ") +
+              QStringLiteral("%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
   }
-  QMessageBox::critical(this, QString::fromLatin1(caption ? caption : "Midi Output Error"), message);
+  QMessageBox::critical(this, QString::fromLatin1(caption ? caption : "Midi Output Error"),
+                        message);
 }
 
 // ---- Joystick messages ----
 
-void TJoyCntrl::JoyMove(std::uint32_t lParam) { korvane::JoyMove(records_, services_, MidiOut, lParam, *this); }
+void TJoyCntrl::JoyMove(std::uint32_t lParam) {
+  korvane::JoyMove(records_, services_, MidiOut, lParam, *this);
+}
 
 void TJoyCntrl::JoyButtonDown(std::uint32_t wParam) {
   JoyButton(records_, services_, MidiOut, wParam, ButtonEvent::Press, *this);
@@ -325,7 +354,9 @@ void TJoyCntrl::AboutButtonClick() {
   if (AboutBox) AboutBox->exec();
 }
 
-void TJoyCntrl::HelpClick() { ShowHelp(this, 0); }
+void TJoyCntrl::HelpClick() {
+  ShowHelp(this, 0);
+}
 
 void TJoyCntrl::ContextHelp() {
   for (const QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
@@ -336,7 +367,9 @@ void TJoyCntrl::ContextHelp() {
   }
 }
 
-void TJoyCntrl::evSetJoy() { ShowJoystickTest(this, services_); }
+void TJoyCntrl::evSetJoy() {
+  ShowJoystickTest(this, services_);
+}
 
 // ---- Close ----
 
@@ -357,10 +390,11 @@ void TJoyCntrl::SaveSettings() {
   PrivateProfile profile(settingsFile_);
   const SaveResult result = korvane::SaveSettings(
       profile, records_,
-      {xPause->isChecked(), yPause->isChecked(), XControllers->currentIndex(), YControllers->currentIndex(),
-       b1Controllers->currentIndex(), b2Controllers->currentIndex()});
+      {xPause->isChecked(), yPause->isChecked(), XControllers->currentIndex(),
+       YControllers->currentIndex(), b1Controllers->currentIndex(), b2Controllers->currentIndex()});
   if (!result.saved) {
-    QMessageBox::critical(this, QStringLiteral("Settings not saved"), QString::fromStdString(result.message));
+    QMessageBox::critical(this, QStringLiteral("Settings not saved"),
+                          QString::fromStdString(result.message));
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: every control, the handlers of the user's events and of the three
 // joystick messages, the initialisation at the first activation and the shutdown at close.
 #pragma once
@@ -66,7 +67,7 @@ class TJoyCntrl : public QWidget, private StatusView, private ControllerListSink
   QLabel* Test1;
   SpeedButton* Start;
 
-  bool Capturing = false;  // the window holds the joystick capture
+  bool Capturing = false;     // the window holds the joystick capture
   MidiOutHandle MidiOut = 0;  // the open MIDI output, 0 when none
 
   // Handlers.
@@ -116,7 +117,14 @@ class TJoyCntrl : public QWidget, private StatusView, private ControllerListSink
   void captureRequest();
   // Tags of the controls of one input: the hundreds digit names the input (1 and 2 the
   // axes, 3 and 4 the buttons), the units digit the kind of control.
-  enum class ControlKind { ChannelGroup = 1, CenterBar, RangeBar, ControllerList, RevBox, PauseButton };
+  enum class ControlKind {
+    ChannelGroup = 1,
+    CenterBar,
+    RangeBar,
+    ControllerList,
+    RevBox,
+    PauseButton
+  };
   static constexpr int kAxes = 2, kInputs = 4;
   // The slot of the input that `tag` names, when it names a control of that kind on one
   // of the first `lastInput` inputs; otherwise null, and the handler changes nothing.

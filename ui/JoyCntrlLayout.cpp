@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's controls: kinds, places, tags, hints, help topics and fonts.
 #include "ui/JoyCntrl.h"
 
@@ -49,7 +50,8 @@ void TJoyCntrl::buildControls() {
     return button;
   };
   auto rev = [&](QGroupBox* box, int left, int tag) {
-    auto* check = Place(new QCheckBox(QStringLiteral("Rev"), box), left, 20, 44, 17, tag, "Reverse", 6);
+    auto* check =
+        Place(new QCheckBox(QStringLiteral("Rev"), box), left, 20, 44, 17, tag, "Reverse", 6);
     check->setFont(small);
     return check;
   };
@@ -59,7 +61,8 @@ void TJoyCntrl::buildControls() {
     return combo;
   };
   auto channels = [&](QGroupBox* box, const char* text, int top, int tag) {
-    auto* chan = Place(new ChannelGroup(QString::fromLatin1(text), box), 8, top, 169, 80, tag, "Channels", 3);
+    auto* chan = Place(new ChannelGroup(QString::fromLatin1(text), box), 8, top, 169, 80, tag,
+                       "Channels", 3);
     chan->setFont(list);
     return chan;
   };
@@ -96,7 +99,8 @@ void TJoyCntrl::buildControls() {
   Start->setPictures(":/icons/lamp-green.svg", ":/icons/lamp-red.svg");
   Start->setIconSize(QSize(24, 24));
   Help = Place(new BitmapButton(":/icons/question.svg", this), 384, 88, 41, 41, 0, "About");
-  JoySetup = Place(new BitmapButton(":/icons/joystick.svg", this), 384, 136, 41, 41, 0, "Joistick Setup", 10);
+  JoySetup = Place(new BitmapButton(":/icons/joystick.svg", this), 384, 136, 41, 41, 0,
+                   "Joistick Setup", 10);
   OnTop = Place(new SpeedButton(this), 384, 184, 41, 41, 0, "On Top");
   OnTop->setPictures(":/icons/arrow-up.svg", ":/icons/arrow-up.svg");
   Panic = Place(new BitmapButton(":/icons/scream.svg", this), 384, 232, 41, 41, 0, "Panic", 11);
@@ -113,9 +117,10 @@ void TJoyCntrl::buildControls() {
   Test1->move(384, 336);
 
   // Keyboard order: the bottom row after the four groups; within a group its channels first.
-  QWidget* order[] = {OutPuts, xChan, XCenter, XSens, xRev, XControllers, YChan, YCenter, YSens, yRev,
-                      YControllers, b1Chan, b1Controllers, b2Chan, b2Controllers, Resolution, Period,
-                      AboutButton, JoySetup, Panic, Help};
+  QWidget* order[] = {OutPuts,       xChan,   XCenter,       XSens,      xRev,         XControllers,
+                      YChan,         YCenter, YSens,         yRev,       YControllers, b1Chan,
+                      b1Controllers, b2Chan,  b2Controllers, Resolution, Period,       AboutButton,
+                      JoySetup,      Panic,   Help};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/JoystickTestWindow.h"
 
 #include <QGridLayout>
@@ -14,11 +15,14 @@ constexpr int kPollMs = 30;  // smooth enough to watch, light enough to leave ru
 const char* const kAxisNames[kMaxJoyAxes] = {"X", "Y", "Z", "R", "U", "V"};
 
 QString CapsName(const JoyCaps& caps) {
-  return QString::fromUtf8(caps.szPname, static_cast<qsizetype>(strnlen(caps.szPname, sizeof caps.szPname)));
+  return QString::fromUtf8(caps.szPname,
+                           static_cast<qsizetype>(strnlen(caps.szPname, sizeof caps.szPname)));
 }
 
 QPixmap Lamp(bool down) {
-  return QIcon(down ? QStringLiteral(":/icons/lamp-red.svg") : QStringLiteral(":/icons/lamp-green.svg")).pixmap(16, 16);
+  return QIcon(down ? QStringLiteral(":/icons/lamp-red.svg")
+                    : QStringLiteral(":/icons/lamp-green.svg"))
+      .pixmap(16, 16);
 }
 
 }  // namespace
@@ -78,7 +82,8 @@ void JoystickTestWindow::poll() {
   bool same = count == shown_.size();
   for (unsigned id = 0; same && id < count; ++id) {
     JoyCaps caps;
-    same = services_.joyGetDevCaps(id, caps) == JOYERR_NOERROR && CapsName(caps) == shown_[id].name &&
+    same = services_.joyGetDevCaps(id, caps) == JOYERR_NOERROR &&
+           CapsName(caps) == shown_[id].name &&
            std::min(caps.wNumAxes, kMaxJoyAxes) == shown_[id].axes.size() &&
            std::min(caps.wNumButtons, kMaxJoyButtons) == shown_[id].buttons.size();
   }
@@ -104,8 +109,10 @@ QStringList JoystickTestWindow::shownState() const {
   for (const Row& row : shown_) {
     QStringList axes, buttons;
     for (const QProgressBar* bar : row.axes) axes << QString::number(bar->value());
-    for (const QLabel* lamp : row.buttons) buttons << (lamp->property("down").toBool() ? "down" : "up");
-    lines << QStringLiteral("%1: axes %2; buttons %3").arg(row.name, axes.join(' '), buttons.join(' '));
+    for (const QLabel* lamp : row.buttons)
+      buttons << (lamp->property("down").toBool() ? "down" : "up");
+    lines << QStringLiteral("%1: axes %2; buttons %3")
+                 .arg(row.name, axes.join(' '), buttons.join(' '));
   }
   return lines;
 }

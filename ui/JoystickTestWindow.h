@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The joystick test window: every connected joystick with its name, live bars for its
 // axes and lamps for its buttons. It only looks: the capture and the settings stay as
 // they are, and the main window goes on working beside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts Korvane: the main window, then the hidden About box, then the event loop.
 #include <QApplication>
 #include <QIcon>

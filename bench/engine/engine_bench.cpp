@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one joystick event through the engine, and of reading a full
 // [Controllers] section at start.
 #include <benchmark/benchmark.h>
@@ -20,7 +21,9 @@ using namespace korvane;
 
 class NullView : public StatusView {
  public:
-  void setStatusText(StatusLabel, std::string_view text) override { benchmark::DoNotOptimize(text.data()); }
+  void setStatusText(StatusLabel, std::string_view text) override {
+    benchmark::DoNotOptimize(text.data());
+  }
   void setPauseDown(Axis, bool) override {}
 };
 
@@ -37,7 +40,8 @@ ControlSlot Slot(std::string_view definition) {
 void BM_JoyMove(benchmark::State& state) {
   Records records;
   records.xSlot = Slot("SLIDER Mod 176 1 L B 0 T 127");
-  records.ySlot = Slot(state.range(0) ? "SLIDER Mod14 176 1 H 176 33 L B 0 T 16383" : "SLIDER PB 224 L H B 0 T 16383");
+  records.ySlot = Slot(state.range(0) ? "SLIDER Mod14 176 1 H 176 33 L B 0 T 16383"
+                                      : "SLIDER PB 224 L H B 0 T 16383");
   test::NullServices output;
   NullView view;
   std::uint32_t pos = 0;
@@ -75,18 +79,22 @@ void BM_JoyButton(benchmark::State& state) {
   bool press = false;
   for (auto _ : state) {
     press = !press;
-    JoyButton(records, output, 1, JOY_BUTTON1CHG, press ? ButtonEvent::Press : ButtonEvent::Release, view);
+    JoyButton(records, output, 1, JOY_BUTTON1CHG, press ? ButtonEvent::Press : ButtonEvent::Release,
+              view);
   }
 }
 BENCHMARK(BM_JoyButton);
 
 std::string FullDefinition(int key) {
-  return (key % 3 ? "SLIDER Slider" : "BUTTON Button") + std::to_string(key) + " 176 0 0 176 32 0 176 1 L H B 0 T 16383";
+  return (key % 3 ? "SLIDER Slider" : "BUTTON Button") + std::to_string(key) +
+         " 176 0 0 176 32 0 176 1 L H B 0 T 16383";
 }
 
 class NullSink : public ControllerListSink {
  public:
-  void appendController(ControllerList, std::string_view name) override { benchmark::DoNotOptimize(name.data()); }
+  void appendController(ControllerList, std::string_view name) override {
+    benchmark::DoNotOptimize(name.data());
+  }
 };
 
 // The reader alone, on a section held in memory.
@@ -99,7 +107,8 @@ void BM_ReadControllers_InMemory(benchmark::State& state) {
   for (auto _ : state) {
     Records records;
     NullSink sink;
-    benchmark::DoNotOptimize(ReadControllerDefinitions(read, records.SliderTemplates, records.ButtonTemplates, sink));
+    benchmark::DoNotOptimize(
+        ReadControllerDefinitions(read, records.SliderTemplates, records.ButtonTemplates, sink));
   }
 }
 BENCHMARK(BM_ReadControllers_InMemory)->Unit(benchmark::kMicrosecond);
@@ -117,7 +126,8 @@ void BM_ReadControllers_File(benchmark::State& state) {
   for (auto _ : state) {
     Records records;
     NullSink sink;
-    benchmark::DoNotOptimize(ReadControllerDefinitions(read, records.SliderTemplates, records.ButtonTemplates, sink));
+    benchmark::DoNotOptimize(
+        ReadControllerDefinitions(read, records.SliderTemplates, records.ButtonTemplates, sink));
   }
   std::filesystem::remove(path);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvane-latency: how long a joystick change takes to reach a synthesizer over JACK,
 // and what the capture costs in CPU time.
 //
@@ -52,7 +53,8 @@ constexpr int kSampleRate = 48000;
 constexpr int kFrames = 64;
 
 std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+      .count();
 }
 
 // What the synth tells the program about each message that reached it.
@@ -87,7 +89,8 @@ std::atomic<bool> synthStop{false};
     const auto& events = synth->events();
     for (; sent < events.size(); ++sent) {
       Arrival arrival{events[sent].steadyNs, {}};
-      std::memcpy(arrival.bytes, events[sent].bytes.data(), std::min<std::size_t>(events[sent].bytes.size(), 3));
+      std::memcpy(arrival.bytes, events[sent].bytes.data(),
+                  std::min<std::size_t>(events[sent].bytes.size(), 3));
       if (write(out, &arrival, sizeof arrival) != sizeof arrival) synthStop = true;
     }
     usleep(500);  // the arrival's time is the cycle's, whenever it is passed on
@@ -122,7 +125,8 @@ class BenchWindow : public QObject, public JoyWindow {
     const auto* joy = static_cast<JoyEvent*>(e);
     if (joy->message == MM_JOY1MOVE && out) {
       const std::uint32_t value = (joy->lParam & 0xFFFF) >> 9;
-      if (OfferShortMsg(*services, out, 0xB0 | 1u << 8 | value << 16) != MMSYSERR_NOERROR) ++refused;
+      if (OfferShortMsg(*services, out, 0xB0 | 1u << 8 | value << 16) != MMSYSERR_NOERROR)
+        ++refused;
     }
     return true;
   }
@@ -141,7 +145,10 @@ struct Figures {
 
 Figures Summarise(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
-  const auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))]; };
+  const auto at = [&](double q) {
+    return ms[std::min(ms.size() - 1,
+                       static_cast<std::size_t>(q * static_cast<double>(ms.size())))];
+  };
   double sum = 0;
   for (const double m : ms) sum += m;
   return {at(0.5), at(0.99), ms.front(), ms.back(), sum / static_cast<double>(ms.size())};
@@ -150,7 +157,11 @@ Figures Summarise(std::vector<double> ms) {
 class Bench {
  public:
   Bench(MultimediaServices& services, test::VirtualStick& stick, BenchWindow& window, int synth)
-      : services_(services), stick_(stick), window_(window), notifier_(synth, QSocketNotifier::Read), synth_(synth) {
+      : services_(services),
+        stick_(stick),
+        window_(window),
+        notifier_(synth, QSocketNotifier::Read),
+        synth_(synth) {
     QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { readArrivals(); });
   }
 
@@ -245,8 +256,9 @@ class Bench {
       done_();
       return;
     }
-    QTimer::singleShot(std::uniform_int_distribution<int>(1, static_cast<int>(period_) + 1)(random_),
-                       Qt::PreciseTimer, [this] { change(); });
+    QTimer::singleShot(
+        std::uniform_int_distribution<int>(1, static_cast<int>(period_) + 1)(random_),
+        Qt::PreciseTimer, [this] { change(); });
   }
 
  public:
@@ -254,7 +266,6 @@ class Bench {
   int xruns = 0;
 
  private:
-
   MultimediaServices& services_;
   test::VirtualStick& stick_;
   BenchWindow& window_;
@@ -278,10 +289,10 @@ void PrintLatency(const char* what, unsigned period, const std::vector<double>& 
   }
   const Figures f = Summarise(ms);
   const double cycle = 1000.0 * kFrames / kSampleRate;
-  std::printf("%-34s n=%zu  median %.2f ms  p99 %.2f ms  (min %.2f, mean %.2f, max %.2f)\n", what, ms.size(),
-              f.median, f.p99, f.min, f.mean, f.max);
-  std::printf("%-34s floor: poll wait 0-%u ms (mean %.2f) + JACK cycle 0-%.2f ms (mean %.2f)\n", "", period,
-              period / 2.0, cycle, cycle / 2.0);
+  std::printf("%-34s n=%zu  median %.2f ms  p99 %.2f ms  (min %.2f, mean %.2f, max %.2f)\n", what,
+              ms.size(), f.median, f.p99, f.min, f.mean, f.max);
+  std::printf("%-34s floor: poll wait 0-%u ms (mean %.2f) + JACK cycle 0-%.2f ms (mean %.2f)\n", "",
+              period, period / 2.0, cycle, cycle / 2.0);
 }
 
 }  // namespace
@@ -326,24 +337,29 @@ int main(int argc, char** argv) {
   for (unsigned id = 0; id < services->midiOutGetNumDevs() && synthId < 0; ++id) {
     MidiOutCaps caps;
     services->midiOutGetDevCaps(id, caps);
-    if (std::strncmp(caps.szPname, "BenchSynth:midi_in (JACK)", MAXPNAMELEN) == 0) synthId = static_cast<int>(id);
+    if (std::strncmp(caps.szPname, "BenchSynth:midi_in (JACK)", MAXPNAMELEN) == 0)
+      synthId = static_cast<int>(id);
   }
-  if (synthId < 0 || services->midiOutOpen(&window.out, static_cast<unsigned>(synthId)) != MMSYSERR_NOERROR) {
+  if (synthId < 0 ||
+      services->midiOutOpen(&window.out, static_cast<unsigned>(synthId)) != MMSYSERR_NOERROR) {
     std::fprintf(stderr, "the synth's port is not in the device list\n");
     stopSynth();
     return 1;
   }
 
   Bench bench(*services, stick, window, pipeFds[0]);
-  std::printf("korvane-latency: jackd dummy driver, %d Hz, %d frames (cycle %.2f ms); %d changes per run\n\n",
-              kSampleRate, kFrames, 1000.0 * kFrames / kSampleRate, changes);
+  std::printf(
+      "korvane-latency: jackd dummy driver, %d Hz, %d frames (cycle %.2f ms); %d changes per "
+      "run\n\n",
+      kSampleRate, kFrames, 1000.0 * kFrames / kSampleRate, changes);
   std::printf("Joystick change -> MIDI message at a JACK client:\n");
   for (const unsigned period : {10u, midi::kMinPeriodMs}) {
     const int lostBefore = bench.lost, xrunsBefore = bench.xruns;
     const auto ms = bench.latency(period, changes);
     const std::string what = "  period " + std::to_string(period) + " ms:";
     PrintLatency(what.c_str(), period, ms);
-    std::printf("%-34s lost %d (server xruns meanwhile: %d)\n", "", bench.lost - lostBefore, bench.xruns - xrunsBefore);
+    std::printf("%-34s lost %d (server xruns meanwhile: %d)\n", "", bench.lost - lostBefore,
+                bench.xruns - xrunsBefore);
   }
 
   std::printf("\nCPU time of the program per second (JACK output open):\n");
@@ -352,15 +368,16 @@ int main(int argc, char** argv) {
   for (const unsigned period : {10u, midi::kMinPeriodMs}) {
     const double still = bench.cpu(period, false, 5000);
     const double moving = bench.cpu(period, true, 5000);
-    std::printf("  period %2u ms:  stick still %.2f ms/s (%.2f%%)   stick moving %.2f ms/s (%.2f%%)\n", period,
-                still * 1e3, still * 100, moving * 1e3, moving * 100);
+    std::printf(
+        "  period %2u ms:  stick still %.2f ms/s (%.2f%%)   stick moving %.2f ms/s (%.2f%%)\n",
+        period, still * 1e3, still * 100, moving * 1e3, moving * 100);
   }
   services->midiOutClose(window.out);
   window.out = 0;
   const double noOutput = bench.idle(3000);
   const double closed = bench.cpu(10, false, 3000);
-  std::printf("  no output open: no capture %.2f ms/s; period 10 ms, stick still %.2f ms/s\n", noOutput * 1e3,
-              closed * 1e3);
+  std::printf("  no output open: no capture %.2f ms/s; period 10 ms, stick still %.2f ms/s\n",
+              noOutput * 1e3, closed * 1e3);
   std::printf("\n(refused messages: %d)\n", window.refused);
 
   services.reset();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -80,7 +81,8 @@ TEST_F(EndToEnd, TheStickAndButtonsPlayTheSynth) {
   w.OutPuts->showPopup();
   QAbstractItemView* view = w.OutPuts->view();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(synthEntry, 0)).center());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    view->visualRect(view->model()->index(synthEntry, 0)).center());
   QTRY_VERIFY(w.MidiOut != 0);
 
   QTest::mouseClick(w.Start, Qt::LeftButton);
@@ -120,8 +122,12 @@ TEST_F(EndToEnd, TheStickAndButtonsPlayTheSynth) {
   window.reset();
   std::ifstream in(settings);
   const std::string saved((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(saved.rfind("; a musician's settings\n[Controllers]\n1=SLIDER Modulation 176 1 L B 0 T 127\n", 0), 0u);
-  for (const char* key : {"Period=10", "yControllerID=1", "b2Channel=2", "b1ControllerID=0", "yReverse=0"}) {
+  EXPECT_EQ(
+      saved.rfind("; a musician's settings\n[Controllers]\n1=SLIDER Modulation 176 1 L B 0 T 127\n",
+                  0),
+      0u);
+  for (const char* key :
+       {"Period=10", "yControllerID=1", "b2Channel=2", "b1ControllerID=0", "yReverse=0"}) {
     EXPECT_NE(saved.find(key), std::string::npos) << key;
   }
 }

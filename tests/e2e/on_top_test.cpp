@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // On Top on a real X display, where the new style recreates the native window: the
 // capture is asked for again on the new handle and keeps reaching the window.
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ class JoyMessageCounter : public QObject {
  public:
   int moves = 0;
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == JoyMessageEvent::kType && static_cast<JoyMessageEvent*>(event)->message == MM_JOY1MOVE)
+    if (event->type() == JoyMessageEvent::kType &&
+        static_cast<JoyMessageEvent*>(event)->message == MM_JOY1MOVE)
       ++moves;
     return false;
   }
@@ -30,7 +32,8 @@ TEST(OnTopOnX, TheCaptureFollowsTheRecreatedWindow) {
   VirtualStick stick;
   ASSERT_TRUE(sdl.ok());
   ASSERT_TRUE(stick.attach());
-  const auto settings = std::filesystem::temp_directory_path() / ("korvane-ontop-" + std::to_string(::getpid()) + ".ini");
+  const auto settings = std::filesystem::temp_directory_path() /
+                        ("korvane-ontop-" + std::to_string(::getpid()) + ".ini");
   const auto services = CreateSystemServices();
   Records records;
   {
@@ -46,7 +49,7 @@ TEST(OnTopOnX, TheCaptureFollowsTheRecreatedWindow) {
     EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(w.Capturing);
     const WindowHandle onTop = w.nativeHandle();
-    EXPECT_NE(onTop, before);  // a new native window
+    EXPECT_NE(onTop, before);         // a new native window
     QTRY_VERIFY(counter.moves >= 1);  // where the stick is, on the new handle
 
     const int seen = counter.moves;

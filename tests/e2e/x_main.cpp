@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs on the X display when there is one (the test command starts Xvfb), else
 // offscreen, where the tests that need X skip themselves.
 #include <gtest/gtest.h>

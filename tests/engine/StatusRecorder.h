@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records what the joystick handlers show, in order.
 #pragma once
 
@@ -10,7 +11,7 @@ namespace korvane::test {
 
 class StatusRecorder : public StatusView {
  public:
-  std::string test, test1;       // the two labels' texts
+  std::string test, test1;  // the two labels' texts
   bool xPauseDown = false, yPauseDown = false;
   std::vector<std::string> events;  // "Test=-3", "xPause=down", ...
 
@@ -20,7 +21,8 @@ class StatusRecorder : public StatusView {
   }
   void setPauseDown(Axis axis, bool down) override {
     (axis == Axis::Horizontal ? xPauseDown : yPauseDown) = down;
-    events.push_back(std::string(axis == Axis::Horizontal ? "xPause=" : "yPause=") + (down ? "down" : "up"));
+    events.push_back(std::string(axis == Axis::Horizontal ? "xPause=" : "yPause=") +
+                     (down ? "down" : "up"));
   }
 };
 

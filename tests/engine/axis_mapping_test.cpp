@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <set>
@@ -44,15 +45,16 @@ std::vector<Band> Bands(const ControlSlot& slot, Axis axis = Axis::Horizontal) {
 
 TEST(AxisValue, SevenBitDefaultsGiveThirteenBands) {
   const std::vector<std::tuple<int, int, int>> expected = {
-      {0, 2047, 0},         {2048, 7167, 10},     {7168, 12287, 20},    {12288, 17407, 30},
-      {17408, 22527, 40},   {22528, 27647, 50},   {27648, 37375, 60},   {37376, 42495, 70},
-      {42496, 47615, 80},   {47616, 52735, 90},   {52736, 57855, 100},  {57856, 62975, 110},
+      {0, 2047, 0},        {2048, 7167, 10},   {7168, 12287, 20},   {12288, 17407, 30},
+      {17408, 22527, 40},  {22528, 27647, 50}, {27648, 37375, 60},  {37376, 42495, 70},
+      {42496, 47615, 80},  {47616, 52735, 90}, {52736, 57855, 100}, {57856, 62975, 110},
       {62976, 65535, 120},
   };
   const auto bands = Bands(AxisSlot(63, false));
   ASSERT_EQ(bands.size(), expected.size());
   for (std::size_t i = 0; i < bands.size(); ++i) {
-    EXPECT_EQ(std::make_tuple(bands[i].first, bands[i].last, bands[i].value), expected[i]) << "band " << i;
+    EXPECT_EQ(std::make_tuple(bands[i].first, bands[i].last, bands[i].value), expected[i])
+        << "band " << i;
   }
 }
 
@@ -129,8 +131,10 @@ TEST(AxisValue, HugeHalfSpanStaysDefined) {
   for (std::int32_t halfSpan : {INT32_MAX, INT32_MIN, INT32_MAX / 2 + 1, -1}) {
     for (int center : {0, 5, 10, 255}) {
       for (int pos : {0, 32768, 65535}) {
-        (void)AxisValue(static_cast<std::uint16_t>(pos), AxisSlot(halfSpan, pos & 1, 255, center), Axis::Vertical);
-        (void)AxisValue(static_cast<std::uint16_t>(pos), AxisSlot(halfSpan, true, 10, center), Axis::Horizontal);
+        (void)AxisValue(static_cast<std::uint16_t>(pos), AxisSlot(halfSpan, pos & 1, 255, center),
+                        Axis::Vertical);
+        (void)AxisValue(static_cast<std::uint16_t>(pos), AxisSlot(halfSpan, true, 10, center),
+                        Axis::Horizontal);
       }
     }
   }
@@ -174,8 +178,9 @@ TEST_F(JoyMoveTest, FourteenBitValuesSplitIntoTwoPlaces) {
     std::string label;
     std::uint8_t low, high;
   } cases[] = {
-      {32, "-8181", 10, 0},    {32724, "-11", 116, 63},  {32728, "-1", 126, 63}, {32804, "9", 8, 64},
-      {49152, "4089", 120, 95}, {65535, "8189", 124, 127}, {0, "-8191", 0, 0},
+      {32, "-8181", 10, 0}, {32724, "-11", 116, 63},  {32728, "-1", 126, 63},
+      {32804, "9", 8, 64},  {49152, "4089", 120, 95}, {65535, "8189", 124, 127},
+      {0, "-8191", 0, 0},
   };
   records.xSlot.Stop = true;
   records.yLastValue = -1;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include "RecordingServices.h"
@@ -73,7 +74,10 @@ TEST_F(ButtonTest, GatesRunTheirAxisWhileHeldAndSendNothing) {
   } cases[] = {
       {0xFF, JOY_BUTTON1CHG, Axis::Horizontal, {"xPause=up", "Test=On", "xPause=down", "Test=Off"}},
       {0xFE, JOY_BUTTON2CHG, Axis::Vertical, {"yPause=up", "Test1=On", "yPause=down", "Test1=Off"}},
-      {0xFF, JOY_BUTTON2CHG, Axis::Horizontal, {"xPause=up", "Test1=On", "xPause=down", "Test1=Off"}},
+      {0xFF,
+       JOY_BUTTON2CHG,
+       Axis::Horizontal,
+       {"xPause=up", "Test1=On", "xPause=down", "Test1=Off"}},
   };
   for (const auto& c : cases) {
     records = Records{};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,7 +13,8 @@ namespace {
 std::vector<std::string> Tokens(std::string_view value) {
   std::vector<std::string> tokens;
   std::size_t cursor = 0;
-  for (auto t = NextToken(value, cursor); !t.empty(); t = NextToken(value, cursor)) tokens.emplace_back(t);
+  for (auto t = NextToken(value, cursor); !t.empty(); t = NextToken(value, cursor))
+    tokens.emplace_back(t);
   return tokens;
 }
 
@@ -55,16 +57,25 @@ TEST(TokenNumber, ConvertsLikeTheDefinitionsExpect) {
     const char* token;
     std::int32_t number;
   } cases[] = {
-      {"127", 127},        {"200", 200},
-      {"300", 300},        {"-1", -1},
-      {"+5", 5},           {"12x", 12},
-      {"-12x", 12},        {"abc", 0},
-      {"b", 0},            {"0x7F", 0},
-      {"-", 0},            {"+", 0},
-      {"", 0},             {"2147483647", 2147483647},
-      {"2147483648", INT32_MIN},  {"-2147483648", INT32_MIN},
+      {"127", 127},
+      {"200", 200},
+      {"300", 300},
+      {"-1", -1},
+      {"+5", 5},
+      {"12x", 12},
+      {"-12x", 12},
+      {"abc", 0},
+      {"b", 0},
+      {"0x7F", 0},
+      {"-", 0},
+      {"+", 0},
+      {"", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", INT32_MIN},
+      {"-2147483648", INT32_MIN},
       {"-2147483649", INT32_MAX},  // 2147483649 wraps, then the sign wraps back
-      {"9999999999", 999999999},  {"-9999999999", 999999999},
+      {"9999999999", 999999999},
+      {"-9999999999", 999999999},
       {"00000000000000000000042", 42},
   };
   for (const auto& c : cases) EXPECT_EQ(TokenNumber(c.token), c.number) << c.token;
@@ -97,9 +108,12 @@ void ExpectDefinition(const std::string& value, const Expected& e) {
 TEST(ReadDefinition, ReadsTheDocumentedExamples) {
   using K = DefinitionKind;
   const std::pair<std::string, Expected> cases[] = {
-      {"SLIDER Modulation 176 1 L B 0 T 127", {K::Slider, "Modulation", {176, 1, 0}, 2, 0, 0, 127, 63}},
-      {"SLIDER PitchBend 224 L H B=0 T=16383", {K::Slider, "PitchBend", {224, 0, 0}, 1, 2, 0, 16383, 8191}},
-      {"BUTTON Sustain 176 64 L B 0 T 127 ; pedal", {K::Button, "Sustain", {176, 64, 0}, 2, 0, 0, 127, 63}},
+      {"SLIDER Modulation 176 1 L B 0 T 127",
+       {K::Slider, "Modulation", {176, 1, 0}, 2, 0, 0, 127, 63}},
+      {"SLIDER PitchBend 224 L H B=0 T=16383",
+       {K::Slider, "PitchBend", {224, 0, 0}, 1, 2, 0, 16383, 8191}},
+      {"BUTTON Sustain 176 64 L B 0 T 127 ; pedal",
+       {K::Button, "Sustain", {176, 64, 0}, 2, 0, 0, 127, 63}},
       {"BUTTON XGate 255", {K::Button, "XGate", {255}, 0, 0, 0, 0, 0}},
       {"SLIDER Volume 176,7 L", {K::Slider, "Volume", {176}, 0, 0, 0, 0, 0}},
       {"SLIDER BankVolume 176 0 0 176 7 L B 0 T 127",
@@ -126,14 +140,15 @@ TEST(ReadDefinition, ReadsTheDocumentedExamples) {
       // Eleven positions fit; the twelfth and later are dropped, bounds still read.
       {"SLIDER N 1 2 3 4 5 6 7 8 9 10 11 12 13 L B 1 T 9",
        {K::Slider, "N", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 0, 0, 1, 9, 4}},
-      {"SLIDER N 1 2 3 4 5 6 7 8 9 10 L H", {K::Slider, "N", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}, 10, 0, 0, 0, 0}},
+      {"SLIDER N 1 2 3 4 5 6 7 8 9 10 L H",
+       {K::Slider, "N", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}, 10, 0, 0, 0, 0}},
   };
   for (const auto& [value, expected] : cases) ExpectDefinition(value, expected);
 }
 
 TEST(ReadDefinition, PassesOverAnythingButTheTwoKeywords) {
-  for (const char* value : {"slider Foo 176 7 L", "Slider Foo", "SLIDERS Foo", "SLIDER\tFoo 1", "", "  ",
-                            "; SLIDER Foo", "BUTTONS x", "button x", "1=SLIDER x"}) {
+  for (const char* value : {"slider Foo 176 7 L", "Slider Foo", "SLIDERS Foo", "SLIDER\tFoo 1", "",
+                            "  ", "; SLIDER Foo", "BUTTONS x", "button x", "1=SLIDER x"}) {
     ControllerTemplate t;
     t.Top = 42;
     std::string_view name;
@@ -146,7 +161,8 @@ TEST(ReadDefinition, SeesOnlyTheFirst79Characters) {
   std::string_view name;
   ControllerTemplate cut;
   // 76 characters, then "12345": the cut after the 79th splits the last token to "123".
-  ASSERT_EQ(ReadDefinition("SLIDER N" + std::string(68, ' ') + "12345", cut, name), DefinitionKind::Slider);
+  ASSERT_EQ(ReadDefinition("SLIDER N" + std::string(68, ' ') + "12345", cut, name),
+            DefinitionKind::Slider);
   EXPECT_EQ(cut.ByteCount, 1);
   EXPECT_EQ(cut.Bytes[0], 123);
 
@@ -226,7 +242,8 @@ TEST(ReadControllerDefinitions, FillsTablesAndListsInKeyOrder) {
 
 TEST(ReadControllerDefinitions, InterleavedKindsTakeConsecutiveEntries) {
   Section section;
-  section.keys = {{"1", "BUTTON A 1"}, {"5", "SLIDER B 2"}, {"9", "BUTTON C 3"}, {"127", "SLIDER Last 4"}};
+  section.keys = {
+      {"1", "BUTTON A 1"}, {"5", "SLIDER B 2"}, {"9", "BUTTON C 3"}, {"127", "SLIDER Last 4"}};
   TemplateTable sliders{}, buttons{};
   ListRecorder lists;
   const auto counts = ReadControllerDefinitions(section.reader(), sliders, buttons, lists);
@@ -240,7 +257,8 @@ TEST(ReadControllerDefinitions, InterleavedKindsTakeConsecutiveEntries) {
 
 TEST(ReadControllerDefinitions, FullSectionNeverWritesEntry127) {
   Section section;
-  for (int k = 1; k <= 127; ++k) section.keys[std::to_string(k)] = "SLIDER S" + std::to_string(k) + " 1 2 3 L";
+  for (int k = 1; k <= 127; ++k)
+    section.keys[std::to_string(k)] = "SLIDER S" + std::to_string(k) + " 1 2 3 L";
   TemplateTable sliders{}, buttons{};
   ListRecorder lists;
   EXPECT_EQ(ReadControllerDefinitions(section.reader(), sliders, buttons, lists).sliders, 127);

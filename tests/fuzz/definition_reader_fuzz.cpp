@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary [Controllers] values to the definition reader, then drives the axis
 // mapping and the template output with what it read. Each input line is one key's value.
 #include <algorithm>
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   Records records;
   NullSink sink;
-  const DefinitionCounts counts = ReadControllerDefinitions(read, records.SliderTemplates, records.ButtonTemplates, sink);
+  const DefinitionCounts counts =
+      ReadControllerDefinitions(read, records.SliderTemplates, records.ButtonTemplates, sink);
 
   CheckingOutput output;
   NullView view;

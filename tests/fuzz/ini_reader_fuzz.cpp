@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as the text of the settings file. The first bytes name a section and a
 // key (a length byte, then the name, for each); the rest is the file. Reads that file,
 // writes the named key, and checks that the write reads back, repeats as a no-op, and

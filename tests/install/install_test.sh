@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix, twice: everything lands where the desktop
 # expects it, and a settings file already beside the program is never replaced.
 set -euo pipefail

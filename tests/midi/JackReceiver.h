@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JACK client with one MIDI input port, like a synthesizer: it records every event
 // that reaches it, with its bytes and the moment its cycle ran.
 #pragma once
@@ -31,8 +32,15 @@ class JackReceiver {
     ring_ = jack_ringbuffer_create(1 << 20);
     port_ = jack_port_register(client_, port, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client_, &JackReceiver::process, this);
-    jack_set_xrun_callback(client_, [](void* self) { ++static_cast<JackReceiver*>(self)->xruns_; return 0; }, this);
-    jack_on_shutdown(client_, [](void* self) { static_cast<JackReceiver*>(self)->dead_ = true; }, this);
+    jack_set_xrun_callback(
+        client_,
+        [](void* self) {
+          ++static_cast<JackReceiver*>(self)->xruns_;
+          return 0;
+        },
+        this);
+    jack_on_shutdown(
+        client_, [](void* self) { static_cast<JackReceiver*>(self)->dead_ = true; }, this);
     ok_ = port_ && jack_activate(client_) == 0;
   }
   ~JackReceiver() {
@@ -90,7 +98,8 @@ class JackReceiver {
     auto* self = static_cast<JackReceiver*>(arg);
     void* buffer = jack_port_get_buffer(self->port_, frames);
     const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::steady_clock::now().time_since_epoch()).count();
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
     const jack_nframes_t count = jack_midi_get_event_count(buffer);
     for (jack_nframes_t i = 0; i < count; ++i) {
       jack_midi_event_t event;
@@ -108,8 +117,10 @@ class JackReceiver {
     while (jack_ringbuffer_read_space(ring_) >= sizeof record) {
       jack_ringbuffer_read(ring_, reinterpret_cast<char*>(&record), sizeof record);
       const std::size_t kept = std::min<std::size_t>(record.size, sizeof record.data);
-      events_.push_back({std::vector<std::uint8_t>(record.data, record.data + kept), record.steadyNs, record.frame});
-      if (record.size > kept) events_.back().bytes.resize(record.size, 0xEE);  // marks an oversized event
+      events_.push_back({std::vector<std::uint8_t>(record.data, record.data + kept),
+                         record.steadyNs, record.frame});
+      if (record.size > kept)
+        events_.back().bytes.resize(record.size, 0xEE);  // marks an oversized event
     }
   }
 

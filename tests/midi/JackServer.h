@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JACK server of the test's own: `jackd` with the dummy driver under a name no other
 // process uses, so that the tests need nothing from the machine they run on and never
 // meet a developer's running server. The constructor points this process's JACK
@@ -23,7 +24,8 @@ namespace korvane::test {
 
 class JackServer {
  public:
-  JackServer() : name_("korvane-test-" + std::to_string(::getpid()) + "-" + std::to_string(++instances_)) {
+  JackServer()
+      : name_("korvane-test-" + std::to_string(::getpid()) + "-" + std::to_string(++instances_)) {
     ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);
   }
@@ -45,14 +47,15 @@ class JackServer {
   bool start() {
     if (pid_ > 0) return true;
     const std::string rate = "48000", period = "64";
-    const char* argv[] = {"jackd", "-n", name_.c_str(), "-r", "-d", "dummy", "-r", rate.c_str(),
-                          "-p", period.c_str(), nullptr};
+    const char* argv[] = {"jackd", "-n",         name_.c_str(), "-r",           "-d",   "dummy",
+                          "-r",    rate.c_str(), "-p",          period.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int failed = posix_spawnp(&pid_, "jackd", &actions, nullptr, const_cast<char**>(argv), environ);
+    const int failed =
+        posix_spawnp(&pid_, "jackd", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed) {
       pid_ = 0;

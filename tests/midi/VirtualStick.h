@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SDL virtual joysticks for the capture tests, and a window that records what the
 // capture posts to it.
 #pragma once
@@ -76,9 +77,15 @@ class VirtualStick {
     index_ = -1;
   }
   // Position 0..65535 as the capture reports it.
-  void setX(int position) { SDL_JoystickSetVirtualAxis(stick_, 0, static_cast<Sint16>(position - 32768)); }
-  void setY(int position) { SDL_JoystickSetVirtualAxis(stick_, 1, static_cast<Sint16>(position - 32768)); }
-  void setButton(int button, bool down) { SDL_JoystickSetVirtualButton(stick_, button, down ? 1 : 0); }
+  void setX(int position) {
+    SDL_JoystickSetVirtualAxis(stick_, 0, static_cast<Sint16>(position - 32768));
+  }
+  void setY(int position) {
+    SDL_JoystickSetVirtualAxis(stick_, 1, static_cast<Sint16>(position - 32768));
+  }
+  void setButton(int button, bool down) {
+    SDL_JoystickSetVirtualButton(stick_, button, down ? 1 : 0);
+  }
 
  private:
   int index_ = -1;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of the device list.
 #include <gtest/gtest.h>
 
@@ -9,7 +10,8 @@ namespace korvane::midi {
 namespace {
 
 TEST(DeviceNames, AlsaClientAndPortNumbersAreDropped) {
-  EXPECT_EQ(WithoutAlsaNumbers("Midi Through:Midi Through Port-0 14:0"), "Midi Through:Midi Through Port-0");
+  EXPECT_EQ(WithoutAlsaNumbers("Midi Through:Midi Through Port-0 14:0"),
+            "Midi Through:Midi Through Port-0");
   EXPECT_EQ(WithoutAlsaNumbers("FLUID Synth (1234):Synth input port (1234:0) 128:0"),
             "FLUID Synth (1234):Synth input port (1234:0)");
   EXPECT_EQ(WithoutAlsaNumbers("NoNumbers"), "NoNumbers");
@@ -19,9 +21,12 @@ TEST(DeviceNames, AlsaClientAndPortNumbersAreDropped) {
 
 TEST(DeviceNames, EntriesFitTheFieldAndKeepTheirSuffix) {
   EXPECT_EQ(EntryName("TestSynth:midi_in", kJackSuffix), "TestSynth:midi_in (JACK)");
-  EXPECT_EQ(EntryName("Midi Through:Midi Through Port-0", kAlsaSuffix), "Midi Through Port-0 (ALSA)");
-  EXPECT_EQ(EntryName("FLUID Synth (1234):Synth input port (1234:0)", kAlsaSuffix), "FLUID Synth (1234):Synt.. (ALSA)");
-  EXPECT_EQ(EntryName("qsynth:a_port_named_far_too_long_to_fit", kJackSuffix), "qsynth:a_port_named_far.. (JACK)");
+  EXPECT_EQ(EntryName("Midi Through:Midi Through Port-0", kAlsaSuffix),
+            "Midi Through Port-0 (ALSA)");
+  EXPECT_EQ(EntryName("FLUID Synth (1234):Synth input port (1234:0)", kAlsaSuffix),
+            "FLUID Synth (1234):Synt.. (ALSA)");
+  EXPECT_EQ(EntryName("qsynth:a_port_named_far_too_long_to_fit", kJackSuffix),
+            "qsynth:a_port_named_far.. (JACK)");
   EXPECT_EQ(EntryName("", kJackSuffix), "Unnamed port (JACK)");
   const std::string exact(25, 'x');
   EXPECT_EQ(EntryName(exact, kJackSuffix).size(), MAXPNAMELEN);

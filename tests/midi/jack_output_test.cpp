@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real MIDI output against a real JACK server (dummy driver) and a real JACK
 // client that receives, as a synthesizer would.
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@ std::string Entry(MultimediaServices& services, unsigned id) {
 
 std::vector<std::string> Entries(MultimediaServices& services) {
   std::vector<std::string> entries;
-  for (unsigned id = 0, n = services.midiOutGetNumDevs(); id < n; ++id) entries.push_back(Entry(services, id));
+  for (unsigned id = 0, n = services.midiOutGetNumDevs(); id < n; ++id)
+    entries.push_back(Entry(services, id));
   return entries;
 }
 
@@ -61,7 +63,8 @@ bool RunsAgain(MultimediaServices& services, MidiOutHandle out, test::JackReceiv
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < deadline) {
     receiver.clear();
-    if (OfferShortMsg(services, out, 0x7F7FBF) == MMSYSERR_NOERROR && receiver.waitFor(1, std::chrono::milliseconds(200))) {
+    if (OfferShortMsg(services, out, 0x7F7FBF) == MMSYSERR_NOERROR &&
+        receiver.waitFor(1, std::chrono::milliseconds(200))) {
       for (const auto& e : receiver.events())
         if (e.bytes == Bytes{0xBF, 0x7F, 0x7F}) return true;
     }
@@ -103,7 +106,8 @@ class JackOutputTest : public ::testing::Test {
 TEST(JackOutputNoServer, NoServerGivesNoJackEntriesAndNoError) {
   test::JackServer server;  // named, never started
   auto services = CreateSystemServices();
-  for (const auto& entry : Entries(*services)) EXPECT_EQ(entry.find("(JACK)"), std::string::npos) << entry;
+  for (const auto& entry : Entries(*services))
+    EXPECT_EQ(entry.find("(JACK)"), std::string::npos) << entry;
   if (!std::filesystem::exists("/dev/snd/seq")) {
     EXPECT_EQ(services->midiOutGetNumDevs(), 0u);
   }
@@ -144,12 +148,14 @@ TEST_F(JackOutputTest, TemplateResetAndCloseArriveByteForByteInOrder) {
   ASSERT_EQ(services->midiOutReset(out), MMSYSERR_NOERROR);
   ASSERT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
 
-  std::vector<Bytes> expected = {{0x92, 60, 100}, {0xC2, 5}, {0xE2, 0x00, 0x40}, {0xE2, 0x3E, 0x7F}};
+  std::vector<Bytes> expected = {
+      {0x92, 60, 100}, {0xC2, 5}, {0xE2, 0x00, 0x40}, {0xE2, 0x3E, 0x7F}};
   for (const auto& m : ResetMessages()) expected.push_back(m);
   ASSERT_TRUE(receiver->waitFor(expected.size()));
   std::this_thread::sleep_for(20ms);  // nothing more follows
   EXPECT_EQ(BytesOf(receiver->events()), expected);
-  for (const auto& e : receiver->events()) EXPECT_EQ(e.frame, 0u);  // each at the first frame of its cycle
+  for (const auto& e : receiver->events())
+    EXPECT_EQ(e.frame, 0u);  // each at the first frame of its cycle
 }
 
 TEST_F(JackOutputTest, EveryWordIsCutToItsMidiLength) {
@@ -169,11 +175,11 @@ TEST_F(JackOutputTest, EveryWordIsCutToItsMidiLength) {
       {0x00000AF3, {0xF3, 0x0A}},        // song select
       {0x00000000, {}},                  // nothing to continue
       {0x004020B3, {0xB3, 0x20, 0x40}},
-      {0x00FFFFF8, {0xF8}},              // clock: one byte, running status kept
+      {0x00FFFFF8, {0xF8}},  // clock: one byte, running status kept
       {0x00000A07, {0xB3, 0x07, 0x0A}},
-      {0x00000AF0, {}},                  // SysEx cannot be a short message
+      {0x00000AF0, {}},  // SysEx cannot be a short message
       {0x000000F7, {}},
-      {0xFFFFFFFF, {0xFF}},              // system reset: one byte
+      {0xFFFFFFFF, {0xFF}},  // system reset: one byte
       {0x00000FF6, {0xF6}},
   };
   std::vector<Bytes> expected;
@@ -203,8 +209,12 @@ TEST_F(JackOutputTest, ResetStartsTheRunningStatusAfresh) {
 Bytes Numbered(std::uint32_t i) {
   return {0xB0, static_cast<std::uint8_t>(i & 0x7F), static_cast<std::uint8_t>(i >> 7 & 0x7F)};
 }
-std::uint32_t Number(const Bytes& b) { return b.size() == 3 ? b[1] | b[2] << 7 : 0xFFFFFFFF; }
-std::uint32_t NumberedWord(std::uint32_t i) { return 0xB0 | (i & 0x7F) << 8 | (i >> 7 & 0x7F) << 16; }
+std::uint32_t Number(const Bytes& b) {
+  return b.size() == 3 ? b[1] | b[2] << 7 : 0xFFFFFFFF;
+}
+std::uint32_t NumberedWord(std::uint32_t i) {
+  return 0xB0 | (i & 0x7F) << 8 | (i >> 7 & 0x7F) << 16;
+}
 
 // Messages offered far faster than the cycles drain them: the full buffer refuses, and
 // every message offered again until taken arrives once, in order. (A cycle the server
@@ -231,7 +241,8 @@ TEST_F(JackOutputTest, AFullBufferRefusesAndNothingIsLostOrReordered) {
     for (std::uint32_t i = 0; i < kCount; ++i) ASSERT_EQ(events[i].bytes, Numbered(i)) << i;
   } else {
     ASSERT_LE(events.size(), kCount);
-    for (std::size_t i = 1; i < events.size(); ++i) ASSERT_LT(Number(events[i - 1].bytes), Number(events[i].bytes));
+    for (std::size_t i = 1; i < events.size(); ++i)
+      ASSERT_LT(Number(events[i - 1].bytes), Number(events[i].bytes));
   }
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
 }
@@ -246,7 +257,9 @@ TEST_F(JackOutputTest, AStalledServerGivesRefusalsNotAWait) {
   std::uint32_t taken = 0;
   MMResult result = MMSYSERR_NOERROR;
   const auto start = std::chrono::steady_clock::now();
-  while (taken < 100000 && (result = services->midiOutShortMsg(out, NumberedWord(taken))) == MMSYSERR_NOERROR) ++taken;
+  while (taken < 100000 &&
+         (result = services->midiOutShortMsg(out, NumberedWord(taken))) == MMSYSERR_NOERROR)
+    ++taken;
   EXPECT_EQ(result, MIDIERR_NOTREADY);
   EXPECT_GE(taken, 500u);
   EXPECT_LT(taken, 5000u);
@@ -293,7 +306,8 @@ TEST_F(JackOutputTest, AKilledServerGivesRefusalsAndErrorTextsNeverACrashOrHang)
 MMResult WaitUntilGone(MultimediaServices& services, MidiOutHandle out) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   MMResult result = MMSYSERR_NOERROR;
-  while (std::chrono::steady_clock::now() < deadline && (result = services.midiOutShortMsg(out, 0x003C80)) != MIDIERR_NODEVICE)
+  while (std::chrono::steady_clock::now() < deadline &&
+         (result = services.midiOutShortMsg(out, 0x003C80)) != MIDIERR_NODEVICE)
     std::this_thread::sleep_for(1ms);
   return result;
 }
@@ -338,7 +352,8 @@ TEST_F(JackOutputTest, OurVirtualPortIsThereForOthersToConnect) {
   // A connection made by someone else carries messages once the server runs its graph
   // with it: once both ends see it, a few cycles later.
   jack_port_t* ours = jack_port_by_name(receiver->client(), "Korvane:midi_out");
-  ASSERT_TRUE(Eventually([&] { return ours && jack_port_connected_to(ours, "TestSynth:midi_in"); }));
+  ASSERT_TRUE(
+      Eventually([&] { return ours && jack_port_connected_to(ours, "TestSynth:midi_in"); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(services->midiOutShortMsg(out, 0x0205C1), MMSYSERR_NOERROR);
   ASSERT_TRUE(receiver->waitFor(1));
@@ -388,9 +403,10 @@ TEST_F(JackOutputTest, StaleAndUnknownHandlesAreRefused) {
 }
 
 TEST_F(JackOutputTest, EveryCodeTheLayerReturnsHasAText) {
-  for (const MMResult code : {MMSYSERR_ERROR, MMSYSERR_BADDEVICEID, MMSYSERR_NOTENABLED, MMSYSERR_ALLOCATED,
-                              MMSYSERR_INVALHANDLE, MMSYSERR_NODRIVER, MMSYSERR_NOMEM, MMSYSERR_INVALPARAM,
-                              MIDIERR_NOTREADY, MIDIERR_NODEVICE}) {
+  for (const MMResult code :
+       {MMSYSERR_ERROR, MMSYSERR_BADDEVICEID, MMSYSERR_NOTENABLED, MMSYSERR_ALLOCATED,
+        MMSYSERR_INVALHANDLE, MMSYSERR_NODRIVER, MMSYSERR_NOMEM, MMSYSERR_INVALPARAM,
+        MIDIERR_NOTREADY, MIDIERR_NODEVICE}) {
     char text[255] = "untouched";
     EXPECT_EQ(services->midiOutGetErrorText(code, text, sizeof text), MMSYSERR_NOERROR) << code;
     EXPECT_GT(std::strlen(text), 10u);

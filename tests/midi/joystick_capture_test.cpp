@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real joystick capture against SDL virtual joysticks, under a Qt event loop.
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@ using test::JoyMessage;
 using test::RunFor;
 using test::RunUntil;
 
-std::uint32_t Position(int x, int y) { return static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x); }
+std::uint32_t Position(int x, int y) {
+  return static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x);
+}
 
 class CaptureTest : public ::testing::Test {
  protected:
@@ -120,7 +123,8 @@ void ExpectPeriod(CaptureTest& test, test::VirtualStick& stick, test::RecordingW
   EXPECT_GE(got, expected * 6 / 10) << "period " << period;
   EXPECT_LE(got, expected + 2) << "period " << period;
   for (std::size_t i = 1; i < window.messages.size(); ++i)
-    EXPECT_GE(window.messages[i].atMs - window.messages[i - 1].atMs, period / 2) << "period " << period;
+    EXPECT_GE(window.messages[i].atMs - window.messages[i - 1].atMs, period / 2)
+        << "period " << period;
   (void)test;
 }
 

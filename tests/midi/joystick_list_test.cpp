@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The joysticks as the test window sees them, through the real services and SDL's
 // virtual joysticks.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GoogleTest under a Qt event loop: the capture's timer needs a QCoreApplication.
 #include <gtest/gtest.h>
 

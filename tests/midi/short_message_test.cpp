@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cutting short message words into MIDI messages, for every possible status byte.
 #include <gtest/gtest.h>
 
@@ -14,7 +15,8 @@ TEST(MessageLength, FollowsMidi10ForEveryStatus) {
   for (int s = 0xC0; s < 0xE0; ++s) EXPECT_EQ(MessageLength(static_cast<std::uint8_t>(s)), 2);
   for (int s = 0xE0; s < 0xF0; ++s) EXPECT_EQ(MessageLength(static_cast<std::uint8_t>(s)), 3);
   const int system[16] = {0, 2, 3, 2, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1};
-  for (int s = 0xF0; s <= 0xFF; ++s) EXPECT_EQ(MessageLength(static_cast<std::uint8_t>(s)), system[s - 0xF0]) << s;
+  for (int s = 0xF0; s <= 0xFF; ++s)
+    EXPECT_EQ(MessageLength(static_cast<std::uint8_t>(s)), system[s - 0xF0]) << s;
 }
 
 TEST(RunningStatus, ChannelMessagesSetItSystemCommonClearsItRealTimeKeepsIt) {
@@ -55,7 +57,8 @@ TEST(RunningStatus, AnyWordGivesAWellFormedMessageOrARefusal) {
   std::mt19937 random(7);
   RunningStatus running;
   for (int i = 0; i < 200000; ++i) {
-    const std::uint32_t word = i < 0x10000 ? static_cast<std::uint32_t>(i) * 0x0101u ^ (i << 16) : random();
+    const std::uint32_t word =
+        i < 0x10000 ? static_cast<std::uint32_t>(i) * 0x0101u ^ (i << 16) : random();
     MidiBytes m;
     const MMResult result = running.cut(word, m);
     if (result != MMSYSERR_NOERROR) {

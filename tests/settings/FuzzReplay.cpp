@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the INI fuzz target without libFuzzer, so the test command exercises it in every
 // build: each file of the seed corpus as it is, then deterministic mutations of them.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,8 +20,9 @@ namespace fs = std::filesystem;
 class SettingsLocation : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
     fs::create_directories(program);
     fs::create_directories(home);
     fs::permissions(home, fs::perms::all);
@@ -64,7 +66,8 @@ TEST_F(SettingsLocation, AReadOnlyInstallationCopiesItsSettingsToTheUser) {
 TEST_F(SettingsLocation, AReadOnlyFileInAWritableDirectoryIsNotReplaced) {
   WriteFile(program / "korvane.ini", definitions);
   fs::permissions(program, fs::perms::all);
-  fs::permissions(program / "korvane.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(program / "korvane.ini",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   Unprivileged user;
   EXPECT_EQ(ChooseSettingsFile(program / "korvane.ini", config), config / "korvane.ini");
 }
@@ -94,13 +97,15 @@ TEST_F(SettingsLocation, AUserDirectoryThatCannotBeMadeFallsBackBesideTheProgram
   makeProgramReadOnly();
   WriteFile(dir / "not-a-directory", "");
   Unprivileged user;
-  EXPECT_EQ(ChooseSettingsFile(program / "korvane.ini", dir / "not-a-directory" / "korvane"), program / "korvane.ini");
+  EXPECT_EQ(ChooseSettingsFile(program / "korvane.ini", dir / "not-a-directory" / "korvane"),
+            program / "korvane.ini");
 }
 
 TEST(UserConfigDirectory, FollowsTheBaseDirectorySpecification) {
   const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
   const char* savedHome = std::getenv("HOME");
-  const std::string keepConfig = savedConfig ? savedConfig : "", keepHome = savedHome ? savedHome : "";
+  const std::string keepConfig = savedConfig ? savedConfig : "",
+                    keepHome = savedHome ? savedHome : "";
   ::setenv("HOME", "/home/player", 1);
   ::setenv("XDG_CONFIG_HOME", "/home/player/cfg", 1);
   EXPECT_EQ(UserConfigDirectory(), fs::path("/home/player/cfg/korvane"));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a stretch of a test with the effective user and group "nobody", so that file
 // permissions stop writes as they would for a user; tests run as root, who is never
 // stopped. A process that is not root needs no switch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Services with nothing behind them but an output that takes every message at once:
 // for the fuzzer and the benchmarks, which measure the engine alone.
 #pragma once
@@ -19,7 +20,9 @@ class NullServices : public MultimediaServices {
   }
   MMResult midiOutReset(MidiOutHandle) override { return MMSYSERR_NOERROR; }
   MMResult midiOutClose(MidiOutHandle) override { return MMSYSERR_NOERROR; }
-  MMResult midiOutGetErrorText(MMResult, char*, std::size_t) override { return MMSYSERR_BADDEVICEID; }
+  MMResult midiOutGetErrorText(MMResult, char*, std::size_t) override {
+    return MMSYSERR_BADDEVICEID;
+  }
   MMResult joySetCapture(JoyWindow&, unsigned, unsigned, bool) override { return JOYERR_UNPLUGGED; }
   MMResult joySetThreshold(unsigned, unsigned) override { return JOYERR_NOERROR; }
   MMResult joyReleaseCapture(unsigned) override { return JOYERR_NOERROR; }

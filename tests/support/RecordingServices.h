@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A multimedia services double: records every call, and can be told to refuse or fail.
 #pragma once
 
@@ -33,9 +34,9 @@ class RecordingServices : public MultimediaServices {
   std::vector<Joystick> joysticks;  // what the joystick test window sees
 
   // What the code under test did.
-  std::vector<std::string> calls;    // every call but the short messages, in order
-  std::vector<std::uint32_t> sent;   // short messages the output took, in order
-  int offers = 0;                    // short message calls, refused ones included
+  std::vector<std::string> calls;   // every call but the short messages, in order
+  std::vector<std::uint32_t> sent;  // short messages the output took, in order
+  int offers = 0;                   // short message calls, refused ones included
   std::uint32_t lastOffered = 0;
   std::set<MidiOutHandle> openOutputs;
   JoyWindow* captureWindow = nullptr;
@@ -106,9 +107,11 @@ class RecordingServices : public MultimediaServices {
     std::snprintf(text, size, "%s", it->second.c_str());
     return MMSYSERR_NOERROR;
   }
-  MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned period, bool changed) override {
-    calls.push_back("joySetCapture(" + std::to_string(window.windowHandle()) + "," + std::to_string(joyId) +
-                    "," + std::to_string(period) + "," + (changed ? "1" : "0") + ")");
+  MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned period,
+                         bool changed) override {
+    calls.push_back("joySetCapture(" + std::to_string(window.windowHandle()) + "," +
+                    std::to_string(joyId) + "," + std::to_string(period) + "," +
+                    (changed ? "1" : "0") + ")");
     if (captureResult != JOYERR_NOERROR) return captureResult;
     captureWindow = &window;
     captureHandle = window.windowHandle();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real korvane-defs on real files.
 #include <gtest/gtest.h>
 
@@ -32,11 +33,13 @@ class KorvaneDefsTest : public ::testing::Test {
   }
   // Standard output, and standard error after "|" when asked for.
   Outcome run(const std::string& args, bool withErrors = false) {
-    const std::string command = std::string(KORVANE_DEFS) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
+    const std::string command =
+        std::string(KORVANE_DEFS) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
     FILE* pipe = ::popen(command.c_str(), "r");
     Outcome r{{}, -1};
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.out.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      r.out.append(buffer, n);
     const int status = ::pclose(pipe);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
@@ -49,21 +52,25 @@ TEST_F(KorvaneDefsTest, MapPrintsTheThirteenBandsOfTheModulationWheel) {
   const auto path = file("[Controllers]\n1=SLIDER Modulation 176 1 L B 0 T 127\n");
   const Outcome r = run("--map 0 " + path);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out,
-            "0 2047 0 -63\n2048 7167 10 -53\n7168 12287 20 -43\n12288 17407 30 -33\n17408 22527 40 -23\n"
-            "22528 27647 50 -13\n27648 37375 60 -3\n37376 42495 70 7\n42496 47615 80 17\n47616 52735 90 27\n"
-            "52736 57855 100 37\n57856 62975 110 47\n62976 65535 120 57\n");
+  EXPECT_EQ(
+      r.out,
+      "0 2047 0 -63\n2048 7167 10 -53\n7168 12287 20 -43\n12288 17407 30 -33\n17408 22527 40 -23\n"
+      "22528 27647 50 -13\n27648 37375 60 -3\n37376 42495 70 7\n42496 47615 80 17\n47616 52735 90 "
+      "27\n"
+      "52736 57855 100 37\n57856 62975 110 47\n62976 65535 120 57\n");
 }
 
 TEST_F(KorvaneDefsTest, MapFollowsTheAxisSettings) {
-  const auto path = file("[Controllers]\n1=SLIDER Modulation 176 1 L B 0 T 127\n2=SLIDER PB 224 L H B 0 T 16383\n");
+  const auto path = file(
+      "[Controllers]\n1=SLIDER Modulation 176 1 L B 0 T 127\n2=SLIDER PB 224 L H B 0 T 16383\n");
   EXPECT_EQ(run("--map 0 --range 0 " + path).out, "0 65535 60 -3\n");
   const std::string reversed = run("--map 0 --reverse --vertical " + path).out;
   EXPECT_EQ(reversed.substr(0, 15), "0 2559 120 57\n2");
   const std::string last = "63488 65535 0 -63\n";
   EXPECT_EQ(reversed.substr(reversed.size() - last.size()), last);
   const std::string centre = run("--map 1 --center 10 " + path).out;
-  EXPECT_NE(centre.find("16382 8191\n"), std::string::npos);  // the top of a 14-bit curve at centre 10
+  EXPECT_NE(centre.find("16382 8191\n"),
+            std::string::npos);  // the top of a 14-bit curve at centre 10
 }
 
 TEST_F(KorvaneDefsTest, JsonListsEveryDefinition) {
@@ -72,18 +79,25 @@ TEST_F(KorvaneDefsTest, JsonListsEveryDefinition) {
       "1=SLIDER PitchBend 224 L H B=0 T=16383\r\n3=SLIDER Volume 176,7 L\r\n");
   const Outcome r = run("--json " + path);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out,
-            "{\"sliders\": [\n"
-            "  {\"key\":1,\"name\":\"PitchBend\",\"bytes\":[224,0,0],\"byteCount\":3,\"lowSlot\":1,\"highSlot\":2,"
-            "\"bottom\":0,\"top\":16383,\"halfSpan\":8191},\n"
-            "  {\"key\":3,\"name\":\"Volume\",\"bytes\":[176],\"byteCount\":1,\"lowSlot\":0,\"highSlot\":0,"
-            "\"bottom\":0,\"top\":0,\"halfSpan\":0}\n ],\n"
-            " \"buttons\": [\n"
-            "  {\"key\":2,\"name\":\"Sustain\",\"bytes\":[176,64,0],\"byteCount\":3,\"lowSlot\":2,\"highSlot\":0,"
-            "\"bottom\":0,\"top\":127,\"halfSpan\":63}\n ],\n"
-            " \"warnings\": [\n"
-            "  {\"key\":3,\"message\":\"the character \\\",\\\" at column 18 ends the definition: \\\",7 L\\\" is "
-            "ignored\"}\n ]}\n");
+  EXPECT_EQ(
+      r.out,
+      "{\"sliders\": [\n"
+      "  "
+      "{\"key\":1,\"name\":\"PitchBend\",\"bytes\":[224,0,0],\"byteCount\":3,\"lowSlot\":1,"
+      "\"highSlot\":2,"
+      "\"bottom\":0,\"top\":16383,\"halfSpan\":8191},\n"
+      "  "
+      "{\"key\":3,\"name\":\"Volume\",\"bytes\":[176],\"byteCount\":1,\"lowSlot\":0,\"highSlot\":0,"
+      "\"bottom\":0,\"top\":0,\"halfSpan\":0}\n ],\n"
+      " \"buttons\": [\n"
+      "  "
+      "{\"key\":2,\"name\":\"Sustain\",\"bytes\":[176,64,0],\"byteCount\":3,\"lowSlot\":2,"
+      "\"highSlot\":0,"
+      "\"bottom\":0,\"top\":127,\"halfSpan\":63}\n ],\n"
+      " \"warnings\": [\n"
+      "  {\"key\":3,\"message\":\"the character \\\",\\\" at column 18 ends the definition: \\\",7 "
+      "L\\\" is "
+      "ignored\"}\n ]}\n");
 }
 
 TEST_F(KorvaneDefsTest, JsonEscapesNamesAndKeepsUtf8) {
@@ -93,11 +107,13 @@ TEST_F(KorvaneDefsTest, JsonEscapesNamesAndKeepsUtf8) {
 }
 
 TEST_F(KorvaneDefsTest, ListingShowsPlacesAndWarnings) {
-  const auto path = file("[Controllers]\n1=SLIDER Mod14 176 1 H 176 33 L B 0 T 16383\n2=slider x 1\n");
+  const auto path =
+      file("[Controllers]\n1=SLIDER Mod14 176 1 H 176 33 L B 0 T 16383\n2=slider x 1\n");
   const Outcome r = run(path);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "key 1: SLIDER 0 \"Mod14\"  bytes [176 1 H 176 33 L]  ByteCount 6  B 0 T 16383  HalfSpan 8191\n"
+            "key 1: SLIDER 0 \"Mod14\"  bytes [176 1 H 176 33 L]  ByteCount 6  B 0 T 16383  "
+            "HalfSpan 8191\n"
             "warning: key 2: keyword \"slider\" must be upper case: the key is passed over\n");
   EXPECT_EQ(run(file("[Other]\nx=1\n")).out, "no definitions\n");
 }
@@ -105,8 +121,9 @@ TEST_F(KorvaneDefsTest, ListingShowsPlacesAndWarnings) {
 TEST_F(KorvaneDefsTest, BadInputGetsOneLineAndExitCodeTwo) {
   const auto path = file("[Controllers]\n1=SLIDER A 1\n");
   const std::string missing = (dir_ / "missing.ini").string();
-  for (const std::string& args : {missing, "--frobnicate " + path, "--map 1 " + path, "--map x " + path,
-                                  "--map 0 --center 300 " + path, dir_.string(), std::string(), path + " " + path}) {
+  for (const std::string& args :
+       {missing, "--frobnicate " + path, "--map 1 " + path, "--map x " + path,
+        "--map 0 --center 300 " + path, dir_.string(), std::string(), path + " " + path}) {
     const Outcome r = run(args, true);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.out.rfind("korvane-defs: ", 0), 0u) << args << ": " << r.out;

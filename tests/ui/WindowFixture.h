@@ -1,10 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window on the services double and a settings file of its own.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
-#include <set>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 #include "RecordingServices.h"
 #include "ui/JoyCntrl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -110,7 +111,8 @@ TEST_F(MainWindow, ControlsBehaveAsTheHandlersExpect) {
 TEST_F(MainWindow, DraggedThumbReportsEveryStep) {
   TJoyCntrl& w = openWithOutput();
   std::vector<int> seen;
-  QObject::connect(w.XCenter, &QScrollBar::actionTriggered, [&] { seen.push_back(records.xSlot.Center); });
+  QObject::connect(w.XCenter, &QScrollBar::actionTriggered,
+                   [&] { seen.push_back(records.xSlot.Center); });
   w.XCenter->setSliderDown(true);
   for (int position : {6, 7, 8}) {
     w.XCenter->setSliderPosition(position);  // what a drag does, step by step
@@ -138,7 +140,7 @@ TEST_F(MainWindow, StartWithoutAJoystick) {
   EXPECT_FALSE(w.Start->isChecked());
   EXPECT_TRUE(records.xSlot.Stop);
   EXPECT_TRUE(records.ySlot.Stop);
-  EXPECT_EQ(records.xSlot.Template.ByteCount, 3);  // copied all the same
+  EXPECT_EQ(records.xSlot.Template.ByteCount, 3);         // copied all the same
   EXPECT_EQ(services.count("joySetThreshold(0,10)"), 1);  // the threshold is set all the same
 }
 
@@ -198,9 +200,10 @@ TEST_F(MainWindow, PeriodChangedWhileCapturingRenewsTheCapture) {
   w.Period->setFocus();
   QTest::keyClick(w.Period, Qt::Key_Up);
   EXPECT_EQ(records.PeriodValue, 60);
-  EXPECT_EQ(services.calls, (std::vector<std::string>{"joyReleaseCapture(0)",
-                                                      "joySetCapture(" + std::to_string(w.nativeHandle()) + ",0,60,1)",
-                                                      "joySetThreshold(0,10)"}));
+  EXPECT_EQ(services.calls, (std::vector<std::string>{
+                                "joyReleaseCapture(0)",
+                                "joySetCapture(" + std::to_string(w.nativeHandle()) + ",0,60,1)",
+                                "joySetThreshold(0,10)"}));
   EXPECT_TRUE(w.Capturing);
 
   click(w.Start);  // stop
@@ -325,7 +328,8 @@ TEST_F(MainWindow, OpenFailureWhileCapturingKeepsTheCapture) {
 TEST_F(MainWindow, ASecondDeviceClosesTheFirstBeforeOpening) {
   TJoyCntrl& w = openWithOutput();
   choose(w.OutPuts, 3);
-  EXPECT_EQ(services.calls, (std::vector<std::string>{"midiOutReset(0)", "midiOutClose(0)", "midiOutOpen(2)"}));
+  EXPECT_EQ(services.calls,
+            (std::vector<std::string>{"midiOutReset(0)", "midiOutClose(0)", "midiOutOpen(2)"}));
   EXPECT_EQ(services.openOutputs.size(), 1u);
 }
 
@@ -336,7 +340,8 @@ TEST_F(MainWindow, ResetAndCloseFailuresAreShownAndTheOutputIsGone) {
   services.errorTexts[MMSYSERR_NODRIVER] = "No driver.";
   BoxAnswerer answerer;
   choose(w.OutPuts, 0);
-  EXPECT_EQ(answerer.boxes, (std::vector<std::string>{"midiOutReset|No driver.", "midiOutClose|Unknown Error 0005"}));
+  EXPECT_EQ(answerer.boxes, (std::vector<std::string>{"midiOutReset|No driver.",
+                                                      "midiOutClose|Unknown Error 0005"}));
   EXPECT_EQ(w.MidiOut, 0u);
 }
 
@@ -351,7 +356,8 @@ TEST_F(MainWindow, NoneStopsTheCapture) {
 }
 
 TEST_F(MainWindow, JoystickMessagesFlowThroughTheEventQueue) {
-  TJoyCntrl& w = openWithOutput("[VerticalAxis]\nyControllerID=1\nyReverse=0\n[Button1]\nb1Channel=3\n");
+  TJoyCntrl& w =
+      openWithOutput("[VerticalAxis]\nyControllerID=1\nyReverse=0\n[Button1]\nb1Channel=3\n");
   click(w.Start);
   services.post(MM_JOY1MOVE, 0, 0 | 49152u << 16);
   EXPECT_TRUE(services.sent.empty());  // queued, not handled inside the post
@@ -387,7 +393,8 @@ TEST_F(MainWindow, CloseReleasesClosesAndSavesInThisOrder) {
   click(w.Start);
   services.calls.clear();
   w.close();
-  EXPECT_EQ(services.calls, (std::vector<std::string>{"joyReleaseCapture(0)", "midiOutReset(0)", "midiOutClose(0)"}));
+  EXPECT_EQ(services.calls, (std::vector<std::string>{"joyReleaseCapture(0)", "midiOutReset(0)",
+                                                      "midiOutClose(0)"}));
   const std::string saved = readSettings();
   EXPECT_NE(saved.find("[Controllers]\n1=SLIDER Modulation"), std::string::npos);  // kept as it was
   EXPECT_NE(saved.find("xControllerID=0"), std::string::npos);
@@ -399,7 +406,8 @@ TEST_F(MainWindow, CloseWithNoneSavesOnly) {
   w.close();
   EXPECT_EQ(services.count("midiOutReset") + services.count("midiOutClose"), 0);
   const std::string saved = readSettings();
-  for (const char* key : {"Resolution=10", "Period=50", "xControllerID=-1", "yReverse=1", "b2Channel=1"}) {
+  for (const char* key :
+       {"Resolution=10", "Period=50", "xControllerID=-1", "yReverse=1", "b2Channel=1"}) {
     EXPECT_NE(saved.find(key), std::string::npos) << key;
   }
 }
@@ -438,7 +446,8 @@ TEST_F(MainWindow, TheLoadShowsWhatTheControlsTake) {
   EXPECT_EQ(w.YControllers->currentIndex(), -1);
   w.close();
   const std::string saved = readSettings();
-  for (const char* key : {"Period=5", "xCenterPosition=20", "xReverse=0", "xStop=1", "yControllerID=-1"}) {
+  for (const char* key :
+       {"Period=5", "xCenterPosition=20", "xReverse=0", "xStop=1", "yControllerID=-1"}) {
     EXPECT_NE(saved.find(key), std::string::npos) << key;
   }
 }
@@ -453,7 +462,8 @@ TEST_F(MainWindow, UnknownTagsChangeNothing) {
   box.setChecked(true);
   SetTag(&box, 305);  // a Rev box for button 1, which has none
   w.evReverse(&box);
-  for (const ControlSlot* slot : {&records.xSlot, &records.ySlot, &records.b1Slot, &records.b2Slot}) {
+  for (const ControlSlot* slot :
+       {&records.xSlot, &records.ySlot, &records.b1Slot, &records.b2Slot}) {
     EXPECT_NE(slot->Center, 3);
     EXPECT_NE(slot->Sensitivity, 3);
     EXPECT_FALSE(slot->Reverse && slot == &records.b1Slot);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QRadioButton>
 
 #include "WindowFixture.h"
@@ -19,7 +20,8 @@ class SideCommands : public WindowTest {
   // The page the help window shows, or an empty URL when no help window is open.
   static QUrl HelpShown() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* help = qobject_cast<HelpWindow*>(w); help && help->isVisible()) return help->browser()->source();
+      if (auto* help = qobject_cast<HelpWindow*>(w); help && help->isVisible())
+        return help->browser()->source();
     }
     return {};
   }
@@ -104,7 +106,9 @@ TEST_F(SideCommands, JoystickMessagesAreHandledWhileTheAboutBoxIsOpen) {
   EXPECT_EQ(services.sent.front(), 0x7801B0u);
 }
 
-JoystickTestWindow* TestWindowOf(TJoyCntrl& w) { return w.findChild<JoystickTestWindow*>(); }
+JoystickTestWindow* TestWindowOf(TJoyCntrl& w) {
+  return w.findChild<JoystickTestWindow*>();
+}
 
 TEST_F(SideCommands, JoySetupWhileCapturingLeavesTheCaptureOn) {
   writeSettings("[Controllers]\n1=SLIDER Mod 176 1 L B 0 T 127\n");
@@ -130,7 +134,8 @@ TEST_F(SideCommands, TheTestWindowFollowsTheJoysticksLive) {
   click(w.JoySetup);
   JoystickTestWindow* test = TestWindowOf(w);
   ASSERT_NE(test, nullptr);
-  EXPECT_EQ(test->shownState(), QStringList{"No joystick is connected. Plug one in: it shows here at once."});
+  EXPECT_EQ(test->shownState(),
+            QStringList{"No joystick is connected. Plug one in: it shows here at once."});
 
   services.joysticks.push_back({"Gamepad", 2, 3, {}});
   services.joysticks[0].state.axes[0] = 65535;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box as the user meets it: its layout, its keys, and the way back to the
 // main window.
 #include <gtest/gtest.h>

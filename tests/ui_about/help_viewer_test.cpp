@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help: every context number finds a page, the pages link only to each other, and
 // the window follows nothing else.
 #include <gtest/gtest.h>

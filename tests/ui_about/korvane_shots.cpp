@@ -1,10 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of Korvane's windows for scripts/screenshots, taken on a real display:
 //   korvane-shots about FILE.png        the About box
 //   korvane-shots help CONTEXT FILE.png  the help window at a context number (0: contents)
 //   korvane-shots icon FILE.svg SIZE FILE.png   an SVG drawn at SIZE x SIZE pixels
 //   korvane-shots main SETTINGS.ini FILE.png    the main window on the real services, with
 //                                               the first output chosen (start a JACK server first)
-//   korvane-shots joystick FILE.png             the joystick test window, an SDL virtual stick in it
+//   korvane-shots joystick FILE.png             the joystick test window, an SDL virtual stick in
+//   it
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -18,9 +20,9 @@
 #include "VirtualStick.h"
 #include "midi/SystemServices.h"
 #include "ui/AboutBox.h"
+#include "ui/HelpViewer.h"
 #include "ui/JoyCntrl.h"
 #include "ui/JoystickTestWindow.h"
-#include "ui/HelpViewer.h"
 #include "ui/Resources.h"
 
 namespace {

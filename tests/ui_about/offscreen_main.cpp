@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GoogleTest inside a QApplication on Qt's offscreen platform: real widgets, no display.
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "engine/ControllerTemplate.h"
 #include "engine/StatusView.h"
-#include "midi/MultimediaServices.h"
+#include "services/MultimediaServices.h"
 
 namespace korvane {
 

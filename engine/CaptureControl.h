@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/ControllerTemplate.h"
-#include "midi/MultimediaServices.h"
+#include "services/MultimediaServices.h"
 
 namespace korvane {
 

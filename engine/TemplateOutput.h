@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/ControllerTemplate.h"
-#include "midi/MultimediaServices.h"
+#include "services/MultimediaServices.h"
 
 namespace korvane {
 

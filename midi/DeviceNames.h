@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "midi/MultimediaServices.h"
+#include "services/MultimediaServices.h"
 
 namespace korvane::midi {
 

@@ -3,8 +3,8 @@
 // both for our own virtual port). Used from the user-interface thread only.
 #pragma once
 
-#include "midi/MultimediaServices.h"
 #include "midi/ShortMessage.h"
+#include "services/MultimediaServices.h"
 
 namespace korvane::midi {
 

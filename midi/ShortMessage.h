@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "midi/MultimediaServices.h"
+#include "services/MultimediaServices.h"
 
 namespace korvane::midi {
 

@@ -59,10 +59,4 @@ bool PrivateProfile::writeString(std::string_view section, std::string_view key,
   return false;
 }
 
-ProfileReader MakeProfileReader(const PrivateProfile& profile) {
-  return [&profile](std::string_view section, std::string_view key, std::size_t bufferSize) {
-    return profile.getString(section, key, "", bufferSize);
-  };
-}
-
 }  // namespace korvane

@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/DefinitionReader.h"
-
 namespace korvane {
 
 class PrivateProfile {
@@ -41,8 +39,5 @@ class PrivateProfile {
  private:
   std::filesystem::path file_;
 };
-
-// The definition reader's view of the profile; the profile must outlive it.
-ProfileReader MakeProfileReader(const PrivateProfile& profile);
 
 }  // namespace korvane

@@ -11,6 +11,13 @@
 #include <vector>
 
 namespace korvane {
+
+ProfileReader MakeProfileReader(const PrivateProfile& profile) {
+  return [&profile](std::string_view section, std::string_view key, std::size_t bufferSize) {
+    return profile.getString(section, key, "", bufferSize);
+  };
+}
+
 namespace {
 
 // Spin edits Resolution and Period: 10 to 1000, at 600 and 10 in the window's layout.

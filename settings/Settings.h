@@ -17,6 +17,9 @@ namespace korvane {
 
 inline constexpr std::string_view kSettingsFileName = "korvane.ini";
 
+// The definition reader's view of the profile; the profile must outlive it.
+ProfileReader MakeProfileReader(const PrivateProfile& profile);
+
 // "korvane.ini" in the directory of `executable`, the path kept whole however long.
 std::filesystem::path SettingsFileFor(const std::filesystem::path& executable);
 

@@ -13,7 +13,7 @@
 #include "engine/Arithmetic.h"
 #include "engine/AxisMapping.h"
 #include "engine/DefinitionReader.h"
-#include "settings/PrivateProfile.h"
+#include "settings/Settings.h"
 #include "tools/DefinitionCheck.h"
 
 namespace korvane {

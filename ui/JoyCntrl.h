@@ -14,7 +14,7 @@
 #include "engine/ControllerTemplate.h"
 #include "engine/DefinitionReader.h"
 #include "engine/StatusView.h"
-#include "midi/MultimediaServices.h"
+#include "services/MultimediaServices.h"
 #include "ui/Controls.h"
 
 namespace korvane {

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "midi/MultimediaServices.h"
+#include "services/MultimediaServices.h"
 
 class QProgressBar;
 

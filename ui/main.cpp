@@ -4,8 +4,8 @@
 #include <QIcon>
 
 #include "engine/ControllerTemplate.h"
-#include "midi/SystemServices.h"
 #include "settings/Settings.h"
+#include "system/SystemServices.h"
 #include "ui/AboutBox.h"
 #include "ui/JoyCntrl.h"
 #include "ui/Resources.h"

@@ -12,7 +12,7 @@
 #include "engine/ButtonEvents.h"
 #include "engine/DefinitionReader.h"
 #include "engine/TemplateOutput.h"
-#include "settings/PrivateProfile.h"
+#include "settings/Settings.h"
 #include "support/NullServices.h"
 
 namespace {

@@ -36,12 +36,12 @@
 #include <string>
 #include <vector>
 
-#include "JackReceiver.h"
-#include "JackServer.h"
-#include "VirtualStick.h"
 #include "engine/TemplateOutput.h"
-#include "midi/JoystickCapture.h"
-#include "midi/SystemServices.h"
+#include "joystick/JoystickCapture.h"
+#include "support/JackReceiver.h"
+#include "support/JackServer.h"
+#include "support/VirtualStick.h"
+#include "system/SystemServices.h"
 
 namespace {
 
@@ -353,7 +353,7 @@ int main(int argc, char** argv) {
       "run\n\n",
       kSampleRate, kFrames, 1000.0 * kFrames / kSampleRate, changes);
   std::printf("Joystick change -> MIDI message at a JACK client:\n");
-  for (const unsigned period : {10u, midi::kMinPeriodMs}) {
+  for (const unsigned period : {10u, joystick::kMinPeriodMs}) {
     const int lostBefore = bench.lost, xrunsBefore = bench.xruns;
     const auto ms = bench.latency(period, changes);
     const std::string what = "  period " + std::to_string(period) + " ms:";
@@ -365,7 +365,7 @@ int main(int argc, char** argv) {
   std::printf("\nCPU time of the program per second (JACK output open):\n");
   const double baseline = bench.idle(3000);
   std::printf("  no capture:    %.2f ms/s (%.2f%%)\n", baseline * 1e3, baseline * 100);
-  for (const unsigned period : {10u, midi::kMinPeriodMs}) {
+  for (const unsigned period : {10u, joystick::kMinPeriodMs}) {
     const double still = bench.cpu(period, false, 5000);
     const double moving = bench.cpu(period, true, 5000);
     std::printf(

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "JackReceiver.h"
-#include "JackServer.h"
-#include "VirtualStick.h"
-#include "midi/SystemServices.h"
+#include "support/JackReceiver.h"
+#include "support/JackServer.h"
+#include "support/VirtualStick.h"
+#include "system/SystemServices.h"
 #include "ui/JoyCntrl.h"
 
 namespace korvane::test {

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <filesystem>
 
-#include "VirtualStick.h"
-#include "midi/SystemServices.h"
+#include "support/VirtualStick.h"
+#include "system/SystemServices.h"
 #include "ui/JoyCntrl.h"
 
 namespace korvane::test {

@@ -4,9 +4,9 @@
 #include <set>
 #include <tuple>
 
-#include "RecordingServices.h"
 #include "StatusRecorder.h"
 #include "engine/AxisMapping.h"
+#include "support/RecordingServices.h"
 
 namespace korvane {
 namespace {

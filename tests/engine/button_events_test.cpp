@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "RecordingServices.h"
 #include "StatusRecorder.h"
 #include "engine/ButtonEvents.h"
+#include "support/RecordingServices.h"
 
 namespace korvane {
 namespace {

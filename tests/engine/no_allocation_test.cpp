@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "RecordingServices.h"
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
 #include "engine/DefinitionReader.h"
+#include "support/RecordingServices.h"
 
 namespace {
 std::atomic<long> allocations{0};

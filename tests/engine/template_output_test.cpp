@@ -4,8 +4,8 @@
 #include <chrono>
 #include <vector>
 
-#include "RecordingServices.h"
 #include "engine/TemplateOutput.h"
+#include "support/RecordingServices.h"
 
 namespace korvane {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "JackReceiver.h"
-#include "JackServer.h"
 #include "engine/TemplateOutput.h"
-#include "midi/SystemServices.h"
+#include "support/JackReceiver.h"
+#include "support/JackServer.h"
+#include "system/SystemServices.h"
 
 namespace korvane {
 namespace {

@@ -3,7 +3,7 @@
 // for the fuzzer and the benchmarks, which measure the engine alone.
 #pragma once
 
-#include "midi/MultimediaServices.h"
+#include "services/MultimediaServices.h"
 
 namespace korvane::test {
 

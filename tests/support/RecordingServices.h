@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "midi/MultimediaServices.h"
+#include "services/MultimediaServices.h"
 
 namespace korvane::test {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <set>
 
-#include "RecordingServices.h"
+#include "support/RecordingServices.h"
 #include "ui/JoyCntrl.h"
 
 namespace korvane::test {

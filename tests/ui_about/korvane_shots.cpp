@@ -17,8 +17,8 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "VirtualStick.h"
-#include "midi/SystemServices.h"
+#include "support/VirtualStick.h"
+#include "system/SystemServices.h"
 #include "ui/AboutBox.h"
 #include "ui/HelpViewer.h"
 #include "ui/JoyCntrl.h"

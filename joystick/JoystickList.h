@@ -5,11 +5,11 @@
 
 #include <map>
 
-#include "midi/MultimediaServices.h"
+#include "services/MultimediaServices.h"
 
 struct _SDL_Joystick;
 
-namespace korvane::midi {
+namespace korvane::joystick {
 
 class JoystickList {
  public:
@@ -30,4 +30,4 @@ class JoystickList {
   std::map<int, _SDL_Joystick*> open_;  // by SDL's instance id, stable while plugged in
 };
 
-}  // namespace korvane::midi
+}  // namespace korvane::joystick

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "VirtualStick.h"
-#include "midi/SystemServices.h"
+#include "support/VirtualStick.h"
+#include "system/SystemServices.h"
 
 namespace korvane {
 namespace {

@@ -3,17 +3,17 @@
 
 #include <cstdlib>
 
-#include "TempDir.h"
-#include "Unprivileged.h"
 #include "settings/Settings.h"
+#include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace korvane {
 namespace {
 
-using testing::ReadFile;
-using testing::TempDir;
-using testing::Unprivileged;
-using testing::WriteFile;
+using test::ReadFile;
+using test::TempDir;
+using test::Unprivileged;
+using test::WriteFile;
 namespace fs = std::filesystem;
 
 // A program directory that only root may write, and a user's home that the user may.

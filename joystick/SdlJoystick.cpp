@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "midi/SdlJoystick.h"
+#include "joystick/SdlJoystick.h"
 
 #include <SDL.h>
 
-namespace korvane::midi {
+namespace korvane::joystick {
 
 bool StartSdlJoysticks() {
   // SDL would otherwise take over SIGINT, and read the stick only while a window of its
@@ -20,4 +20,4 @@ void StopSdlJoysticks() {
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
-}  // namespace korvane::midi
+}  // namespace korvane::joystick

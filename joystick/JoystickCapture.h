@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
-#include "midi/MultimediaServices.h"
+#include "services/MultimediaServices.h"
 
 struct _SDL_Joystick;
 
-namespace korvane::midi {
+namespace korvane::joystick {
 
 // The shortest polling period the capture runs at; shorter requests are raised to it.
 constexpr unsigned kMinPeriodMs = 1;
@@ -49,4 +49,4 @@ class JoystickCapture {
   std::uint32_t toldButtons_ = 0;
 };
 
-}  // namespace korvane::midi
+}  // namespace korvane::joystick

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "midi/JoystickCapture.h"
+#include "joystick/JoystickCapture.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 
-#include "midi/SdlJoystick.h"
+#include "joystick/SdlJoystick.h"
 
-namespace korvane::midi {
+namespace korvane::joystick {
 
 namespace {
 
@@ -122,4 +122,4 @@ void JoystickCapture::poll() {
   }
 }
 
-}  // namespace korvane::midi
+}  // namespace korvane::joystick

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "midi/JoystickList.h"
+#include "joystick/JoystickList.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "midi/SdlJoystick.h"
+#include "joystick/SdlJoystick.h"
 
-namespace korvane::midi {
+namespace korvane::joystick {
 
 JoystickList::~JoystickList() {
   for (const auto& [id, stick] : open_) SDL_JoystickClose(stick);
@@ -67,4 +67,4 @@ MMResult JoystickList::position(unsigned index, JoyInfoEx& info) {
   return JOYERR_NOERROR;
 }
 
-}  // namespace korvane::midi
+}  // namespace korvane::joystick

@@ -10,18 +10,18 @@
 #include <set>
 #include <string>
 
-#include "TempDir.h"
-#include "Unprivileged.h"
 #include "settings/PrivateProfile.h"
+#include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::Unprivileged;
-using testing::WriteFile;
+using test::ReadFile;
+using test::TempDir;
+using test::Unprivileged;
+using test::WriteFile;
 
 struct WriteCase {
   const char* before;

@@ -8,15 +8,15 @@
 #include <string>
 #include <utility>
 
-#include "TempDir.h"
 #include "settings/Settings.h"
+#include "support/TempDir.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::WriteFile;
+using test::TempDir;
+using test::WriteFile;
 
 TEST(SettingsFilePath, IsBesideTheExecutable) {
   EXPECT_EQ(SettingsFileFor("/opt/korvane/bin/korvane"), "/opt/korvane/bin/korvane.ini");

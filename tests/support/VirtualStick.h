@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "midi/MultimediaServices.h"
+#include "services/MultimediaServices.h"
 
 namespace korvane::test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvane::testing {
+namespace korvane::test {
 
 class TempDir {
  public:
@@ -44,4 +44,4 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace korvane::testing
+}  // namespace korvane::test

@@ -5,14 +5,15 @@
 #include <ostream>
 #include <string>
 
-#include "TempDir.h"
 #include "settings/PrivateProfile.h"
+#include "settings/Settings.h"
+#include "support/TempDir.h"
 
 namespace korvane {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFile;
+using test::TempDir;
+using test::WriteFile;
 
 struct IntCase {
   const char* file;

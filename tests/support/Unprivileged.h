@@ -9,7 +9,7 @@
 #include <exception>
 #include <stdexcept>
 
-namespace korvane::testing {
+namespace korvane::test {
 
 constexpr uid_t kNobody = 65534;
 
@@ -30,4 +30,4 @@ class Unprivileged {
   bool switched_;
 };
 
-}  // namespace korvane::testing
+}  // namespace korvane::test

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "midi/SystemServices.h"
+#include "system/SystemServices.h"
 
 #include <chrono>
 #include <cstdio>
@@ -9,17 +9,18 @@
 #include <thread>
 #include <vector>
 
+#include "joystick/JoystickCapture.h"
+#include "joystick/JoystickList.h"
 #include "midi/AlsaMidiOutput.h"
 #include "midi/DeviceNames.h"
 #include "midi/JackMidiOutput.h"
-#include "midi/JoystickCapture.h"
-#include "midi/JoystickList.h"
 
 namespace korvane {
 
 namespace {
 
 using namespace midi;
+using namespace joystick;
 
 // How long a reset waits for room in a full output buffer before it gives up.
 constexpr std::chrono::milliseconds kResetBound{100};

@@ -5,18 +5,18 @@
 #include <filesystem>
 #include <string>
 
-#include "TempDir.h"
-#include "Unprivileged.h"
 #include "settings/Settings.h"
+#include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::Unprivileged;
-using testing::WriteFile;
+using test::ReadFile;
+using test::TempDir;
+using test::Unprivileged;
+using test::WriteFile;
 
 // The controls as the load leaves them.
 SavedControls ControlsAfter(const LoadedSettings& shown) {

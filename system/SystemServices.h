@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "midi/MultimediaServices.h"
+#include "services/MultimediaServices.h"
 
 namespace korvane {
 

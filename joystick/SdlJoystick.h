@@ -3,9 +3,9 @@
 // user-interface thread, whatever window has the focus. Counted: each start needs a stop.
 #pragma once
 
-namespace korvane::midi {
+namespace korvane::joystick {
 
 bool StartSdlJoysticks();
 void StopSdlJoysticks();
 
-}  // namespace korvane::midi
+}  // namespace korvane::joystick

@@ -2,8 +2,8 @@
 // The real joystick capture against SDL virtual joysticks, under a Qt event loop.
 #include <gtest/gtest.h>
 
-#include "VirtualStick.h"
-#include "midi/SystemServices.h"
+#include "support/VirtualStick.h"
+#include "system/SystemServices.h"
 
 namespace korvane {
 namespace {

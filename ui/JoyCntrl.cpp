@@ -135,7 +135,21 @@ void TJoyCntrl::Init() {
 }
 
 void TJoyCntrl::initControllers() {
-  const PrivateProfile profile(settingsFile_);
+  // One read of the file for the definitions and the user's choices.
+  const ProfileSnapshot profile = ReadSettingsFile(settingsFile_);
+  if (profile.unreadable()) {
+    // The run goes on with the defaults; the close must not replace what it never read.
+    settingsUnreadable_ = true;
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Settings not read"),
+        QStringLiteral("The settings could not be read from %1: %2\nKorvane starts with its "
+                       "defaults and will not save over the file.")
+            .arg(QString::fromStdString(settingsFile_.string()),
+                 QString::fromStdString(profile.reason())),
+        QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();  // not blocking the rest of the start
+  }
   const DefinitionCounts counts = ReadControllerDefinitions(
       MakeProfileReader(profile), records_.SliderTemplates, records_.ButtonTemplates, *this);
   // The load leaves in the records what the controls' handlers would; the controls are
@@ -387,6 +401,7 @@ void TJoyCntrl::Close() {
 }
 
 void TJoyCntrl::SaveSettings() {
+  if (settingsUnreadable_) return;
   PrivateProfile profile(settingsFile_);
   const SaveResult result = korvane::SaveSettings(
       profile, records_,

@@ -143,6 +143,7 @@ class TJoyCntrl : public QWidget, private StatusView, private ControllerListSink
   QDialog* AboutBox = nullptr;  // shown modally by the About button
   bool initialised_ = false;
   bool closed_ = false;
+  bool settingsUnreadable_ = false;  // at start: the close leaves the file alone
 };
 
 // Joystick messages reach the window through its event queue in one of these.

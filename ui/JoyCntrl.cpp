@@ -401,7 +401,9 @@ void TJoyCntrl::Close() {
 }
 
 void TJoyCntrl::SaveSettings() {
-  if (settingsUnreadable_) return;
+  // Closed before its first start (a signal at once) it has loaded nothing to save; and
+  // what it could not read it must not replace.
+  if (!initialised_ || settingsUnreadable_) return;
   PrivateProfile profile(settingsFile_);
   const SaveResult result = korvane::SaveSettings(
       profile, records_,

@@ -8,6 +8,7 @@
 #include "system/SystemServices.h"
 #include "ui/AboutBox.h"
 #include "ui/JoyCntrl.h"
+#include "ui/MainWindowLifetime.h"
 #include "ui/Resources.h"
 
 int main(int argc, char** argv) {
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
   JoyCntrl.show();
   korvane::TAboutBox AboutBox(&JoyCntrl);
   JoyCntrl.setAboutBox(&AboutBox);
+  const korvane::MainWindowLifetime lifetime(JoyCntrl);
   return QApplication::exec();
 }

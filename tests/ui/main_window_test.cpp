@@ -448,6 +448,16 @@ TEST_F(MainWindow, AnUnreadableFileIsReportedAndNotOverwritten) {
   EXPECT_EQ(readSettings(), kDefinitions);
 }
 
+// A signal can close the window before its first activation: nothing was loaded, so the
+// close must not write the defaults over the user's choices.
+TEST_F(MainWindow, AWindowClosedBeforeItsStartSavesNothing) {
+  const std::string before = std::string(kDefinitions) + "[Settings]\nPeriod=20\n";
+  writeSettings(before);
+  window = std::make_unique<TJoyCntrl>(services, records, settings);
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(readSettings(), before);
+}
+
 TEST_F(MainWindow, TheLoadShowsWhatTheControlsTake) {
   writeSettings(std::string(kDefinitions) +
                 "[Settings]\nPeriod=5\n"

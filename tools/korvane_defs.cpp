@@ -235,6 +235,14 @@ int Run(int argc, char** argv) {
     } else if (arg == "-h" || arg == "--help") {
       std::puts(kUsage);
       return 0;
+    } else if (arg == "--version") {
+      std::puts("korvane-defs " KORVANE_VERSION
+                "\nCopyright (C) The Korvane contributors\n"
+                "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                "<https://gnu.org/licenses/gpl.html>\n"
+                "This is free software: you are free to change and redistribute it.\n"
+                "There is NO WARRANTY, to the extent permitted by law.");
+      return 0;
     } else if (!arg.empty() && arg[0] == '-') {
       return Fail("unknown option " + arg + "\n" + kUsage);
     } else if (file) {

@@ -44,11 +44,13 @@ class JackServer {
   const std::string& name() const { return name_; }
 
   // Starts the server and waits until a client can connect. False when it did not come up.
-  bool start() {
+  // Realtime (as a musician runs it) for measurements; the tests run it without.
+  bool start(bool realtime = false) {
     if (pid_ > 0) return true;
     const std::string rate = "48000", period = "64";
-    const char* argv[] = {"jackd", "-n",         name_.c_str(), "-r",           "-d",   "dummy",
-                          "-r",    rate.c_str(), "-p",          period.c_str(), nullptr};
+    const char* argv[] = {"jackd", "-n",           name_.c_str(), realtime ? "-R" : "-r",
+                          "-d",    "dummy",        "-r",          rate.c_str(),
+                          "-p",    period.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);

@@ -7,10 +7,12 @@
 #include "settings/Settings.h"
 #include "system/SystemServices.h"
 #include "ui/AboutBox.h"
+#include "ui/CommandLine.h"
 #include "ui/JoyCntrl.h"
 #include "ui/Resources.h"
 
 int main(int argc, char** argv) {
+  if (const auto exitCode = korvane::HandleCommandLine(argc, argv)) return *exitCode;
   QApplication app(argc, argv);
   korvane::InitResources();
   QApplication::setApplicationName(QStringLiteral("Korvane"));

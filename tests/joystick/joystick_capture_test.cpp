@@ -130,10 +130,11 @@ TEST_F(CaptureTest, AThresholdChangeAppliesAtOnce) {
   stick.setX(5000);
   RunFor(50);
   EXPECT_TRUE(window.messages.empty());
-  capture->setThreshold(JOYSTICKID1, 0);
+  capture->setThreshold(JOYSTICKID1, 0);  // 5000 now counts as moved, too
   stick.setX(5001);
-  ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
-  EXPECT_EQ(window.messages.back().lParam, Position(5001, 1000));
+  EXPECT_TRUE(RunUntil([&] {
+    return !window.messages.empty() && window.messages.back().lParam == Position(5001, 1000);
+  }));
 }
 
 // The period is the shortest time between two movement messages, not a delay: after

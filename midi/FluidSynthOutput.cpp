@@ -229,11 +229,12 @@ bool FluidSynthOutput::openAudio(std::string& why) {
 
   bool jack = false;
   JackMidiDestinations(jack);  // asks without starting a server, and closes the dead first
+  const unsigned losses = jackLosses.load(std::memory_order_acquire);
   if (!jack) {
     failures.push_back("no JACK server runs");
   } else if (start("jack", failure)) {
     onJack_ = true;
-    jackLossesAtOpen_ = jackLosses.load(std::memory_order_acquire);
+    jackLossesAtOpen_ = losses;
     audioOutput_ = std::string("JACK (ports ") + kJackClient + ":left and right)";
     return true;
   } else {

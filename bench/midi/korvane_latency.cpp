@@ -266,7 +266,8 @@ class Peer final : public Subject {
       dup2(out[1], STDOUT_FILENO);
       close(in[1]);
       close(out[0]);
-      execlp("python3", "python3", script.c_str(), "BenchSynth:midi_in", nullptr);
+      // Debian's python, which has its pygame and python-rtmidi.
+      execl("/usr/bin/python3", "python3", script.c_str(), "BenchSynth:midi_in", nullptr);
       _exit(127);
     }
     close(in[0]);
@@ -365,7 +366,7 @@ class Bench {
     int value = 20;
     for (int i = 0; i < count; ++i) {
       const bool press = i % 2 == 1;
-      value = value == 20 ? 100 : 20;
+      if (!press) value = value == 20 ? 100 : 20;  // every axis change sends a new value
       const std::int64_t at = press ? s.setButton(true) : s.setX(value << 9 | 0x100);
       const auto arrived =
           await(at, press ? std::array<int, 2>{0x90, 0x7F} : std::array<int, 2>{0xB0, -1});

@@ -15,6 +15,7 @@ import sys
 import threading
 import time
 
+os.environ["PYGAME_HIDE_SUPPORT_PROMPT"] = "1"  # stdout carries the answers
 os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
 os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
 os.environ["SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS"] = "1"

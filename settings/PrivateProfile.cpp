@@ -42,6 +42,19 @@ std::int32_t PrivateProfile::getInt(std::string_view section, std::string_view k
   return ProfileSnapshot(file_).getInt(section, key, defaultValue);
 }
 
+std::vector<std::pair<std::string, std::string>> ProfileSnapshot::keys(
+    std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> found;
+  if (status_ != TextFileRead::Status::Read) return found;
+  for (const auto& [key, value] : document_.keys(section)) found.emplace_back(key, value);
+  return found;
+}
+
+std::vector<std::pair<std::string, std::string>> PrivateProfile::keys(
+    std::string_view section) const {
+  return ProfileSnapshot(file_).keys(section);
+}
+
 namespace {
 
 // One read of the file, the edit, one replacement.

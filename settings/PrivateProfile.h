@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "settings/IniDocument.h"
 #include "settings/TextFile.h"
@@ -41,6 +43,10 @@ class ProfileSnapshot {
   std::int32_t getInt(std::string_view section, std::string_view key,
                       std::int32_t defaultValue) const;
 
+  // Every key line of the section, in file order, each key given twice included: name and
+  // value as the file has them (values whole). Empty when the file or section is missing.
+  std::vector<std::pair<std::string, std::string>> keys(std::string_view section) const;
+
  private:
   TextFileRead::Status status_;
   std::string reason_;
@@ -58,6 +64,9 @@ class PrivateProfile {
                         std::string_view defaultValue, std::size_t bufferSize) const;
   std::int32_t getInt(std::string_view section, std::string_view key,
                       std::int32_t defaultValue) const;
+  // Every key line of the section, in file order, each key given twice included: name and
+  // value as the file has them (values whole). Empty when the file or section is missing.
+  std::vector<std::pair<std::string, std::string>> keys(std::string_view section) const;
 
   // Replaces the key's value, or adds the key, its section and the file as needed; every
   // other byte of the file stays as it was. The file is replaced as a whole (a new file

@@ -14,14 +14,12 @@
 
 #include "engine/Arithmetic.h"
 #include "engine/AxisMapping.h"
+#include "engine/DefinitionCheck.h"
 #include "engine/DefinitionReader.h"
 #include "settings/Settings.h"
-#include "tools/DefinitionCheck.h"
 
 namespace korvane {
 namespace {
-
-constexpr std::size_t kWholeValue = 4096;  // to see what the reader's buffer cuts
 
 struct Definition {
   int key;
@@ -31,8 +29,8 @@ struct Definition {
 
 struct Section {
   std::vector<Definition> sliders, buttons;
-  std::vector<std::string> fileWarnings;              // about the file as a whole
-  std::vector<std::pair<int, std::string>> warnings;  // key, message
+  std::vector<std::string> fileWarnings;  // about the file as a whole
+  std::vector<KeyWarning> warnings;
 };
 
 // Collects the names the reader hands to the lists, with the key each came from.
@@ -84,11 +82,10 @@ Section ReadSection(const ProfileSnapshot& profile) {
   for (std::size_t i = 0; i < section.sliders.size(); ++i) section.sliders[i].tmpl = sliders[i];
   for (std::size_t i = 0; i < section.buttons.size(); ++i) section.buttons[i].tmpl = buttons[i];
 
-  for (key = 1; key <= kLastDefinitionKey; ++key) {
-    const std::string whole =
-        profile.getString(kControllersSection, std::to_string(key), "", kWholeValue);
-    for (auto& w : DefinitionWarnings(whole)) section.warnings.emplace_back(key, std::move(w));
-  }
+  std::vector<SectionEntry> entries;
+  for (auto& [name, value] : profile.keys(kControllersSection))
+    entries.push_back({std::move(name), std::move(value)});
+  section.warnings = SectionWarnings(entries);
   return section;
 }
 
@@ -170,7 +167,7 @@ void PrintListing(const Section& section) {
   for (const auto& message : section.fileWarnings)
     std::printf("warning: %s\n", Printable(message).c_str());
   for (const auto& [key, message] : section.warnings)
-    std::printf("warning: key %d: %s\n", key, Printable(message).c_str());
+    std::printf("warning: key %s: %s\n", Printable(key).c_str(), Printable(message).c_str());
 }
 
 // JSON string, always valid UTF-8: well-formed UTF-8 passes through; any other byte is
@@ -219,12 +216,16 @@ void PrintJson(const Section& section) {
   // A warning about the file as a whole has the key null.
   std::vector<std::pair<std::string, std::string>> all;
   for (const auto& message : section.fileWarnings) all.emplace_back("null", message);
-  for (const auto& [key, message] : section.warnings)
-    all.emplace_back(std::to_string(key), message);
+  for (const auto& [key, message] : section.warnings) all.emplace_back(key, message);
   std::string warnings = "[";
   for (std::size_t i = 0; i < all.size(); ++i) {
     warnings += (i ? ",\n  " : "\n  ");
-    warnings += "{\"key\":" + all[i].first + ",\"message\":" + JsonString(all[i].second) + "}";
+    // A key the reader asks for is a number; any other is given as written.
+    warnings +=
+        "{\"key\":" +
+        (all[i].first == "null" || IsDefinitionKey(all[i].first) ? all[i].first
+                                                                 : JsonString(all[i].first)) +
+        ",\"message\":" + JsonString(all[i].second) + "}";
   }
   warnings += all.empty() ? "]" : "\n ]";
   std::printf("{\"sliders\": %s,\n \"buttons\": %s,\n \"warnings\": %s}\n",
@@ -261,15 +262,20 @@ std::optional<int> SmallNumber(const char* text, int max) {
 }
 
 constexpr const char* kUsage =
-    "usage: korvane-defs [--json] FILE\n"
+    "usage: korvane-defs [--json] [--strict] FILE\n"
     "       korvane-defs --map INDEX [--center C] [--range R] [--reverse] [--vertical]\n"
+<<<<<<< HEAD
     "                    [--fine] [--dead-zone N] FILE\n"
     "The listing shows control characters and the backslash as escapes (\\t, \\r, \\xNN, \\\\);\n"
     "--json writes UTF-8, each byte that is not part of valid UTF-8 as \\u00XX (read as Latin-1).";
+=======
+    "                    [--fine] [--dead-zone N] [--strict] FILE\n"
+    "--strict: exit status 1 when there is any warning (2 for bad input, 0 otherwise)";
+>>>>>>> main
 
 int Run(int argc, char** argv) {
   std::optional<std::string> file;
-  bool json = false;
+  bool json = false, strict = false;
   Axis axis = Axis::Horizontal;
   std::optional<int> map;
   ControlSlot slot = AxisDefaults();
@@ -281,6 +287,8 @@ int Run(int argc, char** argv) {
     };
     if (arg == "--json") {
       json = true;
+    } else if (arg == "--strict") {
+      strict = true;
     } else if (arg == "--reverse") {
       slot.Reverse = true;
     } else if (arg == "--fine") {
@@ -351,7 +359,8 @@ int Run(int argc, char** argv) {
   } else {
     PrintListing(section);
   }
-  return 0;
+  // For scripts: any warning fails the check.
+  return strict && !(section.warnings.empty() && section.fileWarnings.empty()) ? 1 : 0;
 }
 
 }  // namespace

@@ -264,14 +264,10 @@ std::optional<int> SmallNumber(const char* text, int max) {
 constexpr const char* kUsage =
     "usage: korvane-defs [--json] [--strict] FILE\n"
     "       korvane-defs --map INDEX [--center C] [--range R] [--reverse] [--vertical]\n"
-<<<<<<< HEAD
-    "                    [--fine] [--dead-zone N] FILE\n"
+    "                    [--fine] [--dead-zone N] [--strict] FILE\n"
+    "--strict: exit status 1 when there is any warning (2 for bad input, 0 otherwise)\n"
     "The listing shows control characters and the backslash as escapes (\\t, \\r, \\xNN, \\\\);\n"
     "--json writes UTF-8, each byte that is not part of valid UTF-8 as \\u00XX (read as Latin-1).";
-=======
-    "                    [--fine] [--dead-zone N] [--strict] FILE\n"
-    "--strict: exit status 1 when there is any warning (2 for bad input, 0 otherwise)";
->>>>>>> main
 
 int Run(int argc, char** argv) {
   std::optional<std::string> file;

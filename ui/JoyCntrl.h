@@ -14,7 +14,9 @@
 #include "engine/ControllerTemplate.h"
 #include "engine/DefinitionReader.h"
 #include "engine/StatusView.h"
+#include "services/JoystickChoice.h"
 #include "services/MultimediaServices.h"
+#include "settings/GamepadSettings.h"
 #include "ui/Controls.h"
 #include "ui/JoyCntrlControls.h"
 
@@ -103,6 +105,7 @@ class TJoyCntrl : public QWidget,
   // StatusView
   void setStatusText(StatusLabel label, std::string_view text) override;
   void setPauseDown(Axis axis, bool down) override;
+  void setInputStatus(InputKind kind, unsigned index, std::string_view text) override;
   // ControllerListSink
   void appendController(ControllerList list, std::string_view name) override;
 
@@ -113,6 +116,8 @@ class TJoyCntrl : public QWidget,
   QDialog* AboutBox = nullptr;  // shown modally by the About button
   bool initialised_ = false;
   bool closed_ = false;
+  JoystickChoice joystick_;      // the joystick that plays
+  GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
 };
 
 // Joystick messages reach the window through its event queue in one of these.

@@ -31,6 +31,8 @@ class RecordingServices : public MultimediaServices {
     unsigned axes = 2, buttons = 2;
     JoyInfoEx state;
     bool capsUnreadable = false;  // its capabilities cannot be read
+    unsigned hats = 0;
+    std::string guid = {};
   };
   std::vector<Joystick> joysticks;  // what the joystick test window sees
 
@@ -132,6 +134,8 @@ class RecordingServices : public MultimediaServices {
     std::snprintf(caps.szPname, sizeof caps.szPname, "%s", joysticks[id].name.c_str());
     caps.wNumAxes = joysticks[id].axes;
     caps.wNumButtons = joysticks[id].buttons;
+    caps.wNumHats = joysticks[id].hats;
+    std::snprintf(caps.szGuid, sizeof caps.szGuid, "%s", joysticks[id].guid.c_str());
     return JOYERR_NOERROR;
   }
   MMResult joyGetPosEx(unsigned id, JoyInfoEx& info) override {

@@ -19,9 +19,10 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("org.korvane.Korvane"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/korvane.svg")));
 
-  const auto services = korvane::CreateSystemServices();
+  const auto settingsFile = korvane::SettingsFile();
+  const auto services = korvane::CreateSystemServices(settingsFile);
   korvane::Records records;
-  korvane::TJoyCntrl JoyCntrl(*services, records, korvane::SettingsFile());
+  korvane::TJoyCntrl JoyCntrl(*services, records, settingsFile);
   JoyCntrl.show();
   korvane::TAboutBox AboutBox(&JoyCntrl);
   JoyCntrl.setAboutBox(&AboutBox);

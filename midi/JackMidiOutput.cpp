@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "midi/DeviceNames.h"
+#include "midi/FluidSynthOutput.h"
 
 namespace korvane::midi {
 
@@ -50,6 +51,7 @@ std::vector<JackMidiOutput*>& OpenOutputs() {
 jack_client_t* OpenClient() {
   SilenceJack();
   JackMidiOutput::closeDeadClients();
+  FluidSynthOutput::closeDeadDrivers();  // the built-in synth's JACK client, likewise
   jack_status_t status{};
   return jack_client_open(kClientName, JackNoStartServer, &status);
 }

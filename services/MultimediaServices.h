@@ -24,6 +24,9 @@ constexpr MMResult MMSYSERR_NOMEM = 7;        // out of memory
 constexpr MMResult MMSYSERR_INVALPARAM = 11;  // invalid parameter
 constexpr MMResult MIDIERR_NOTREADY = 67;     // the output is busy: try the message again
 constexpr MMResult MIDIERR_NODEVICE = 68;     // the device has gone away
+// Korvane's own, after the classic MIDI codes: the built-in synth's two ways to fail.
+constexpr MMResult MIDIERR_NOSOUNDFONT = 72;  // its soundfont is missing or unreadable
+constexpr MMResult MIDIERR_NOAUDIO = 73;      // no audio output could be opened
 
 constexpr MMResult JOYERR_NOERROR = 0;
 constexpr MMResult JOYERR_PARMS = 165;      // bad joystick identifier or window

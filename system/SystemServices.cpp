@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <new>
 #include <string>
@@ -13,7 +14,9 @@
 #include "joystick/JoystickList.h"
 #include "midi/AlsaMidiOutput.h"
 #include "midi/DeviceNames.h"
+#include "midi/FluidSynthOutput.h"
 #include "midi/JackMidiOutput.h"
+#include "settings/PrivateProfile.h"
 
 namespace korvane {
 
@@ -25,11 +28,11 @@ using namespace joystick;
 // How long a reset waits for room in a full output buffer before it gives up.
 constexpr std::chrono::milliseconds kResetBound{100};
 
-enum class Api { Alsa, Jack, Virtual };
+enum class Api { Alsa, Jack, Virtual, Synth };
 
 struct Device {
   Api api;
-  std::string address;  // the RtMidi name or the JACK port name; empty for our virtual port
+  std::string address;  // the RtMidi name or the JACK port name; empty for our own outputs
   std::string entry;    // the text of the list
 };
 
@@ -89,8 +92,23 @@ const char* ErrorText(MMResult code) {
   }
 }
 
+// The built-in synth's failures, with what the last failed open found.
+std::string SynthErrorText(MMResult code, const std::string& why) {
+  if (code == MIDIERR_NOSOUNDFONT)
+    return "The built-in synth has no soundfont: " +
+           (why.empty() ? std::string("none was found") : why) +
+           ". Install timgm6mb-soundfont, or name a soundfont file under [Synth] SoundFont= in "
+           "korvane.ini.";
+  return "No audio output could be opened: " +
+         (why.empty() ? std::string("no JACK server, PulseAudio server or ALSA device") : why) +
+         ".";
+}
+
 class SystemServices final : public MultimediaServices {
  public:
+  explicit SystemServices(std::filesystem::path settingsFile)
+      : settingsFile_(std::move(settingsFile)) {}
+
   unsigned midiOutGetNumDevs() override {
     try {
       return static_cast<unsigned>(devices().size());
@@ -153,6 +171,11 @@ class SystemServices final : public MultimediaServices {
         if (result != MMSYSERR_NOERROR) return result;
       }
     }
+    MMResult result;
+    while ((result = out.port->silence()) == MIDIERR_NOTREADY &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (result != MMSYSERR_NOERROR) return result;
     out.running.clear();  // the output starts afresh: a data byte needs a status again
     return MMSYSERR_NOERROR;
   }
@@ -165,10 +188,15 @@ class SystemServices final : public MultimediaServices {
   }
 
   MMResult midiOutGetErrorText(MMResult code, char* text, std::size_t size) override {
-    const char* known = ErrorText(code);
-    if (!known || !text || size == 0) return MMSYSERR_INVALPARAM;
-    std::snprintf(text, size, "%s", known);
-    return MMSYSERR_NOERROR;
+    try {
+      const bool synth = code == MIDIERR_NOSOUNDFONT || code == MIDIERR_NOAUDIO;
+      const char* known = ErrorText(code);
+      if ((!synth && !known) || !text || size == 0) return MMSYSERR_INVALPARAM;
+      std::snprintf(text, size, "%s", synth ? SynthErrorText(code, synthWhy_).c_str() : known);
+      return MMSYSERR_NOERROR;
+    } catch (...) {
+      return MMSYSERR_NOMEM;
+    }
   }
 
   MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,
@@ -214,16 +242,20 @@ class SystemServices final : public MultimediaServices {
     for (const std::string& name : JackMidiDestinations(jack))
       list.push_back({Api::Jack, name, EntryName(name, kJackSuffix)});
     if (alsa || jack) list.push_back({Api::Virtual, {}, std::string(kVirtualEntry)});
+    list.push_back({Api::Synth, {}, std::string(kSynthEntry)});  // needs no MIDI system
     devices_ = std::move(list);
     return devices_;
   }
 
-  static std::unique_ptr<MidiPort> openPort(const Device& device, MMResult& result) {
+  std::unique_ptr<MidiPort> openPort(const Device& device, MMResult& result) {
     switch (device.api) {
       case Api::Alsa:
         return AlsaMidiOutput::open(device.address, result);
       case Api::Jack:
         return JackMidiOutput::open(device.address, result);
+      case Api::Synth:
+        return FluidSynthOutput::open(soundFont(), FluidSynthOutput::Audio::Desktop, result,
+                                      synthWhy_);
       case Api::Virtual:
         break;
     }
@@ -238,6 +270,18 @@ class SystemServices final : public MultimediaServices {
     return fan;
   }
 
+  // [Synth] SoundFont= in the settings file, read at each open; relative to the file's
+  // folder. Debian's General MIDI soundfont when the key is absent or empty.
+  std::filesystem::path soundFont() const {
+    std::filesystem::path chosen;
+    if (!settingsFile_.empty())
+      chosen = PrivateProfile(settingsFile_).getString("Synth", "SoundFont", "", 4096);
+    if (chosen.empty()) return DefaultSoundFont();
+    return settingsFile_.parent_path() / chosen;  // an absolute path stays as it is
+  }
+
+  std::filesystem::path settingsFile_;
+  std::string synthWhy_;  // what the built-in synth's last failed open found
   bool listed_ = false;
   std::vector<Device> devices_;
   std::map<MidiOutHandle, OpenOutput> outputs_;
@@ -248,8 +292,9 @@ class SystemServices final : public MultimediaServices {
 
 }  // namespace
 
-std::unique_ptr<MultimediaServices> CreateSystemServices() {
-  return std::make_unique<SystemServices>();
+std::unique_ptr<MultimediaServices> CreateSystemServices(
+    const std::filesystem::path& settingsFile) {
+  return std::make_unique<SystemServices>(settingsFile);
 }
 
 }  // namespace korvane

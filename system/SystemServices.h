@@ -1,25 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The multimedia services of the running program: MIDI output on the ALSA sequencer
-// (alsa-lib) and on JACK (libjack), our own virtual port "Korvane:midi_out", and the
-// capture of joystick 1 through SDL2.
+// (alsa-lib) and on JACK (libjack), our own virtual port "Korvane:midi_out", the built-in
+// synth (FluidSynth), and the capture of joystick 1 through SDL2.
 //
 // The device list, built once at its first use: the ALSA sequencer's writable ports,
 // then the MIDI inputs of the running JACK server's clients, then our virtual port
 // (present when the sequencer or a JACK server was there; opened, it exists on each of
-// them that is reachable). Entries read "client:port (ALSA)", "client:port (JACK)" and
-// "Korvane:midi_out (virtual port)". A missing sequencer or server adds no entries.
+// them that is reachable), then the built-in synth, always. Entries read
+// "client:port (ALSA)", "client:port (JACK)", "Korvane:midi_out (virtual port)" and
+// "Korvane synth (built-in)". A missing sequencer or server adds no entries.
 //
 // Every call is made on the user-interface thread, and the capture's timer needs that
 // thread's Qt event loop. No call throws.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "services/MultimediaServices.h"
 
 namespace korvane {
 
-// The services main() hands to the main window.
-std::unique_ptr<MultimediaServices> CreateSystemServices();
+// The services main() hands to the main window. The built-in synth reads its soundfont
+// from `settingsFile` at each open ([Synth] SoundFont=); without a file, Debian's own.
+std::unique_ptr<MultimediaServices> CreateSystemServices(
+    const std::filesystem::path& settingsFile = {});
 
 }  // namespace korvane

@@ -31,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kVirtual = "Korvane:midi_out (virtual port)";
 constexpr const char* kSynth = "TestSynth:midi_in (ALSA)";
 constexpr const char* kThrough = "Midi Through Port-0 (ALSA)";
+constexpr const char* kBuiltIn = "Korvane synth (built-in)";
 
 std::string Entry(MultimediaServices& services, unsigned id) {
   MidiOutCaps caps;
@@ -185,7 +186,8 @@ class AlsaOutputTest : public ::testing::Test {
   int synth = -1;
 };
 
-TEST_F(AlsaOutputTest, ListShowsWritablePortsByNameInAStableOrderEndingWithOurVirtualPort) {
+// The sequencer's ports, then Korvane's own entries, which are no ports of the sequencer's.
+TEST_F(AlsaOutputTest, ListShowsWritablePortsByNameInAStableOrderThenOurOwnEntries) {
   const auto entries = Entries(*services);
   const int through = Find(*services, kThrough), virmidi = FindVirmidi(*services);
   EXPECT_GE(through, 0);
@@ -193,30 +195,27 @@ TEST_F(AlsaOutputTest, ListShowsWritablePortsByNameInAStableOrderEndingWithOurVi
   // Kernel clients first, then programs in the order they started.
   EXPECT_LT(through, virmidi);
   EXPECT_LT(virmidi, synth);
-  ASSERT_FALSE(entries.empty());
-  EXPECT_EQ(entries.back(), kVirtual);
+  ASSERT_GE(entries.size(), 2u);
+  const std::vector<std::string> own = {kVirtual, kBuiltIn};
+  EXPECT_EQ(std::vector<std::string>(entries.end() - 2, entries.end()), own);
   const std::regex numbers(R"(\d+:\d+)");
-  for (const auto& entry : entries) {
-    EXPECT_LE(entry.size(), MAXPNAMELEN);
-    EXPECT_FALSE(std::regex_search(entry, numbers)) << entry;
-    EXPECT_TRUE(entry == kVirtual || entry.ends_with(" (ALSA)")) << entry;
+  for (std::size_t i = 0; i + 2 < entries.size(); ++i) {
+    EXPECT_LE(entries[i].size(), MAXPNAMELEN);
+    EXPECT_FALSE(std::regex_search(entries[i], numbers)) << entries[i];
+    EXPECT_TRUE(entries[i].ends_with(" (ALSA)")) << entries[i];
   }
-  // Only ports others can write to: the readable-only side of the kernel's system client
-  // and our own ports never appear, even while open.
+  // Only ports others can write to: our own ports never appear, even while open.
   MidiOutHandle connected = open(synth), virtualPort = open(Find(*services, kVirtual));
   auto fresh = CreateSystemServices();
   EXPECT_EQ(Entries(*fresh), entries);
-  for (const auto& entry : Entries(*fresh))
-    EXPECT_TRUE(entry == kVirtual || entry.find("Korvane") == std::string::npos) << entry;
   EXPECT_EQ(services->midiOutClose(connected), MMSYSERR_NOERROR);
   EXPECT_EQ(services->midiOutClose(virtualPort), MMSYSERR_NOERROR);
-  // A port made later by another program is listed by a list made after it.
+  // A port made later by another program is listed, in its place, by a list made after it.
   test::AlsaPeer later("LateSynth", "input");
   ASSERT_TRUE(later.ok());
-  auto after = CreateSystemServices();
-  const auto afterEntries = Entries(*after);
-  ASSERT_EQ(afterEntries.size(), entries.size() + 1);
-  EXPECT_EQ(afterEntries[entries.size() - 1], "LateSynth:input (ALSA)");
+  auto expected = entries;
+  expected.insert(expected.begin() + synth + 1, "LateSynth:input (ALSA)");
+  EXPECT_EQ(Entries(*CreateSystemServices()), expected);
 }
 
 TEST_F(AlsaOutputTest, OpenConnectsByNameAndCloseDisconnects) {

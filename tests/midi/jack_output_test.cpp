@@ -108,15 +108,16 @@ TEST(JackOutputNoServer, NoServerGivesNoJackEntriesAndNoError) {
   auto services = CreateSystemServices();
   for (const auto& entry : Entries(*services))
     EXPECT_EQ(entry.find("(JACK)"), std::string::npos) << entry;
-  if (!std::filesystem::exists("/dev/snd/seq")) {
-    EXPECT_EQ(services->midiOutGetNumDevs(), 0u);
+  if (!std::filesystem::exists("/dev/snd/seq")) {  // the built-in synth alone
+    EXPECT_EQ(Entries(*services), std::vector<std::string>{"Korvane synth (built-in)"});
   }
 }
 
-TEST_F(JackOutputTest, ListShowsTheReceiverAndEndsWithOurVirtualPort) {
+TEST_F(JackOutputTest, ListShowsTheReceiverAndEndsWithOurVirtualPortAndTheSynth) {
   const auto entries = Entries(*services);
-  ASSERT_FALSE(entries.empty());
-  EXPECT_EQ(entries.back(), "Korvane:midi_out (virtual port)");
+  ASSERT_GE(entries.size(), 3u);
+  EXPECT_EQ(entries[entries.size() - 2], "Korvane:midi_out (virtual port)");
+  EXPECT_EQ(entries.back(), "Korvane synth (built-in)");
   for (const auto& entry : entries) EXPECT_LE(entry.size(), MAXPNAMELEN);
   // Built once: a client that appears later is not listed, identifiers stay put.
   test::JackReceiver later("LateSynth");
@@ -406,7 +407,7 @@ TEST_F(JackOutputTest, EveryCodeTheLayerReturnsHasAText) {
   for (const MMResult code :
        {MMSYSERR_ERROR, MMSYSERR_BADDEVICEID, MMSYSERR_NOTENABLED, MMSYSERR_ALLOCATED,
         MMSYSERR_INVALHANDLE, MMSYSERR_NODRIVER, MMSYSERR_NOMEM, MMSYSERR_INVALPARAM,
-        MIDIERR_NOTREADY, MIDIERR_NODEVICE}) {
+        MIDIERR_NOTREADY, MIDIERR_NODEVICE, MIDIERR_NOSOUNDFONT, MIDIERR_NOAUDIO}) {
     char text[255] = "untouched";
     EXPECT_EQ(services->midiOutGetErrorText(code, text, sizeof text), MMSYSERR_NOERROR) << code;
     EXPECT_GT(std::strlen(text), 10u);

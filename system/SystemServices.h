@@ -10,8 +10,8 @@
 // "client:port (ALSA)", "client:port (JACK)", "Korvane:midi_out (virtual port)" and
 // "Korvane synth (built-in)". A missing sequencer or server adds no entries.
 //
-// Every call is made on the user-interface thread, and the capture's timer needs that
-// thread's Qt event loop. No call throws.
+// Every call is made on the user-interface thread; the joystick messages reach the
+// window through that thread's Qt event loop. No call throws.
 #pragma once
 
 #include <filesystem>

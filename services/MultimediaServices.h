@@ -2,7 +2,7 @@
 // The multimedia services the program uses: MIDI output devices and the capture of
 // joystick 1. Shaped after the classic multimedia calls so that the engine and the
 // window read like the operations they perform; one real implementation sits on
-// libjack, RtMidi and SDL2, and the tests use a recording double.
+// libjack, alsa-lib and SDL2, and the tests use a recording double.
 #pragma once
 
 #include <cstddef>

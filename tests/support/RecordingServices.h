@@ -3,12 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "services/MultimediaServices.h"
@@ -18,11 +20,12 @@ namespace korvane::test {
 class RecordingServices : public MultimediaServices {
  public:
   // What the test sets up.
-  std::vector<std::string> devices;        // product names, by device identifier
-  int refuseMessages = 0;                  // the next N short messages are refused
-  bool refuseAllMessages = false;          // every short message is refused as busy
-  std::set<std::uint32_t> rejected;        // words the output can never take
-  MMResult openResult = MMSYSERR_NOERROR;  // non-zero: every open fails so
+  std::vector<std::string> devices;          // product names, by device identifier
+  int refuseMessages = 0;                    // the next N short messages are refused
+  bool refuseAllMessages = false;            // every short message is refused as busy
+  std::chrono::microseconds refusalStall{};  // each refusal also stalls the caller so long
+  std::set<std::uint32_t> rejected;          // words the output can never take
+  MMResult openResult = MMSYSERR_NOERROR;    // non-zero: every open fails so
   MMResult resetResult = MMSYSERR_NOERROR;
   MMResult closeResult = MMSYSERR_NOERROR;
   MMResult captureResult = JOYERR_NOERROR;  // non-zero: capture requests are refused
@@ -101,6 +104,7 @@ class RecordingServices : public MultimediaServices {
     if (refuseAllMessages) return MIDIERR_NOTREADY;
     if (refuseMessages > 0) {
       --refuseMessages;
+      std::this_thread::sleep_for(refusalStall);
       return MIDIERR_NOTREADY;
     }
     sent.push_back(message);

@@ -1,52 +1,85 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/AlsaMidiOutput.h"
 
-#include <RtMidi.h>
+#include <alsa/asoundlib.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <functional>
+#include <new>
+
 #include "midi/DeviceNames.h"
+#include "midi/SequencerRoom.h"
 
 namespace korvane::midi {
 
 namespace {
 
-void IgnoreError(RtMidiError::Type, const std::string&, void*) {}
-
-// An RtMidi output on the ALSA sequencer, its error callback installed at once so that
-// nothing is printed and later calls report through it instead of throwing.
-std::unique_ptr<RtMidiOut> OpenSequencer(RtMidiErrorCallback callback, void* data) {
-  // Without the sequencer's device RtMidi would print its failure before throwing it.
+// A client of our own on the sequencer, or null when there is none. Never waits: a
+// direct event is delivered or refused at once.
+snd_seq_t* OpenSequencer() {
+  // alsa-lib would print its failure to open a missing device.
   if (::access("/dev/snd/seq", R_OK | W_OK) != 0) return nullptr;
-  auto out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, kClientName);
-  if (out->getCurrentApi() != RtMidi::LINUX_ALSA) return nullptr;
-  out->setErrorCallback(callback, data);
-  return out;
+  snd_seq_t* seq = nullptr;
+  if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0) return nullptr;
+  snd_seq_set_client_name(seq, kClientName);
+  return seq;
+}
+
+// Calls `visit` with the name ("Client:Port 128:0") and address of each port that takes
+// connections for writing and carries MIDI, the system client's own ports left out.
+void ForEachDestination(
+    snd_seq_t* seq, const std::function<void(const std::string&, const snd_seq_addr_t&)>& visit) {
+  snd_seq_client_info_t* client;
+  snd_seq_port_info_t* port;
+  snd_seq_client_info_alloca(&client);
+  snd_seq_port_info_alloca(&port);
+  snd_seq_client_info_set_client(client, -1);
+  while (snd_seq_query_next_client(seq, client) >= 0) {
+    const int number = snd_seq_client_info_get_client(client);
+    if (number == SND_SEQ_CLIENT_SYSTEM) continue;
+    snd_seq_port_info_set_client(port, number);
+    snd_seq_port_info_set_port(port, -1);
+    while (snd_seq_query_next_port(seq, port) >= 0) {
+      constexpr unsigned kMidi =
+          SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_SYNTH | SND_SEQ_PORT_TYPE_APPLICATION;
+      constexpr unsigned kWritable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+      if ((snd_seq_port_info_get_type(port) & kMidi) == 0 ||
+          (snd_seq_port_info_get_capability(port) & kWritable) != kWritable)
+        continue;
+      const snd_seq_addr_t& address = *snd_seq_port_info_get_addr(port);
+      visit(std::string(snd_seq_client_info_get_name(client)) + ":" +
+                snd_seq_port_info_get_name(port) + " " + std::to_string(address.client) + ":" +
+                std::to_string(address.port),
+            address);
+    }
+  }
 }
 
 }  // namespace
 
 std::vector<std::string> AlsaMidiDestinations(bool& present) {
   std::vector<std::string> names;
-  present = false;
+  snd_seq_t* seq = OpenSequencer();
+  present = seq != nullptr;
+  if (!seq) return names;
   try {
-    const auto out = OpenSequencer(IgnoreError, nullptr);
-    if (!out) return names;  // no sequencer: no devices
-    present = true;
-    const unsigned count = out->getPortCount();
-    for (unsigned i = 0; i < count; ++i)
-      names.push_back(out->getPortName(i));  // "" when unreadable
+    ForEachDestination(
+        seq, [&](const std::string& name, const snd_seq_addr_t&) { names.push_back(name); });
   } catch (...) {
-    // No sequencer (RtMidi throws when /dev/snd/seq cannot be opened): no devices.
+    names.clear();
   }
+  snd_seq_close(seq);
   return names;
 }
 
-AlsaMidiOutput::AlsaMidiOutput() = default;
-AlsaMidiOutput::~AlsaMidiOutput() = default;
-
-void AlsaMidiOutput::onError(int type, const std::string&, void* self) {
-  if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING)
-    static_cast<AlsaMidiOutput*>(self)->failed_ = true;
+AlsaMidiOutput::~AlsaMidiOutput() {
+  if (connection_) {
+    snd_seq_unsubscribe_port(seq_, connection_);  // harmless when it is gone already
+    snd_seq_port_subscribe_free(connection_);
+  }
+  if (encoder_) snd_midi_event_free(encoder_);
+  if (seq_) snd_seq_close(seq_);  // takes our port with it
 }
 
 std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destination,
@@ -54,26 +87,50 @@ std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destinat
   result = MIDIERR_NODEVICE;
   try {
     std::unique_ptr<AlsaMidiOutput> self(new AlsaMidiOutput);
-    self->out_ = OpenSequencer([](RtMidiError::Type type, const std::string& text,
-                                  void* data) { onError(type, text, data); },
-                               self.get());
-    if (!self->out_) return nullptr;
-    if (destination.empty()) {
-      self->out_->openVirtualPort(kPortName);
-    } else {
-      // Port numbers shift as clients come and go: find the port by its listed name.
-      const unsigned count = self->out_->getPortCount();
-      unsigned index = count;
-      for (unsigned i = 0; i < count && index == count; ++i)
-        if (self->out_->getPortName(i) == destination) index = i;
-      if (index == count) return nullptr;
-      self->out_->openPort(index, kPortName);
+    self->seq_ = OpenSequencer();
+    if (!self->seq_) return nullptr;
+    // Port numbers change as clients come and go: the port is found by its listed name.
+    snd_seq_addr_t target{};
+    bool found = false;
+    if (!destination.empty()) {
+      ForEachDestination(self->seq_, [&](const std::string& name, const snd_seq_addr_t& address) {
+        if (found || name != destination) return;
+        target = address;
+        found = true;
+      });
+      if (!found) return nullptr;
     }
-    // RtMidi counts only a connection as an open port, not a virtual port.
-    if (self->failed_ || (!destination.empty() && !self->out_->isPortOpen())) {
-      result = MMSYSERR_NOTENABLED;
+    result = MMSYSERR_NOTENABLED;
+    self->port_ = snd_seq_create_simple_port(
+        self->seq_, kPortName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+        SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    if (self->port_ < 0) return nullptr;
+    if (snd_midi_event_new(16, &self->encoder_) < 0) {
+      result = MMSYSERR_NOMEM;
       return nullptr;
     }
+    if (found) {
+      if (snd_seq_port_subscribe_malloc(&self->connection_) < 0) {
+        result = MMSYSERR_NOMEM;
+        return nullptr;
+      }
+      const snd_seq_addr_t ours{static_cast<unsigned char>(snd_seq_client_id(self->seq_)),
+                                static_cast<unsigned char>(self->port_)};
+      snd_seq_port_subscribe_set_sender(self->connection_, &ours);
+      snd_seq_port_subscribe_set_dest(self->connection_, &target);
+      if (const int error = snd_seq_subscribe_port(self->seq_, self->connection_); error < 0) {
+        snd_seq_port_subscribe_free(self->connection_);
+        self->connection_ = nullptr;
+        // The port went away since it was found, or its program admits no one else.
+        result = error == -ENOENT                     ? MIDIERR_NODEVICE
+                 : error == -EPERM || error == -EBUSY ? MMSYSERR_ALLOCATED
+                                                      : MMSYSERR_NOTENABLED;
+        return nullptr;
+      }
+    }
+    pollfd device{};
+    if (snd_seq_poll_descriptors(self->seq_, &device, 1, POLLOUT) == 1) self->fd_ = device.fd;
+    self->destination_ = found ? target.client : -1;
     result = MMSYSERR_NOERROR;
     return self;
   } catch (const std::bad_alloc&) {
@@ -84,12 +141,34 @@ std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destinat
 }
 
 MMResult AlsaMidiOutput::send(const MidiBytes& message) noexcept {
-  try {
-    failed_ = false;
-    out_->sendMessage(message.data, message.size);
-    return failed_ ? MMSYSERR_ERROR : MMSYSERR_NOERROR;
-  } catch (...) {
-    return MMSYSERR_ERROR;
+  if (gone_) return MIDIERR_NODEVICE;
+  snd_seq_event_t event;
+  snd_seq_ev_clear(&event);
+  snd_midi_event_reset_encode(encoder_);  // each message stands alone, with its status
+  const long used = snd_midi_event_encode(encoder_, message.data, message.size, &event);
+  if (used != static_cast<long>(message.size) || event.type == SND_SEQ_EVENT_NONE)
+    return MMSYSERR_INVALPARAM;  // a status the sequencer has no event for (0xF9, 0xFD)
+  // The kernel drops a connection when either end goes: a program that ended, or someone
+  // who took the connection away. Without it the messages would reach no one.
+  if (connection_ && snd_seq_get_port_subscription(seq_, connection_) < 0) {
+    gone_ = true;
+    return MIDIERR_NODEVICE;
+  }
+  if (destination_ >= 0 && SequencerInputRoom(fd_, destination_) == 0) return MIDIERR_NOTREADY;
+  snd_seq_ev_set_source(&event, port_);
+  snd_seq_ev_set_subs(&event);
+  snd_seq_ev_set_direct(&event);
+  const int written = snd_seq_event_output_direct(seq_, &event);
+  if (written >= 0) return MMSYSERR_NOERROR;
+  switch (-written) {
+    case EAGAIN:
+    case ENOMEM:  // the receiver's queue is full: it has not read for a while
+      return MIDIERR_NOTREADY;
+    case ENOENT:
+    case ENXIO:
+      return MIDIERR_NODEVICE;
+    default:
+      return MMSYSERR_ERROR;
   }
 }
 

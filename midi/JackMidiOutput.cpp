@@ -10,6 +10,7 @@
 
 #include "midi/DeviceNames.h"
 #include "midi/FluidSynthOutput.h"
+#include "midi/MidiLog.h"
 
 namespace korvane::midi {
 
@@ -53,7 +54,9 @@ jack_client_t* OpenClient() {
   JackMidiOutput::closeDeadClients();
   FluidSynthOutput::closeDeadDrivers();  // the built-in synth's JACK client, likewise
   jack_status_t status{};
-  return jack_client_open(kClientName, JackNoStartServer, &status);
+  jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, &status);
+  if (!client) qCInfo(midiLog, "JACK client not opened: status 0x%x", unsigned(status));
+  return client;
 }
 
 }  // namespace
@@ -84,12 +87,13 @@ void JackMidiOutput::closeDeadClients() noexcept {
 std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destination,
                                                      MMResult& result) {
   std::unique_ptr<JackMidiOutput> out(new JackMidiOutput);
-  OpenOutputs().push_back(out.get());
   out->client_ = OpenClient();
   if (!out->client_) {
     result = MIDIERR_NODEVICE;
     return nullptr;
   }
+  // Listed only once it has a client to close; the destructor copes with a failed push.
+  OpenOutputs().push_back(out.get());
   out->ring_ = jack_ringbuffer_create(kRingBytes);
   if (!out->ring_) {
     result = MMSYSERR_NOMEM;
@@ -108,6 +112,7 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destinat
     result = MMSYSERR_NOTENABLED;
     return nullptr;
   }
+  out->active_ = true;
   if (!destination.empty()) {
     if (jack_connect(out->client_, jack_port_name(out->port_), destination.c_str()) != 0) {
       result = MIDIERR_NODEVICE;
@@ -120,6 +125,8 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destinat
         [port, &destination] { return jack_port_connected_to(port, destination.c_str()) != 0; },
         std::chrono::steady_clock::now() + kConnectBound);
   }
+  qCInfo(midiLog, "JACK output %s opened, to %s", jack_port_name(out->port_),
+         destination.empty() ? "nobody (our virtual port)" : destination.c_str());
   result = MMSYSERR_NOERROR;
   return out;
 }
@@ -143,13 +150,18 @@ void JackMidiOutput::drain() const {
 
 JackMidiOutput::~JackMidiOutput() {
   auto& outputs = OpenOutputs();
-  outputs.erase(std::find(outputs.begin(), outputs.end(), this));
-  if (client_ && ring_ && port_) drain();
+  if (const auto it = std::find(outputs.begin(), outputs.end(), this); it != outputs.end()) {
+    outputs.erase(it);
+  }
+  // Only a running client has cycles to drain the ring; an inactive one would just wait
+  // out the whole bound.
+  if (client_ && active_) drain();
   // The client goes first: once jack_client_close returns, the process callback no
   // longer runs and nothing touches the ring. After a shutdown the server is gone and
   // the close only frees the client's side.
   if (client_) {
-    if (!dead_.load(std::memory_order_acquire)) jack_deactivate(client_);
+    qCInfo(midiLog, "JACK output closed%s", dead_.load() ? " (its server had stopped)" : "");
+    if (active_ && !dead_.load(std::memory_order_acquire)) jack_deactivate(client_);
     jack_client_close(client_);
   }
   if (ring_) jack_ringbuffer_free(ring_);

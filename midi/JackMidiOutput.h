@@ -65,6 +65,7 @@ class JackMidiOutput final : public MidiPort {
   jack_port_t* port_ = nullptr;
   jack_ringbuffer_t* ring_ = nullptr;
   std::atomic<bool> dead_{false};
+  bool active_ = false;                   // jack_activate succeeded
   std::atomic<std::uint32_t> cycles_{0};  // process cycles run so far
 };
 

@@ -2,7 +2,7 @@
 // The multimedia services the program uses: MIDI output devices and the capture of
 // joystick 1. Shaped after the classic multimedia calls so that the engine and the
 // window read like the operations they perform; one real implementation sits on
-// libjack, RtMidi and SDL2, and the tests use a recording double.
+// libjack, alsa-lib and SDL2, and the tests use a recording double.
 #pragma once
 
 #include <cstddef>
@@ -58,10 +58,16 @@ constexpr unsigned JOYSTICKID1 = 0;
 constexpr unsigned kMaxJoyAxes = 6;
 constexpr unsigned kMaxJoyButtons = 32;
 
+// SDL's GUID of a joystick as 32 hex digits: the same for the same model wherever it
+// is plugged in.
+constexpr std::size_t kJoyGuidLength = 33;
+
 struct JoyCaps {
   char szPname[MAXPNAMELEN] = {};  // NUL-terminated when shorter than the field
   unsigned wNumAxes = 0;           // at most kMaxJoyAxes are reported
   unsigned wNumButtons = 0;        // at most kMaxJoyButtons are reported
+  unsigned wNumHats = 0;
+  char szGuid[kJoyGuidLength] = {};  // NUL-terminated
 };
 
 struct JoyInfoEx {

@@ -11,6 +11,7 @@
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
 #include "engine/CaptureControl.h"
+#include "settings/GamepadSettings.h"
 #include "settings/PrivateProfile.h"
 #include "settings/Settings.h"
 #include "ui/HelpViewer.h"
@@ -161,6 +162,9 @@ void TJoyCntrl::initControllers() {
   // The load leaves in the records what the controls' handlers would; the controls are
   // set to show it without running them again.
   const LoadedSettings shown = LoadSettings(profile, counts, records_);
+  gamepadRead_ = ReadGamepadSettings(profile, counts);
+  ApplyGamepadSettings(gamepadRead_, records_);
+  joystick_ = gamepadRead_.joystick;
   const QSignalBlocker blockers[] = {QSignalBlocker(Resolution), QSignalBlocker(Period),
                                      QSignalBlocker(xRev),       QSignalBlocker(yRev),
                                      QSignalBlocker(xChan),      QSignalBlocker(YChan),
@@ -216,6 +220,12 @@ void TJoyCntrl::showStatus() {
   }
 }
 
+void TJoyCntrl::setInputStatus(InputKind kind, unsigned index, std::string_view text) {
+  if (auto* setup = findChild<JoystickTestWindow*>(QString(), Qt::FindDirectChildrenOnly);
+      setup && setup->inputs())
+    setup->inputs()->showStatus(kind, index, text);
+}
+
 void TJoyCntrl::setPauseDown(Axis axis, bool down) {
   (axis == Axis::Horizontal ? xPause : yPause)->setChecked(down);
 }
@@ -267,6 +277,7 @@ void TJoyCntrl::cmStart() {
   }
   ApplyStopRule(records_.xSlot, xPause->isChecked(), Capturing);
   ApplyStopRule(records_.ySlot, yPause->isChecked(), Capturing);
+  ApplyFurtherStopRule(records_, Capturing);
   CopyTemplates(records_, {XControllers->currentIndex(), YControllers->currentIndex(),
                            b1Controllers->currentIndex(), b2Controllers->currentIndex()});
   Start->setChecked(Capturing);
@@ -411,7 +422,21 @@ void TJoyCntrl::ContextHelp() {
 }
 
 void TJoyCntrl::evSetJoy() {
-  ShowJoystickTest(this, services_);
+  auto items = [](const DropDownList* list) {
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
+    return names;
+  };
+  const SetupContext setup{records_,
+                           items(XControllers),
+                           items(b1Controllers),
+                           [this] { return Capturing; },
+                           joystick_,
+                           [this] {
+                             // The capture follows the new choice at once.
+                             if (Capturing) captureRequest();
+                           }};
+  ShowJoystickTest(this, services_, &setup);
 }
 
 // ---- Close ----
@@ -438,9 +463,22 @@ void TJoyCntrl::SaveSettings() {
       profile, records_,
       {xPause->isChecked(), yPause->isChecked(), XControllers->currentIndex(),
        YControllers->currentIndex(), b1Controllers->currentIndex(), b2Controllers->currentIndex()});
-  if (!result.saved) {
+  std::string message = result.message;
+  // The gamepad's own keys only where the user changed them, so that an untouched file
+  // keeps its bytes.
+  if (result.saved) {
+    for (const SettingText& change :
+         GamepadChanges(gamepadRead_, CurrentGamepadSettings(records_, joystick_))) {
+      std::string reason;
+      if (!profile.writeString(change.section, change.key, change.value, &reason)) {
+        message = "The settings could not be saved to " + profile.path().string() + ": " + reason;
+        break;
+      }
+    }
+  }
+  if (!message.empty()) {
     QMessageBox::critical(this, QStringLiteral("Settings not saved"),
-                          QString::fromStdString(result.message));
+                          QString::fromStdString(message));
   }
 }
 

@@ -16,7 +16,9 @@
 #include "engine/ControllerTemplate.h"
 #include "engine/DefinitionReader.h"
 #include "engine/StatusView.h"
+#include "services/JoystickChoice.h"
 #include "services/MultimediaServices.h"
+#include "settings/GamepadSettings.h"
 #include "ui/Controls.h"
 #include "ui/JoyCntrlControls.h"
 
@@ -108,6 +110,7 @@ class TJoyCntrl : public QWidget,
   void scheduleStatus();
   void showStatus();
   void setPauseDown(Axis axis, bool down) override;
+  void setInputStatus(InputKind kind, unsigned index, std::string_view text) override;
   // ControllerListSink
   void appendController(ControllerList list, std::string_view name) override;
 
@@ -127,6 +130,8 @@ class TJoyCntrl : public QWidget,
   bool initialised_ = false;
   bool closed_ = false;
   bool settingsUnreadable_ = false;  // at start: the close leaves the file alone
+  JoystickChoice joystick_;      // the joystick that plays
+  GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
 };
 
 // Joystick messages reach the window in one of these, sent to it from the event loop

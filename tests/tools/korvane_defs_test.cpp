@@ -221,7 +221,10 @@ TEST_F(KorvaneDefsTest, ShowsControlCharactersInWarningsAsEscapes) {
             "key 1: SLIDER 0 \"N\\x01\\\\\"  bytes [1 0]  ByteCount 2  B 0 T 0  HalfSpan 0\n"
             "warning: key 1: \"x\" is not a plain decimal number: it reads as 0\n"
             "warning: key 1: the character \"\\x00\" at column 15 ends the definition: "
-            "\"\\x00y\\x1B[2J\" is ignored\n");
+            "\"\\x00y\\x1B[2J\" is ignored\n"
+            "warning: key 1: T equals B (0): the SLIDER's value never moves\n"
+            "warning: key 1: the value place at the 1st byte stands where a message's status "
+            "byte belongs (a SLIDER without L has it there)\n");
 }
 
 // Overlong forms, surrogates, code points beyond U+10FFFF, stray continuation bytes, and

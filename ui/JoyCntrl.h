@@ -130,8 +130,8 @@ class TJoyCntrl : public QWidget,
   bool initialised_ = false;
   bool closed_ = false;
   bool settingsUnreadable_ = false;  // at start: the close leaves the file alone
-  JoystickChoice joystick_;      // the joystick that plays
-  GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
+  JoystickChoice joystick_;          // the joystick that plays
+  GamepadSettings gamepadRead_;      // the gamepad's keys as read, to save only what changed
 };
 
 // Joystick messages reach the window in one of these, sent to it from the event loop

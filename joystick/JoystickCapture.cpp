@@ -184,6 +184,9 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     }
     end();
     if (sdlStarted_) StopSdlJoysticks();
+    // SDL keeps per-thread data (its error text) for threads it did not make; this one
+    // is ours, so it gives it back before it ends.
+    SDL_TLSCleanup();
   }
 
   // The next moment the thread must look without being woken.

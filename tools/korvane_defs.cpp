@@ -15,6 +15,7 @@
 #include "engine/Arithmetic.h"
 #include "engine/AxisMapping.h"
 #include "engine/DefinitionCheck.h"
+#include "engine/DefinitionForm.h"
 #include "engine/DefinitionReader.h"
 #include "settings/Settings.h"
 
@@ -135,28 +136,13 @@ std::string Printable(std::string_view s) {
   return out;
 }
 
-std::string BytesText(const ControllerTemplate& t) {
-  std::string text;
-  for (int i = 0; i < t.ByteCount; ++i) {
-    if (i) text += ' ';
-    if (i != 0 && i == t.LowSlot) {
-      text += 'L';
-    } else if (i != 0 && i == t.HighSlot) {
-      text += 'H';
-    } else {
-      text += std::to_string(t.Bytes[i]);
-    }
-  }
-  return text;
-}
-
 void PrintListing(const Section& section) {
   auto print = [&](const char* kind, const std::vector<Definition>& defs, bool slider) {
     for (std::size_t i = 0; i < defs.size(); ++i) {
       const auto& d = defs[i];
       const auto& t = d.tmpl;
       std::printf("key %d: %s %zu \"%s\"  bytes [%s]  ByteCount %d  B %d T %d", d.key, kind, i,
-                  Printable(d.name).c_str(), BytesText(t).c_str(), t.ByteCount, t.Bottom, t.Top);
+                  Printable(d.name).c_str(), RawItems(t).c_str(), t.ByteCount, t.Bottom, t.Top);
       if (slider) std::printf("  HalfSpan %d", t.HalfSpan);
       std::printf("\n");
     }

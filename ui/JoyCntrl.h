@@ -20,6 +20,7 @@
 #include "services/MultimediaServices.h"
 #include "settings/GamepadSettings.h"
 #include "ui/Controls.h"
+#include "ui/InputSetup.h"
 #include "ui/JoyCntrlControls.h"
 
 namespace korvane {
@@ -66,6 +67,8 @@ class TJoyCntrl : public QWidget,
   void JoyMove(std::uint32_t lParam);
   void JoyButtonDown(std::uint32_t wParam);
   void JoyButtonUp(std::uint32_t wParam);
+  // MM_JOYINPUT: a further axis, button or hat direction.
+  void JoyInput(std::uint32_t wParam, std::uint32_t lParam);
   // F1: the help topic of the focused control or its nearest parent with one.
   void ContextHelp();
 
@@ -124,14 +127,16 @@ class TJoyCntrl : public QWidget,
     bool changed = false;
   };
   PendingStatus pendingStatus_[2];  // Test, Test1
+  InputStatusTexts inputStatus_;    // the further inputs', for the set-up window
   QTimer statusTimer_;
   QElapsedTimer statusShown_;
   QDialog* AboutBox = nullptr;  // shown modally by the About button
   bool initialised_ = false;
   bool closed_ = false;
-  bool settingsUnreadable_ = false;  // at start: the close leaves the file alone
-  JoystickChoice joystick_;          // the joystick that plays
-  GamepadSettings gamepadRead_;      // the gamepad's keys as read, to save only what changed
+  bool settingsUnreadable_ = false;     // at start: the close leaves the file alone
+  JoystickChoice joystick_;             // the joystick that plays
+  unsigned capturedJoy_ = JOYSTICKID1;  // its number when the capture was asked for
+  GamepadSettings gamepadRead_;         // the gamepad's keys as read, to save only what changed
 };
 
 // Joystick messages reach the window in one of these, sent to it from the event loop

@@ -2,12 +2,15 @@
 #include "ui/JoystickTestWindow.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QProgressBar>
+#include <QToolButton>
 #include <cstring>
+
+#include "ui/InputLearn.h"
 
 namespace korvane {
 
@@ -57,9 +60,22 @@ JoystickTestWindow::JoystickTestWindow(MultimediaServices& services, QWidget* ow
     device_ = new QComboBox(this);
     device_->setObjectName(QStringLiteral("device"));
     connect(device_, &QComboBox::activated, this, &JoystickTestWindow::chooseDevice);
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Joystick that plays:"), device_);
-    layout->addLayout(form);
+    learn_ = new QToolButton(this);
+    learn_->setText(QStringLiteral("Learn"));
+    learn_->setObjectName(QStringLiteral("learn"));
+    learn_->setCheckable(true);
+    learn_->setToolTip(
+        QStringLiteral("Move an axis or press a button of the joystick that "
+                       "plays: its row is shown, ready to set"));
+    connect(learn_, &QToolButton::toggled, this, &JoystickTestWindow::startLearning);
+    learnStatus_ = new QLabel(this);
+    learnStatus_->setObjectName(QStringLiteral("learnStatus"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Joystick that plays:"), this));
+    row->addWidget(device_, 1);
+    row->addWidget(learn_);
+    row->addWidget(learnStatus_, 1);
+    layout->addLayout(row);
   }
   noJoystick_ = new QLabel(
       QStringLiteral("No joystick is connected. Plug one in: it shows here at once."), this);
@@ -135,6 +151,38 @@ void JoystickTestWindow::chooseDevice(int item) {
   if (chosen_) chosen_();
 }
 
+void JoystickTestWindow::startLearning(bool on) {
+  learnFrom_ = -1;
+  if (!on) return;
+  const int id = FindJoystick(*choice_, services_);
+  if (id < 0 || services_.joyGetDevCaps(static_cast<unsigned>(id), learnCaps_) != JOYERR_NOERROR ||
+      services_.joyGetPosEx(static_cast<unsigned>(id), learnStart_) != JOYERR_NOERROR) {
+    learnStatus_->setText(QStringLiteral("No joystick to learn from"));
+    learn_->setChecked(false);
+    return;
+  }
+  learnFrom_ = id;
+  learnStatus_->setText(QStringLiteral("Move an axis or press a button…"));
+}
+
+void JoystickTestWindow::learn() {
+  JoyInfoEx now;
+  if (services_.joyGetPosEx(static_cast<unsigned>(learnFrom_), now) != JOYERR_NOERROR) return;
+  const std::optional<LearntInput> moved = MovedInput(learnStart_, now, learnCaps_);
+  if (!moved) return;
+  learn_->setChecked(false);
+  const QString name = moved->kind == InputKind::Axis     ? QStringLiteral("Axis %1")
+                       : moved->kind == InputKind::Button ? QStringLiteral("Button %1")
+                                                          : QStringLiteral("Hat %1 %2");
+  QString text = moved->kind == InputKind::HatDirection
+                     ? name.arg(moved->index / 4 + 1)
+                           .arg(InputName(moved->kind, moved->index).mid(4).toLower())
+                     : name.arg(moved->index + 1);
+  if (!inputs_->showInput(moved->kind, moved->index))
+    text += QStringLiteral(": in the main window");
+  learnStatus_->setText(text);
+}
+
 void JoystickTestWindow::poll() {
   const unsigned count = services_.joyGetNumDevs();
   bool same = count == shown_.size();
@@ -148,6 +196,7 @@ void JoystickTestWindow::poll() {
   if (same && device_ && choice_->chosen() &&
       (FindJoystick(*choice_, services_) < 0) != device_->currentText().endsWith(" (missing)"))
     listDevices();
+  if (learnFrom_ >= 0) learn();
   for (unsigned id = 0; id < shown_.size(); ++id) {
     JoyInfoEx info;
     if (services_.joyGetPosEx(id, info) != JOYERR_NOERROR) continue;

@@ -16,6 +16,7 @@
 
 class QComboBox;
 class QProgressBar;
+class QToolButton;
 
 namespace korvane {
 
@@ -44,12 +45,20 @@ class JoystickTestWindow : public QWidget {
   void rebuild(unsigned count);
   void listDevices();
   void chooseDevice(int item);
+  // Learn by moving: the next input moved or pressed on the joystick that plays shows its row.
+  void startLearning(bool on);
+  void learn();
 
   MultimediaServices& services_;
   QVBoxLayout* rows_;
   QLabel* noJoystick_;
   QComboBox* device_ = nullptr;
   InputSetup* inputs_ = nullptr;
+  QToolButton* learn_ = nullptr;
+  QLabel* learnStatus_ = nullptr;
+  int learnFrom_ = -1;  // the joystick learnt from, -1 while not learning
+  JoyCaps learnCaps_;
+  JoyInfoEx learnStart_;  // where its inputs were when Learn went down
   JoystickChoice* choice_ = nullptr;
   std::function<void()> chosen_;
   std::vector<Row> shown_;

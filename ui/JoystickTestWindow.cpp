@@ -28,7 +28,7 @@ QString CapsName(const JoyCaps& caps) {
 // empty, so that rows and joystick numbers stay in step.
 struct Shape {
   QString name;
-  unsigned axes = 0, buttons = 0;
+  unsigned axes = 0, buttons = 0, hats = 0;
 };
 
 Shape ShapeOf(MultimediaServices& services, unsigned id) {
@@ -37,7 +37,16 @@ Shape ShapeOf(MultimediaServices& services, unsigned id) {
     return {QStringLiteral("(capabilities cannot be read)")};
   }
   return {CapsName(caps), std::min(caps.wNumAxes, kMaxJoyAxes),
-          std::min(caps.wNumButtons, kMaxJoyButtons)};
+          std::min(caps.wNumButtons, kMaxJoyButtons), std::min(caps.wNumHats, kMaxJoyHats)};
+}
+
+// A hat's position as SDL's bits give it: "centre", or its directions, "up right".
+QString HatText(unsigned bits) {
+  const char* const directions[] = {"up", "right", "down", "left"};
+  QStringList held;
+  for (unsigned d = 0; d < 4; ++d)
+    if (bits >> d & 1u) held << QString::fromLatin1(directions[d]);
+  return held.isEmpty() ? QStringLiteral("centre") : held.join(' ');
 }
 
 QPixmap Lamp(bool down) {
@@ -101,7 +110,7 @@ void JoystickTestWindow::rebuild(unsigned count) {
   for (unsigned id = 0; id < count; ++id) {
     const Shape shape = ShapeOf(services_, id);
     auto* box = new QGroupBox(QStringLiteral("%1. %2").arg(id + 1).arg(shape.name), this);
-    Row row{box, shape.name, {}, {}};
+    Row row{box, shape.name, {}, {}, {}};
     auto* grid = new QGridLayout(box);
     const unsigned axes = shape.axes;
     for (unsigned a = 0; a < axes; ++a) {
@@ -117,6 +126,15 @@ void JoystickTestWindow::rebuild(unsigned count) {
       lamp->setToolTip(QStringLiteral("Button %1").arg(b + 1));
       grid->addWidget(lamp, static_cast<int>(axes + b / 8), static_cast<int>(1 + b % 8));
       row.buttons.push_back(lamp);
+    }
+    const int hatRow = static_cast<int>(axes + (shape.buttons + 7) / 8);
+    for (unsigned h = 0; h < shape.hats; ++h) {
+      auto* hat = new QLabel(box);
+      hat->setToolTip(QStringLiteral("Hat %1").arg(h + 1));
+      grid->addWidget(new QLabel(QStringLiteral("Hat %1").arg(h + 1), box),
+                      hatRow + static_cast<int>(h), 0);
+      grid->addWidget(hat, hatRow + static_cast<int>(h), 1, 1, 8);
+      row.hats.push_back(hat);
     }
     rows_->addWidget(box);
     shown_.push_back(std::move(row));
@@ -189,7 +207,7 @@ void JoystickTestWindow::poll() {
   for (unsigned id = 0; same && id < count; ++id) {
     const Shape shape = ShapeOf(services_, id);
     same = shape.name == shown_[id].name && shape.axes == shown_[id].axes.size() &&
-           shape.buttons == shown_[id].buttons.size();
+           shape.buttons == shown_[id].buttons.size() && shape.hats == shown_[id].hats.size();
   }
   if (!same) rebuild(count);
   // The chosen joystick may come back under a name shown already (a replug).
@@ -209,6 +227,10 @@ void JoystickTestWindow::poll() {
         row.buttons[b]->setPixmap(Lamp(down));
       }
     }
+    for (std::size_t h = 0; h < row.hats.size(); ++h) {
+      const QString text = HatText(info.hats[h]);
+      if (row.hats[h]->text() != text) row.hats[h]->setText(text);
+    }
   }
 }
 
@@ -220,8 +242,12 @@ QStringList JoystickTestWindow::shownState() const {
     for (const QProgressBar* bar : row.axes) axes << QString::number(bar->value());
     for (const QLabel* lamp : row.buttons)
       buttons << (lamp->property("down").toBool() ? "down" : "up");
-    lines << QStringLiteral("%1: axes %2; buttons %3")
-                 .arg(row.name, axes.join(' '), buttons.join(' '));
+    QString line =
+        QStringLiteral("%1: axes %2; buttons %3").arg(row.name, axes.join(' '), buttons.join(' '));
+    QStringList hats;
+    for (const QLabel* hat : row.hats) hats << hat->text();
+    if (!hats.isEmpty()) line += QStringLiteral("; hats ") + hats.join(", ");
+    lines << line;
   }
   return lines;
 }

@@ -28,7 +28,8 @@ class JoystickTestWindow : public QWidget {
   JoystickTestWindow(MultimediaServices& services, QWidget* owner,
                      const SetupContext* setup = nullptr);
 
-  // What the window shows now, one line per joystick, for tests: "name: axes ...; buttons ...".
+  // What the window shows now, one line per joystick, for tests: "name: axes ...; buttons
+  // ..." and, for a joystick with hats, "; hats ..." (each "centre" or its directions).
   QStringList shownState() const;
   // The set-up of the further inputs; null without a set-up context.
   InputSetup* inputs() const { return inputs_; }
@@ -39,6 +40,7 @@ class JoystickTestWindow : public QWidget {
     QString name;
     std::vector<QProgressBar*> axes;
     std::vector<QLabel*> buttons;
+    std::vector<QLabel*> hats;
   };
 
   void poll();

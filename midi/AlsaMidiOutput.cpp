@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "midi/DeviceNames.h"
+#include "midi/MidiLog.h"
+#include "midi/OutputErrors.h"
 
 namespace korvane::midi {
 
@@ -44,14 +46,17 @@ std::vector<std::string> AlsaMidiDestinations(bool& present) {
 AlsaMidiOutput::AlsaMidiOutput() = default;
 AlsaMidiOutput::~AlsaMidiOutput() = default;
 
-void AlsaMidiOutput::onError(int type, const std::string&, void* self) {
-  if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING)
-    static_cast<AlsaMidiOutput*>(self)->failed_ = true;
+void AlsaMidiOutput::onError(int type, const std::string& text, void* self) {
+  if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
+  auto* out = static_cast<AlsaMidiOutput*>(self);
+  out->failed_ = true;
+  // Kept for the error text of an open; a failing send only reports its code.
+  if (!out->opened_) out->error_ = RtMidiResult(type, text);
 }
 
 std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destination,
                                                      MMResult& result) {
-  result = MIDIERR_NODEVICE;
+  result = KVERR_ALSA_NOSEQ;
   try {
     std::unique_ptr<AlsaMidiOutput> self(new AlsaMidiOutput);
     self->out_ = OpenSequencer([](RtMidiError::Type type, const std::string& text,
@@ -61,24 +66,33 @@ std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destinat
     if (destination.empty()) {
       self->out_->openVirtualPort(kPortName);
     } else {
-      // Port numbers shift as clients come and go: find the port by its listed name.
+      // Port numbers shift as clients come and go: find the port by its name alone.
+      const std::string wanted = WithoutAlsaNumbers(destination);
       const unsigned count = self->out_->getPortCount();
       unsigned index = count;
       for (unsigned i = 0; i < count && index == count; ++i)
-        if (self->out_->getPortName(i) == destination) index = i;
-      if (index == count) return nullptr;
+        if (WithoutAlsaNumbers(self->out_->getPortName(i)) == wanted) index = i;
+      if (index == count) {
+        result = KVERR_NODESTINATION;
+        return nullptr;
+      }
       self->out_->openPort(index, kPortName);
     }
     // RtMidi counts only a connection as an open port, not a virtual port.
     if (self->failed_ || (!destination.empty() && !self->out_->isPortOpen())) {
-      result = MMSYSERR_NOTENABLED;
+      result = self->failed_ ? self->error_ : KVERR_ALSA_DRIVER;
       return nullptr;
     }
+    self->opened_ = true;
+    MidiLog("ALSA output open: %s", destination.empty() ? "virtual port" : destination.c_str());
     result = MMSYSERR_NOERROR;
     return self;
   } catch (const std::bad_alloc&) {
     result = MMSYSERR_NOMEM;
+  } catch (const RtMidiError& error) {
+    result = RtMidiResult(error.getType(), error.getMessage());
   } catch (...) {
+    result = KVERR_ALSA_OTHER;
   }
   return nullptr;
 }

@@ -22,9 +22,10 @@ std::vector<std::string> AlsaMidiDestinations(bool& present);
 
 class AlsaMidiOutput final : public MidiPort {
  public:
-  // Opens our port connected to the port named `destination` (an RtMidi name as listed),
-  // or a virtual port that others connect to when it is empty. Returns null and sets
-  // `result` on failure.
+  // Opens our port connected to the port named `destination` (an RtMidi name, its client
+  // and port numbers not counted), or a virtual port that others connect to when it is
+  // empty. Returns null and sets `result` to the cause on failure: KVERR_ALSA_NOSEQ,
+  // KVERR_NODESTINATION, or the code of RtMidi's error.
   static std::unique_ptr<AlsaMidiOutput> open(const std::string& destination, MMResult& result);
   ~AlsaMidiOutput() override;
 
@@ -36,6 +37,8 @@ class AlsaMidiOutput final : public MidiPort {
 
   std::unique_ptr<RtMidiOut> out_;
   bool failed_ = false;  // set by the error callback during the current call
+  bool opened_ = false;
+  MMResult error_ = KVERR_ALSA_OTHER;  // the code of the last error of the open
 };
 
 }  // namespace korvane::midi

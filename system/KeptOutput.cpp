@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "system/KeptOutput.h"
+
+namespace korvane {
+
+MMResult KeptOutput::send(std::uint32_t word) noexcept {
+  const std::unique_lock guard(sendLock_, std::try_to_lock);
+  if (!guard.owns_lock()) return MIDIERR_NOTREADY;  // a swap takes microseconds
+  midi::MidiBytes bytes;
+  if (const MMResult cut = running_.cut(word, bytes); cut != MMSYSERR_NOERROR) return cut;
+  if (lost()) return MIDIERR_NODEVICE;
+  // JACK, which can refuse, is asked first, so that a refused message has gone nowhere
+  // yet; our virtual port sends on each system that has it open.
+  MMResult last = MIDIERR_NODEVICE;
+  bool taken = false;
+  if (jack_) {
+    last = jack_->send(bytes);
+    if (last == MIDIERR_NOTREADY) return last;
+    taken = last == MMSYSERR_NOERROR;
+    // Its server went: shown at once, before the keeper's next round takes the port away.
+    if (last == MIDIERR_NODEVICE && kind == MidiOutKind::Jack)
+      state_.store(MidiOutState::Lost, std::memory_order_release);
+  }
+  if (alsa_) {
+    const MMResult result = alsa_->send(bytes);
+    if (result == MMSYSERR_NOERROR) {
+      taken = true;
+    } else {
+      last = result;
+    }
+  }
+  if (!taken) return last;
+  running_.sent(bytes);
+  return MMSYSERR_NOERROR;
+}
+
+void KeptOutput::restart() noexcept {
+  const std::lock_guard guard(sendLock_);
+  running_.clear();
+}
+
+std::unique_ptr<midi::JackMidiOutput> KeptOutput::setJack(
+    std::unique_ptr<midi::JackMidiOutput> port) {
+  const std::lock_guard guard(sendLock_);
+  std::swap(jack_, port);
+  return port;
+}
+
+std::unique_ptr<midi::AlsaMidiOutput> KeptOutput::setAlsa(
+    std::unique_ptr<midi::AlsaMidiOutput> port, std::string address) {
+  const std::lock_guard guard(sendLock_);
+  std::swap(alsa_, port);
+  alsaAddress_ = std::move(address);
+  return port;
+}
+
+}  // namespace korvane

@@ -247,7 +247,10 @@ int Run(int argc, char** argv) {
   std::error_code ec;
   if (!std::filesystem::exists(*file, ec)) return Fail(*file + ": no such file");
   if (std::filesystem::is_directory(*file, ec)) return Fail(*file + ": is a directory");
-  if (!std::ifstream(*file)) return Fail(*file + ": cannot be read: " + std::strerror(errno));
+  // fopen, unlike an ifstream, sets errno when it fails.
+  std::FILE* probe = std::fopen(file->c_str(), "rb");
+  if (!probe) return Fail(*file + ": cannot be read: " + std::strerror(errno));
+  std::fclose(probe);
 
   const Section section = ReadSection(PrivateProfile(*file));
   if (map) {

@@ -16,10 +16,14 @@
 #include "engine/StatusView.h"
 #include "services/MultimediaServices.h"
 #include "ui/Controls.h"
+#include "ui/JoyCntrlControls.h"
 
 namespace korvane {
 
-class TJoyCntrl : public QWidget, private StatusView, private ControllerListSink {
+class TJoyCntrl : public QWidget,
+                  private JoyCntrlControls,
+                  private StatusView,
+                  private ControllerListSink {
   Q_OBJECT
 
  public:
@@ -33,42 +37,8 @@ class TJoyCntrl : public QWidget, private StatusView, private ControllerListSink
   // The native window's handle; it changes when the window is recreated.
   WindowHandle nativeHandle() const;
 
-  // The controls, owned by the window.
-  DropDownList* OutPuts;
-  QGroupBox* HControl;
-  QGroupBox* VControl;
-  ChannelGroup* xChan;
-  ChannelGroup* YChan;
-  QScrollBar* XCenter;
-  QScrollBar* YCenter;
-  QScrollBar* XSens;
-  QScrollBar* YSens;
-  DropDownList* XControllers;
-  DropDownList* YControllers;
-  QCheckBox* xRev;
-  QCheckBox* yRev;
-  SpeedButton* xPause;
-  SpeedButton* yPause;
-  QLabel* Label1;
-  QLabel* Test;
-  QGroupBox* Button1;
-  DropDownList* b1Controllers;
-  ChannelGroup* b1Chan;
-  QGroupBox* GroupBox1;
-  DropDownList* b2Controllers;
-  ChannelGroup* b2Chan;
-  SpinEdit* Resolution;
-  SpinEdit* Period;
-  BitmapButton* AboutButton;
-  BitmapButton* JoySetup;
-  BitmapButton* Help;
-  SpeedButton* OnTop;
-  BitmapButton* Panic;
-  QLabel* Test1;
-  SpeedButton* Start;
-
-  bool Capturing = false;     // the window holds the joystick capture
-  MidiOutHandle MidiOut = 0;  // the open MIDI output, 0 when none
+  // The controls and the state the handlers share; for tests only.
+  JoyCntrlControls& controlsForTest() { return *this; }
 
   // Handlers.
   void Init();

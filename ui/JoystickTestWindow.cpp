@@ -19,6 +19,22 @@ QString CapsName(const JoyCaps& caps) {
                            static_cast<qsizetype>(strnlen(caps.szPname, sizeof caps.szPname)));
 }
 
+// What a joystick's row shows. A joystick whose capabilities cannot be read keeps its row,
+// empty, so that rows and joystick numbers stay in step.
+struct Shape {
+  QString name;
+  unsigned axes = 0, buttons = 0;
+};
+
+Shape ShapeOf(MultimediaServices& services, unsigned id) {
+  JoyCaps caps;
+  if (services.joyGetDevCaps(id, caps) != JOYERR_NOERROR) {
+    return {QStringLiteral("(capabilities cannot be read)")};
+  }
+  return {CapsName(caps), std::min(caps.wNumAxes, kMaxJoyAxes),
+          std::min(caps.wNumButtons, kMaxJoyButtons)};
+}
+
 QPixmap Lamp(bool down) {
   return QIcon(down ? QStringLiteral(":/icons/lamp-red.svg")
                     : QStringLiteral(":/icons/lamp-green.svg"))
@@ -49,12 +65,11 @@ void JoystickTestWindow::rebuild(unsigned count) {
   for (const Row& row : shown_) delete row.box;
   shown_.clear();
   for (unsigned id = 0; id < count; ++id) {
-    JoyCaps caps;
-    if (services_.joyGetDevCaps(id, caps) != JOYERR_NOERROR) continue;
-    auto* box = new QGroupBox(QStringLiteral("%1. %2").arg(id + 1).arg(CapsName(caps)), this);
-    Row row{box, CapsName(caps), {}, {}};
+    const Shape shape = ShapeOf(services_, id);
+    auto* box = new QGroupBox(QStringLiteral("%1. %2").arg(id + 1).arg(shape.name), this);
+    Row row{box, shape.name, {}, {}};
     auto* grid = new QGridLayout(box);
-    const unsigned axes = std::min(caps.wNumAxes, kMaxJoyAxes);
+    const unsigned axes = shape.axes;
     for (unsigned a = 0; a < axes; ++a) {
       grid->addWidget(new QLabel(QString::fromLatin1(kAxisNames[a]), box), static_cast<int>(a), 0);
       auto* bar = new QProgressBar(box);
@@ -63,8 +78,7 @@ void JoystickTestWindow::rebuild(unsigned count) {
       grid->addWidget(bar, static_cast<int>(a), 1, 1, 8);
       row.axes.push_back(bar);
     }
-    const unsigned buttons = std::min(caps.wNumButtons, kMaxJoyButtons);
-    for (unsigned b = 0; b < buttons; ++b) {
+    for (unsigned b = 0; b < shape.buttons; ++b) {
       auto* lamp = new QLabel(box);
       lamp->setToolTip(QStringLiteral("Button %1").arg(b + 1));
       grid->addWidget(lamp, static_cast<int>(axes + b / 8), static_cast<int>(1 + b % 8));
@@ -81,11 +95,9 @@ void JoystickTestWindow::poll() {
   const unsigned count = services_.joyGetNumDevs();
   bool same = count == shown_.size();
   for (unsigned id = 0; same && id < count; ++id) {
-    JoyCaps caps;
-    same = services_.joyGetDevCaps(id, caps) == JOYERR_NOERROR &&
-           CapsName(caps) == shown_[id].name &&
-           std::min(caps.wNumAxes, kMaxJoyAxes) == shown_[id].axes.size() &&
-           std::min(caps.wNumButtons, kMaxJoyButtons) == shown_[id].buttons.size();
+    const Shape shape = ShapeOf(services_, id);
+    same = shape.name == shown_[id].name && shape.axes == shown_[id].axes.size() &&
+           shape.buttons == shown_[id].buttons.size();
   }
   if (!same) rebuild(count);
   for (unsigned id = 0; id < shown_.size(); ++id) {

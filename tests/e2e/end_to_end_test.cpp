@@ -10,6 +10,7 @@
 #include "support/JackReceiver.h"
 #include "support/JackServer.h"
 #include "support/VirtualStick.h"
+#include "support/WindowControls.h"
 #include "system/SystemServices.h"
 #include "ui/JoyCntrl.h"
 
@@ -74,45 +75,45 @@ TEST_F(EndToEnd, TheStickAndButtonsPlayTheSynth) {
   auto window = std::make_unique<TJoyCntrl>(*services, records, settings);
   TJoyCntrl& w = *window;
   w.show();
-  QTRY_VERIFY(w.OutPuts->count() > 1);  // initialised, devices listed
+  QTRY_VERIFY(ui(w).OutPuts->count() > 1);  // initialised, devices listed
 
-  const int synthEntry = w.OutPuts->findText(QStringLiteral("TestSynth:midi_in (JACK)"));
+  const int synthEntry = ui(w).OutPuts->findText(QStringLiteral("TestSynth:midi_in (JACK)"));
   ASSERT_GT(synthEntry, 0) << "the synth's port is not in the list";
-  w.OutPuts->showPopup();
-  QAbstractItemView* view = w.OutPuts->view();
+  ui(w).OutPuts->showPopup();
+  QAbstractItemView* view = ui(w).OutPuts->view();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                     view->visualRect(view->model()->index(synthEntry, 0)).center());
-  QTRY_VERIFY(w.MidiOut != 0);
+  QTRY_VERIFY(ui(w).MidiOut != 0);
 
-  QTest::mouseClick(w.Start, Qt::LeftButton);
-  ASSERT_TRUE(w.Capturing);
+  QTest::mouseClick(ui(w).Start, Qt::LeftButton);
+  ASSERT_TRUE(ui(w).Capturing);
   RunFor(100);  // whatever the stick's resting place sends
   arrived();
 
   stick.setX(65535);  // modulation at its top band: 120
   ASSERT_TRUE(await(1));
   EXPECT_EQ(arrived(), std::vector<Bytes>{Bytes({0xB0, 0x01, 0x78})});
-  EXPECT_EQ(w.Test->text(), "57");
+  EXPECT_EQ(ui(w).Test->text(), "57");
 
   stick.setY(49152);  // pitch bend 12280: LSB 120, MSB 95
   ASSERT_TRUE(await(1));
   EXPECT_EQ(arrived(), std::vector<Bytes>{Bytes({0xE0, 0x78, 0x5F})});
-  EXPECT_EQ(w.Test1->text(), "4089");
+  EXPECT_EQ(ui(w).Test1->text(), "4089");
 
   stick.setButton(0, true);
   ASSERT_TRUE(await(1));
   EXPECT_EQ(arrived(), std::vector<Bytes>{Bytes({0x90, 0x3C, 0x7F})});
-  EXPECT_EQ(w.Test->text(), "On");
+  EXPECT_EQ(ui(w).Test->text(), "On");
   stick.setButton(0, false);
   ASSERT_TRUE(await(1));
   EXPECT_EQ(arrived(), std::vector<Bytes>{Bytes({0x90, 0x3C, 0x00})});
-  EXPECT_EQ(w.Test->text(), "Off");
+  EXPECT_EQ(ui(w).Test->text(), "Off");
 
   stick.setButton(1, true);  // sustain on channel 2
   ASSERT_TRUE(await(1));
   EXPECT_EQ(arrived(), std::vector<Bytes>{Bytes({0xB1, 0x40, 0x7F})});
-  EXPECT_EQ(w.Test1->text(), "On");
+  EXPECT_EQ(ui(w).Test1->text(), "On");
 
   // Closing releases the capture, resets the output (every note off) and saves.
   w.close();

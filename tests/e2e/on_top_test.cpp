@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "support/VirtualStick.h"
+#include "support/WindowControls.h"
 #include "system/SystemServices.h"
 #include "ui/JoyCntrl.h"
 
@@ -44,10 +45,10 @@ TEST(OnTopOnX, TheCaptureFollowsTheRecreatedWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const WindowHandle before = w.nativeHandle();
 
-    QTest::mouseClick(w.OnTop, Qt::LeftButton);
+    QTest::mouseClick(ui(w).OnTop, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(w.Capturing);
+    EXPECT_TRUE(ui(w).Capturing);
     const WindowHandle onTop = w.nativeHandle();
     EXPECT_NE(onTop, before);         // a new native window
     QTRY_VERIFY(counter.moves >= 1);  // where the stick is, on the new handle
@@ -56,7 +57,7 @@ TEST(OnTopOnX, TheCaptureFollowsTheRecreatedWindow) {
     stick.setX(5000);
     QTRY_VERIFY(counter.moves > seen);
 
-    QTest::mouseClick(w.OnTop, Qt::LeftButton);  // back to the normal style
+    QTest::mouseClick(ui(w).OnTop, Qt::LeftButton);  // back to the normal style
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_NE(w.nativeHandle(), onTop);
     const int again = counter.moves;

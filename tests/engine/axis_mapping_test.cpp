@@ -127,14 +127,26 @@ TEST(AxisValue, NegativeHalfSpanClampsDifferentlyPerAxis) {
 }
 
 TEST(AxisValue, HugeHalfSpanStaysDefined) {
-  // Far past MIDI's range the formula wraps in 32 bits; the sanitizer run checks it is defined.
+  // Far past MIDI's range the formula wraps in 32 bits (the sanitizer run checks it is
+  // defined), yet the limits still hold: 0 to the wrapped full span. When that span wrapped
+  // below zero, the horizontal axis gives the span, the vertical one (whose second limit is
+  // only tried when the first did not apply) 0 or the span.
   for (std::int32_t halfSpan : {INT32_MAX, INT32_MIN, INT32_MAX / 2 + 1, -1}) {
+    const auto full = static_cast<std::int32_t>(2u * static_cast<std::uint32_t>(halfSpan));
     for (int center : {0, 5, 10, 255}) {
       for (int pos : {0, 32768, 65535}) {
-        (void)AxisValue(static_cast<std::uint16_t>(pos), AxisSlot(halfSpan, pos & 1, 255, center),
-                        Axis::Vertical);
-        (void)AxisValue(static_cast<std::uint16_t>(pos), AxisSlot(halfSpan, true, 10, center),
-                        Axis::Horizontal);
+        for (const auto& [slot, axis] :
+             {std::pair{AxisSlot(halfSpan, pos & 1, 255, center), Axis::Vertical},
+              std::pair{AxisSlot(halfSpan, true, 10, center), Axis::Horizontal}}) {
+          const std::int32_t v = AxisValue(static_cast<std::uint16_t>(pos), slot, axis);
+          if (full < 0) {
+            EXPECT_TRUE(v == full || (axis == Axis::Vertical && v == 0))
+                << halfSpan << " " << center << " " << pos << " " << v;
+          } else {
+            EXPECT_GE(v, 0) << halfSpan << " " << center << " " << pos;
+            EXPECT_LE(v, full) << halfSpan << " " << center << " " << pos;
+          }
+        }
       }
     }
   }

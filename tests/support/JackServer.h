@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <jack/jack.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,11 +45,28 @@ class JackServer {
 
   const std::string& name() const { return name_; }
 
+  // Whether this process may schedule threads first-in first-out, as a realtime server does.
+  static bool RealtimeAllowed() {
+    static const bool allowed = [] {
+      bool ok = false;
+      std::thread([&ok] {
+        sched_param param{};
+        param.sched_priority = 1;
+        ok = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+      }).join();
+      return ok;
+    }();
+    return allowed;
+  }
+
   // Starts the server and waits until a client can connect. False when it did not come up.
   bool start() {
     if (pid_ > 0) return true;
     const std::string rate = "48000", period = "64";
-    const char* argv[] = {"jackd", "-n",         name_.c_str(), "-r",           "-d",   "dummy",
+    // Realtime where the machine allows it: a dummy server that misses a cycle drops that
+    // cycle's MIDI, and a non-realtime one on a loaded machine misses many.
+    const char* realtime = RealtimeAllowed() ? "-R" : "-r";
+    const char* argv[] = {"jackd", "-n",         name_.c_str(), realtime,       "-d",   "dummy",
                           "-r",    rate.c_str(), "-p",          period.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -30,6 +30,7 @@ class RecordingServices : public MultimediaServices {
     std::string name;
     unsigned axes = 2, buttons = 2;
     JoyInfoEx state;
+    bool capsUnreadable = false;  // its capabilities cannot be read
   };
   std::vector<Joystick> joysticks;  // what the joystick test window sees
 
@@ -126,6 +127,7 @@ class RecordingServices : public MultimediaServices {
   unsigned joyGetNumDevs() override { return static_cast<unsigned>(joysticks.size()); }
   MMResult joyGetDevCaps(unsigned id, JoyCaps& caps) override {
     if (id >= joysticks.size()) return JOYERR_UNPLUGGED;
+    if (joysticks[id].capsUnreadable) return JOYERR_PARMS;
     caps = JoyCaps{};
     std::snprintf(caps.szPname, sizeof caps.szPname, "%s", joysticks[id].name.c_str());
     caps.wNumAxes = joysticks[id].axes;

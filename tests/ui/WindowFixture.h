@@ -15,6 +15,7 @@
 #include <set>
 
 #include "support/RecordingServices.h"
+#include "support/WindowControls.h"
 #include "ui/JoyCntrl.h"
 
 namespace korvane::test {

@@ -33,8 +33,8 @@ class MainWindow : public WindowTest {
   TJoyCntrl& openWithOutput(const std::string& extra = "") {
     writeSettings(kDefinitions + extra);
     TJoyCntrl& w = open();
-    choose(w.OutPuts, 1);
-    EXPECT_NE(w.MidiOut, 0u);
+    choose(ui(w).OutPuts, 1);
+    EXPECT_NE(ui(w).MidiOut, 0u);
     services.calls.clear();
     return w;
   }
@@ -43,20 +43,22 @@ class MainWindow : public WindowTest {
 TEST_F(MainWindow, InitFillsTheListsAndOpensNothing) {
   writeSettings(kDefinitions);
   TJoyCntrl& w = open();
-  EXPECT_EQ(Entries(w.XControllers), (std::vector<QString>{"Modulation", "PitchBend", "Volume"}));
-  EXPECT_EQ(Entries(w.YControllers), Entries(w.XControllers));
-  EXPECT_EQ(Entries(w.b1Controllers), (std::vector<QString>{"Sustain", "XGate"}));
-  EXPECT_EQ(Entries(w.b2Controllers), Entries(w.b1Controllers));
-  EXPECT_EQ(Entries(w.OutPuts), (std::vector<QString>{"None", "Synth A", "Synth B", "Synth C"}));
-  EXPECT_EQ(w.OutPuts->currentIndex(), 0);
-  EXPECT_EQ(w.MidiOut, 0u);
-  EXPECT_FALSE(w.Capturing);
+  EXPECT_EQ(Entries(ui(w).XControllers),
+            (std::vector<QString>{"Modulation", "PitchBend", "Volume"}));
+  EXPECT_EQ(Entries(ui(w).YControllers), Entries(ui(w).XControllers));
+  EXPECT_EQ(Entries(ui(w).b1Controllers), (std::vector<QString>{"Sustain", "XGate"}));
+  EXPECT_EQ(Entries(ui(w).b2Controllers), Entries(ui(w).b1Controllers));
+  EXPECT_EQ(Entries(ui(w).OutPuts),
+            (std::vector<QString>{"None", "Synth A", "Synth B", "Synth C"}));
+  EXPECT_EQ(ui(w).OutPuts->currentIndex(), 0);
+  EXPECT_EQ(ui(w).MidiOut, 0u);
+  EXPECT_FALSE(ui(w).Capturing);
   EXPECT_EQ(services.count("midiOutOpen"), 0);
   EXPECT_EQ(services.count("joy"), 0);
   // Selecting from the load copies no template: the slots stay empty until Start.
-  EXPECT_EQ(w.XControllers->currentIndex(), 0);
+  EXPECT_EQ(ui(w).XControllers->currentIndex(), 0);
   EXPECT_EQ(records.xSlot.Template.ByteCount, 0);
-  EXPECT_EQ(QApplication::focusWidget(), w.OutPuts);
+  EXPECT_EQ(QApplication::focusWidget(), ui(w).OutPuts);
 }
 
 TEST_F(MainWindow, SecondActivationAddsNothing) {
@@ -67,57 +69,58 @@ TEST_F(MainWindow, SecondActivationAddsNothing) {
   QTRY_VERIFY(!w.isActiveWindow());
   QApplication::setActiveWindow(&w);
   QTRY_VERIFY(w.isActiveWindow());
-  EXPECT_EQ(w.OutPuts->count(), 4);
-  EXPECT_EQ(w.XControllers->count(), 3);
-  EXPECT_EQ(w.b2Controllers->count(), 2);
-  EXPECT_NE(w.MidiOut, 0u);  // the open output stays open
+  EXPECT_EQ(ui(w).OutPuts->count(), 4);
+  EXPECT_EQ(ui(w).XControllers->count(), 3);
+  EXPECT_EQ(ui(w).b2Controllers->count(), 2);
+  EXPECT_NE(ui(w).MidiOut, 0u);  // the open output stays open
 }
 
 TEST_F(MainWindow, ControlsBehaveAsTheHandlersExpect) {
   TJoyCntrl& w = openWithOutput();
   // Speed buttons never take the focus.
-  for (auto* b : {w.Start, w.OnTop, w.xPause, w.yPause}) EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+  for (auto* b : {ui(w).Start, ui(w).OnTop, ui(w).xPause, ui(w).yPause})
+    EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
   // Spin edits refuse typing and step by 10 within 10 to 1000.
-  w.Period->setFocus();
-  QTest::keyClicks(w.Period, "55");
-  EXPECT_EQ(w.Period->value(), 50);
-  QTest::keyClick(w.Period, Qt::Key_Up);
-  EXPECT_EQ(w.Period->value(), 60);
+  ui(w).Period->setFocus();
+  QTest::keyClicks(ui(w).Period, "55");
+  EXPECT_EQ(ui(w).Period->value(), 50);
+  QTest::keyClick(ui(w).Period, Qt::Key_Up);
+  EXPECT_EQ(ui(w).Period->value(), 60);
   EXPECT_EQ(records.PeriodValue, 60);
-  for (int i = 0; i < 200; ++i) QTest::keyClick(w.Period, Qt::Key_Up);
-  EXPECT_EQ(w.Period->value(), 1000);
+  for (int i = 0; i < 200; ++i) QTest::keyClick(ui(w).Period, Qt::Key_Up);
+  EXPECT_EQ(ui(w).Period->value(), 1000);
   // A channel entry set from code runs the handler, but only when the selection changes.
-  w.YChan->setSelectedIndex(6);
+  ui(w).YChan->setSelectedIndex(6);
   EXPECT_EQ(records.ySlot.Channel, 6);
   records.ySlot.Channel = 99;
-  w.YChan->setSelectedIndex(6);
+  ui(w).YChan->setSelectedIndex(6);
   EXPECT_EQ(records.ySlot.Channel, 99);
   // Clicking the "9" entry of b2Chan.
-  click(Entry(w.b2Chan, 8));
+  click(Entry(ui(w).b2Chan, 8));
   EXPECT_EQ(records.b2Slot.Channel, 8);
   // Rev boxes, by the user and from code.
-  click(w.yRev);
-  EXPECT_EQ(records.ySlot.Reverse, w.yRev->isChecked());
-  w.xRev->setChecked(true);
+  click(ui(w).yRev);
+  EXPECT_EQ(records.ySlot.Reverse, ui(w).yRev->isChecked());
+  ui(w).xRev->setChecked(true);
   EXPECT_TRUE(records.xSlot.Reverse);
   // Scroll bars: the user's actions reach the slot, setting from code does not.
-  w.XCenter->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-  EXPECT_EQ(records.xSlot.Center, w.XCenter->value());
+  ui(w).XCenter->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(records.xSlot.Center, ui(w).XCenter->value());
   records.xSlot.Center = 42;
-  w.XCenter->setValue(2);
+  ui(w).XCenter->setValue(2);
   EXPECT_EQ(records.xSlot.Center, 42);
 }
 
 TEST_F(MainWindow, DraggedThumbReportsEveryStep) {
   TJoyCntrl& w = openWithOutput();
   std::vector<int> seen;
-  QObject::connect(w.XCenter, &QScrollBar::actionTriggered,
+  QObject::connect(ui(w).XCenter, &QScrollBar::actionTriggered,
                    [&] { seen.push_back(records.xSlot.Center); });
-  w.XCenter->setSliderDown(true);
+  ui(w).XCenter->setSliderDown(true);
   for (int position : {6, 7, 8}) {
-    w.XCenter->setSliderPosition(position);  // what a drag does, step by step
+    ui(w).XCenter->setSliderPosition(position);  // what a drag does, step by step
   }
-  w.XCenter->setSliderDown(false);
+  ui(w).XCenter->setSliderDown(false);
   EXPECT_EQ(records.xSlot.Center, 8);
   EXPECT_EQ(services.offers, 0);  // nothing is sent until the stick moves
 }
@@ -125,9 +128,9 @@ TEST_F(MainWindow, DraggedThumbReportsEveryStep) {
 TEST_F(MainWindow, StartWithNoneOnlyRaisesStart) {
   writeSettings(kDefinitions);
   TJoyCntrl& w = open();
-  click(w.Start);
-  EXPECT_FALSE(w.Start->isChecked());
-  EXPECT_FALSE(w.Capturing);
+  click(ui(w).Start);
+  EXPECT_FALSE(ui(w).Start->isChecked());
+  EXPECT_FALSE(ui(w).Capturing);
   EXPECT_EQ(services.count("joy"), 0);
   EXPECT_EQ(records.xSlot.Template.ByteCount, 0);
 }
@@ -135,9 +138,9 @@ TEST_F(MainWindow, StartWithNoneOnlyRaisesStart) {
 TEST_F(MainWindow, StartWithoutAJoystick) {
   TJoyCntrl& w = openWithOutput();
   services.captureResult = JOYERR_UNPLUGGED;
-  click(w.Start);
-  EXPECT_FALSE(w.Capturing);
-  EXPECT_FALSE(w.Start->isChecked());
+  click(ui(w).Start);
+  EXPECT_FALSE(ui(w).Capturing);
+  EXPECT_FALSE(ui(w).Start->isChecked());
   EXPECT_TRUE(records.xSlot.Stop);
   EXPECT_TRUE(records.ySlot.Stop);
   EXPECT_EQ(records.xSlot.Template.ByteCount, 3);         // copied all the same
@@ -146,9 +149,9 @@ TEST_F(MainWindow, StartWithoutAJoystick) {
 
 TEST_F(MainWindow, StartAndStop) {
   TJoyCntrl& w = openWithOutput();
-  click(w.Start);
-  EXPECT_TRUE(w.Capturing);
-  EXPECT_TRUE(w.Start->isChecked());
+  click(ui(w).Start);
+  EXPECT_TRUE(ui(w).Capturing);
+  EXPECT_TRUE(ui(w).Start->isChecked());
   EXPECT_FALSE(records.xSlot.Stop);
   EXPECT_FALSE(records.ySlot.Stop);
   EXPECT_EQ(services.calls[0], "joySetCapture(" + std::to_string(w.nativeHandle()) + ",0,50,1)");
@@ -156,9 +159,9 @@ TEST_F(MainWindow, StartAndStop) {
 
   // Stop: both axes stop whatever the pause buttons show; the templates are copied again.
   records.xSlot.Template.Bytes[2] = 77;
-  click(w.Start);
-  EXPECT_FALSE(w.Capturing);
-  EXPECT_FALSE(w.Start->isChecked());
+  click(ui(w).Start);
+  EXPECT_FALSE(ui(w).Capturing);
+  EXPECT_FALSE(ui(w).Start->isChecked());
   EXPECT_EQ(services.calls.back(), "joyReleaseCapture(0)");
   EXPECT_TRUE(records.xSlot.Stop);
   EXPECT_TRUE(records.ySlot.Stop);
@@ -167,24 +170,24 @@ TEST_F(MainWindow, StartAndStop) {
 
 TEST_F(MainWindow, PauseWhileStoppedTakesEffectAtTheNextStart) {
   TJoyCntrl& w = openWithOutput();
-  click(w.xPause);
-  EXPECT_TRUE(w.xPause->isChecked());
+  click(ui(w).xPause);
+  EXPECT_TRUE(ui(w).xPause->isChecked());
   EXPECT_TRUE(records.xSlot.Stop);
-  click(w.xPause);
+  click(ui(w).xPause);
   EXPECT_TRUE(records.xSlot.Stop);  // stopped capture: still stopped
-  click(w.yPause);
-  click(w.Start);
+  click(ui(w).yPause);
+  click(ui(w).Start);
   EXPECT_FALSE(records.xSlot.Stop);
   EXPECT_TRUE(records.ySlot.Stop);
-  click(w.yPause);
+  click(ui(w).yPause);
   EXPECT_FALSE(records.ySlot.Stop);
 }
 
 TEST_F(MainWindow, ListChangeWhileCapturingCopiesAtOnce) {
   TJoyCntrl& w = openWithOutput();
-  click(w.Start);
+  click(ui(w).Start);
   records.xLastValue = 60;
-  choose(w.XControllers, 2);
+  choose(ui(w).XControllers, 2);
   EXPECT_EQ(records.xSlot.Template.Bytes[1], 7);  // Volume
   EXPECT_EQ(records.xLastValue, 60);
   // The same value as before is dropped, even with the new definition.
@@ -195,104 +198,104 @@ TEST_F(MainWindow, ListChangeWhileCapturingCopiesAtOnce) {
 
 TEST_F(MainWindow, PeriodChangedWhileCapturingRenewsTheCapture) {
   TJoyCntrl& w = openWithOutput();
-  click(w.Start);
+  click(ui(w).Start);
   services.calls.clear();
-  w.Period->setFocus();
-  QTest::keyClick(w.Period, Qt::Key_Up);
+  ui(w).Period->setFocus();
+  QTest::keyClick(ui(w).Period, Qt::Key_Up);
   EXPECT_EQ(records.PeriodValue, 60);
   EXPECT_EQ(services.calls, (std::vector<std::string>{
                                 "joyReleaseCapture(0)",
                                 "joySetCapture(" + std::to_string(w.nativeHandle()) + ",0,60,1)",
                                 "joySetThreshold(0,10)"}));
-  EXPECT_TRUE(w.Capturing);
+  EXPECT_TRUE(ui(w).Capturing);
 
-  click(w.Start);  // stop
+  click(ui(w).Start);  // stop
   services.calls.clear();
-  QTest::keyClick(w.Period, Qt::Key_Up);
+  QTest::keyClick(ui(w).Period, Qt::Key_Up);
   EXPECT_EQ(records.PeriodValue, 70);
   EXPECT_TRUE(services.calls.empty());
 }
 
 TEST_F(MainWindow, OnTopWhileStoppedStartsTheCapture) {
   TJoyCntrl& w = openWithOutput();
-  click(w.Start);
-  click(w.Start);  // stopped: both axes stopped
-  choose(w.XControllers, 2);
+  click(ui(w).Start);
+  click(ui(w).Start);  // stopped: both axes stopped
+  choose(ui(w).XControllers, 2);
   services.calls.clear();
-  click(w.OnTop);
+  click(ui(w).OnTop);
   EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-  EXPECT_TRUE(w.Capturing);
-  EXPECT_FALSE(w.Start->isChecked());
+  EXPECT_TRUE(ui(w).Capturing);
+  EXPECT_FALSE(ui(w).Start->isChecked());
   EXPECT_TRUE(records.xSlot.Stop);  // the axes stay as the last Start/Stop left them
   EXPECT_EQ(services.calls[0], "joyReleaseCapture(0)");
   EXPECT_EQ(services.calls[1], "joySetCapture(" + std::to_string(w.nativeHandle()) + ",0,50,1)");
   EXPECT_EQ(services.captureHandle, w.nativeHandle());
-  EXPECT_EQ(w.OutPuts->currentIndex(), 1);  // the lists keep their selections
-  EXPECT_EQ(w.XControllers->currentIndex(), 2);
+  EXPECT_EQ(ui(w).OutPuts->currentIndex(), 1);  // the lists keep their selections
+  EXPECT_EQ(ui(w).XControllers->currentIndex(), 2);
   EXPECT_EQ(services.count("midiOut"), 0);
 }
 
 TEST_F(MainWindow, StartAndOnTopFormAGroup) {
   TJoyCntrl& w = openWithOutput();
   services.captureResult = JOYERR_UNPLUGGED;
-  click(w.OnTop);
-  EXPECT_TRUE(w.OnTop->isChecked());
-  EXPECT_FALSE(w.Capturing);
+  click(ui(w).OnTop);
+  EXPECT_TRUE(ui(w).OnTop->isChecked());
+  EXPECT_FALSE(ui(w).Capturing);
 
   // Start while on top: Start goes down, On Top up, the window stays on top.
   services.captureResult = JOYERR_NOERROR;
-  click(w.Start);
-  EXPECT_TRUE(w.Start->isChecked());
-  EXPECT_FALSE(w.OnTop->isChecked());
-  EXPECT_TRUE(w.Capturing);
+  click(ui(w).Start);
+  EXPECT_TRUE(ui(w).Start->isChecked());
+  EXPECT_FALSE(ui(w).OnTop->isChecked());
+  EXPECT_TRUE(ui(w).Capturing);
   EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
   // On Top down again: the window is already on top; the capture is requested again and
   // Start goes up while the capture goes on.
   services.calls.clear();
-  click(w.OnTop);
-  EXPECT_TRUE(w.OnTop->isChecked());
-  EXPECT_FALSE(w.Start->isChecked());
-  EXPECT_TRUE(w.Capturing);
+  click(ui(w).OnTop);
+  EXPECT_TRUE(ui(w).OnTop->isChecked());
+  EXPECT_FALSE(ui(w).Start->isChecked());
+  EXPECT_TRUE(ui(w).Capturing);
   EXPECT_EQ(services.count("joySetCapture"), 1);
 
   // On Top up: back to the normal style, the capture requested once more.
-  click(w.OnTop);
+  click(ui(w).OnTop);
   EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-  EXPECT_TRUE(w.Capturing);
+  EXPECT_TRUE(ui(w).Capturing);
   EXPECT_EQ(services.count("joySetCapture"), 2);
 
   // The next Start acts on the capture, not on what the button showed: a stop.
-  click(w.Start);
-  EXPECT_FALSE(w.Capturing);
-  EXPECT_FALSE(w.Start->isChecked());
+  click(ui(w).Start);
+  EXPECT_FALSE(ui(w).Capturing);
+  EXPECT_FALSE(ui(w).Start->isChecked());
 }
 
 TEST_F(MainWindow, PanicWhileStoppedSendsNothing) {
   TJoyCntrl& w = openWithOutput();
-  click(w.Panic);
+  click(ui(w).Panic);
   EXPECT_EQ(services.offers, 0);
 }
 
 TEST_F(MainWindow, PanicWhileCapturingResetsAllChannelsThenStops) {
   TJoyCntrl& w = openWithOutput();
-  click(w.Start);
+  click(ui(w).Start);
   services.refuseMessages = 3;  // a busy output delays the first, loses nothing
-  click(w.Panic);
+  click(ui(w).Panic);
   std::vector<std::uint32_t> expected;
   for (std::uint32_t c = 0; c < 16; ++c) expected.push_back(0x79B0 + c);
   EXPECT_EQ(services.sent, expected);
-  EXPECT_FALSE(w.Capturing);
-  EXPECT_FALSE(w.Start->isChecked());
+  EXPECT_FALSE(ui(w).Capturing);
+  EXPECT_FALSE(ui(w).Start->isChecked());
 }
 
 TEST_F(MainWindow, PanicWithADeadOutputEndsAfterTheBound) {
   TJoyCntrl& w = openWithOutput();
-  click(w.Start);
+  click(ui(w).Start);
   services.refuseAllMessages = true;
-  click(w.Panic);
+  click(ui(w).Panic);
   EXPECT_TRUE(services.sent.empty());
-  EXPECT_FALSE(w.Capturing);
+  EXPECT_FALSE(ui(w).Capturing);
 }
 
 TEST_F(MainWindow, OpenFailureShowsOneBoxAndReturnsToNone) {
@@ -301,25 +304,25 @@ TEST_F(MainWindow, OpenFailureShowsOneBoxAndReturnsToNone) {
   services.openResult = MMSYSERR_ALLOCATED;
   services.errorTexts[MMSYSERR_ALLOCATED] = "The device is in use.";
   BoxAnswerer answerer;
-  choose(w.OutPuts, 2);
+  choose(ui(w).OutPuts, 2);
   EXPECT_EQ(answerer.boxes, std::vector<std::string>{"MidiOutPut error: |The device is in use."});
-  EXPECT_EQ(w.OutPuts->currentIndex(), 0);
-  EXPECT_EQ(w.MidiOut, 0u);
+  EXPECT_EQ(ui(w).OutPuts->currentIndex(), 0);
+  EXPECT_EQ(ui(w).MidiOut, 0u);
   EXPECT_EQ(services.count("joyReleaseCapture"), 0);  // "None" was not chosen by the user
   EXPECT_EQ(services.count("midiOutOpen"), 1);
 }
 
 TEST_F(MainWindow, OpenFailureWhileCapturingKeepsTheCapture) {
   TJoyCntrl& w = openWithOutput();
-  click(w.Start);
+  click(ui(w).Start);
   services.openResult = 300;  // no text for it
   BoxAnswerer answerer;
-  choose(w.OutPuts, 2);
+  choose(ui(w).OutPuts, 2);
   EXPECT_EQ(answerer.boxes, std::vector<std::string>{"MidiOutPut error: |Unknown Error 012C"});
-  EXPECT_TRUE(w.Capturing);
-  EXPECT_TRUE(w.Start->isChecked());
+  EXPECT_TRUE(ui(w).Capturing);
+  EXPECT_TRUE(ui(w).Start->isChecked());
   services.openResult = MMSYSERR_NOERROR;
-  choose(w.OutPuts, 3);
+  choose(ui(w).OutPuts, 3);
   services.post(MM_JOY1MOVE, 0, 65535);  // sent at once, without a click on Start
   settle();
   EXPECT_FALSE(services.sent.empty());
@@ -327,7 +330,7 @@ TEST_F(MainWindow, OpenFailureWhileCapturingKeepsTheCapture) {
 
 TEST_F(MainWindow, ASecondDeviceClosesTheFirstBeforeOpening) {
   TJoyCntrl& w = openWithOutput();
-  choose(w.OutPuts, 3);
+  choose(ui(w).OutPuts, 3);
   EXPECT_EQ(services.calls,
             (std::vector<std::string>{"midiOutReset(0)", "midiOutClose(0)", "midiOutOpen(2)"}));
   EXPECT_EQ(services.openOutputs.size(), 1u);
@@ -339,58 +342,58 @@ TEST_F(MainWindow, ResetAndCloseFailuresAreShownAndTheOutputIsGone) {
   services.closeResult = MMSYSERR_INVALHANDLE;
   services.errorTexts[MMSYSERR_NODRIVER] = "No driver.";
   BoxAnswerer answerer;
-  choose(w.OutPuts, 0);
+  choose(ui(w).OutPuts, 0);
   EXPECT_EQ(answerer.boxes, (std::vector<std::string>{"midiOutReset|No driver.",
                                                       "midiOutClose|Unknown Error 0005"}));
-  EXPECT_EQ(w.MidiOut, 0u);
+  EXPECT_EQ(ui(w).MidiOut, 0u);
 }
 
 TEST_F(MainWindow, NoneStopsTheCapture) {
   TJoyCntrl& w = openWithOutput();
-  click(w.Start);
-  choose(w.OutPuts, 0);
+  click(ui(w).Start);
+  choose(ui(w).OutPuts, 0);
   EXPECT_EQ(services.calls.back(), "joyReleaseCapture(0)");
-  EXPECT_FALSE(w.Capturing);
-  EXPECT_FALSE(w.Start->isChecked());
-  EXPECT_EQ(w.MidiOut, 0u);
+  EXPECT_FALSE(ui(w).Capturing);
+  EXPECT_FALSE(ui(w).Start->isChecked());
+  EXPECT_EQ(ui(w).MidiOut, 0u);
 }
 
 TEST_F(MainWindow, JoystickMessagesFlowThroughTheEventQueue) {
   TJoyCntrl& w =
       openWithOutput("[VerticalAxis]\nyControllerID=1\nyReverse=0\n[Button1]\nb1Channel=3\n");
-  click(w.Start);
+  click(ui(w).Start);
   services.post(MM_JOY1MOVE, 0, 0 | 49152u << 16);
   EXPECT_TRUE(services.sent.empty());  // queued, not handled inside the post
   settle();
   EXPECT_EQ(services.sent, (std::vector<std::uint32_t>{0x5F78E0}));  // x 0 repeats the start value
-  EXPECT_EQ(w.Test1->text(), "4089");
+  EXPECT_EQ(ui(w).Test1->text(), "4089");
   services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1, 0);
   settle();
   EXPECT_EQ(services.sent.back(), 0x7F40B2u);
-  EXPECT_EQ(w.Test->text(), "On");
+  EXPECT_EQ(ui(w).Test->text(), "On");
   services.post(MM_JOY1BUTTONUP, JOY_BUTTON1CHG, 0);
   settle();
   EXPECT_EQ(services.sent.back(), 0x0040B2u);
-  EXPECT_EQ(w.Test->text(), "Off");
+  EXPECT_EQ(ui(w).Test->text(), "Off");
 }
 
 TEST_F(MainWindow, GateButtonMovesThePauseButtonWithoutItsHandler) {
   TJoyCntrl& w = openWithOutput("[Button2]\nb2ControllerID=1\n");
-  click(w.Start);
+  click(ui(w).Start);
   services.post(MM_JOY1BUTTONUP, JOY_BUTTON2CHG, 0);
   settle();
-  EXPECT_TRUE(w.xPause->isChecked());
+  EXPECT_TRUE(ui(w).xPause->isChecked());
   EXPECT_TRUE(records.xSlot.Stop);
-  EXPECT_EQ(w.Test1->text(), "Off");
+  EXPECT_EQ(ui(w).Test1->text(), "Off");
   services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON2CHG, 0);
   settle();
-  EXPECT_FALSE(w.xPause->isChecked());
+  EXPECT_FALSE(ui(w).xPause->isChecked());
   EXPECT_FALSE(records.xSlot.Stop);
 }
 
 TEST_F(MainWindow, CloseReleasesClosesAndSavesInThisOrder) {
   TJoyCntrl& w = openWithOutput();
-  click(w.Start);
+  click(ui(w).Start);
   services.calls.clear();
   w.close();
   EXPECT_EQ(services.calls, (std::vector<std::string>{"joyReleaseCapture(0)", "midiOutReset(0)",
@@ -430,20 +433,20 @@ TEST_F(MainWindow, TheLoadShowsWhatTheControlsTake) {
                 "[VerticalAxis]\nyChannel=257\nyControllerID=9\n"
                 "[Button1]\nb1Channel=17\n");
   TJoyCntrl& w = open();
-  EXPECT_EQ(w.Resolution->value(), 10);  // missing: the default 0 raised to the bound
+  EXPECT_EQ(ui(w).Resolution->value(), 10);  // missing: the default 0 raised to the bound
   EXPECT_EQ(records.ResolutionValue, 10);
-  EXPECT_EQ(w.Period->value(), 10);
+  EXPECT_EQ(ui(w).Period->value(), 10);
   EXPECT_EQ(records.PeriodValue, 5);
-  EXPECT_EQ(w.xChan->selectedIndex(), 15);
+  EXPECT_EQ(ui(w).xChan->selectedIndex(), 15);
   EXPECT_EQ(records.xSlot.Channel, 15);
-  EXPECT_EQ(w.YChan->selectedIndex(), 0);
-  EXPECT_EQ(w.b1Chan->selectedIndex(), 15);
-  EXPECT_EQ(w.XCenter->value(), 10);
+  EXPECT_EQ(ui(w).YChan->selectedIndex(), 0);
+  EXPECT_EQ(ui(w).b1Chan->selectedIndex(), 15);
+  EXPECT_EQ(ui(w).XCenter->value(), 10);
   EXPECT_EQ(records.xSlot.Center, 20);
-  EXPECT_FALSE(w.xRev->isChecked());
-  EXPECT_TRUE(w.yRev->isChecked());
-  EXPECT_TRUE(w.xPause->isChecked());
-  EXPECT_EQ(w.YControllers->currentIndex(), -1);
+  EXPECT_FALSE(ui(w).xRev->isChecked());
+  EXPECT_TRUE(ui(w).yRev->isChecked());
+  EXPECT_TRUE(ui(w).xPause->isChecked());
+  EXPECT_EQ(ui(w).YControllers->currentIndex(), -1);
   w.close();
   const std::string saved = readSettings();
   for (const char* key :

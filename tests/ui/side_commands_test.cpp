@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QPointer>
 #include <QRadioButton>
 
 #include "WindowFixture.h"
@@ -34,20 +35,20 @@ class SideCommands : public WindowTest {
 
 TEST_F(SideCommands, F1OpensTheTopicOfTheFocusedControlOrItsGroup) {
   TJoyCntrl& w = open();
-  QRadioButton* channelEntry = w.YChan->findChildren<QRadioButton*>().at(4);
+  QRadioButton* channelEntry = ui(w).YChan->findChildren<QRadioButton*>().at(4);
   pressF1(channelEntry);  // the entry has no topic; its group has 3
   EXPECT_EQ(HelpShown(), HelpPage(3));
-  pressF1(w.Resolution);
+  pressF1(ui(w).Resolution);
   EXPECT_EQ(HelpShown(), HelpPage(7));
-  pressF1(w.XSens);
+  pressF1(ui(w).XSens);
   EXPECT_EQ(HelpShown(), HelpPage(5));
 }
 
 TEST_F(SideCommands, F1OnAControlWithoutATopicDoesNothing) {
   TJoyCntrl& w = open();
-  pressF1(w.AboutButton);
+  pressF1(ui(w).AboutButton);
   EXPECT_TRUE(HelpShown().isEmpty());
-  pressF1(w.Help);
+  pressF1(ui(w).Help);
   EXPECT_TRUE(HelpShown().isEmpty());
 }
 
@@ -66,7 +67,7 @@ TEST_F(SideCommands, EveryHelpContextOfTheWindowHasATopic) {
 
 TEST_F(SideCommands, HelpShowsTheContents) {
   TJoyCntrl& w = open();
-  click(w.Help);
+  click(ui(w).Help);
   EXPECT_EQ(HelpShown(), HelpPage(0));
 }
 
@@ -81,19 +82,19 @@ TEST_F(SideCommands, AboutThenOkLeavesTheWindowActiveAndUnchanged) {
     EXPECT_TRUE(about.isVisible());
     QTest::keyClick(&about, Qt::Key_Return);
   });
-  click(w.AboutButton);
+  click(ui(w).AboutButton);
   EXPECT_FALSE(about.isVisible());
   QTRY_VERIFY(w.isActiveWindow());
-  EXPECT_EQ(w.XControllers->count(), 1);
-  EXPECT_EQ(w.b1Controllers->count(), 1);
-  EXPECT_EQ(w.OutPuts->count(), 4);
+  EXPECT_EQ(ui(w).XControllers->count(), 1);
+  EXPECT_EQ(ui(w).b1Controllers->count(), 1);
+  EXPECT_EQ(ui(w).OutPuts->count(), 4);
 }
 
 TEST_F(SideCommands, JoystickMessagesAreHandledWhileTheAboutBoxIsOpen) {
   writeSettings("[Controllers]\n1=SLIDER Mod 176 1 L B 0 T 127\n");
   TJoyCntrl& w = open();
-  choose(w.OutPuts, 1);
-  click(w.Start);
+  choose(ui(w).OutPuts, 1);
+  click(ui(w).Start);
   TAboutBox about(&w);
   w.setAboutBox(&about);
   QTimer::singleShot(0, [&] {
@@ -102,7 +103,7 @@ TEST_F(SideCommands, JoystickMessagesAreHandledWhileTheAboutBoxIsOpen) {
     QTRY_VERIFY(!services.sent.empty());
     QTest::keyClick(&about, Qt::Key_Return);
   });
-  click(w.AboutButton);
+  click(ui(w).AboutButton);
   EXPECT_EQ(services.sent.front(), 0x7801B0u);
 }
 
@@ -113,25 +114,25 @@ JoystickTestWindow* TestWindowOf(TJoyCntrl& w) {
 TEST_F(SideCommands, JoySetupWhileCapturingLeavesTheCaptureOn) {
   writeSettings("[Controllers]\n1=SLIDER Mod 176 1 L B 0 T 127\n");
   TJoyCntrl& w = open();
-  choose(w.OutPuts, 1);
-  click(w.Start);
+  choose(ui(w).OutPuts, 1);
+  click(ui(w).Start);
   services.calls.clear();
-  click(w.JoySetup);
+  click(ui(w).JoySetup);
   ASSERT_NE(TestWindowOf(w), nullptr);
   EXPECT_TRUE(TestWindowOf(w)->isVisible());
-  EXPECT_TRUE(w.Capturing);
-  EXPECT_TRUE(w.Start->isChecked());
+  EXPECT_TRUE(ui(w).Capturing);
+  EXPECT_TRUE(ui(w).Start->isChecked());
   EXPECT_EQ(services.count("joySetCapture") + services.count("joyReleaseCapture"), 0);
   // The main window goes on working beside it.
   services.post(MM_JOY1MOVE, 0, 65535);
   QTRY_VERIFY(!services.sent.empty());
-  click(w.JoySetup);  // a second click brings the same window back
+  click(ui(w).JoySetup);  // a second click brings the same window back
   EXPECT_EQ(w.findChildren<JoystickTestWindow*>().size(), 1);
 }
 
 TEST_F(SideCommands, TheTestWindowFollowsTheJoysticksLive) {
   TJoyCntrl& w = open();
-  click(w.JoySetup);
+  click(ui(w).JoySetup);
   JoystickTestWindow* test = TestWindowOf(w);
   ASSERT_NE(test, nullptr);
   EXPECT_EQ(test->shownState(),
@@ -147,6 +148,25 @@ TEST_F(SideCommands, TheTestWindowFollowsTheJoysticksLive) {
 
   services.joysticks.clear();  // unplugged
   QTRY_VERIFY(test->shownState().join("").startsWith("No joystick"));
+}
+
+TEST_F(SideCommands, AJoystickWithUnreadableCapabilitiesKeepsTheRowsInStep) {
+  services.joysticks.push_back({"Broken", 2, 2, {}});
+  services.joysticks[0].capsUnreadable = true;
+  services.joysticks.push_back({"Gamepad", 2, 1, {}});
+  services.joysticks[1].state.axes[0] = 123;
+  TJoyCntrl& w = open();
+  click(ui(w).JoySetup);
+  JoystickTestWindow* test = TestWindowOf(w);
+  ASSERT_NE(test, nullptr);
+  QTRY_COMPARE(test->shownState(), (QStringList{"(capabilities cannot be read): axes ; buttons ",
+                                                "Gamepad: axes 123 0; buttons up"}));
+  // Polling leaves the rows as they are instead of building them anew each time.
+  const QPointer<QGroupBox> row = test->findChild<QGroupBox*>();
+  ASSERT_FALSE(row.isNull());
+  services.joysticks[1].state.dwButtons = 1;
+  QTRY_COMPARE(test->shownState().value(1), QString("Gamepad: axes 123 0; buttons down"));
+  EXPECT_FALSE(row.isNull());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "support/VirtualStick.h"
+#include "support/WindowControls.h"
 #include "system/SystemServices.h"
 #include "ui/AboutBox.h"
 #include "ui/HelpViewer.h"
@@ -26,6 +27,7 @@
 #include "ui/Resources.h"
 
 namespace {
+using korvane::test::ui;
 
 int Usage() {
   std::fputs(
@@ -69,8 +71,8 @@ bool MainWindow(const QString& settings, const QString& file) {
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return false;
   QTest::qWait(200);  // the initialisation runs from the event loop
-  if (window.OutPuts->count() > 1) {
-    window.OutPuts->setCurrentIndex(1);
+  if (ui(window).OutPuts->count() > 1) {
+    ui(window).OutPuts->setCurrentIndex(1);
     window.OutPutsChange();
   }
   const bool ok = Grab(window, file);

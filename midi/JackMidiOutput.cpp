@@ -34,21 +34,6 @@ constexpr auto kConnectBound = std::chrono::milliseconds(200);
 
 }  // namespace
 
-std::vector<std::string> JackMidiDestinations(bool& present) {
-  std::vector<std::string> names;
-  jack_status_t status{};
-  const auto client = JackClient::open(kClientName, status);
-  present = client != nullptr;
-  if (!client) return names;
-  const std::lock_guard lock(JackLock());
-  if (const char** ports =
-          jack_get_ports(client->get(), nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
-    for (const char** p = ports; *p; ++p) names.emplace_back(*p);
-    jack_free(ports);
-  }
-  return names;
-}
-
 std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destination,
                                                      MMResult& result) {
   std::unique_ptr<JackMidiOutput> out(new JackMidiOutput);

@@ -23,11 +23,6 @@
 
 namespace korvane::midi {
 
-// Full names ("client:port") of the MIDI inputs of the clients of the running JACK
-// server; empty when no server runs. Sets `present` when a server answered. Never
-// starts a server.
-std::vector<std::string> JackMidiDestinations(bool& present);
-
 class JackMidiOutput final : public MidiPort {
  public:
   // Opens a client connected to `destination`, or unconnected when it is empty.

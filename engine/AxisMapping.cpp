@@ -1,20 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/AxisMapping.h"
 
+#include <algorithm>
+
 #include "engine/Arithmetic.h"
 #include "engine/TemplateOutput.h"
 
 namespace korvane {
 
-std::int32_t AxisValue(std::uint16_t position, const ControlSlot& slot, Axis axis) {
+namespace {
+
+constexpr std::int32_t kMiddlePosition = 32768;
+
+// The stepped curve at d = p - HalfSpan. Each quotient is formed before it is
+// multiplied, so the value moves in steps.
+std::int32_t SteppedValue(std::int32_t d, const ControlSlot& slot, Axis axis) {
   const ControllerTemplate& t = slot.Template;
-  const std::uint32_t pos = slot.Reverse ? 65535u - position : position;
-  // 14 bits when the template has a high place, else 7.
-  const auto p = static_cast<std::int32_t>(t.HighSlot != 0 ? pos >> 2 : pos >> 9);
-  const std::int32_t d = WrapSub(p, t.HalfSpan);
   const std::int32_t full = WrapMul(2, t.HalfSpan);
   const std::int32_t offCenter = 5 - static_cast<std::int32_t>(slot.Center);
-  // Each quotient is formed before it is multiplied, so the value moves in steps.
   std::int32_t v = WrapMul(d / 10, slot.Sensitivity);
   v = WrapAdd(v, WrapMul(offCenter < 0 ? -offCenter : offCenter, d / 5));
   v = WrapAdd(v, WrapMul(full / 10, slot.Center));
@@ -31,14 +34,84 @@ std::int32_t AxisValue(std::uint16_t position, const ControlSlot& slot, Axis axi
   return v;
 }
 
+std::int32_t SteppedAt(std::uint16_t position, const ControlSlot& slot, Axis axis) {
+  // 14 bits when the template has a high place, else 7.
+  const auto p =
+      static_cast<std::int32_t>(slot.Template.HighSlot != 0 ? position >> 2 : position >> 9);
+  return SteppedValue(WrapSub(p, slot.Template.HalfSpan), slot, axis);
+}
+
+// Top - Bottom, at least 0 and at most what a value can hold.
+std::int64_t FineSpan(const ControllerTemplate& t) {
+  return std::clamp<std::int64_t>(std::int64_t{t.Top} - t.Bottom, 0, INT32_MAX);
+}
+
+// The same curve as the stepped one, in exact fractions: the middle of the travel gives
+// Center tenths of the span, and the gain is Sensitivity tenths plus |5 - Center| fifths,
+// so range 10 at centre 5 sweeps Bottom to Top over the whole travel, each value on an
+// equal share of it. `offset` is the position less the middle, -32768 to 32767. All
+// products stay below 2^58.
+std::int32_t FineValue(std::int32_t offset, const ControlSlot& slot) {
+  const ControllerTemplate& t = slot.Template;
+  const std::int64_t span = FineSpan(t);
+  const std::int64_t values = span + 1;
+  const std::int64_t center = slot.Center;
+  const std::int64_t offCenter = center > 5 ? center - 5 : 5 - center;
+  const std::int64_t gainTenths = slot.Sensitivity + 2 * offCenter;
+  const std::int64_t numerator = values * center * 65536 + gainTenths * values * offset;
+  constexpr std::int64_t kDenominator = 10 * 65536;
+  // Division rounding down, also below zero, so every value gets an equal share.
+  std::int64_t v = numerator / kDenominator;
+  if (numerator % kDenominator < 0) --v;
+  return static_cast<std::int32_t>(t.Bottom + std::clamp<std::int64_t>(v, 0, span));
+}
+
+// The value at the middle of the travel, whatever the reversal.
+std::int32_t CenterValue(const ControlSlot& slot, Axis axis) {
+  return slot.FineSteps ? FineValue(0, slot) : SteppedValue(0, slot, axis);
+}
+
+// Moves a position outside the dead zone so that the rest of the travel starts at the
+// middle and still ends at 0 and 65535: no jump at the zone's edge.
+std::uint16_t BeyondDeadZone(std::uint16_t position, std::uint32_t zone) {
+  const std::uint32_t pos = position;
+  if (pos > kMiddlePosition) {
+    constexpr std::uint32_t kHalf = 65535 - kMiddlePosition;
+    return static_cast<std::uint16_t>(kMiddlePosition +
+                                      (pos - kMiddlePosition - zone) * kHalf / (kHalf - zone));
+  }
+  constexpr std::uint32_t kHalf = kMiddlePosition;
+  return static_cast<std::uint16_t>(kMiddlePosition -
+                                    (kMiddlePosition - pos - zone) * kHalf / (kHalf - zone));
+}
+
+}  // namespace
+
+std::int32_t AxisValue(std::uint16_t position, const ControlSlot& slot, Axis axis) {
+  if (slot.DeadZone != 0) {
+    const std::int32_t distance = position - kMiddlePosition;
+    if ((distance < 0 ? -distance : distance) <= slot.DeadZone) return CenterValue(slot, axis);
+    position = BeyondDeadZone(position, slot.DeadZone);
+  }
+  if (slot.Reverse) position = static_cast<std::uint16_t>(65535 - position);
+  if (slot.FineSteps) return FineValue(position - kMiddlePosition, slot);
+  return SteppedAt(position, slot, axis);
+}
+
+std::int32_t AxisMiddle(const ControlSlot& slot) {
+  if (!slot.FineSteps) return slot.Template.HalfSpan;
+  return static_cast<std::int32_t>(slot.Template.Bottom + (FineSpan(slot.Template) + 1) / 2);
+}
+
 namespace {
 
-void AxisStep(std::uint16_t position, Axis axis, ControlSlot& slot, std::int32_t& lastValue,
-              StatusLabel label, MultimediaServices& services, MidiOutHandle out,
-              StatusView& view) {
-  if (slot.Stop) return;
+// Maps, filters, writes and sends one axis; true when a new value went out, whose status
+// text is then in `shown`.
+bool AxisStep(std::uint16_t position, Axis axis, ControlSlot& slot, std::int32_t& lastValue,
+              MultimediaServices& services, MidiOutHandle out, StatusText& shown) {
+  if (slot.Stop) return false;
   const std::int32_t v = AxisValue(position, slot, axis);
-  if (v == lastValue) return;
+  if (v == lastValue) return false;
   lastValue = v;
   ControllerTemplate& t = slot.Template;
   if (t.LowSlot < kTemplateBytes) t.Bytes[t.LowSlot] = static_cast<std::uint8_t>(v & 0x7F);
@@ -46,7 +119,8 @@ void AxisStep(std::uint16_t position, Axis axis, ControlSlot& slot, std::int32_t
     t.Bytes[t.HighSlot] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) >> 7) & 0x7F);
   }
   SendTemplate(slot, services, out);
-  view.setStatusText(label, FormatStatus(WrapSub(v, t.HalfSpan)).view());
+  shown = FormatStatus(WrapSub(v, AxisMiddle(slot)));
+  return true;
 }
 
 }  // namespace
@@ -54,10 +128,23 @@ void AxisStep(std::uint16_t position, Axis axis, ControlSlot& slot, std::int32_t
 void JoyMove(Records& records, MultimediaServices& services, MidiOutHandle out,
              std::uint32_t lParam, StatusView& view) {
   if (out == 0) return;
-  AxisStep(static_cast<std::uint16_t>(lParam & 0xFFFF), Axis::Horizontal, records.xSlot,
-           records.xLastValue, StatusLabel::Test, services, out, view);
-  AxisStep(static_cast<std::uint16_t>(lParam >> 16), Axis::Vertical, records.ySlot,
-           records.yLastValue, StatusLabel::Test1, services, out, view);
+  StatusText shown;
+  if (AxisStep(static_cast<std::uint16_t>(lParam & 0xFFFF), Axis::Horizontal, records.xSlot,
+               records.xLastValue, services, out, shown))
+    view.setStatusText(StatusLabel::Test, shown.view());
+  if (AxisStep(static_cast<std::uint16_t>(lParam >> 16), Axis::Vertical, records.ySlot,
+               records.yLastValue, services, out, shown))
+    view.setStatusText(StatusLabel::Test1, shown.view());
+}
+
+void JoyAxisMove(Records& records, MultimediaServices& services, MidiOutHandle out, unsigned axis,
+                 std::uint16_t position, StatusView& view) {
+  if (out == 0) return;
+  FurtherInput* input = records.further(InputKind::Axis, axis);
+  if (!input) return;
+  StatusText shown;
+  if (AxisStep(position, Axis::Horizontal, input->Slot, input->LastValue, services, out, shown))
+    view.setInputStatus(InputKind::Axis, axis, shown.view());
 }
 
 }  // namespace korvane

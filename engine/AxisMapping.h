@@ -10,14 +10,25 @@
 
 namespace korvane {
 
-// The value of one axis at `position` through the slot's template, range, centre and
-// reversal: 0 to 2 x HalfSpan. The axis matters only for the clamp.
+// The value of one axis at `position` through the slot's template, range, centre,
+// reversal, fine steps and dead zone. Stepped (the default): 0 to 2 x HalfSpan, in
+// tenths of the range. Fine steps: every value from Bottom to Top. The axis matters only
+// for the stepped clamp.
 std::int32_t AxisValue(std::uint16_t position, const ControlSlot& slot, Axis axis);
+
+// What an axis's status text counts from: HalfSpan for the stepped curve, the middle of
+// Bottom to Top for fine steps.
+std::int32_t AxisMiddle(const ControlSlot& slot);
 
 // The movement handler's work for MM_JOY1MOVE: for each axis not stopped, horizontal
 // first, its value is sent and shown unless it repeats the axis's last value.
 // Does nothing while no output is open.
 void JoyMove(Records& records, MultimediaServices& services, MidiOutHandle out,
              std::uint32_t lParam, StatusView& view);
+
+// The same for one further axis (numbered from 0: 2 is the third); the main window's two
+// and numbers past the last are passed over.
+void JoyAxisMove(Records& records, MultimediaServices& services, MidiOutHandle out, unsigned axis,
+                 std::uint16_t position, StatusView& view);
 
 }  // namespace korvane

@@ -7,7 +7,8 @@ namespace korvane {
 
 namespace {
 
-void ButtonStep(Records& records, ControlSlot& slot, StatusLabel label, ButtonEvent event,
+// Sends the button's value, or opens or closes the gate its definition names.
+void ButtonStep(Records& records, ControlSlot& slot, ButtonEvent event,
                 MultimediaServices& services, MidiOutHandle out, StatusView& view) {
   const bool press = event == ButtonEvent::Press;
   ControllerTemplate& t = slot.Template;
@@ -23,7 +24,10 @@ void ButtonStep(Records& records, ControlSlot& slot, StatusLabel label, ButtonEv
     }
     SendTemplate(slot, services, out);
   }
-  view.setStatusText(label, press ? "On" : "Off");
+}
+
+std::string_view ButtonText(ButtonEvent event) {
+  return event == ButtonEvent::Press ? "On" : "Off";
 }
 
 }  // namespace
@@ -31,10 +35,23 @@ void ButtonStep(Records& records, ControlSlot& slot, StatusLabel label, ButtonEv
 void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out,
                std::uint32_t wParam, ButtonEvent event, StatusView& view) {
   if (out == 0) return;
-  if (wParam & JOY_BUTTON1CHG)
-    ButtonStep(records, records.b1Slot, StatusLabel::Test, event, services, out, view);
-  if (wParam & JOY_BUTTON2CHG)
-    ButtonStep(records, records.b2Slot, StatusLabel::Test1, event, services, out, view);
+  if (wParam & JOY_BUTTON1CHG) {
+    ButtonStep(records, records.b1Slot, event, services, out, view);
+    view.setStatusText(StatusLabel::Test, ButtonText(event));
+  }
+  if (wParam & JOY_BUTTON2CHG) {
+    ButtonStep(records, records.b2Slot, event, services, out, view);
+    view.setStatusText(StatusLabel::Test1, ButtonText(event));
+  }
+}
+
+void JoyInputButton(Records& records, MultimediaServices& services, MidiOutHandle out,
+                    InputKind kind, unsigned index, ButtonEvent event, StatusView& view) {
+  if (out == 0 || kind == InputKind::Axis) return;
+  FurtherInput* input = records.further(kind, index);
+  if (!input) return;
+  ButtonStep(records, input->Slot, event, services, out, view);
+  view.setInputStatus(kind, index, ButtonText(event));
 }
 
 }  // namespace korvane

@@ -20,4 +20,10 @@ enum class ButtonEvent { Press, Release };
 void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out,
                std::uint32_t wParam, ButtonEvent event, StatusView& view);
 
+// The same step for one further button (numbered from 0: 2 is the third) or hat direction
+// (hat * 4 + direction): its definition is sent, or it gates an axis like any button.
+// The main window's two buttons and numbers past the last are passed over.
+void JoyInputButton(Records& records, MultimediaServices& services, MidiOutHandle out,
+                    InputKind kind, unsigned index, ButtonEvent event, StatusView& view);
+
 }  // namespace korvane

@@ -17,6 +17,17 @@ void CopyTemplates(Records& records, const ListSelection& selection) {
   CopyTemplate(records.ySlot, records.SliderTemplates, selection.y);
   CopyTemplate(records.b1Slot, records.ButtonTemplates, selection.b1);
   CopyTemplate(records.b2Slot, records.ButtonTemplates, selection.b2);
+  for (FurtherInput& axis : records.furtherAxes)
+    CopyTemplate(axis.Slot, records.SliderTemplates, axis.Controller);
+  for (FurtherInput& button : records.furtherButtons)
+    CopyTemplate(button.Slot, records.ButtonTemplates, button.Controller);
+  for (FurtherInput& direction : records.hatDirections)
+    CopyTemplate(direction.Slot, records.ButtonTemplates, direction.Controller);
+}
+
+void ApplyFurtherStopRule(Records& records, bool capturing) {
+  for (FurtherInput& axis : records.furtherAxes)
+    ApplyStopRule(axis.Slot, axis.PauseDown, capturing);
 }
 
 int SendPanic(MultimediaServices& services, MidiOutHandle out) {

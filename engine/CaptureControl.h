@@ -22,8 +22,12 @@ struct ListSelection {
   int x, y, b1, b2;
 };
 
-// Copies the selected definitions into the four slots, horizontal axis first.
+// Copies the selected definitions into the four slots, horizontal axis first, and the
+// chosen definitions of the further inputs into theirs.
 void CopyTemplates(Records& records, const ListSelection& selection);
+
+// The stop rule for every further axis, from its own pause button.
+void ApplyFurtherStopRule(Records& records, bool capturing);
 
 // Sends "reset all controllers" on channels 1 to 16, in order, each offered as
 // OfferShortMsg offers it. Returns how many went out.

@@ -29,6 +29,8 @@ struct ControlSlot {
   bool Reverse = false;
   bool Stop = false;              // the axis is paused
   std::uint8_t ControllerID = 0;  // the definition the settings file names for this input
+  bool FineSteps = false;         // the axis curve at full resolution instead of in tenths
+  std::uint16_t DeadZone = 0;     // positions this close to the middle send the centre value
 };
 
 using TemplateTable = std::array<ControllerTemplate, kTemplateCount>;
@@ -42,6 +44,35 @@ inline void CopyTemplate(ControlSlot& slot, const TemplateTable& table, int inde
 
 enum class Axis { Horizontal, Vertical };
 
+// Inputs beyond the two axes and two buttons of the main window. Axes and buttons are
+// numbered from 0 as the joystick numbers them (axis 2 is the third); a hat direction
+// is hat * 4 + direction.
+enum class InputKind : std::uint8_t { Axis, Button, HatDirection };
+enum class HatDirection : std::uint8_t { Up, Right, Down, Left };
+
+constexpr int kMainInputs = 2;  // axes and buttons the main window plays
+constexpr int kAxisCount = 8;
+constexpr int kButtonCount = 32;
+constexpr int kHatCount = 4;
+constexpr int kHatDirectionCount = 4 * kHatCount;
+
+// One further input: its slot, the definition chosen for it and, for an axis, its pause
+// button and its last value. Nothing is chosen at first, so nothing is sent.
+// An axis at the window's defaults: full range, centred.
+constexpr ControlSlot AxisDefaults() {
+  ControlSlot slot;
+  slot.Sensitivity = 10;
+  slot.Center = 5;
+  return slot;
+}
+
+struct FurtherInput {
+  ControlSlot Slot = AxisDefaults();
+  std::int16_t Controller = -1;  // index into the definition table; -1: none
+  bool PauseDown = false;
+  std::int32_t LastValue = 0;
+};
+
 // The records that live for the whole run: definitions, the four slots, the axis memory
 // and the capture parameters.
 struct Records {
@@ -52,8 +83,26 @@ struct Records {
   std::int32_t yLastValue = 0;
   std::uint16_t ResolutionValue = 600;  // joystick movement threshold
   std::uint16_t PeriodValue = 50;       // joystick polling period, milliseconds
+  std::array<FurtherInput, kAxisCount - kMainInputs> furtherAxes{};
+  std::array<FurtherInput, kButtonCount - kMainInputs> furtherButtons{};
+  std::array<FurtherInput, kHatDirectionCount> hatDirections{};
 
   ControlSlot& axisSlot(Axis axis) { return axis == Axis::Horizontal ? xSlot : ySlot; }
+  // The further input `index` of `kind`; null for the main window's four and for
+  // numbers past the last.
+  FurtherInput* further(InputKind kind, unsigned index) {
+    switch (kind) {
+      case InputKind::Axis:
+        return index >= kMainInputs && index < kAxisCount ? &furtherAxes[index - kMainInputs]
+                                                          : nullptr;
+      case InputKind::Button:
+        return index >= kMainInputs && index < kButtonCount ? &furtherButtons[index - kMainInputs]
+                                                            : nullptr;
+      case InputKind::HatDirection:
+        return index < kHatDirectionCount ? &hatDirections[index] : nullptr;
+    }
+    return nullptr;
+  }
 };
 
 }  // namespace korvane

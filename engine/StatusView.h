@@ -18,6 +18,8 @@ class StatusView {
   virtual void setStatusText(StatusLabel label, std::string_view text) = 0;
   // Shows a pause button down or up; runs no click handler.
   virtual void setPauseDown(Axis axis, bool down) = 0;
+  // The status text of a further input; the main window has no place for it.
+  virtual void setInputStatus(InputKind, unsigned /*index*/, std::string_view /*text*/) {}
 
  protected:
   ~StatusView() = default;

@@ -14,6 +14,8 @@ inline constexpr std::string_view kJackSuffix = " (JACK)";
 inline constexpr std::string_view kAlsaSuffix = " (ALSA)";
 // The entry of our own port, which other programs see as "Korvane:midi_out".
 inline constexpr std::string_view kVirtualEntry = "Korvane:midi_out (virtual port)";
+// The built-in synth's entry, always in the list.
+inline constexpr std::string_view kSynthEntry = "Korvane synth (built-in)";
 inline constexpr const char* kClientName = "Korvane";
 inline constexpr const char* kPortName = "midi_out";
 

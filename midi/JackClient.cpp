@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "midi/FluidSynthOutput.h"
 #include "midi/MidiLog.h"
 
 namespace korvane::midi {
@@ -33,6 +34,12 @@ void JackClient::closeDead() noexcept {
       c->client_ = nullptr;
     }
   }
+  FluidSynthOutput::closeDeadDrivers();  // the built-in synth's JACK client, likewise
+}
+
+bool JackServerRunning() {
+  jack_status_t status{};
+  return JackClient::open("Korvane-probe", status) != nullptr;
 }
 
 std::unique_ptr<JackClient> JackClient::open(const char* name, jack_status_t& status) {

@@ -19,6 +19,9 @@ namespace korvane::midi {
 // Held around every use of a client of ours outside its own callbacks.
 std::recursive_mutex& JackLock();
 
+// Whether a JACK server answers (asked without starting one).
+bool JackServerRunning();
+
 class JackClient {
  public:
   // Opens a client named `name`, never starting a server. Null on failure, with
@@ -38,7 +41,8 @@ class JackClient {
   // Activates the client; false when the server refused.
   bool activate();
 
-  // Closes the clients whose server went away (takes JackLock()).
+  // Closes the clients whose server went away, the built-in synth's included (takes
+  // JackLock()).
   static void closeDead() noexcept;
 
  private:

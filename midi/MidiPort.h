@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One open MIDI output as the services see it, whatever carries it (JACK, ALSA, or
-// both for our own virtual port). Used from the user-interface thread only.
+// One open MIDI output as the services see it, whatever carries it (JACK, ALSA, both
+// for our own virtual port, or the built-in synth). Used from the user-interface thread only.
 #pragma once
 
 #include "midi/ShortMessage.h"
@@ -16,6 +16,10 @@ class MidiPort {
   // take it now (try again), MIDIERR_NODEVICE when the output is gone for good, another
   // non-zero code when its system failed. Never blocks, never throws.
   virtual MMResult send(const MidiBytes& message) noexcept = 0;
+
+  // The last step of a reset: cuts off at once what the output still sounds itself. Only
+  // a synth that makes the sound has anything to do; refusals as for send().
+  virtual MMResult silence() noexcept { return MMSYSERR_NOERROR; }
 };
 
 }  // namespace korvane::midi

@@ -26,6 +26,9 @@ constexpr MMResult MMSYSERR_NOMEM = 7;        // out of memory
 constexpr MMResult MMSYSERR_INVALPARAM = 11;  // invalid parameter
 constexpr MMResult MIDIERR_NOTREADY = 67;     // the output is busy: try the message again
 constexpr MMResult MIDIERR_NODEVICE = 68;     // the device has gone away
+// Korvane's own, after the classic MIDI codes: the built-in synth's two ways to fail.
+constexpr MMResult MIDIERR_NOSOUNDFONT = 72;  // its soundfont is missing or unreadable
+constexpr MMResult MIDIERR_NOAUDIO = 73;      // no audio output could be opened
 
 // Causes of a failed open beyond the classic codes, each with a text of its own, so that
 // a failure says why. Kept within the 16 bits the window shows.
@@ -64,8 +67,8 @@ struct MidiOutCaps {
 enum class MidiOutKind : std::uint8_t {
   Alsa,     // a port of the ALSA sequencer
   Jack,     // a MIDI input of a JACK client
-  Synth,    // a synthesizer inside the program
   Virtual,  // our own port, for others to connect to
+  Synth,    // the synthesizer built into the program
 };
 
 struct MidiOutDevice {

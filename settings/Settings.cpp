@@ -2,6 +2,7 @@
 #include "settings/Settings.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,8 +141,22 @@ std::filesystem::path UserConfigDirectory() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config && *config == '/') return std::filesystem::path(config) / "korvane";
   const char* home = std::getenv("HOME");
+  // Started without $HOME (by a service, or env -i), the user still has a home.
+  if (!home || *home != '/') {
+    const passwd* entry = ::getpwuid(::geteuid());
+    home = entry ? entry->pw_dir : nullptr;
+  }
   if (home && *home == '/') return std::filesystem::path(home) / ".config" / "korvane";
   return {};
+}
+
+std::filesystem::path InstalledStarterFor(const std::filesystem::path& executable) {
+  const std::filesystem::path bin = executable.parent_path();
+  if (bin.filename() != std::filesystem::path(KORVANE_INSTALL_BINDIR).filename()) return {};
+  const std::filesystem::path starter = bin / KORVANE_STARTER_FROM_BIN;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(starter, ec) ? starter.lexically_normal()
+                                                       : std::filesystem::path();
 }
 
 namespace {
@@ -163,23 +178,35 @@ bool CanKeepSettingsAt(const std::filesystem::path& file) {
 std::filesystem::path ChooseSettingsFile(const std::filesystem::path& besideProgram,
                                          const std::filesystem::path& userDirectory) {
   if (CanKeepSettingsAt(besideProgram) || userDirectory.empty()) return besideProgram;
+  return ChooseInstalledSettingsFile(besideProgram, userDirectory);
+}
+
+std::filesystem::path ChooseInstalledSettingsFile(const std::filesystem::path& source,
+                                                  const std::filesystem::path& userDirectory) {
+  // Without any home the starter is only read; a save then reports why it failed.
+  if (userDirectory.empty()) return source;
   const std::filesystem::path userFile = userDirectory / kSettingsFileName;
   std::error_code ec;
   if (std::filesystem::exists(userFile, ec)) return userFile;
   std::filesystem::create_directories(userDirectory, ec);
-  if (!std::filesystem::exists(besideProgram, ec)) return userFile;  // the first save creates it
-  std::filesystem::copy_file(besideProgram, userFile, std::filesystem::copy_options::skip_existing,
-                             ec);
-  // Without the copy the program still reads its definitions beside itself; the save
+  if (!std::filesystem::exists(source, ec)) return userFile;  // the first save creates it
+  std::filesystem::copy_file(source, userFile, std::filesystem::copy_options::skip_existing, ec);
+  // Without the copy the program still reads its definitions from the source; the save
   // there then reports why it failed.
-  return ec ? besideProgram : userFile;
+  return ec ? source : userFile;
 }
 
 std::filesystem::path SettingsFile() {
   std::error_code ec;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return std::filesystem::path(kSettingsFileName);
-  return ChooseSettingsFile(SettingsFileFor(executable), UserConfigDirectory());
+  const std::filesystem::path besideProgram = SettingsFileFor(executable);
+  const std::filesystem::path starter = InstalledStarterFor(executable);
+  if (starter.empty()) return ChooseSettingsFile(besideProgram, UserConfigDirectory());
+  // An installation made before the starter moved to the data folder may still hold the
+  // user's own file beside the program: that one carries their definitions over.
+  const bool older = std::filesystem::exists(besideProgram, ec);
+  return ChooseInstalledSettingsFile(older ? besideProgram : starter, UserConfigDirectory());
 }
 
 std::int32_t ReadSetting(const PrivateProfile& file, std::string_view section, std::string_view key,

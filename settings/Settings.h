@@ -26,8 +26,21 @@ ProfileReader MakeProfileReader(const PrivateProfile& profile);
 std::filesystem::path SettingsFileFor(const std::filesystem::path& executable);
 
 // The user's own folder for Korvane's settings: $XDG_CONFIG_HOME/korvane, or
-// ~/.config/korvane; empty when neither is known.
+// ~/.config/korvane with ~ from $HOME or else the user's entry in the password database;
+// empty when none is known.
 std::filesystem::path UserConfigDirectory();
+
+// The starter settings of an installed program: <prefix>/share/korvane/korvane.ini for a
+// program in <prefix>/bin (the folders the build was configured to install to), when that
+// file exists. Empty for a program run from its build tree or from a folder of its own.
+std::filesystem::path InstalledStarterFor(const std::filesystem::path& executable);
+
+// Where an installed program's settings live: in `userDirectory`, whoever runs it, root
+// included, so that nothing is ever written into the installation. At the first start
+// the file is made there as a copy of `source`, so that its definitions come along; once
+// made, that copy is never replaced.
+std::filesystem::path ChooseInstalledSettingsFile(const std::filesystem::path& source,
+                                                  const std::filesystem::path& userDirectory);
 
 // Where the settings live. Beside the program while its directory holds a writable
 // settings file or can hold one, as a portable installation expects. Otherwise (an
@@ -37,8 +50,10 @@ std::filesystem::path UserConfigDirectory();
 std::filesystem::path ChooseSettingsFile(const std::filesystem::path& besideProgram,
                                          const std::filesystem::path& userDirectory);
 
-// The settings file of the running program, whatever the current directory is. When the
-// system does not tell the executable's path, the bare name (the current directory).
+// The settings file of the running program, whatever the current directory is: the
+// installed program's rule when it is installed, otherwise the one beside the program.
+// When the system does not tell the executable's path, the bare name (the current
+// directory).
 std::filesystem::path SettingsFile();
 
 std::int32_t ReadSetting(const PrivateProfile& file, std::string_view section, std::string_view key,

@@ -29,9 +29,26 @@ MMResult KeptOutput::send(std::uint32_t word) noexcept {
       last = result;
     }
   }
+  if (synth_) {
+    last = synth_->send(bytes);
+    if (last == MIDIERR_NOTREADY) return last;
+    taken = taken || last == MMSYSERR_NOERROR;
+  }
   if (!taken) return last;
   running_.sent(bytes);
   return MMSYSERR_NOERROR;
+}
+
+MMResult KeptOutput::silence() noexcept {
+  const std::unique_lock guard(sendLock_, std::try_to_lock);
+  if (!guard.owns_lock()) return MIDIERR_NOTREADY;
+  return synth_ ? synth_->silence() : MMSYSERR_NOERROR;
+}
+
+std::unique_ptr<midi::MidiPort> KeptOutput::setSynth(std::unique_ptr<midi::MidiPort> port) {
+  const std::lock_guard guard(sendLock_);
+  std::swap(synth_, port);
+  return port;
 }
 
 void KeptOutput::restart() noexcept {

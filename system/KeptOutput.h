@@ -26,6 +26,8 @@ class KeptOutput {
   // Cuts and sends one word. Never blocks: while the keeper swaps a port in or out the
   // output is busy (MIDIERR_NOTREADY); while lost, messages are dropped (MIDIERR_NODEVICE).
   MMResult send(std::uint32_t word) noexcept;
+  // The last step of a reset: the synth cuts off what it still sounds itself.
+  MMResult silence() noexcept;
   // Clears the running status: the next data byte needs a status again.
   void restart() noexcept;
 
@@ -39,17 +41,20 @@ class KeptOutput {
   bool closed = false;  // under `work`: the output was closed, nothing reopens it
   midi::JackMidiOutput* jack() const { return jack_.get(); }
   midi::AlsaMidiOutput* alsa() const { return alsa_.get(); }
+  midi::MidiPort* synth() const { return synth_.get(); }
   const std::string& alsaAddress() const { return alsaAddress_; }
   std::unique_ptr<midi::JackMidiOutput> setJack(std::unique_ptr<midi::JackMidiOutput> port);
   std::unique_ptr<midi::AlsaMidiOutput> setAlsa(std::unique_ptr<midi::AlsaMidiOutput> port,
                                                 std::string address);
+  std::unique_ptr<midi::MidiPort> setSynth(std::unique_ptr<midi::MidiPort> port);
   void setState(MidiOutState state) { state_.store(state, std::memory_order_release); }
 
  private:
   std::mutex sendLock_;
   std::unique_ptr<midi::JackMidiOutput> jack_;
   std::unique_ptr<midi::AlsaMidiOutput> alsa_;
-  std::string alsaAddress_;  // the RtMidi name the ALSA port was opened on
+  std::unique_ptr<midi::MidiPort> synth_;  // the built-in synth, which the keeper leaves alone
+  std::string alsaAddress_;                // the RtMidi name the ALSA port was opened on
   midi::RunningStatus running_;
   std::atomic<MidiOutState> state_{MidiOutState::Connected};
 };

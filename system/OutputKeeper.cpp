@@ -24,7 +24,7 @@ std::string NameOf(MidiOutKind kind, const std::string& address) {
 
 }  // namespace
 
-OutputKeeper::OutputKeeper() = default;
+OutputKeeper::OutputKeeper(SynthOpener openSynth) : openSynth_(std::move(openSynth)) {}
 
 OutputKeeper::~OutputKeeper() {
   {
@@ -118,6 +118,8 @@ bool OutputKeeper::refresh(bool alsa) {
     const std::vector<std::string> ours =
         systems ? std::vector<std::string>{std::string(kVirtualName)} : std::vector<std::string>{};
     changed = merge(MidiOutKind::Virtual, ours) || changed;
+    // The built-in synth needs no MIDI system: always there.
+    changed = merge(MidiOutKind::Synth, {std::string(kSynthEntry)}) || changed;
     outputs = outputs_;
   }
   for (const auto& output : outputs) {
@@ -230,8 +232,9 @@ unsigned OutputKeeper::find(MidiOutKind kind, std::string_view name) {
   const std::lock_guard guard(lock_);
   for (std::size_t id = 0; id < devices_.size(); ++id)
     if (devices_[id].kind == kind && devices_[id].name == name) return static_cast<unsigned>(id);
-  if (name.empty() || kind == MidiOutKind::Synth) return kNoMidiDevice;
-  if (kind == MidiOutKind::Virtual && name != kVirtualName) return kNoMidiDevice;
+  // Only ports of the systems can be waited for; our own outputs have their one name.
+  if (name.empty() || kind == MidiOutKind::Synth || kind == MidiOutKind::Virtual)
+    return kNoMidiDevice;
   devices_.push_back({kind, std::string(name), std::string(name), false});
   version_.fetch_add(1, std::memory_order_acq_rel);
   return static_cast<unsigned>(devices_.size() - 1);
@@ -275,8 +278,9 @@ std::shared_ptr<KeptOutput> OutputKeeper::open(unsigned id, MMResult& result) {
       }
       break;
     case MidiOutKind::Synth:
-      result = MMSYSERR_NODRIVER;
-      return nullptr;
+      output->setSynth(openSynth_(result));
+      if (!output->synth()) return nullptr;
+      break;
   }
   {
     const std::lock_guard guard(lock_);
@@ -294,11 +298,13 @@ void OutputKeeper::close(const std::shared_ptr<KeptOutput>& output) {
   }
   std::unique_ptr<JackMidiOutput> jack;
   std::unique_ptr<AlsaMidiOutput> alsa;
+  std::unique_ptr<MidiPort> synth;
   {
     const std::lock_guard work(output->work);
     output->closed = true;
     jack = output->setJack(nullptr);
     alsa = output->setAlsa(nullptr, {});
+    synth = output->setSynth(nullptr);
   }
   // The ports' own destructors close them in a safe order, here, outside every lock.
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "midi/JackWatch.h"
+#include "midi/MidiPort.h"
 #include "services/MultimediaServices.h"
 #include "system/KeptOutput.h"
 
@@ -34,7 +36,10 @@ class OutputKeeper {
     bool present;
   };
 
-  OutputKeeper();
+  // Opens the built-in synth, which needs what the services know (its soundfont).
+  using SynthOpener = std::function<std::unique_ptr<midi::MidiPort>(MMResult& result)>;
+
+  explicit OutputKeeper(SynthOpener openSynth);
   ~OutputKeeper();
   OutputKeeper(const OutputKeeper&) = delete;
   OutputKeeper& operator=(const OutputKeeper&) = delete;
@@ -65,6 +70,7 @@ class OutputKeeper {
   bool present(const KeptOutput& output, std::string* address);
   void wake();
 
+  SynthOpener openSynth_;
   midi::JackWatch jack_;
   std::mutex lock_;  // guards devices_, systems_, outputs_
   std::vector<Device> devices_;

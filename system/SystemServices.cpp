@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <new>
 #include <string>
@@ -13,8 +14,10 @@
 #include "joystick/JoystickList.h"
 #include "midi/AlsaMidiOutput.h"
 #include "midi/DeviceNames.h"
+#include "midi/FluidSynthOutput.h"
 #include "midi/JackMidiOutput.h"
 #include "midi/OutputErrors.h"
+#include "settings/PrivateProfile.h"
 #include "system/OutputKeeper.h"
 
 namespace korvane {
@@ -89,8 +92,23 @@ const char* ErrorText(MMResult code) {
   }
 }
 
+// The built-in synth's failures, with what the last failed open found.
+std::string SynthErrorText(MMResult code, const std::string& why) {
+  if (code == MIDIERR_NOSOUNDFONT)
+    return "The built-in synth has no soundfont: " +
+           (why.empty() ? std::string("none was found") : why) +
+           ". Install timgm6mb-soundfont, or name a soundfont file under [Synth] SoundFont= in "
+           "korvane.ini.";
+  return "No audio output could be opened: " +
+         (why.empty() ? std::string("no JACK server, PulseAudio server or ALSA device") : why) +
+         ".";
+}
+
 class SystemServices final : public MultimediaServices {
  public:
+  explicit SystemServices(std::filesystem::path settingsFile)
+      : settingsFile_(std::move(settingsFile)) {}
+
   unsigned midiOutGetNumDevs() override {
     try {
       return static_cast<unsigned>(keeper_.devices().size());
@@ -103,8 +121,9 @@ class SystemServices final : public MultimediaServices {
     try {
       OutputKeeper::Device d;
       if (!keeper_.device(deviceId, d)) return MMSYSERR_BADDEVICEID;
-      FillCaps(d.kind == MidiOutKind::Virtual ? std::string(kVirtualEntry)
-                                              : EntryName(d.name, Suffix(d.kind)),
+      FillCaps(d.kind == MidiOutKind::Virtual || d.kind == MidiOutKind::Synth
+                   ? EntryOf(d)
+                   : EntryName(d.name, Suffix(d.kind)),
                caps);
       return MMSYSERR_NOERROR;
     } catch (...) {
@@ -118,8 +137,7 @@ class SystemServices final : public MultimediaServices {
       if (!keeper_.device(deviceId, d)) return MMSYSERR_BADDEVICEID;
       device.kind = d.kind;
       device.name = d.name;
-      device.entry = d.kind == MidiOutKind::Virtual ? std::string(kVirtualEntry)
-                                                    : d.name + std::string(Suffix(d.kind));
+      device.entry = EntryOf(d);
       device.present = d.present;
       return MMSYSERR_NOERROR;
     } catch (...) {
@@ -190,6 +208,11 @@ class SystemServices final : public MultimediaServices {
         if (result != MMSYSERR_NOERROR) return result;
       }
     }
+    MMResult result;
+    while ((result = out.silence()) == MIDIERR_NOTREADY &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (result != MMSYSERR_NOERROR && !out.lost()) return result;
     out.restart();  // the output starts afresh: a data byte needs a status again
     return MMSYSERR_NOERROR;
   }
@@ -204,19 +227,22 @@ class SystemServices final : public MultimediaServices {
   }
 
   MMResult midiOutGetErrorText(MMResult code, char* text, std::size_t size) override {
-    const char* known = ErrorText(code);
-    if (!known || !text || size == 0) return MMSYSERR_INVALPARAM;
-    std::string detail;
     try {
-      detail = ErrorDetail(code);
+      const bool synth = code == MIDIERR_NOSOUNDFONT || code == MIDIERR_NOAUDIO;
+      const char* known = ErrorText(code);
+      if ((!synth && !known) || !text || size == 0) return MMSYSERR_INVALPARAM;
+      const std::string detail = synth ? std::string() : ErrorDetail(code);
+      if (synth) {
+        std::snprintf(text, size, "%s", SynthErrorText(code, synthWhy_).c_str());
+      } else if (detail.empty()) {
+        std::snprintf(text, size, "%s", known);
+      } else {
+        std::snprintf(text, size, "%s (%s)", known, detail.c_str());
+      }
+      return MMSYSERR_NOERROR;
     } catch (...) {
+      return MMSYSERR_NOMEM;
     }
-    if (detail.empty()) {
-      std::snprintf(text, size, "%s", known);
-    } else {
-      std::snprintf(text, size, "%s (%s)", known, detail.c_str());
-    }
-    return MMSYSERR_NOERROR;
   }
 
   MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,
@@ -246,8 +272,33 @@ class SystemServices final : public MultimediaServices {
   static std::string_view Suffix(MidiOutKind kind) {
     return kind == MidiOutKind::Alsa ? kAlsaSuffix : kJackSuffix;
   }
+  // The list's full text of a device.
+  static std::string EntryOf(const OutputKeeper::Device& d) {
+    switch (d.kind) {
+      case MidiOutKind::Virtual:
+        return std::string(kVirtualEntry);
+      case MidiOutKind::Synth:
+        return d.name;
+      default:
+        return d.name + std::string(Suffix(d.kind));
+    }
+  }
 
-  OutputKeeper keeper_;
+  // [Synth] SoundFont= in the settings file, read at each open; relative to the file's
+  // folder. Debian's General MIDI soundfont when the key is absent or empty.
+  std::filesystem::path soundFont() const {
+    std::filesystem::path chosen;
+    if (!settingsFile_.empty())
+      chosen = PrivateProfile(settingsFile_).getString("Synth", "SoundFont", "", 4096);
+    if (chosen.empty()) return DefaultSoundFont();
+    return settingsFile_.parent_path() / chosen;  // an absolute path stays as it is
+  }
+
+  std::filesystem::path settingsFile_;
+  std::string synthWhy_;  // what the built-in synth's last failed open found
+  OutputKeeper keeper_{[this](MMResult& result) -> std::unique_ptr<MidiPort> {
+    return FluidSynthOutput::open(soundFont(), FluidSynthOutput::Audio::Desktop, result, synthWhy_);
+  }};
   std::map<MidiOutHandle, std::shared_ptr<KeptOutput>> outputs_;
   MidiOutHandle nextHandle_ = 1;  // never reused, so a stale handle is never someone else's
   JoystickCapture capture_;
@@ -256,8 +307,9 @@ class SystemServices final : public MultimediaServices {
 
 }  // namespace
 
-std::unique_ptr<MultimediaServices> CreateSystemServices() {
-  return std::make_unique<SystemServices>();
+std::unique_ptr<MultimediaServices> CreateSystemServices(
+    const std::filesystem::path& settingsFile) {
+  return std::make_unique<SystemServices>(settingsFile);
 }
 
 }  // namespace korvane

@@ -1,28 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The multimedia services of the running program: MIDI output on the ALSA sequencer
-// (RtMidi) and on JACK (libjack), our own virtual port "Korvane:midi_out", and the
-// capture of joystick 1 through SDL2.
+// (RtMidi) and on JACK (libjack), our own virtual port "Korvane:midi_out", the built-in
+// synth (FluidSynth), and the capture of joystick 1 through SDL2.
 //
 // The device list, read at its first use: the ALSA sequencer's writable ports, then the
 // MIDI inputs of the running JACK server's clients, then our virtual port (present when
 // the sequencer or a JACK server is there; opened, it exists on each of them that is
-// reachable). From then on a thread of the services follows the systems: ports that
-// appear are added, ports that go are marked not present, and open outputs whose server
-// or destination went are opened again by name when they are back (OutputKeeper).
-// Entries read "client:port (ALSA)", "client:port (JACK)" and
-// "Korvane:midi_out (virtual port)".
+// reachable), then the built-in synth, always. From then on a thread of the services
+// follows the systems: ports that appear are added, ports that go are marked not present,
+// and open outputs whose server or destination went are opened again by name when they
+// are back (OutputKeeper). Entries read "client:port (ALSA)", "client:port (JACK)",
+// "Korvane:midi_out (virtual port)" and "Korvane synth (built-in)".
 //
 // Every call is made on the user-interface thread, and the capture's timer needs that
 // thread's Qt event loop. No call throws.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "services/MultimediaServices.h"
 
 namespace korvane {
 
-// The services main() hands to the main window.
-std::unique_ptr<MultimediaServices> CreateSystemServices();
+// The services main() hands to the main window. The built-in synth reads its soundfont
+// from `settingsFile` at each open ([Synth] SoundFont=); without a file, Debian's own.
+std::unique_ptr<MultimediaServices> CreateSystemServices(
+    const std::filesystem::path& settingsFile = {});
 
 }  // namespace korvane

@@ -164,14 +164,9 @@ void PrintJson(const Section& section) {
               array(section.sliders).c_str(), array(section.buttons).c_str(), warnings.c_str());
 }
 
-void PrintMap(const ControllerTemplate& tmpl, int center, int range, bool reverse, Axis axis) {
-  ControlSlot slot;
-  slot.Template = tmpl;
-  slot.Center = static_cast<std::uint8_t>(center);
-  slot.Sensitivity = static_cast<std::uint8_t>(range);
-  slot.Reverse = reverse;
+void PrintMap(const ControlSlot& slot, Axis axis) {
   auto band = [&](int first, int last, std::int32_t value) {
-    const StatusText label = FormatStatus(WrapSub(value, tmpl.HalfSpan));
+    const StatusText label = FormatStatus(WrapSub(value, AxisMiddle(slot)));
     std::printf("%d %d %d %.*s\n", first, last, value, static_cast<int>(label.length), label.text);
   };
   int first = 0;
@@ -200,14 +195,15 @@ std::optional<int> SmallNumber(const char* text, int max) {
 
 constexpr const char* kUsage =
     "usage: korvane-defs [--json] FILE\n"
-    "       korvane-defs --map INDEX [--center C] [--range R] [--reverse] [--vertical] FILE";
+    "       korvane-defs --map INDEX [--center C] [--range R] [--reverse] [--vertical]\n"
+    "                    [--fine] [--dead-zone N] FILE";
 
 int Run(int argc, char** argv) {
   std::optional<std::string> file;
-  bool json = false, reverse = false;
+  bool json = false;
   Axis axis = Axis::Horizontal;
   std::optional<int> map;
-  int center = 5, range = 10;
+  ControlSlot slot = AxisDefaults();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto number = [&](int max) -> std::optional<int> {
@@ -217,7 +213,13 @@ int Run(int argc, char** argv) {
     if (arg == "--json") {
       json = true;
     } else if (arg == "--reverse") {
-      reverse = true;
+      slot.Reverse = true;
+    } else if (arg == "--fine") {
+      slot.FineSteps = true;
+    } else if (arg == "--dead-zone") {
+      const auto n = number(65535);
+      if (!n) return Fail(arg + " needs a number from 0 to 65535\n" + kUsage);
+      slot.DeadZone = static_cast<std::uint16_t>(*n);
     } else if (arg == "--vertical") {
       axis = Axis::Vertical;
     } else if (arg == "--map" || arg == "--center" || arg == "--range") {
@@ -228,10 +230,18 @@ int Run(int argc, char** argv) {
       if (arg == "--map") {
         map = *n;
       } else {
-        (arg == "--center" ? center : range) = *n;
+        (arg == "--center" ? slot.Center : slot.Sensitivity) = static_cast<std::uint8_t>(*n);
       }
     } else if (arg == "-h" || arg == "--help") {
       std::puts(kUsage);
+      return 0;
+    } else if (arg == "--version") {
+      std::puts("korvane-defs " KORVANE_VERSION
+                "\nCopyright (C) The Korvane contributors\n"
+                "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                "<https://gnu.org/licenses/gpl.html>\n"
+                "This is free software: you are free to change and redistribute it.\n"
+                "There is NO WARRANTY, to the extent permitted by law.");
       return 0;
     } else if (!arg.empty() && arg[0] == '-') {
       return Fail("unknown option " + arg + "\n" + kUsage);
@@ -258,7 +268,8 @@ int Run(int argc, char** argv) {
       return Fail("there is no SLIDER definition " + std::to_string(*map) + " (the file has " +
                   std::to_string(section.sliders.size()) + ")");
     }
-    PrintMap(section.sliders[*map].tmpl, center, range, reverse, axis);
+    slot.Template = section.sliders[*map].tmpl;
+    PrintMap(slot, axis);
   } else if (json) {
     PrintJson(section);
   } else {

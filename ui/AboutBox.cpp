@@ -117,9 +117,12 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
                                           devicePixelRatioF()));
 
   ProductName = PanelLabel(Panel1, QStringLiteral("Korvane"), 96, 24, text);
-  Version = PanelLabel(Panel1, QStringLiteral("Version 1.01"), 136, 56, text);
-  Copyright = PanelLabel(Panel1, QStringLiteral("\u00A9 The Korvane project"), 56, 88, text);
-  Label1 = PanelLabel(Panel1, QStringLiteral("By the Korvane contributors"), 16, 104, text);
+  Version = PanelLabel(Panel1, QStringLiteral("Version " KORVANE_VERSION), 136, 56, text);
+  Copyright = PanelLabel(Panel1, QStringLiteral("\u00A9 The Korvane contributors"), 56, 88, text);
+  Label1 = PanelLabel(Panel1, QStringLiteral("Free software: GNU GPL 3 or later"), 16, 104, text);
+  Label1->setToolTip(
+      QStringLiteral("GPL-3.0-or-later: you may share and change Korvane "
+                     "under the GNU General Public License, version 3 or later"));
   Label2 = PanelLabel(Panel1, QStringLiteral("for Linux"), 128, 40, text);
 
   connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);

@@ -13,7 +13,7 @@ namespace {
 constexpr char kWindowName[] = "KorvaneHelp";  // how ShowHelp finds an open window
 
 bool HasTopic(int context) {
-  return (context >= 1 && context <= 8) || context == 10 || context == 11;
+  return (context >= 1 && context <= 8) || (context >= 10 && context <= 12);
 }
 
 }  // namespace

@@ -54,15 +54,18 @@ void BM_JoyMove(benchmark::State& state) {
 }
 BENCHMARK(BM_JoyMove)->Arg(0)->Arg(1)->ArgName("two_messages_on_y");
 
+// Stepped, fine steps, and fine steps with a dead zone.
 void BM_AxisValue(benchmark::State& state) {
-  const ControlSlot slot = Slot("SLIDER PB 224 L H B 0 T 16383");
+  ControlSlot slot = Slot("SLIDER PB 224 L H B 0 T 16383");
+  slot.FineSteps = state.range(0) > 0;
+  slot.DeadZone = state.range(0) > 1 ? 1000 : 0;
   std::uint16_t pos = 0;
   for (auto _ : state) {
     pos = static_cast<std::uint16_t>(pos + 4099);
     benchmark::DoNotOptimize(AxisValue(pos, slot, Axis::Horizontal));
   }
 }
-BENCHMARK(BM_AxisValue);
+BENCHMARK(BM_AxisValue)->Arg(0)->Arg(1)->Arg(2)->ArgName("fine_dead_zone");
 
 void BM_SendTemplate(benchmark::State& state) {
   const ControlSlot slot = Slot("SLIDER Bank 176 0 0 176 32 0 192 5 176 7 L");

@@ -24,6 +24,13 @@ class StatusRecorder : public StatusView {
     events.push_back(std::string(axis == Axis::Horizontal ? "xPause=" : "yPause=") +
                      (down ? "down" : "up"));
   }
+  // "Axis2=17", "Button6=On", "Hat1=Off": kind and number as the engine gives them.
+  void setInputStatus(InputKind kind, unsigned index, std::string_view text) override {
+    const char* name = kind == InputKind::Axis     ? "Axis"
+                       : kind == InputKind::Button ? "Button"
+                                                   : "Hat";
+    events.push_back(name + std::to_string(index) + "=" + std::string(text));
+  }
 };
 
 }  // namespace korvane::test

@@ -54,16 +54,31 @@ TEST(HotPath, JoystickEventsAllocateNothing) {
   ReadDefinition("BUTTON Gate 254", records.b2Slot.Template, name);
   records.xSlot.Sensitivity = records.ySlot.Sensitivity = 10;
   records.xSlot.Center = records.ySlot.Center = 5;
+  // Further inputs: a fine 14-bit axis with a dead zone, a button and a hat direction.
+  FurtherInput& trigger = *records.further(InputKind::Axis, 5);
+  ReadDefinition("SLIDER PB 224 L H B 0 T 16383", trigger.Slot.Template, name);
+  trigger.Slot.FineSteps = true;
+  trigger.Slot.DeadZone = 1000;
+  records.ySlot.FineSteps = true;
+  ReadDefinition("BUTTON Note 144 62 L B 0 T 100",
+                 records.further(InputKind::Button, 9)->Slot.Template, name);
+  ReadDefinition("BUTTON Gate 255", records.further(InputKind::HatDirection, 2)->Slot.Template,
+                 name);
   NullView view;
 
   const long before = allocations;
   for (std::uint32_t pos = 0; pos < 65536; pos += 331) {
     JoyMove(records, services, out, pos | (65535 - pos) << 16, view);
+    JoyAxisMove(records, services, out, 5, static_cast<std::uint16_t>(pos), view);
+  }
+  for (ButtonEvent e : {ButtonEvent::Press, ButtonEvent::Release}) {
+    JoyInputButton(records, services, out, InputKind::Button, 9, e, view);
+    JoyInputButton(records, services, out, InputKind::HatDirection, 2, e, view);
   }
   JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Press, view);
   JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Release, view);
   EXPECT_EQ(allocations - before, 0);
-  EXPECT_GT(services.sent.size(), 300u);
+  EXPECT_GT(services.sent.size(), 500u);
 }
 
 }  // namespace

@@ -1,27 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the build into a scratch prefix, twice: everything lands where the desktop
-# expects it, and a settings file already beside the program is never replaced.
+# Installs the build into a scratch prefix: everything lands where the desktop expects it,
+# the desktop entry, the AppStream data and the manual pages pass their checkers, and the
+# installed program keeps its settings in the user's folder, never in the installation.
 set -euo pipefail
 build=$1
+here=$(cd "$(dirname "$0")" && pwd)
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
+chmod 755 "$prefix"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/korvane bin/korvane-defs bin/korvane.ini \
-            share/applications/org.korvane.Korvane.desktop \
-            share/icons/hicolor/scalable/apps/org.korvane.Korvane.svg \
-            share/icons/hicolor/32x32/apps/org.korvane.Korvane.png \
-            share/icons/hicolor/256x256/apps/org.korvane.Korvane.png; do
-  [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
-done
-desktop="$prefix/share/applications/org.korvane.Korvane.desktop"
-grep -qx 'Categories=AudioVideo;Audio;Midi;' "$desktop" || { echo "wrong categories"; exit 1; }
-grep -qx 'Icon=org.korvane.Korvane' "$desktop" || { echo "wrong icon name"; exit 1; }
-"$prefix/bin/korvane-defs" "$prefix/bin/korvane.ini" | grep -q '^key 1: SLIDER 0 "Modulation"' ||
-  { echo "the installed starter settings do not read"; exit 1; }
+# shellcheck source=tests/install/installed_files.sh
+source "$here/installed_files.sh"
+check_installed_files "$prefix"
 
-printf '[Controllers]\n1=SLIDER Mine 176 7 L\n' > "$prefix/bin/korvane.ini"
-cmake --install "$build" --prefix "$prefix" >/dev/null
-grep -q 'SLIDER Mine' "$prefix/bin/korvane.ini" || { echo "the user's settings were replaced"; exit 1; }
+"$here/installed_settings.sh" "$prefix"
 echo "install test passed"

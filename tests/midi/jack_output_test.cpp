@@ -129,8 +129,8 @@ TEST(JackOutputNoServer, NoServerGivesNoJackEntriesAndSaysSo) {
   for (const auto& entry : Entries(*services))
     EXPECT_EQ(entry.find("(JACK)"), std::string::npos) << entry;
   EXPECT_EQ(services->midiOutGetSystems() & MIDI_SYSTEM_JACK, 0u);
-  if (!std::filesystem::exists("/dev/snd/seq")) {
-    EXPECT_EQ(services->midiOutGetNumDevs(), 0u);
+  if (!std::filesystem::exists("/dev/snd/seq")) {  // the built-in synth alone
+    EXPECT_EQ(Entries(*services), std::vector<std::string>{"Korvane synth (built-in)"});
     EXPECT_EQ(services->midiOutGetSystems(), 0u);
   }
 }
@@ -147,10 +147,11 @@ TEST(JackOutputNoServer, AServerStartedLaterIsFound) {
   EXPECT_NE(services->midiOutGetSystems() & MIDI_SYSTEM_JACK, 0u);
 }
 
-TEST_F(JackOutputTest, ListShowsTheReceiverAndEndsWithOurVirtualPort) {
+TEST_F(JackOutputTest, ListShowsTheReceiverAndEndsWithOurVirtualPortAndTheSynth) {
   const auto entries = Entries(*services);
-  ASSERT_FALSE(entries.empty());
-  EXPECT_EQ(entries.back(), "Korvane:midi_out (virtual port)");
+  ASSERT_GE(entries.size(), 3u);
+  EXPECT_EQ(entries[entries.size() - 2], "Korvane:midi_out (virtual port)");
+  EXPECT_EQ(entries.back(), "Korvane synth (built-in)");
   for (const auto& entry : entries) EXPECT_LE(entry.size(), MAXPNAMELEN);
   MidiOutCaps caps;
   EXPECT_EQ(services->midiOutGetDevCaps(services->midiOutGetNumDevs(), caps), MMSYSERR_BADDEVICEID);
@@ -583,7 +584,8 @@ TEST_F(JackOutputTest, EveryCodeTheLayerReturnsHasAText) {
         MIDIERR_NOTREADY,     MIDIERR_NODEVICE,     KVERR_JACK_NOSERVER, KVERR_JACK_SERVER,
         KVERR_JACK_VERSION,   KVERR_JACK_SHM,       KVERR_JACK_CLIENT,   KVERR_JACK_PORT,
         KVERR_JACK_ACTIVATE,  KVERR_JACK_CONNECT,   KVERR_NODESTINATION, KVERR_ALSA_NOSEQ,
-        KVERR_ALSA_DRIVER,    KVERR_ALSA_SYSTEM,    KVERR_ALSA_DEVICE,   KVERR_ALSA_OTHER}) {
+        KVERR_ALSA_DRIVER,    KVERR_ALSA_SYSTEM,    KVERR_ALSA_DEVICE,   KVERR_ALSA_OTHER,
+        MIDIERR_NOSOUNDFONT,  MIDIERR_NOAUDIO}) {
     char text[255] = "untouched";
     EXPECT_EQ(services->midiOutGetErrorText(code, text, sizeof text), MMSYSERR_NOERROR) << code;
     EXPECT_GT(std::strlen(text), 10u);

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <optional>
 
 #include "settings/Settings.h"
 #include "support/TempDir.h"
@@ -101,6 +105,48 @@ TEST_F(SettingsLocation, AUserDirectoryThatCannotBeMadeFallsBackBesideTheProgram
             program / "korvane.ini");
 }
 
+// <prefix>/bin/korvane with its starter in <prefix>/share/korvane: an installed program.
+TEST_F(SettingsLocation, AnInstalledProgramIsKnownByItsStarterInTheDataFolder) {
+  const fs::path prefix = dir / "usr";
+  const fs::path program = prefix / "bin" / "korvane";
+  fs::create_directories(prefix / "bin");
+  WriteFile(prefix / "bin" / "korvane.ini", definitions);
+  EXPECT_EQ(InstalledStarterFor(program), fs::path()) << "a build tree or a folder of its own";
+
+  fs::create_directories(prefix / "share" / "korvane");
+  WriteFile(prefix / "share" / "korvane" / "korvane.ini", definitions);
+  EXPECT_EQ(InstalledStarterFor(program), prefix / "share" / "korvane" / "korvane.ini");
+  EXPECT_EQ(InstalledStarterFor(prefix / "games" / "korvane"), fs::path())
+      << "only a program in the installation's bin folder";
+
+  fs::remove(prefix / "share" / "korvane" / "korvane.ini");
+  fs::create_directories(prefix / "share" / "korvane" / "korvane.ini");
+  EXPECT_EQ(InstalledStarterFor(program), fs::path()) << "a directory is no starter";
+}
+
+// Whoever runs an installed program, root included, its settings go to the user's folder,
+// even where the installation could be written: a package's files are never changed.
+TEST_F(SettingsLocation, AnInstalledProgramKeepsItsSettingsInTheUsersFolder) {
+  const fs::path starter = program / "korvane.ini";
+  WriteFile(starter, definitions);
+  fs::permissions(program, fs::perms::all);
+  for (const bool asRoot : {true, false}) {
+    SCOPED_TRACE(asRoot ? "root" : "a user");
+    fs::remove_all(home / ".config");
+    std::optional<Unprivileged> user;
+    if (!asRoot) user.emplace();
+    const fs::path chosen = ChooseInstalledSettingsFile(starter, config);
+    EXPECT_EQ(chosen, config / "korvane.ini");
+    EXPECT_EQ(ReadFile(chosen), definitions);  // the definitions came along
+
+    // The second start finds the copy and leaves it as the user made it.
+    WriteFile(chosen, "[Settings]\nPeriod=20\n");
+    EXPECT_EQ(ChooseInstalledSettingsFile(starter, config), chosen);
+    EXPECT_EQ(ReadFile(chosen), "[Settings]\nPeriod=20\n");
+  }
+  EXPECT_EQ(ReadFile(starter), definitions);
+}
+
 TEST(UserConfigDirectory, FollowsTheBaseDirectorySpecification) {
   const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
   const char* savedHome = std::getenv("HOME");
@@ -113,8 +159,10 @@ TEST(UserConfigDirectory, FollowsTheBaseDirectorySpecification) {
   EXPECT_EQ(UserConfigDirectory(), fs::path("/home/player/.config/korvane"));
   ::unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(UserConfigDirectory(), fs::path("/home/player/.config/korvane"));
-  ::unsetenv("HOME");
-  EXPECT_EQ(UserConfigDirectory(), fs::path());
+  ::unsetenv("HOME");  // then the password database's home of the user
+  const passwd* entry = ::getpwuid(::geteuid());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(UserConfigDirectory(), fs::path(entry->pw_dir) / ".config" / "korvane");
   savedConfig ? ::setenv("XDG_CONFIG_HOME", keepConfig.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
   savedHome ? ::setenv("HOME", keepHome.c_str(), 1) : ::unsetenv("HOME");
 }

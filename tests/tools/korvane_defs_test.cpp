@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,28 @@ TEST_F(KorvaneDefsTest, MapFollowsTheAxisSettings) {
   const std::string centre = run("--map 1 --center 10 " + path).out;
   EXPECT_NE(centre.find("16382 8191\n"),
             std::string::npos);  // the top of a 14-bit curve at centre 10
+}
+
+TEST_F(KorvaneDefsTest, MapShowsFineStepsAndTheDeadZone) {
+  const auto path = file(
+      "[Controllers]\n1=SLIDER Modulation 176 1 L B 0 T 127\n2=SLIDER PB 224 L H B 0 T 16383\n");
+  // Fine steps: 128 bands of 512 positions, counted from 64.
+  const std::string fine = run("--map 0 --fine " + path).out;
+  EXPECT_EQ(fine.substr(0, 26), "0 511 0 -64\n512 1023 1 -63");
+  const std::string last = "65024 65535 127 63\n";
+  EXPECT_EQ(fine.substr(fine.size() - last.size()), last);
+  EXPECT_EQ(std::count(fine.begin(), fine.end(), '\n'), 128);
+  // A 14-bit pitch bend rests on 8192 across the zone, and still reaches both ends.
+  const std::string zone = run("--map 1 --fine --dead-zone 1000 " + path).out;
+  EXPECT_NE(zone.find("\n31768 33771 8192 0\n"), std::string::npos);
+  EXPECT_EQ(zone.substr(0, 12), "0 2 0 -8192\n");
+  EXPECT_NE(zone.find("65535 16383 8191\n"), std::string::npos);
+  // The stepped curve's middle band widens by the zone.
+  EXPECT_NE(run("--map 0 --dead-zone 3000 " + path).out.find("\n25116 39954 60 -3\n"),
+            std::string::npos);
+  const Outcome bad = run("--map 0 --dead-zone 65536 " + path, true);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out.substr(0, 50), "korvane-defs: --dead-zone needs a number from 0 to");
 }
 
 TEST_F(KorvaneDefsTest, JsonListsEveryDefinition) {

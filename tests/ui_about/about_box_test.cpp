@@ -117,9 +117,9 @@ TEST_F(AboutBoxTest, LabelsShowTheirTextsInBoldBlackAndFitThePanel) {
     EXPECT_EQ(c.label->font().pixelSize(), 15);
     EXPECT_EQ(c.label->palette().color(QPalette::WindowText), QColor(Qt::black));
   }
-  // The maker's and the author's lines name the project, not a person.
+  // The maker's line names the project, not a person; the line below it the licence.
   EXPECT_TRUE(box.Copyright->text().contains(QStringLiteral("Korvane")));
-  EXPECT_TRUE(box.Label1->text().contains(QStringLiteral("Korvane")));
+  EXPECT_TRUE(box.Label1->text().contains(QStringLiteral("GPL 3 or later")));
   EXPECT_TRUE(box.OKButton->font().bold());
   EXPECT_EQ(box.OKButton->font().pixelSize(), 15);
 }

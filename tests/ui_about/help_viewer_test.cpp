@@ -17,7 +17,7 @@
 namespace korvane {
 namespace {
 
-const int kTopics[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11};
+const int kTopics[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12};
 
 QString PageText(const QUrl& page) {
   QFile file(QLatin1Char(':') + page.path());
@@ -54,7 +54,7 @@ TEST(HelpPages, EveryContextNumberHasItsOwnTopicWithATitle) {
 }
 
 TEST(HelpPages, OtherNumbersLeadToTheContents) {
-  for (const int context : {0, 9, 12, -1, 1000}) {
+  for (const int context : {0, 9, 13, -1, 1000}) {
     EXPECT_EQ(HelpPage(context), QUrl(QStringLiteral("qrc:/help/index.html"))) << context;
   }
 }

@@ -1,0 +1,333 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "midi/FluidSynthOutput.h"
+
+#include <alsa/asoundlib.h>
+#include <fluidsynth.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "midi/JackClient.h"
+#include "midi/JackMidiOutput.h"
+
+namespace korvane::midi {
+
+namespace {
+
+// Where Debian's packages put a General MIDI soundfont: the alternatives' link first (the
+// sf2 and sf3 links point at whichever package is installed), then the packages' own
+// files (timgm6mb-soundfont, fluid-soundfont-gm).
+constexpr const char* kSoundFonts[] = {
+    "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf3/FluidR3_GM.sf3",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+};
+
+// The synth's output level. Measured with TimGM6mb at full velocity over every program,
+// the drum kit and five octaves: the loudest single note (String Ensemble 1) peaks at 0.24
+// of full scale and ten notes at once on it at 0.89, so nothing clips; a piano's middle C
+// peaks at 0.027. FluidSynth's own default, 0.2, clips those ten.
+constexpr double kGain = 0.13;
+
+// The client name the JACK driver registers, and its two ports "left" and "right".
+constexpr const char* kJackClient = "Korvane synth";
+
+// One queued message: its length and up to three bytes; a length of 0 is all sound off.
+struct Record {
+  std::uint8_t size;
+  std::uint8_t data[3];
+};
+static_assert(sizeof(Record) == 4);
+
+// Room for 1023 messages, far more than the joystick produces per audio block.
+constexpr std::size_t kRingBytes = 4096;
+
+// FluidSynth reports through one process-wide log: nothing is printed; an open collects
+// the errors of its own thread for its error text; the JACK driver's word that its server
+// went away is counted, since that driver has no other way to say it.
+thread_local std::string* openErrors = nullptr;
+std::atomic<unsigned> jackLosses{0};
+
+void OnFluidLog(int level, const char* message, void*) {
+  if (std::strstr(message, "Lost the connection to the JACK server"))
+    jackLosses.fetch_add(1, std::memory_order_release);
+  if (openErrors && (level == FLUID_ERR || level == FLUID_PANIC) && openErrors->empty())
+    *openErrors = message;
+}
+
+void SilentAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietLibraries() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+      fluid_set_log_function(level, OnFluidLog, nullptr);
+    snd_lib_error_set_handler(SilentAlsa);  // alsa-lib prints its failures otherwise
+  });
+}
+
+// Collects FluidSynth's first error while it lives.
+class ErrorCapture {
+ public:
+  ErrorCapture() { openErrors = &text; }
+  ~ErrorCapture() { openErrors = nullptr; }
+  std::string text;
+};
+
+// The open synths, to close the audio drivers of the dead among them before a JACK client
+// is opened. Under JackLock(): the outputs' keeper opens clients on a thread of its own.
+std::vector<FluidSynthOutput*>& OpenSynths() {
+  static std::vector<FluidSynthOutput*> synths;
+  return synths;
+}
+
+// A PulseAudio server (or PipeWire's) listens on its socket. Connecting to a socket that
+// nobody listens on fails at once, while FluidSynth's driver could wait for a server
+// that does not answer: asking first keeps the open from hanging.
+bool PulseServerListens() {
+  if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
+  std::string dir;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+    dir = runtime;
+  else
+    dir = "/run/user/" + std::to_string(::getuid());
+  const std::string path = dir + "/pulse/native";
+  sockaddr_un address{};
+  if (path.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  const int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const bool listening = connected == 0 || errno == EAGAIN || errno == EINPROGRESS;
+  ::close(fd);
+  return listening;
+}
+
+// Cuts every voice of `channel` (-1: all) at once. All sound off alone misses a note whose
+// note off FluidSynth still holds back for its shortest note length; ending the notes
+// first reaches it too.
+void Silence(fluid_synth_t* synth, int channel) {
+  fluid_synth_all_notes_off(synth, channel);
+  fluid_synth_all_sounds_off(synth, channel);
+}
+
+// Soundfonts (sf2, sf3) and the other banks FluidSynth reads are RIFF files. Asking first
+// keeps any other file from FluidSynth's loaders, which print their complaints.
+bool IsRiff(const std::filesystem::path& file) {
+  char head[4] = {};
+  std::ifstream in(file, std::ios::binary);
+  return in.read(head, sizeof head) && std::memcmp(head, "RIFF", 4) == 0;
+}
+
+void Play(fluid_synth_t* synth, const Record& r) {
+  if (r.size == 0) {
+    Silence(synth, -1);
+    return;
+  }
+  const int channel = r.data[0] & 0x0F, a = r.data[1], b = r.data[2];
+  switch (r.data[0] & 0xF0) {
+    case 0x80:
+      fluid_synth_noteoff(synth, channel, a);
+      break;
+    case 0x90:  // a velocity of 0 is a note off, as FluidSynth knows
+      fluid_synth_noteon(synth, channel, a, b);
+      break;
+    case 0xA0:
+      fluid_synth_key_pressure(synth, channel, a, b);
+      break;
+    case 0xB0:
+      fluid_synth_cc(synth, channel, a, b);
+      // Panic sends Reset All Controllers on every channel: on the synth that makes the
+      // sound, it also cuts the sound, which is what a musician pressing Panic wants.
+      if (a == 121) Silence(synth, channel);
+      break;
+    case 0xC0:
+      fluid_synth_program_change(synth, channel, a);
+      break;
+    case 0xD0:
+      fluid_synth_channel_pressure(synth, channel, a);
+      break;
+    case 0xE0:
+      fluid_synth_pitch_bend(synth, channel, a | b << 7);
+      break;
+    default:  // system messages: only System Reset means something to a synth
+      if (r.data[0] == 0xFF) fluid_synth_system_reset(synth);
+      break;
+  }
+}
+
+}  // namespace
+
+std::filesystem::path DefaultSoundFont() {
+  for (const char* candidate : kSoundFonts) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  }
+  return kSoundFonts[0];
+}
+
+std::unique_ptr<FluidSynthOutput> FluidSynthOutput::open(const std::filesystem::path& soundFont,
+                                                         Audio audio, MMResult& result,
+                                                         std::string& why) {
+  QuietLibraries();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(soundFont, error)) {
+    result = MIDIERR_NOSOUNDFONT;
+    why = "the soundfont " + soundFont.string() + " is missing";
+    return nullptr;
+  }
+  std::unique_ptr<FluidSynthOutput> out(new FluidSynthOutput);
+  {
+    const std::lock_guard lock(JackLock());
+    OpenSynths().push_back(out.get());
+  }
+  result = MMSYSERR_NOMEM;
+  why = "FluidSynth could not be set up";
+  if (!(out->settings_ = new_fluid_settings())) return nullptr;
+  fluid_settings_setnum(out->settings_, "synth.sample-rate", kSampleRate);
+  fluid_settings_setnum(out->settings_, "synth.gain", kGain);
+  // No reverb: its tail would go on ringing after a reset or Panic, which must silence the
+  // synth at once, and it costs CPU in every audio block, playing or not. The chorus's
+  // short tail ends within a block.
+  fluid_settings_setint(out->settings_, "synth.reverb.active", 0);
+  fluid_settings_setstr(out->settings_, "audio.jack.id", kJackClient);
+  fluid_settings_setint(out->settings_, "audio.jack.autoconnect", 1);
+  if (!(out->synth_ = new_fluid_synth(out->settings_))) return nullptr;
+  if (!(out->ring_ = jack_ringbuffer_create(kRingBytes))) return nullptr;
+  jack_ringbuffer_mlock(out->ring_);  // best effort: keeps the audio thread off page faults
+
+  if (!IsRiff(soundFont) || fluid_synth_sfload(out->synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
+    result = MIDIERR_NOSOUNDFONT;
+    why = soundFont.string() + " is not a soundfont FluidSynth can read";
+    return nullptr;
+  }
+  if (audio == Audio::Desktop && !out->openAudio(why)) {
+    result = MIDIERR_NOAUDIO;
+    return nullptr;
+  }
+  result = MMSYSERR_NOERROR;
+  why.clear();
+  return out;
+}
+
+bool FluidSynthOutput::openAudio(std::string& why) {
+  const auto start = [this](const char* driver, std::string& failure) {
+    ErrorCapture capture;
+    fluid_settings_setstr(settings_, "audio.driver", driver);
+    driver_ = new_fluid_audio_driver2(settings_, &FluidSynthOutput::process, this);
+    failure = capture.text.empty() ? "the driver did not start" : capture.text;
+    return driver_ != nullptr;
+  };
+  std::string failure;
+  std::vector<std::string> failures;
+
+  // The synth's JACK client is opened by FluidSynth: under the lock of every client of
+  // ours, once the dead ones are closed (see JackClient).
+  std::unique_lock jackLock(JackLock());
+  if (!JackServerRunning()) {
+    failures.push_back("no JACK server runs");
+  } else if (start("jack", failure)) {
+    onJack_ = true;
+    jackLossesAtOpen_ = jackLosses.load(std::memory_order_acquire);
+    audioOutput_ = std::string("JACK (ports ") + kJackClient + ":left and right)";
+    return true;
+  } else {
+    failures.push_back("JACK: " + failure);
+  }
+  jackLock.unlock();
+
+  if (!PulseServerListens()) {
+    failures.push_back("no PulseAudio server runs");
+  } else if (start("pulseaudio", failure)) {
+    audioOutput_ = "PulseAudio";
+    return true;
+  } else {
+    failures.push_back("PulseAudio: " + failure);
+  }
+
+  if (start("alsa", failure)) {
+    audioOutput_ = "ALSA (the default device)";
+    return true;
+  }
+  std::error_code error;
+  if (!std::filesystem::exists("/dev/snd", error)) failure += " (this machine has no sound card)";
+  failures.push_back("ALSA: " + failure);
+
+  why.clear();
+  for (const std::string& f : failures) why += (why.empty() ? "" : "; ") + f;
+  return false;
+}
+
+FluidSynthOutput::~FluidSynthOutput() {
+  {
+    const std::lock_guard lock(JackLock());
+    auto& synths = OpenSynths();
+    if (const auto it = std::find(synths.begin(), synths.end(), this); it != synths.end())
+      synths.erase(it);
+    // The driver goes first: once it is deleted, its audio thread no longer runs.
+    if (driver_) delete_fluid_audio_driver(driver_);
+  }
+  if (synth_) delete_fluid_synth(synth_);
+  if (settings_) delete_fluid_settings(settings_);
+  if (ring_) jack_ringbuffer_free(ring_);
+}
+
+void FluidSynthOutput::closeDeadDrivers() noexcept {
+  const std::lock_guard lock(JackLock());
+  for (FluidSynthOutput* synth : OpenSynths()) {
+    if (synth->driver_ && synth->jackLost()) {
+      delete_fluid_audio_driver(synth->driver_);
+      synth->driver_ = nullptr;
+    }
+  }
+}
+
+bool FluidSynthOutput::jackLost() const noexcept {
+  return onJack_ && jackLosses.load(std::memory_order_acquire) != jackLossesAtOpen_;
+}
+
+MMResult FluidSynthOutput::send(const MidiBytes& message) noexcept {
+  if (jackLost()) return MIDIERR_NODEVICE;
+  if (jack_ringbuffer_write_space(ring_) < sizeof(Record)) return MIDIERR_NOTREADY;
+  const Record record{message.size, {message.data[0], message.data[1], message.data[2]}};
+  jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(&record), sizeof record);
+  return MMSYSERR_NOERROR;
+}
+
+MMResult FluidSynthOutput::silence() noexcept {
+  return send(MidiBytes{});  // the record of length 0
+}
+
+void FluidSynthOutput::play() noexcept {
+  Record record;
+  while (jack_ringbuffer_read_space(ring_) >= sizeof record) {
+    jack_ringbuffer_read(ring_, reinterpret_cast<char*>(&record), sizeof record);
+    Play(synth_, record);
+  }
+}
+
+void FluidSynthOutput::render(float* left, float* right, std::size_t frames) noexcept {
+  if (driver_) return;  // the audio thread renders
+  play();
+  fluid_synth_write_float(synth_, static_cast<int>(frames), left, 0, 1, right, 0, 1);
+}
+
+int FluidSynthOutput::process(void* arg, int frames, int, float**, int outCount,
+                              float** out) noexcept {
+  auto* self = static_cast<FluidSynthOutput*>(arg);
+  self->play();
+  if (outCount < 2) return FLUID_OK;
+  return fluid_synth_write_float(self->synth_, frames, out[0], 0, 1, out[1], 0, 1);
+}
+
+}  // namespace korvane::midi

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The built-in synth: FluidSynth with a General MIDI soundfont, so that a fresh machine
+// with no synth of its own plays at once.
+//
+// Audio goes out the way the desktop's does: through JACK when a JACK server runs (a
+// client "Korvane synth" with the ports "left" and "right", connected to the system's
+// playback ports), otherwise through a PulseAudio server (PipeWire's included), otherwise
+// through ALSA, each by FluidSynth's own driver. Messages pass from the user-interface
+// thread to the audio thread through a lock-free ring, as on our JACK MIDI output: a send
+// never waits, and the audio thread plays every queued message at the start of its next
+// block, then renders the block.
+#pragma once
+
+#include <jack/ringbuffer.h>
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "midi/MidiPort.h"
+
+struct _fluid_hashtable_t;
+struct _fluid_synth_t;
+struct _fluid_audio_driver_t;
+
+namespace korvane::midi {
+
+// Debian's General MIDI soundfont: the first of the places its packages use that holds a
+// file, or the first place when none does.
+std::filesystem::path DefaultSoundFont();
+
+class FluidSynthOutput final : public MidiPort {
+ public:
+  // Desktop: the audio drivers in the order above. None: no audio driver at all; the
+  // caller renders through render(), as the tests do offline.
+  enum class Audio { Desktop, None };
+
+  // The rate the synth renders at; on JACK it follows the server's.
+  static constexpr double kSampleRate = 48000;
+
+  // Loads `soundFont` and opens the audio. Returns null and sets `result` on failure:
+  // MIDIERR_NOSOUNDFONT when the file is missing or no soundfont FluidSynth can read,
+  // MIDIERR_NOAUDIO when no driver could be opened, MMSYSERR_NOMEM when FluidSynth could
+  // not be set up; `why` then tells what went wrong in plain words.
+  static std::unique_ptr<FluidSynthOutput> open(const std::filesystem::path& soundFont, Audio audio,
+                                                MMResult& result, std::string& why);
+  ~FluidSynthOutput() override;
+
+  FluidSynthOutput(const FluidSynthOutput&) = delete;
+  FluidSynthOutput& operator=(const FluidSynthOutput&) = delete;
+
+  // Queue the message, or for silence() all sound off on every channel: MIDIERR_NOTREADY
+  // when the ring is full, MIDIERR_NODEVICE once the JACK server that carried the audio
+  // is gone.
+  MMResult send(const MidiBytes& message) noexcept override;
+  MMResult silence() noexcept override;
+
+  // With Audio::None only: plays the queued messages and renders `frames` frames.
+  void render(float* left, float* right, std::size_t frames) noexcept;
+
+  // The audio output in plain words, such as "JACK (ports Korvane synth:left and right)".
+  const std::string& audioOutput() const { return audioOutput_; }
+
+  // Closes the audio drivers of synths whose JACK server went away. libjack frees every
+  // client of a dead server when the next client is opened, so a driver kept past that
+  // would dangle: each opening of a JACK client calls this first.
+  static void closeDeadDrivers() noexcept;
+
+ private:
+  FluidSynthOutput() = default;
+  static int process(void* self, int frames, int fxCount, float** fx, int outCount,
+                     float** out) noexcept;
+  void play() noexcept;
+  bool openAudio(std::string& why);
+  bool jackLost() const noexcept;
+
+  _fluid_hashtable_t* settings_ = nullptr;
+  _fluid_synth_t* synth_ = nullptr;
+  _fluid_audio_driver_t* driver_ = nullptr;
+  jack_ringbuffer_t* ring_ = nullptr;
+  bool onJack_ = false;
+  unsigned jackLossesAtOpen_ = 0;
+  std::string audioOutput_ = "none";
+};
+
+}  // namespace korvane::midi

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A JACK client with two audio inputs, like a mixer or a recorder: it listens to whatever
+// is connected to it and tells how loud it was, and when it first heard a sound.
+#pragma once
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+namespace korvane::test {
+
+class JackAudioRecorder {
+ public:
+  explicit JackAudioRecorder(const char* client = "TestRecorder") {
+    jack_status_t status{};
+    client_ = jack_client_open(client, JackNoStartServer, &status);
+    if (!client_) return;
+    ports_[0] = jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    ports_[1] = jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(client_, &JackAudioRecorder::process, this);
+    jack_on_shutdown(
+        client_, [](void* self) { static_cast<JackAudioRecorder*>(self)->dead_ = true; }, this);
+    ok_ = ports_[0] && ports_[1] && jack_activate(client_) == 0;
+  }
+  ~JackAudioRecorder() {
+    if (client_) {
+      if (!dead_) jack_deactivate(client_);
+      jack_client_close(client_);
+    }
+  }
+  JackAudioRecorder(const JackAudioRecorder&) = delete;
+  JackAudioRecorder& operator=(const JackAudioRecorder&) = delete;
+
+  bool ok() const { return ok_; }
+  jack_client_t* client() const { return client_; }
+
+  // Connects the two full port names to our two inputs.
+  bool connectFrom(const std::string& left, const std::string& right) {
+    return jack_connect(client_, left.c_str(), jack_port_name(ports_[0])) == 0 &&
+           jack_connect(client_, right.c_str(), jack_port_name(ports_[1])) == 0;
+  }
+
+  // Starts listening afresh: the peak goes back to 0 from the next cycle on, and the first
+  // cycle louder than `threshold` is remembered.
+  void listen(float threshold) {
+    threshold_.store(threshold, std::memory_order_relaxed);
+    firstLoudNs_.store(0, std::memory_order_relaxed);
+    restart_.store(true, std::memory_order_release);
+  }
+  // The loudest sample of either input since listen() took effect, once a cycle ran after it.
+  float peak() const { return restart_.load(std::memory_order_acquire) ? 0.0f : peak_.load(); }
+  // steady_clock nanoseconds of the cycle that first heard more than the threshold; 0: none.
+  std::int64_t firstLoudNs() const { return firstLoudNs_.load(std::memory_order_acquire); }
+  std::uint32_t cycles() const { return cycles_.load(std::memory_order_acquire); }
+
+  // Waits until a cycle has run after listen() and `holds` is true, or the time is up.
+  template <typename Condition>
+  bool waitUntil(Condition holds, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (!restart_.load(std::memory_order_acquire) && holds()) return true;
+      if (std::chrono::steady_clock::now() > deadline || dead_) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+
+ private:
+  static int process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<JackAudioRecorder*>(arg);
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+    float loudest = 0;
+    for (jack_port_t* port : self->ports_) {
+      const auto* samples = static_cast<const float*>(jack_port_get_buffer(port, frames));
+      for (jack_nframes_t i = 0; i < frames; ++i)
+        loudest = std::fmax(loudest, std::fabs(samples[i]));
+    }
+    float peak = self->peak_.load(std::memory_order_relaxed);
+    if (self->restart_.load(std::memory_order_acquire)) {
+      peak = 0;
+      self->restart_.store(false, std::memory_order_release);
+    }
+    self->peak_.store(std::fmax(peak, loudest), std::memory_order_release);
+    if (loudest > self->threshold_.load(std::memory_order_relaxed) &&
+        self->firstLoudNs_.load(std::memory_order_relaxed) == 0)
+      self->firstLoudNs_.store(now, std::memory_order_release);
+    self->cycles_.fetch_add(1, std::memory_order_release);
+    return 0;
+  }
+
+  jack_client_t* client_ = nullptr;
+  jack_port_t* ports_[2] = {};
+  bool ok_ = false;
+  std::atomic<bool> dead_{false};
+  std::atomic<bool> restart_{false};
+  std::atomic<float> peak_{0};
+  std::atomic<float> threshold_{1e30f};
+  std::atomic<std::int64_t> firstLoudNs_{0};
+  std::atomic<std::uint32_t> cycles_{0};
+};
+
+}  // namespace korvane::test

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The command line of the real programs: help and version print and end with 0 before any
+# window (a display that does not exist would make Qt abort), and a start without any
+# display ends with one line and 1.
+set -uo pipefail
+bin=$1
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# run EXPECTED-CODE ENV... -- PROGRAM ARGS...: runs with exactly that environment.
+run() {
+  local expected=$1 code
+  shift
+  local environment=()
+  while [ "$1" != "--" ]; do environment+=("$1"); shift; done
+  shift
+  env -i "${environment[@]}" timeout 20 "$@" >"$out" 2>"$err"
+  code=$?
+  [ "$code" -eq "$expected" ] || fail "$* (${environment[*]}): exit $code, not $expected: $(cat "$err")"
+}
+
+for environment in "" "DISPLAY=:4242" "WAYLAND_DISPLAY=nowhere-4242" "QT_QPA_PLATFORM=offscreen"; do
+  for option in -h --help; do
+    run 0 $environment -- "$bin/korvane" "$option"
+    head -n 1 "$out" | grep -qx 'Usage: korvane \[OPTION\]...' || fail "korvane $option: no usage"
+    [ -s "$err" ] && fail "korvane $option wrote to standard error: $(cat "$err")"
+  done
+  run 0 $environment -- "$bin/korvane" --version
+  head -n 1 "$out" | grep -qx 'korvane [0-9.]*' || fail "korvane --version: no version line"
+  grep -q 'GPL-3.0-or-later' "$out" || fail "korvane --version: no licence"
+done
+
+run 0 -- "$bin/korvane-defs" --version
+head -n 1 "$out" | grep -qx 'korvane-defs [0-9.]*' || fail "korvane-defs --version: no version line"
+grep -q 'GPL-3.0-or-later' "$out" || fail "korvane-defs --version: no licence"
+
+for environment in "" "DISPLAY=" "WAYLAND_DISPLAY="; do
+  run 1 $environment -- "$bin/korvane"
+  [ "$(cat "$err")" = "no display: Korvane needs a desktop session (X11 or Wayland)" ] ||
+    fail "no display ($environment): $(cat "$err")"
+  [ -s "$out" ] && fail "no display ($environment): wrote to standard output"
+done
+
+# A help that cannot be written is not a success.
+env -i "$bin/korvane" --help >/dev/full 2>/dev/null && fail "korvane --help >/dev/full exited 0"
+
+[ "$failed" -eq 0 ] && echo "command line test passed"
+exit "$failed"

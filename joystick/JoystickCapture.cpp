@@ -2,8 +2,21 @@
 #include "joystick/JoystickCapture.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "joystick/SdlJoystick.h"
 
@@ -11,51 +24,305 @@ namespace korvane::joystick {
 
 namespace {
 
+// How often a captured stick without a device node is looked at, and how often the
+// capture looks for a stick plugged in again after it was pulled out.
+constexpr std::int64_t kVirtualPollNs = 1'000'000;
+constexpr std::int64_t kReplugPollNs = 50'000'000;
+constexpr unsigned kMaxPeriodMs = 60'000;
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // SDL's axis value -32768..32767 as a position 0..65535, exactly and in order.
-std::uint16_t Position(SDL_Joystick* stick, int axis) {
-  return static_cast<std::uint16_t>(SDL_JoystickGetAxis(stick, axis) + 32768);
+std::int32_t Position(Sint16 value) {
+  return value + 32768;
 }
 
-std::uint32_t Buttons(SDL_Joystick* stick) {
-  return (SDL_JoystickGetButton(stick, 0) ? JOY_BUTTON1 : 0u) |
-         (SDL_JoystickGetButton(stick, 1) ? JOY_BUTTON2 : 0u);
-}
-
-unsigned Distance(std::uint16_t a, std::uint16_t b) {
-  return a > b ? a - b : b - a;
+std::optional<InputChange> Translate(const SDL_Event& event, SDL_JoystickID stick) {
+  switch (event.type) {
+    case SDL_JOYAXISMOTION:
+      if (event.jaxis.which != stick) break;
+      return InputChange{InputKind::Axis, event.jaxis.axis, Position(event.jaxis.value)};
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+      if (event.jbutton.which != stick) break;
+      return InputChange{InputKind::Button, event.jbutton.button,
+                         event.jbutton.state == SDL_PRESSED ? 1 : 0};
+    case SDL_JOYHATMOTION:
+      if (event.jhat.which != stick) break;
+      return InputChange{InputKind::Hat, event.jhat.hat, event.jhat.value};
+    default:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-JoystickCapture::JoystickCapture() {
-  timer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+int OpenDeviceNode(const char* path) {
+  return path ? ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
 }
+
+// ---- The joystick thread --------------------------------------------------------------
+
+class JoystickCapture::Worker final : private JoyRecordSink {
+ public:
+  explicit Worker(NodeOpener openNode)
+      : openNode_(std::move(openNode)),
+        wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+        notifyFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Worker() {
+    {
+      const std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    wake();
+    thread_.join();
+    ::close(wakeFd_);
+    ::close(notifyFd_);
+  }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  // Any thread: runs `work` on the joystick thread and waits for it.
+  void call(const std::function<void(bool)>& work) {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return pending_ == nullptr; });
+    pending_ = &work;
+    done_ = false;
+    wake();
+    idle_.wait(lock, [this] { return done_; });
+    pending_ = nullptr;
+    idle_.notify_all();
+  }
+
+  // The owner's side of the ring.
+  int notifyFd() const { return notifyFd_; }
+  bool pop(JoyRecord& record, unsigned& generation) {
+    const std::uint32_t tail = tail_.load(std::memory_order_relaxed);
+    if (tail == head_.load(std::memory_order_acquire)) return false;
+    record = ring_[tail % kRing].record;
+    generation = ring_[tail % kRing].generation;
+    tail_.store(tail + 1, std::memory_order_release);
+    return true;
+  }
+  std::uint64_t wakeups() const { return wakeups_.load(std::memory_order_relaxed); }
+
+  // The rest runs on the joystick thread only, inside call() or the loop.
+  MMResult begin(unsigned generation, unsigned periodMs, bool changedOnly, unsigned threshold,
+                 bool sdlReady) {
+    end();
+    if (!sdlReady) return JOYERR_NOCANDO;
+    if (!attach()) return JOYERR_UNPLUGGED;
+    capturing_ = true;
+    generation_ = generation;
+    maker_.setThreshold(threshold);
+    maker_.start(std::clamp(periodMs, kMinPeriodMs, kMaxPeriodMs), changedOnly, state(), NowNs(),
+                 *this);
+    return JOYERR_NOERROR;
+  }
+  void setThreshold(unsigned threshold) { maker_.setThreshold(threshold); }
+  void end() {
+    capturing_ = false;
+    detach();
+  }
+
+ private:
+  static constexpr std::uint32_t kRing = 1024;  // a power of two
+  struct Entry {
+    JoyRecord record;
+    unsigned generation;
+  };
+
+  void wake() {
+    const std::uint64_t one = 1;
+    (void)!::write(wakeFd_, &one, sizeof one);
+  }
+
+  void run() {
+    for (;;) {
+      const std::int64_t before = NowNs();
+      const std::int64_t due = deadlineNs(before);
+      pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {nodeFd_, POLLIN, 0}};
+      timespec timeout{};
+      if (due != JoyMessageMaker::kNever) {
+        const std::int64_t wait = std::max<std::int64_t>(due - before, 0);
+        timeout = {static_cast<time_t>(wait / 1'000'000'000),
+                   static_cast<long>(wait % 1'000'000'000)};
+      }
+      ::ppoll(fds, 2, due == JoyMessageMaker::kNever ? nullptr : &timeout, nullptr);
+      wakeups_.fetch_add(1, std::memory_order_relaxed);
+      if (fds[0].revents) {
+        std::uint64_t count;
+        (void)!::read(wakeFd_, &count, sizeof count);
+      }
+      if (nodeFd_ >= 0 && fds[1].revents) readNode();
+      if (sdlStarted_) update(NowNs());
+
+      const std::function<void(bool)>* work = nullptr;
+      bool quit = false;
+      {
+        const std::lock_guard lock(mutex_);
+        if (pending_ && !done_) work = pending_;
+        quit = quit_;
+      }
+      if (work) {
+        if (!sdlStarted_) sdlStarted_ = StartSdlJoysticks();
+        (*work)(sdlStarted_);
+        const std::lock_guard lock(mutex_);
+        done_ = true;
+        idle_.notify_all();
+      }
+      notifyOwner();
+      if (quit) break;
+    }
+    end();
+    if (sdlStarted_) StopSdlJoysticks();
+  }
+
+  // The next moment the thread must look without being woken.
+  std::int64_t deadlineNs(std::int64_t nowNs) const {
+    if (!capturing_) return JoyMessageMaker::kNever;
+    std::int64_t due = maker_.dueNs();
+    if (!stick_) {
+      due = std::min(due, nowNs + kReplugPollNs);
+    } else if (nodeFd_ < 0) {
+      due = std::min(due, nowNs + kVirtualPollNs);
+    }
+    return due;
+  }
+
+  // The node only says that something happened; SDL reads what from its own copy.
+  void readNode() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(nodeFd_, buffer, sizeof buffer);
+      if (n > 0 || (n < 0 && errno == EINTR)) continue;
+      if (n < 0 && errno == EAGAIN) return;
+      ::close(nodeFd_);  // gone: the stick is looked at every millisecond until it is let go
+      nodeFd_ = -1;
+      return;
+    }
+  }
+
+  void update(std::int64_t nowNs) {
+    SDL_JoystickUpdate();
+    SDL_Event events[32];
+    int n;
+    while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+      if (!capturing_ || !stick_) continue;
+      for (int i = 0; i < n; ++i) {
+        if (const auto change = Translate(events[i], stickId_))
+          maker_.change(*change, nowNs, *this);
+      }
+    }
+    if (!capturing_) return;
+    if (stick_ && !SDL_JoystickGetAttached(stick_)) {  // unplugged: wait for it quietly
+      maker_.endBatch(nowNs, *this);
+      detach();
+    }
+    if (!stick_) {
+      if (attach()) maker_.resync(state(), nowNs, *this);
+      return;
+    }
+    maker_.endBatch(nowNs, *this);
+  }
+
+  // Opens SDL's first joystick and its node; true when one is open.
+  bool attach() {
+    if (SDL_NumJoysticks() < 1) return false;
+    stick_ = SDL_JoystickOpen(0);
+    if (!stick_) return false;
+    stickId_ = SDL_JoystickInstanceID(stick_);
+    // The node first: a change after this wakes the thread, one before it is in the state.
+    nodeFd_ = openNode_(SDL_JoystickPath(stick_));
+    SDL_JoystickUpdate();  // the state as it is now, not as it was at the open
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    return true;
+  }
+
+  void detach() {
+    if (stick_) SDL_JoystickClose(stick_);
+    stick_ = nullptr;
+    if (nodeFd_ >= 0) ::close(nodeFd_);
+    nodeFd_ = -1;
+  }
+
+  StickState state() const {
+    StickState s;
+    s.x = static_cast<std::uint16_t>(Position(SDL_JoystickGetAxis(stick_, 0)));
+    s.y = static_cast<std::uint16_t>(Position(SDL_JoystickGetAxis(stick_, 1)));
+    s.buttons = (SDL_JoystickGetButton(stick_, 0) ? JOY_BUTTON1 : 0u) |
+                (SDL_JoystickGetButton(stick_, 1) ? JOY_BUTTON2 : 0u);
+    return s;
+  }
+
+  void put(const JoyRecord& record) override {
+    const std::uint32_t head = head_.load(std::memory_order_relaxed);
+    if (head - tail_.load(std::memory_order_acquire) == kRing) {
+      dropped_.fetch_add(1, std::memory_order_relaxed);  // the window has stalled for long
+      return;
+    }
+    ring_[head % kRing] = {record, generation_};
+    head_.store(head + 1, std::memory_order_release);
+    unnotified_ = true;
+  }
+
+  void notifyOwner() {
+    if (!unnotified_) return;
+    unnotified_ = false;
+    const std::uint64_t one = 1;
+    (void)!::write(notifyFd_, &one, sizeof one);
+  }
+
+  const NodeOpener openNode_;
+  const int wakeFd_;    // the thread's wake-up
+  const int notifyFd_;  // the owner's: messages are waiting in the ring
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  const std::function<void(bool)>* pending_ = nullptr;  // the call to run, under mutex_
+  bool done_ = false;
+  bool quit_ = false;
+  std::atomic<std::uint64_t> wakeups_{0};
+  std::atomic<std::uint64_t> dropped_{0};
+
+  // The joystick thread's alone.
+  bool sdlStarted_ = false;
+  SDL_Joystick* stick_ = nullptr;
+  SDL_JoystickID stickId_ = -1;
+  int nodeFd_ = -1;
+  bool capturing_ = false;
+  unsigned generation_ = 0;
+  JoyMessageMaker maker_;
+  bool unnotified_ = false;
+
+  // The ring from the joystick thread to the owner: one writer, one reader.
+  std::array<Entry, kRing> ring_{};
+  std::atomic<std::uint32_t> head_{0}, tail_{0};
+};
+
+// ---- The owner's side -----------------------------------------------------------------
+
+JoystickCapture::JoystickCapture(NodeOpener openNode) : openNode_(std::move(openNode)) {}
 
 JoystickCapture::~JoystickCapture() {
-  timer_.stop();
-  detach();
-  if (sdlStarted_) StopSdlJoysticks();
+  notifier_.reset();
+  worker_.reset();
 }
 
-bool JoystickCapture::startSdl() {
-  if (!sdlStarted_) sdlStarted_ = StartSdlJoysticks();
-  return sdlStarted_;
+void JoystickCapture::call(const std::function<void(bool)>& work) {
+  if (!worker_) worker_ = std::make_unique<Worker>(openNode_);
+  worker_->call(work);
 }
 
-bool JoystickCapture::attach() {
-  if (stick_) return true;
-  // SDL_JoystickUpdate also looks for sticks plugged in since the last look.
-  SDL_JoystickUpdate();
-  if (SDL_NumJoysticks() < 1) return false;
-  stick_ = SDL_JoystickOpen(0);
-  if (stick_) SDL_JoystickUpdate();  // the state as it is now, not as it was at open
-  return stick_ != nullptr;
-}
-
-void JoystickCapture::detach() {
-  if (stick_) SDL_JoystickClose(stick_);
-  stick_ = nullptr;
+std::uint64_t JoystickCapture::wakeups() const {
+  return worker_ ? worker_->wakeups() : 0;
 }
 
 MMResult JoystickCapture::setCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,
@@ -64,62 +331,55 @@ MMResult JoystickCapture::setCapture(JoyWindow& window, unsigned joyId, unsigned
   // Another window holds it. The same window asking again (also with a new handle)
   // simply renews its capture.
   if (window_ && window_ != &window) return JOYERR_NOCANDO;
-  if (!startSdl()) return JOYERR_NOCANDO;
-  if (!attach()) return JOYERR_UNPLUGGED;
-
+  window_ = nullptr;
+  const unsigned generation = ++generation_;
+  MMResult result = JOYERR_NOCANDO;
+  call([&](bool sdlReady) {
+    result = worker_->begin(generation, periodMs, changedOnly, threshold_, sdlReady);
+  });
+  if (result != JOYERR_NOERROR) return result;
+  if (!notifier_) {
+    notifier_ = std::make_unique<QSocketNotifier>(worker_->notifyFd(), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { deliver(); });
+  }
   window_ = &window;
   handle_ = window.windowHandle();
-  changedOnly_ = changedOnly;
-  told_ = false;  // the first poll tells the window where the stick is
-  toldButtons_ = 0;
-  timer_.start(static_cast<int>(std::clamp(periodMs, kMinPeriodMs, 60'000u)));
   return JOYERR_NOERROR;
 }
 
 MMResult JoystickCapture::setThreshold(unsigned joyId, unsigned threshold) {
   if (joyId != JOYSTICKID1) return JOYERR_PARMS;
   threshold_ = threshold;
+  if (window_) call([&](bool) { worker_->setThreshold(threshold); });
   return JOYERR_NOERROR;
 }
 
 MMResult JoystickCapture::release(unsigned joyId) {
   if (joyId != JOYSTICKID1) return JOYERR_PARMS;
-  timer_.stop();
   window_ = nullptr;
-  detach();
+  ++generation_;
+  if (worker_) call([&](bool) { worker_->end(); });
   return JOYERR_NOERROR;
 }
 
-void JoystickCapture::poll() {
-  if (!window_) return;
-  if (window_->windowHandle() != handle_) {  // the window was recreated: its capture ended
-    release(JOYSTICKID1);
-    return;
+void JoystickCapture::deliver() {
+  std::uint64_t count;
+  (void)!::read(worker_->notifyFd(), &count, sizeof count);
+  // A handler's nested event loop: the delivery under way goes on when it returns.
+  if (delivering_) return;
+  delivering_ = true;
+  JoyRecord record;
+  unsigned generation;
+  while (worker_->pop(record, generation)) {
+    if (!window_ || generation != generation_) continue;  // of a capture since ended
+    if (window_->windowHandle() != handle_) {  // the window was recreated: its capture ended
+      release(JOYSTICKID1);
+      continue;
+    }
+    deliveringAtNs_ = record.atNs;
+    window_->postJoyMessage(record.message, record.wParam, record.lParam);
   }
-  if (stick_) {
-    SDL_JoystickUpdate();
-    if (!SDL_JoystickGetAttached(stick_)) detach();  // unplugged: wait for it quietly
-  }
-  if (!stick_ && !attach()) return;
-
-  // Buttons first, releases before presses, each message with its own changed bits.
-  const std::uint32_t buttons = Buttons(stick_);
-  const std::uint32_t changed = buttons ^ toldButtons_;
-  if (const std::uint32_t released = changed & toldButtons_)
-    window_->postJoyMessage(MM_JOY1BUTTONUP, released << 8 | buttons, 0);
-  if (const std::uint32_t pressed = changed & buttons)
-    window_->postJoyMessage(MM_JOY1BUTTONDOWN, pressed << 8 | buttons, 0);
-  toldButtons_ = buttons;
-
-  const std::uint16_t x = Position(stick_, 0);
-  const std::uint16_t y = Position(stick_, 1);
-  if (!told_ || !changedOnly_ || Distance(x, toldX_) > threshold_ ||
-      Distance(y, toldY_) > threshold_) {
-    window_->postJoyMessage(MM_JOY1MOVE, buttons, static_cast<std::uint32_t>(y) << 16 | x);
-    told_ = true;
-    toldX_ = x;
-    toldY_ = y;
-  }
+  delivering_ = false;
 }
 
 }  // namespace korvane::joystick

@@ -1,52 +1,73 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The capture of joystick 1 through SDL2: a timer of the layer polls SDL's first
-// joystick on the user-interface thread and posts the three joystick messages to the
-// capturing window.
+// The capture of joystick 1 on a thread of its own, which is the one thread that calls
+// SDL's joystick functions (the joystick list reads through it too).
+//
+// The thread sleeps in ppoll() on a wake-up eventfd and, while a stick is captured, on the
+// stick's device node (SDL_JoystickPath, opened read-only; its events are read and thrown
+// away, SDL reads its own copy), so a still stick costs nothing and a change wakes it at
+// once. A stick without a node (SDL's virtual sticks) is looked at every millisecond. After
+// each wake it reads SDL's joystick events in order and turns them into the three messages
+// (JoyMessageMaker), which reach the window on the thread that asked for the capture:
+// through a ring and an eventfd that the thread's Qt event loop watches, with no
+// allocation and no lock on the way.
 #pragma once
 
-#include <QTimer>
-
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
+#include "joystick/JoyMessageMaker.h"
 #include "services/MultimediaServices.h"
 
-struct _SDL_Joystick;
+class QSocketNotifier;
 
 namespace korvane::joystick {
 
-// The shortest polling period the capture runs at; shorter requests are raised to it.
+// The shortest period the capture keeps between two movement messages; shorter requests
+// are raised to it.
 constexpr unsigned kMinPeriodMs = 1;
+
+// Opens a stick's device node for waiting on it (read-only, not blocking), or gives -1
+// when there is none: SDL gives no path for its virtual sticks. Tests give their own.
+using NodeOpener = std::function<int(const char* path)>;
+int OpenDeviceNode(const char* path);
 
 class JoystickCapture {
  public:
-  JoystickCapture();
+  explicit JoystickCapture(NodeOpener openNode = OpenDeviceNode);
   ~JoystickCapture();
   JoystickCapture(const JoystickCapture&) = delete;
   JoystickCapture& operator=(const JoystickCapture&) = delete;
 
+  // Called on one thread, whose Qt event loop then delivers the messages to the window.
   MMResult setCapture(JoyWindow& window, unsigned joyId, unsigned periodMs, bool changedOnly);
   MMResult setThreshold(unsigned joyId, unsigned threshold);
   MMResult release(unsigned joyId);
 
- private:
-  bool startSdl();
-  bool attach();  // opens SDL's first joystick when none is open; true when one is
-  void detach();
-  void poll();
+  // Runs `work` on the joystick thread and returns when it has run; `sdlReady` says whether
+  // SDL's joysticks could be started. The sticks were read just before.
+  void call(const std::function<void(bool sdlReady)>& work);
 
-  QTimer timer_;
-  bool sdlStarted_ = false;
-  _SDL_Joystick* stick_ = nullptr;
+  // For tests and the benchmark: the capture's time of the message being delivered now
+  // (steady clock, ns), and how often the thread has woken up.
+  std::int64_t deliveringAtNs() const { return deliveringAtNs_; }
+  std::uint64_t wakeups() const;
+
+ private:
+  class Worker;  // the thread and everything it alone touches
+  void deliver();
+
+  NodeOpener openNode_;
+  std::unique_ptr<Worker> worker_;  // started at the first need
+  std::unique_ptr<QSocketNotifier> notifier_;
 
   JoyWindow* window_ = nullptr;  // the capturing window, null when no capture is held
   WindowHandle handle_ = 0;      // its handle at the request
-  bool changedOnly_ = true;
-  unsigned threshold_ = 0;  // kept across captures, as the system keeps it
-
-  // What the window was last told: nothing yet, or these positions and buttons.
-  bool told_ = false;
-  std::uint16_t toldX_ = 0, toldY_ = 0;
-  std::uint32_t toldButtons_ = 0;
+  unsigned generation_ = 0;      // of the capture held; messages of older ones are dropped
+  unsigned threshold_ = 0;       // kept across captures, as the system keeps it
+  bool delivering_ = false;
+  std::int64_t deliveringAtNs_ = 0;
 };
 
 }  // namespace korvane::joystick

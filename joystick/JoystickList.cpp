@@ -6,36 +6,36 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "joystick/SdlJoystick.h"
+#include "joystick/JoystickCapture.h"
 
 namespace korvane::joystick {
 
 JoystickList::~JoystickList() {
-  for (const auto& [id, stick] : open_) SDL_JoystickClose(stick);
-  if (sdlStarted_) StopSdlJoysticks();
-}
-
-bool JoystickList::start() {
-  if (!sdlStarted_) sdlStarted_ = StartSdlJoysticks();
-  return sdlStarted_;
+  if (open_.empty()) return;
+  thread_.call([this](bool) {
+    for (const auto& [id, stick] : open_) SDL_JoystickClose(stick);
+  });
 }
 
 unsigned JoystickList::count() {
-  if (!start()) return 0;
-  SDL_JoystickUpdate();  // also finds sticks plugged in since the last look
-  for (auto it = open_.begin(); it != open_.end();) {
-    if (SDL_JoystickGetAttached(it->second)) {
-      ++it;
-    } else {
-      SDL_JoystickClose(it->second);
-      it = open_.erase(it);
+  unsigned count = 0;
+  thread_.call([&](bool sdlReady) {
+    if (!sdlReady) return;
+    for (auto it = open_.begin(); it != open_.end();) {
+      if (SDL_JoystickGetAttached(it->second)) {
+        ++it;
+      } else {
+        SDL_JoystickClose(it->second);
+        it = open_.erase(it);
+      }
     }
-  }
-  return static_cast<unsigned>(std::max(SDL_NumJoysticks(), 0));
+    count = static_cast<unsigned>(std::max(SDL_NumJoysticks(), 0));
+  });
+  return count;
 }
 
 SDL_Joystick* JoystickList::open(unsigned index) {
-  if (!start() || index >= static_cast<unsigned>(std::max(SDL_NumJoysticks(), 0))) return nullptr;
+  if (index >= static_cast<unsigned>(std::max(SDL_NumJoysticks(), 0))) return nullptr;
   const int id = SDL_JoystickGetDeviceInstanceID(static_cast<int>(index));
   if (const auto it = open_.find(id); it != open_.end()) return it->second;
   SDL_Joystick* stick = SDL_JoystickOpen(static_cast<int>(index));
@@ -44,27 +44,35 @@ SDL_Joystick* JoystickList::open(unsigned index) {
 }
 
 MMResult JoystickList::caps(unsigned index, JoyCaps& caps) {
-  SDL_Joystick* stick = open(index);
-  if (!stick) return JOYERR_UNPLUGGED;
-  caps = JoyCaps{};
-  const char* name = SDL_JoystickName(stick);
-  std::snprintf(caps.szPname, sizeof caps.szPname, "%s", name ? name : "Joystick");
-  caps.wNumAxes = static_cast<unsigned>(std::max(SDL_JoystickNumAxes(stick), 0));
-  caps.wNumButtons = static_cast<unsigned>(std::max(SDL_JoystickNumButtons(stick), 0));
-  return JOYERR_NOERROR;
+  MMResult result = JOYERR_UNPLUGGED;
+  thread_.call([&](bool sdlReady) {
+    SDL_Joystick* stick = sdlReady ? open(index) : nullptr;
+    if (!stick) return;
+    caps = JoyCaps{};
+    const char* name = SDL_JoystickName(stick);
+    std::snprintf(caps.szPname, sizeof caps.szPname, "%s", name ? name : "Joystick");
+    caps.wNumAxes = static_cast<unsigned>(std::max(SDL_JoystickNumAxes(stick), 0));
+    caps.wNumButtons = static_cast<unsigned>(std::max(SDL_JoystickNumButtons(stick), 0));
+    result = JOYERR_NOERROR;
+  });
+  return result;
 }
 
 MMResult JoystickList::position(unsigned index, JoyInfoEx& info) {
-  SDL_Joystick* stick = open(index);
-  if (!stick || !SDL_JoystickGetAttached(stick)) return JOYERR_UNPLUGGED;
-  info = JoyInfoEx{};
-  const int axes = std::min(SDL_JoystickNumAxes(stick), static_cast<int>(kMaxJoyAxes));
-  for (int a = 0; a < axes; ++a)
-    info.axes[a] = static_cast<std::uint16_t>(SDL_JoystickGetAxis(stick, a) + 32768);
-  const int buttons = std::min(SDL_JoystickNumButtons(stick), static_cast<int>(kMaxJoyButtons));
-  for (int b = 0; b < buttons; ++b)
-    info.dwButtons |= SDL_JoystickGetButton(stick, b) ? 1u << b : 0u;
-  return JOYERR_NOERROR;
+  MMResult result = JOYERR_UNPLUGGED;
+  thread_.call([&](bool sdlReady) {
+    SDL_Joystick* stick = sdlReady ? open(index) : nullptr;
+    if (!stick || !SDL_JoystickGetAttached(stick)) return;
+    info = JoyInfoEx{};
+    const int axes = std::min(SDL_JoystickNumAxes(stick), static_cast<int>(kMaxJoyAxes));
+    for (int a = 0; a < axes; ++a)
+      info.axes[a] = static_cast<std::uint16_t>(SDL_JoystickGetAxis(stick, a) + 32768);
+    const int buttons = std::min(SDL_JoystickNumButtons(stick), static_cast<int>(kMaxJoyButtons));
+    for (int b = 0; b < buttons; ++b)
+      info.dwButtons |= SDL_JoystickGetButton(stick, b) ? 1u << b : 0u;
+    result = JOYERR_NOERROR;
+  });
+  return result;
 }
 
 }  // namespace korvane::joystick

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every joystick connected now, for looking at: names, axes and buttons through SDL2.
-// Reading them never disturbs a capture: SDL shares an open stick between its users.
+// Every joystick connected now, for looking at: names, axes and buttons, read on the
+// capture's joystick thread. Reading them never disturbs a capture: SDL shares an open
+// stick between its users.
 #pragma once
 
 #include <map>
@@ -11,9 +12,11 @@ struct _SDL_Joystick;
 
 namespace korvane::joystick {
 
+class JoystickCapture;
+
 class JoystickList {
  public:
-  JoystickList() = default;
+  explicit JoystickList(JoystickCapture& thread) : thread_(thread) {}
   ~JoystickList();
   JoystickList(const JoystickList&) = delete;
   JoystickList& operator=(const JoystickList&) = delete;
@@ -23,10 +26,10 @@ class JoystickList {
   MMResult position(unsigned index, JoyInfoEx& info);
 
  private:
-  bool start();
+  // On the joystick thread only.
   _SDL_Joystick* open(unsigned index);  // kept open until it is unplugged
 
-  bool sdlStarted_ = false;
+  JoystickCapture& thread_;
   std::map<int, _SDL_Joystick*> open_;  // by SDL's instance id, stable while plugged in
 };
 

@@ -11,8 +11,9 @@ bool StartSdlJoysticks() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
-  // Nothing drains SDL's event queue: the sticks are read directly.
-  SDL_JoystickEventState(SDL_IGNORE);
+  // Every press and release as an event, in order: a tap between two looks is not lost.
+  // The joystick thread drains the queue after each update.
+  SDL_JoystickEventState(SDL_ENABLE);
   return true;
 }
 

@@ -122,8 +122,9 @@ using WindowHandle = std::uintptr_t;
 class JoyWindow {
  public:
   virtual WindowHandle windowHandle() const = 0;
-  // Queues a joystick message for the window; it is handled later, from the window's
-  // own event loop, never inside this call.
+  // Delivers a joystick message. The capture calls it from the event loop of the thread
+  // that requested the capture, never from inside another call to the services, so the
+  // window may handle the message within the call.
   virtual void postJoyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) = 0;
 
  protected:

@@ -117,13 +117,31 @@ std::optional<std::string_view> IniDocument::value(std::string_view section,
                                                    std::string_view key) const {
   const Place place = find(section, key);
   if (!place.key) return std::nullopt;
-  const Line& line = lines_[*place.key];
+  return lineValue(lines_[*place.key]);
+}
+
+std::string_view IniDocument::lineValue(const Line& line) const {
   std::string_view v =
       std::string_view(text_).substr(line.valueBegin, line.valueEnd - line.valueBegin);
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
     v = v.substr(1, v.size() - 2);
   }
   return v;
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> IniDocument::keys(
+    std::string_view section) const {
+  std::vector<std::pair<std::string_view, std::string_view>> found;
+  bool inside = false;
+  for (const Line& line : lines_) {
+    if (line.kind == Kind::Section) {
+      if (inside) break;  // the end of the first matching section
+      inside = SameName(name(line), section);
+    } else if (inside && line.kind == Kind::Key) {
+      found.emplace_back(name(line), lineValue(line));
+    }
+  }
+  return found;
 }
 
 std::string_view IniDocument::newLine() const {

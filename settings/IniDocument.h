@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -28,6 +29,10 @@ class IniDocument {
   // matching surrounding quotes removed. Empty when the key has no value; nullopt when
   // the section or the key is missing.
   std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
+
+  // Every key line of the first section named `section`, in file order, a key given twice
+  // included: its name as written (trimmed) and its value as value() reads it.
+  std::vector<std::pair<std::string_view, std::string_view>> keys(std::string_view section) const;
 
   // Gives `key` in `section` the value `value`: replaces the value where the key exists,
   // otherwise adds the key at the end of the section, or the section with the key at the
@@ -58,6 +63,7 @@ class IniDocument {
   void parse();
   Line parseLine(std::size_t begin, std::size_t end, std::size_t next) const;
   std::string_view name(const Line& line) const;
+  std::string_view lineValue(const Line& line) const;
   bool isBlankLine(const Line& line) const;
   Place find(std::string_view section, std::string_view key) const;
   std::string_view newLine() const;

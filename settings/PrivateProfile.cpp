@@ -40,6 +40,16 @@ std::int32_t PrivateProfile::getInt(std::string_view section, std::string_view k
   return DecimalValue(*value);
 }
 
+std::vector<std::pair<std::string, std::string>> PrivateProfile::keys(
+    std::string_view section) const {
+  const TextFileRead read = ReadTextFile(file_);
+  if (read.status != TextFileRead::Status::Read) return {};
+  std::vector<std::pair<std::string, std::string>> found;
+  const IniDocument document(read.text);
+  for (const auto& [key, value] : document.keys(section)) found.emplace_back(key, value);
+  return found;
+}
+
 bool PrivateProfile::writeString(std::string_view section, std::string_view key,
                                  std::string_view value, std::string* error) {
   std::string reason;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace korvane {
 
@@ -28,6 +30,10 @@ class PrivateProfile {
   // its value is empty.
   std::int32_t getInt(std::string_view section, std::string_view key,
                       std::int32_t defaultValue) const;
+
+  // Every key line of the section, in file order, each key given twice included: name and
+  // value as the file has them (values whole). Empty when the file or section is missing.
+  std::vector<std::pair<std::string, std::string>> keys(std::string_view section) const;
 
   // Replaces the key's value, or adds the key, its section and the file as needed; every
   // other byte of the file stays as it was. The file is replaced as a whole (a new file

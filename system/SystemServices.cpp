@@ -301,8 +301,8 @@ class SystemServices final : public MultimediaServices {
   }};
   std::map<MidiOutHandle, std::shared_ptr<KeptOutput>> outputs_;
   MidiOutHandle nextHandle_ = 1;  // never reused, so a stale handle is never someone else's
-  JoystickCapture capture_;
-  JoystickList joysticks_;
+  JoystickCapture capture_;       // before the list, which reads through its thread
+  JoystickList joysticks_{capture_};
 };
 
 }  // namespace

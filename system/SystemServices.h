@@ -12,8 +12,8 @@
 // are back (OutputKeeper). Entries read "client:port (ALSA)", "client:port (JACK)",
 // "Korvane:midi_out (virtual port)" and "Korvane synth (built-in)".
 //
-// Every call is made on the user-interface thread, and the capture's timer needs that
-// thread's Qt event loop. No call throws.
+// Every call is made on the user-interface thread; the joystick messages reach the
+// window through that thread's Qt event loop. No call throws.
 #pragma once
 
 #include <filesystem>

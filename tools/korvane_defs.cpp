@@ -12,14 +12,12 @@
 
 #include "engine/Arithmetic.h"
 #include "engine/AxisMapping.h"
+#include "engine/DefinitionCheck.h"
 #include "engine/DefinitionReader.h"
 #include "settings/Settings.h"
-#include "tools/DefinitionCheck.h"
 
 namespace korvane {
 namespace {
-
-constexpr std::size_t kWholeValue = 4096;  // to see what the reader's buffer cuts
 
 struct Definition {
   int key;
@@ -29,7 +27,7 @@ struct Definition {
 
 struct Section {
   std::vector<Definition> sliders, buttons;
-  std::vector<std::pair<int, std::string>> warnings;  // key, message
+  std::vector<KeyWarning> warnings;
 };
 
 // Collects the names the reader hands to the lists, with the key each came from.
@@ -64,11 +62,10 @@ Section ReadSection(const PrivateProfile& profile) {
   for (std::size_t i = 0; i < section.sliders.size(); ++i) section.sliders[i].tmpl = sliders[i];
   for (std::size_t i = 0; i < section.buttons.size(); ++i) section.buttons[i].tmpl = buttons[i];
 
-  for (key = 1; key <= kLastDefinitionKey; ++key) {
-    const std::string whole =
-        profile.getString(kControllersSection, std::to_string(key), "", kWholeValue);
-    for (auto& w : DefinitionWarnings(whole)) section.warnings.emplace_back(key, std::move(w));
-  }
+  std::vector<SectionEntry> entries;
+  for (auto& [name, value] : profile.keys(kControllersSection))
+    entries.push_back({std::move(name), std::move(value)});
+  section.warnings = SectionWarnings(entries);
   return section;
 }
 
@@ -102,7 +99,7 @@ void PrintListing(const Section& section) {
   print("BUTTON", section.buttons, false);
   if (section.sliders.empty() && section.buttons.empty()) std::printf("no definitions\n");
   for (const auto& [key, message] : section.warnings)
-    std::printf("warning: key %d: %s\n", key, message.c_str());
+    std::printf("warning: key %s: %s\n", key.c_str(), message.c_str());
 }
 
 // JSON string: valid UTF-8 passes through; other bytes are taken as Latin-1.
@@ -156,8 +153,10 @@ void PrintJson(const Section& section) {
   std::string warnings = "[";
   for (std::size_t i = 0; i < section.warnings.size(); ++i) {
     warnings += (i ? ",\n  " : "\n  ");
-    warnings += "{\"key\":" + std::to_string(section.warnings[i].first) +
-                ",\"message\":" + JsonString(section.warnings[i].second) + "}";
+    const KeyWarning& w = section.warnings[i];
+    // A key the reader asks for is a number; any other is given as written.
+    warnings += "{\"key\":" + (IsDefinitionKey(w.key) ? w.key : JsonString(w.key)) +
+                ",\"message\":" + JsonString(w.message) + "}";
   }
   warnings += section.warnings.empty() ? "]" : "\n ]";
   std::printf("{\"sliders\": %s,\n \"buttons\": %s,\n \"warnings\": %s}\n",
@@ -194,13 +193,14 @@ std::optional<int> SmallNumber(const char* text, int max) {
 }
 
 constexpr const char* kUsage =
-    "usage: korvane-defs [--json] FILE\n"
+    "usage: korvane-defs [--json] [--strict] FILE\n"
     "       korvane-defs --map INDEX [--center C] [--range R] [--reverse] [--vertical]\n"
-    "                    [--fine] [--dead-zone N] FILE";
+    "                    [--fine] [--dead-zone N] [--strict] FILE\n"
+    "--strict: exit status 1 when there is any warning (2 for bad input, 0 otherwise)";
 
 int Run(int argc, char** argv) {
   std::optional<std::string> file;
-  bool json = false;
+  bool json = false, strict = false;
   Axis axis = Axis::Horizontal;
   std::optional<int> map;
   ControlSlot slot = AxisDefaults();
@@ -212,6 +212,8 @@ int Run(int argc, char** argv) {
     };
     if (arg == "--json") {
       json = true;
+    } else if (arg == "--strict") {
+      strict = true;
     } else if (arg == "--reverse") {
       slot.Reverse = true;
     } else if (arg == "--fine") {
@@ -275,7 +277,8 @@ int Run(int argc, char** argv) {
   } else {
     PrintListing(section);
   }
-  return 0;
+  // For scripts: any warning fails the check.
+  return strict && !section.warnings.empty() ? 1 : 0;
 }
 
 }  // namespace

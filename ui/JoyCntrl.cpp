@@ -47,9 +47,12 @@ QString FromUtf8(const std::string& text) {
 
 const QEvent::Type JoyMessageEvent::kType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// The capture calls this from the window's own event loop: the message is handled at
+// once, without a second trip through the queue or an allocation.
 void TJoyCntrl::CaptureTarget::postJoyMessage(unsigned message, std::uint32_t wParam,
                                               std::uint32_t lParam) {
-  QCoreApplication::postEvent(&window_, new JoyMessageEvent(message, wParam, lParam));
+  JoyMessageEvent event(message, wParam, lParam);
+  QCoreApplication::sendEvent(&window_, &event);
 }
 
 TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
@@ -68,6 +71,8 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
   buildControls();
   connectHandlers();
   OutPuts->setFocus();
+  statusTimer_.setSingleShot(true);
+  connect(&statusTimer_, &QTimer::timeout, this, &TJoyCntrl::showStatus);
 }
 
 TJoyCntrl::~TJoyCntrl() {
@@ -194,9 +199,29 @@ void TJoyCntrl::appendController(ControllerList list, std::string_view name) {
 }
 
 void TJoyCntrl::setStatusText(StatusLabel label, std::string_view text) {
-  QLabel* shown = label == StatusLabel::Test ? Test : Test1;
-  shown->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-  shown->adjustSize();
+  PendingStatus& pending = pendingStatus_[label == StatusLabel::Test ? 0 : 1];
+  pending.length = static_cast<std::uint8_t>(std::min(text.size(), sizeof pending.text));
+  std::copy_n(text.data(), pending.length, pending.text);
+  pending.changed = true;
+}
+
+void TJoyCntrl::scheduleStatus() {
+  constexpr qint64 kShownEveryMs = 33;
+  if (statusTimer_.isActive() || !(pendingStatus_[0].changed || pendingStatus_[1].changed)) return;
+  const qint64 since = statusShown_.isValid() ? statusShown_.elapsed() : kShownEveryMs;
+  statusTimer_.start(static_cast<int>(std::max<qint64>(0, kShownEveryMs - since)));
+}
+
+void TJoyCntrl::showStatus() {
+  statusShown_.start();
+  QLabel* const labels[] = {Test, Test1};
+  for (int i = 0; i < 2; ++i) {
+    PendingStatus& pending = pendingStatus_[i];
+    if (!pending.changed) continue;
+    pending.changed = false;
+    labels[i]->setText(QString::fromLatin1(pending.text, pending.length));
+    labels[i]->adjustSize();
+  }
 }
 
 void TJoyCntrl::setPauseDown(Axis axis, bool down) {
@@ -464,14 +489,17 @@ void TJoyCntrl::ShowMidiError(MMResult code, const char* caption) {
 
 void TJoyCntrl::JoyMove(std::uint32_t lParam) {
   korvane::JoyMove(records_, services_, MidiOut, lParam, *this);
+  scheduleStatus();
 }
 
 void TJoyCntrl::JoyButtonDown(std::uint32_t wParam) {
   JoyButton(records_, services_, MidiOut, wParam, ButtonEvent::Press, *this);
+  scheduleStatus();
 }
 
 void TJoyCntrl::JoyButtonUp(std::uint32_t wParam) {
   JoyButton(records_, services_, MidiOut, wParam, ButtonEvent::Release, *this);
+  scheduleStatus();
 }
 
 // ---- Side commands ----

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QScrollBar>
@@ -117,8 +118,11 @@ class TJoyCntrl : public QWidget,
   // of the first `lastInput` inputs; otherwise null, and the handler changes nothing.
   ControlSlot* inputSlot(int tag, ControlKind kind, int lastInput);
 
-  // StatusView
+  // StatusView. The joystick handlers leave the labels' texts here; they are shown at most
+  // about 30 times a second, after the message's MIDI has gone out.
   void setStatusText(StatusLabel label, std::string_view text) override;
+  void scheduleStatus();
+  void showStatus();
   void setPauseDown(Axis axis, bool down) override;
   // ControllerListSink
   void appendController(ControllerList list, std::string_view name) override;
@@ -127,6 +131,14 @@ class TJoyCntrl : public QWidget,
   Records& records_;
   std::filesystem::path settingsFile_;
   CaptureTarget captureTarget_{*this};
+  struct PendingStatus {
+    char text[12];  // any 32-bit decimal, or "On"/"Off"
+    std::uint8_t length = 0;
+    bool changed = false;
+  };
+  PendingStatus pendingStatus_[2];  // Test, Test1
+  QTimer statusTimer_;
+  QElapsedTimer statusShown_;
   QDialog* AboutBox = nullptr;  // shown modally by the About button
   bool initialised_ = false;
   bool closed_ = false;
@@ -139,7 +151,8 @@ class TJoyCntrl : public QWidget,
   MidiOutState shownState_ = MidiOutState::Connected;
 };
 
-// Joystick messages reach the window through its event queue in one of these.
+// Joystick messages reach the window in one of these, sent to it from the event loop
+// that the capture delivers through.
 class JoyMessageEvent : public QEvent {
  public:
   static const QEvent::Type kType;

@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// korvane-latency: how long a joystick change takes to reach a synthesizer over JACK,
-// and what the capture costs in CPU time.
+// korvane-latency: how fast a joystick change reaches a synthesizer over JACK, how the
+// period paces sustained motion, and what the capture costs in CPU time; side by side for
+// Korvane at Period 10 and 50, Korvane with a device node (the way a real stick is waited
+// on, its node stood in for by a pipe that the benchmark writes after each change), a
+// hobbyist's polling script (pygame + python-rtmidi, when the machine has them), and an
+// idle JACK client of the same server as the baseline.
 //
-// The measured path is the program's own: an SDL virtual joystick changes; the layer's
-// poll timer sees it and posts MM_JOY1MOVE to a window, which receives it through the Qt
-// event queue as the main window does; its handler sends a control change through the
-// engine's OfferShortMsg to the open JACK output; the ring, our client's next process
-// cycle, and a JACK MIDI input in another process (the "synth", forked at start), which
-// stamps the cycle in which the message arrives. The synth runs in its own process so
-// that the CPU figures are the program's alone.
-//
-// The floor is the poll period (a change waits up to one period to be seen: on average
-// half) plus the JACK cycle (a message waits up to one cycle for the next process
-// callback). The server runs the dummy driver at 48 kHz with 64-frame periods (1.33 ms).
+// Korvane's path is the program's own: an SDL virtual joystick changes; the capture's
+// thread sees it and hands the message to this thread's Qt event loop; the engine's
+// handlers (JoyMove, JoyButton) send through the real JACK output; the next process cycle
+// carries it to a JACK MIDI input in another process (the "synth"), which stamps the
+// cycle in which it arrives. The server: dummy driver, 48 kHz, 64 frames, realtime.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -20,23 +18,23 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QEventLoop>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/TemplateOutput.h"
+#include "engine/AxisMapping.h"
+#include "engine/ButtonEvents.h"
 #include "joystick/JoystickCapture.h"
 #include "support/JackReceiver.h"
 #include "support/JackServer.h"
@@ -46,32 +44,34 @@
 namespace {
 
 using namespace korvane;
-using Clock = std::chrono::steady_clock;
 using test::RunFor;
 
 constexpr int kSampleRate = 48000;
 constexpr int kFrames = 64;
+constexpr std::int64_t kMs = 1'000'000;
+constexpr int kCpuMs = 3000;  // each CPU figure is taken over this long
 
 std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-// What the synth tells the program about each message that reached it.
+// ---- Processes of their own: the synth and an idle JACK client --------------------------
+
+// What the synth tells the benchmark about each message that reached it.
 struct Arrival {
   std::int64_t cycleNs;
   std::uint8_t bytes[4];
 };
 
-// ---- The synth: a JACK MIDI input in a process of its own -------------------------
-
-std::atomic<bool> synthStop{false};
+std::atomic<bool> childStop{false};
 
 [[noreturn]] void RunSynth(int out) {
-  signal(SIGTERM, [](int) { synthStop = true; });
+  signal(SIGTERM, [](int) { childStop = true; });
   signal(SIGPIPE, SIG_IGN);
   std::unique_ptr<test::JackReceiver> synth;
-  for (int i = 0; i < 500 && !synthStop; ++i) {  // waits for the server, up to 10 s
+  for (int i = 0; i < 500 && !childStop; ++i) {  // waits for the server, up to 10 s
     synth = std::make_unique<test::JackReceiver>("BenchSynth");
     if (synth->ok()) break;
     synth.reset();
@@ -79,19 +79,13 @@ std::atomic<bool> synthStop{false};
   }
   if (!synth) _exit(1);
   std::size_t sent = 0;
-  int xruns = 0;
-  while (!synthStop) {
-    if (synth->xruns() != xruns) {  // reported as an arrival with no bytes and the count
-      xruns = synth->xruns();
-      const Arrival report{xruns, {0, 0, 0, 0xFF}};
-      if (write(out, &report, sizeof report) != sizeof report) synthStop = true;
-    }
+  while (!childStop) {
     const auto& events = synth->events();
     for (; sent < events.size(); ++sent) {
       Arrival arrival{events[sent].steadyNs, {}};
       std::memcpy(arrival.bytes, events[sent].bytes.data(),
                   std::min<std::size_t>(events[sent].bytes.size(), 3));
-      if (write(out, &arrival, sizeof arrival) != sizeof arrival) synthStop = true;
+      if (write(out, &arrival, sizeof arrival) != sizeof arrival) childStop = true;
     }
     usleep(500);  // the arrival's time is the cycle's, whenever it is passed on
   }
@@ -99,225 +93,429 @@ std::atomic<bool> synthStop{false};
   _exit(0);
 }
 
-// ---- The program's side ---------------------------------------------------------------
-
-// The main window as far as the path goes: joystick messages come through the Qt event
-// queue, and a move sends the horizontal position as controller 1 on channel 1.
-class BenchWindow : public QObject, public JoyWindow {
- public:
-  static constexpr QEvent::Type kJoyEvent = static_cast<QEvent::Type>(QEvent::User + 1);
-  struct JoyEvent : QEvent {
-    JoyEvent(unsigned m, std::uint32_t l) : QEvent(kJoyEvent), message(m), lParam(l) {}
-    unsigned message;
-    std::uint32_t lParam;
-  };
-
-  MultimediaServices* services = nullptr;
-  MidiOutHandle out = 0;
-  int refused = 0;
-
-  WindowHandle windowHandle() const override { return 1; }
-  void postJoyMessage(unsigned message, std::uint32_t, std::uint32_t lParam) override {
-    QCoreApplication::postEvent(this, new JoyEvent(message, lParam));
-  }
-  bool event(QEvent* e) override {
-    if (e->type() != kJoyEvent) return QObject::event(e);
-    const auto* joy = static_cast<JoyEvent*>(e);
-    if (joy->message == MM_JOY1MOVE && out) {
-      const std::uint32_t value = (joy->lParam & 0xFFFF) >> 9;
-      if (OfferShortMsg(*services, out, 0xB0 | 1u << 8 | value << 16) != MMSYSERR_NOERROR)
-        ++refused;
-    }
-    return true;
-  }
-};
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+// A JACK client with one MIDI input that does nothing: what any client costs.
+[[noreturn]] void RunIdleClient() {
+  signal(SIGTERM, [](int) { childStop = true; });
+  test::JackReceiver idle("IdleClient");
+  while (!childStop) pause();
+  _exit(0);
 }
 
-struct Figures {
-  double median, p99, min, max, mean;
+pid_t Fork(const std::function<void()>& child) {
+  const pid_t pid = fork();
+  if (pid == 0) child();
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+double CpuSeconds(pid_t pid) {
+  if (pid == 0) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  }
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) ticks += std::stod(field);  // utime and stime
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU milliseconds per second that `pid` (0: this process) uses over `ms`.
+double CpuMsPerSecond(pid_t pid, int ms) {
+  const double before = CpuSeconds(pid);
+  const std::int64_t start = NowNs();
+  RunFor(ms);
+  return (CpuSeconds(pid) - before) * 1e3 / (static_cast<double>(NowNs() - start) / 1e9);
+}
+
+// ---- What is measured: Korvane, or the peer -------------------------------------------
+
+class Subject {
+ public:
+  virtual ~Subject() = default;
+  virtual std::int64_t setX(int position) = 0;  // returns the moment of the change
+  virtual std::int64_t setButton(bool down) = 0;
+  virtual void moving(bool on) = 0;
+  virtual bool capture(bool on) = 0;  // false: it cannot stop looking
+  virtual pid_t pid() const = 0;      // 0: this process
+  virtual std::uint64_t wakeups() const { return 0; }
+  // Posting times of movement messages while recording; empty when not known.
+  std::vector<std::int64_t> moves;
+  bool recordMoves = false;
+  // How long a message waited between the capture and the handler.
+  std::vector<double> handoverMs;
 };
 
-Figures Summarise(std::vector<double> ms) {
+// The engine's handlers behind a window as the capture sees it: the horizontal axis
+// sends controller 1 on channel 1, button 1 a note.
+class BenchWindow final : public JoyWindow, public StatusView {
+ public:
+  BenchWindow(MultimediaServices& services, MidiOutHandle out,
+              const joystick::JoystickCapture& capture, Subject& subject)
+      : services_(services), out_(out), capture_(capture), subject_(subject) {
+    ControllerTemplate cc{0, 127, 63, 3, 2, 0, {0xB0, 0x01, 0}};
+    ControllerTemplate note{0, 127, 0, 3, 2, 0, {0x90, 0x3C, 0}};
+    records_.xSlot.Template = cc;
+    records_.xSlot.Sensitivity = 10;
+    records_.xSlot.Center = 5;
+    records_.ySlot.Stop = true;
+    records_.b1Slot.Template = note;
+  }
+  WindowHandle windowHandle() const override { return 1; }
+  void postJoyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) override {
+    const std::int64_t posted = capture_.deliveringAtNs();
+    if (message == MM_JOY1MOVE) {
+      JoyMove(records_, services_, out_, lParam, *this);
+      if (subject_.recordMoves) subject_.moves.push_back(posted);
+    } else {
+      JoyButton(records_, services_, out_, wParam,
+                message == MM_JOY1BUTTONDOWN ? ButtonEvent::Press : ButtonEvent::Release, *this);
+    }
+    if (subject_.handoverMs.size() < 100'000)
+      subject_.handoverMs.push_back(static_cast<double>(NowNs() - posted) / 1e6);
+  }
+  void setStatusText(StatusLabel, std::string_view) override {}
+  void setPauseDown(Axis, bool) override {}
+
+ private:
+  Records records_;
+  MultimediaServices& services_;
+  MidiOutHandle out_;
+  const joystick::JoystickCapture& capture_;
+  Subject& subject_;
+};
+
+class Korvane final : public Subject {
+ public:
+  Korvane(MultimediaServices& services, MidiOutHandle out, test::VirtualStick& stick,
+          unsigned period, bool node)
+      : stick_(stick), period_(period) {
+    if (node && pipe2(node_, O_NONBLOCK | O_CLOEXEC) != 0) node_[0] = node_[1] = -1;
+    capture_ = std::make_unique<joystick::JoystickCapture>(
+        [this](const char*) { return node_[0] >= 0 ? dup(node_[0]) : -1; });
+    window_ = std::make_unique<BenchWindow>(services, out, *capture_, *this);
+    mover_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&mover_, &QTimer::timeout, [this] { setX(x_ = (x_ + 1024) % 65536); });
+  }
+  ~Korvane() override {
+    capture_->release(JOYSTICKID1);
+    for (const int fd : node_)
+      if (fd >= 0) close(fd);
+  }
+  std::int64_t setX(int position) override {
+    const std::int64_t at = NowNs();
+    stick_.setX(position);
+    report();
+    return at;
+  }
+  std::int64_t setButton(bool down) override {
+    const std::int64_t at = NowNs();
+    stick_.setButton(0, down);
+    report();
+    return at;
+  }
+  void moving(bool on) override {
+    if (on) {
+      mover_.start(1);
+    } else {
+      mover_.stop();
+    }
+  }
+  bool capture(bool on) override {
+    if (!on) return capture_->release(JOYSTICKID1) == JOYERR_NOERROR;
+    const bool held = capture_->setCapture(*window_, JOYSTICKID1, period_, true) == JOYERR_NOERROR;
+    capture_->setThreshold(JOYSTICKID1, 0);
+    return held;
+  }
+  pid_t pid() const override { return 0; }
+  std::uint64_t wakeups() const override { return capture_->wakeups(); }
+
+ private:
+  void report() {
+    if (node_[1] >= 0) (void)!write(node_[1], "e", 1);
+  }
+  test::VirtualStick& stick_;
+  unsigned period_;
+  int node_[2] = {-1, -1};
+  std::unique_ptr<joystick::JoystickCapture> capture_;
+  std::unique_ptr<BenchWindow> window_;
+  QTimer mover_;
+  int x_ = 0;
+};
+
+// The polling script, driven through its stdin.
+class Peer final : public Subject {
+ public:
+  static std::unique_ptr<Peer> start(const std::string& script) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return nullptr;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(in[0], STDIN_FILENO);
+      dup2(out[1], STDOUT_FILENO);
+      close(in[1]);
+      close(out[0]);
+      // Debian's python, which has its pygame and python-rtmidi.
+      execl("/usr/bin/python3", "python3", script.c_str(), "BenchSynth:midi_in", nullptr);
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    auto peer = std::unique_ptr<Peer>(new Peer(pid, fdopen(in[1], "w"), fdopen(out[0], "r")));
+    if (peer->line() != "ready") return nullptr;
+    return peer;
+  }
+  ~Peer() override {
+    std::fputs("quit\n", to_);
+    std::fflush(to_);
+    std::fclose(to_);
+    std::fclose(from_);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::int64_t setX(int position) override { return command("x " + std::to_string(position)); }
+  std::int64_t setButton(bool down) override { return command(down ? "b 1" : "b 0"); }
+  void moving(bool on) override {
+    std::fputs(on ? "move 1\n" : "move 0\n", to_);
+    std::fflush(to_);
+  }
+  bool capture(bool) override { return false; }
+  pid_t pid() const override { return pid_; }
+
+ private:
+  Peer(pid_t pid, FILE* to, FILE* from) : pid_(pid), to_(to), from_(from) {}
+  std::string line() {
+    char buffer[128] = {};
+    if (!std::fgets(buffer, sizeof buffer, from_)) return {};
+    std::string text(buffer);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+  std::int64_t command(const std::string& text) {
+    std::fputs((text + "\n").c_str(), to_);
+    std::fflush(to_);
+    const std::string answer = line();
+    return answer.size() > 2 ? std::stoll(answer.substr(2)) : NowNs();
+  }
+  pid_t pid_;
+  FILE* to_;
+  FILE* from_;
+};
+
+// ---- Figures ----------------------------------------------------------------------------
+
+struct Spread {
+  double median = 0, p90 = 0, p99 = 0, max = 0;
+  std::size_t n = 0;
+};
+
+Spread Summarise(std::vector<double> ms) {
+  if (ms.empty()) return {};
   std::sort(ms.begin(), ms.end());
   const auto at = [&](double q) {
     return ms[std::min(ms.size() - 1,
                        static_cast<std::size_t>(q * static_cast<double>(ms.size())))];
   };
-  double sum = 0;
-  for (const double m : ms) sum += m;
-  return {at(0.5), at(0.99), ms.front(), ms.back(), sum / static_cast<double>(ms.size())};
+  return {at(0.5), at(0.9), at(0.99), ms.back(), ms.size()};
 }
+
+// The most messages in any span of `periodNs` that starts at a message, and the
+// shortest time between two.
+std::pair<int, double> Pacing(const std::vector<std::int64_t>& times, std::int64_t periodNs) {
+  int most = 0;
+  double closest = 1e9;
+  for (std::size_t i = 0, j = 0; i < times.size(); ++i) {
+    while (j < times.size() && times[j] < times[i] + periodNs) ++j;
+    most = std::max(most, static_cast<int>(j - i));
+    if (i > 0) closest = std::min(closest, static_cast<double>(times[i] - times[i - 1]) / 1e6);
+  }
+  return {most, closest};
+}
+
+struct Column {
+  std::string name;
+  Spread axis, button, handover;
+  int lost = 0;
+  int perPeriod = 0;
+  double closestMs = 0;
+  std::string pacedBy;  // "posted" or "arrived"
+  double idleCpu = -1, stillCpu = -1, movingCpu = -1;
+  double stillWakeups = -1;
+};
 
 class Bench {
  public:
-  Bench(MultimediaServices& services, test::VirtualStick& stick, BenchWindow& window, int synth)
-      : services_(services),
-        stick_(stick),
-        window_(window),
-        notifier_(synth, QSocketNotifier::Read),
-        synth_(synth) {
-    QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { readArrivals(); });
-  }
+  explicit Bench(int synth) : synth_(synth) {}
 
-  // Latency of `count` changes at `period` ms: the time from the stick's change to the
-  // cycle in which the synth receives the message. Each change waits for its message,
-  // then a random pause up to one period, so that changes fall at every phase of the poll.
-  std::vector<double> latency(unsigned period, int count) {
-    services_.joySetCapture(window_, JOYSTICKID1, period, true);
-    services_.joySetThreshold(JOYSTICKID1, 0);
-    RunFor(50);
-    samples_.clear();
-    remaining_ = count;
-    period_ = period;
-    change();
-    QEventLoop loop;
-    done_ = [&] { loop.quit(); };
-    QTimer::singleShot(180'000, &loop, &QEventLoop::quit);
-    loop.exec();
-    services_.joyReleaseCapture(JOYSTICKID1);
-    pending_ = -1;
-    return samples_;
-  }
-
-  // CPU seconds per second with no capture held.
-  double idle(int ms) {
+  // Onset latency: each change waits for its message (or counts as lost), and the next
+  // change comes `gapLo` to `gapHi` ms after the last one.
+  void latency(Subject& s, Column& column, unsigned period, int count, int gapLo, int gapHi) {
+    s.capture(true);
     RunFor(100);
-    const double start = CpuSeconds();
-    QElapsedTimer clock;
-    clock.start();
-    RunFor(ms);
-    return (CpuSeconds() - start) / (static_cast<double>(clock.nsecsElapsed()) / 1e9);
-  }
-
-  // CPU seconds per second of capture at `period` ms, the stick still or moving (a new
-  // position every 2 ms, so that every poll has news).
-  double cpu(unsigned period, bool moving, int ms) {
-    services_.joySetCapture(window_, JOYSTICKID1, period, true);
-    services_.joySetThreshold(JOYSTICKID1, 0);
-    QTimer mover;
-    mover.setTimerType(Qt::PreciseTimer);
-    int x = 0;
-    QObject::connect(&mover, &QTimer::timeout, [&] { stick_.setX(x = (x + 1024) % 65536); });
-    if (moving) mover.start(2);
-    RunFor(200);
-    const double start = CpuSeconds();
-    QElapsedTimer clock;
-    clock.start();
-    RunFor(ms);
-    const double used = CpuSeconds() - start;
-    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    mover.stop();
-    services_.joyReleaseCapture(JOYSTICKID1);
-    RunFor(50);
-    return used / seconds;
-  }
-
- private:
-  void change() {
-    value_ = value_ == 20 ? 100 : 20;  // alternates, so every change sends a new value
-    pending_ = value_;
-    stick_.setX(value_ << 9 | 0x100);
-    changedAt_ = NowNs();
-    const int serial = serial_;
-    QTimer::singleShot(200 + static_cast<int>(period_), [this, serial] { checkLost(serial); });
-  }
-
-  void readArrivals() {
-    Arrival arrival;
-    while (read(synth_, &arrival, sizeof arrival) == sizeof arrival) {
-      if (arrival.bytes[3] == 0xFF) {
-        xruns = static_cast<int>(arrival.cycleNs);
-        continue;
+    std::vector<double> axis, button;
+    int value = 20;
+    for (int i = 0; i < count; ++i) {
+      const bool press = i % 2 == 1;
+      if (!press) value = value == 20 ? 100 : 20;  // every axis change sends a new value
+      const std::int64_t at = press ? s.setButton(true) : s.setX(value << 9 | 0x100);
+      const auto arrived =
+          await(at, press ? std::array<int, 2>{0x90, 0x7F} : std::array<int, 2>{0xB0, -1});
+      if (arrived < 0) {
+        ++column.lost;
+      } else {
+        (press ? button : axis).push_back(static_cast<double>(arrived - at) / 1e6);
       }
-      if (pending_ < 0 || arrival.bytes[0] != 0xB0 || arrival.bytes[2] != pending_) continue;
-      samples_.push_back(static_cast<double>(arrival.cycleNs - changedAt_) / 1e6);
-      next();
+      if (press) {
+        RunFor(5);
+        await(s.setButton(false), {0x90, 0x00});
+      }
+      const int gap = std::uniform_int_distribution<int>(gapLo, gapHi)(random_);
+      const std::int64_t next = at + gap * kMs;
+      if (next > NowNs()) RunFor(static_cast<int>((next - NowNs()) / kMs));
     }
+    column.axis = Summarise(axis);
+    column.button = Summarise(button);
+    s.capture(false);
+    (void)period;
   }
 
-  // A message that has not arrived after this long counts as lost (JACK drops the
-  // data of a cycle the server missed).
-  void checkLost(int serial) {
-    if (serial != serial_ || pending_ < 0) return;
-    ++lost;
-    next();
-  }
-
-  void next() {
-    pending_ = -1;
-    ++serial_;
-    if (--remaining_ == 0) {
-      done_();
-      return;
+  // Sustained motion for two seconds: how the period paces the movement messages.
+  void pacing(Subject& s, Column& column, unsigned period) {
+    s.capture(true);
+    RunFor(100);
+    drain();
+    const std::size_t first = arrivals_.size();
+    s.moves.clear();
+    s.recordMoves = true;
+    s.moving(true);
+    RunFor(2000);
+    s.moving(false);
+    s.recordMoves = false;
+    RunFor(200);
+    drain();
+    std::vector<std::int64_t> times = s.moves;
+    column.pacedBy = "posted";
+    if (times.empty()) {  // the peer: what arrived at the synth
+      column.pacedBy = "arrived";
+      for (std::size_t i = first; i < arrivals_.size(); ++i)
+        if (arrivals_[i].bytes[0] == 0xB0) times.push_back(arrivals_[i].cycleNs);
     }
-    QTimer::singleShot(
-        std::uniform_int_distribution<int>(1, static_cast<int>(period_) + 1)(random_),
-        Qt::PreciseTimer, [this] { change(); });
+    std::tie(column.perPeriod, column.closestMs) = Pacing(times, period * kMs);
+    s.capture(false);
   }
 
- public:
-  int lost = 0;
-  int xruns = 0;
+  void cpu(Subject& s, Column& column) {
+    if (s.capture(false)) column.idleCpu = CpuMsPerSecond(s.pid(), kCpuMs);
+    s.capture(true);
+    RunFor(200);
+    const auto wakeups = s.wakeups();
+    const std::int64_t start = NowNs();
+    column.stillCpu = CpuMsPerSecond(s.pid(), kCpuMs);
+    if (s.pid() == 0)
+      column.stillWakeups =
+          static_cast<double>(s.wakeups() - wakeups) / (static_cast<double>(NowNs() - start) / 1e9);
+    s.moving(true);
+    RunFor(200);
+    column.movingCpu = CpuMsPerSecond(s.pid(), kCpuMs);
+    s.moving(false);
+    s.capture(false);
+    RunFor(100);
+  }
 
  private:
-  MultimediaServices& services_;
-  test::VirtualStick& stick_;
-  BenchWindow& window_;
-  QSocketNotifier notifier_;
+  void drain() {
+    Arrival arrival;
+    while (read(synth_, &arrival, sizeof arrival) == sizeof arrival) arrivals_.push_back(arrival);
+  }
+
+  // The cycle in which a message with status `want[0]` (and last byte `want[1]` unless
+  // -1) arrived after `at`; -1 when none came within 300 ms.
+  std::int64_t await(std::int64_t at, std::array<int, 2> want) {
+    for (;;) {
+      drain();
+      for (; seen_ < arrivals_.size(); ++seen_) {
+        const Arrival& a = arrivals_[seen_];
+        if (a.cycleNs >= at && a.bytes[0] == want[0] && (want[1] < 0 || a.bytes[2] == want[1]))
+          return arrivals_[seen_++].cycleNs;
+      }
+      if (NowNs() - at > 300 * kMs) return -1;
+      RunFor(1);
+    }
+  }
+
   int synth_;
-  std::vector<double> samples_;
-  int remaining_ = 0;
-  unsigned period_ = 10;
-  int value_ = 20;
-  int pending_ = -1;
-  int serial_ = 0;
-  std::int64_t changedAt_ = 0;
-  std::function<void()> done_;
+  std::vector<Arrival> arrivals_;
+  std::size_t seen_ = 0;
   std::mt19937 random_{42};
 };
 
-void PrintLatency(const char* what, unsigned period, const std::vector<double>& ms) {
-  if (ms.empty()) {
-    std::printf("%-34s no samples\n", what);
-    return;
-  }
-  const Figures f = Summarise(ms);
-  const double cycle = 1000.0 * kFrames / kSampleRate;
-  std::printf("%-34s n=%zu  median %.2f ms  p99 %.2f ms  (min %.2f, mean %.2f, max %.2f)\n", what,
-              ms.size(), f.median, f.p99, f.min, f.mean, f.max);
-  std::printf("%-34s floor: poll wait 0-%u ms (mean %.2f) + JACK cycle 0-%.2f ms (mean %.2f)\n", "",
-              period, period / 2.0, cycle, cycle / 2.0);
+void Print(const std::vector<Column>& columns) {
+  std::printf("%-44s", "");
+  for (const auto& c : columns) std::printf("%22s", c.name.c_str());
+  std::printf("\n");
+  const auto row = [&](const char* what, const std::function<std::string(const Column&)>& cell) {
+    std::printf("%-44s", what);
+    for (const auto& c : columns) std::printf("%22s", cell(c).c_str());
+    std::printf("\n");
+  };
+  const auto ms = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, v < 0 ? "-" : "%.2f", v);
+    return std::string(text);
+  };
+  const auto spread = [&](const Spread& s) {
+    if (s.n == 0) return std::string("-");
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f/%.2f/%.2f/%.1f", s.median, s.p90, s.p99, s.max);
+    return std::string(text);
+  };
+  row("axis onset ms (median/p90/p99/max)", [&](const Column& c) { return spread(c.axis); });
+  row("button press ms (median/p90/p99/max)", [&](const Column& c) { return spread(c.button); });
+  row("  samples (axis + button)", [&](const Column& c) {
+    return std::to_string(c.axis.n) + " + " + std::to_string(c.button.n);
+  });
+  row("lost changes", [&](const Column& c) { return std::to_string(c.lost); });
+  row("capture -> handler ms (median/p90/p99/max)",
+      [&](const Column& c) { return spread(c.handover); });
+  row("most movement messages in one Period",
+      [&](const Column& c) { return std::to_string(c.perPeriod) + " (" + c.pacedBy + ")"; });
+  row("closest two movement messages, ms", [&](const Column& c) { return ms(c.closestMs); });
+  row("CPU ms/s, not capturing", [&](const Column& c) { return ms(c.idleCpu); });
+  row("CPU ms/s, capturing, stick still", [&](const Column& c) { return ms(c.stillCpu); });
+  row("CPU ms/s, capturing, stick moving", [&](const Column& c) { return ms(c.movingCpu); });
+  row("capture thread wake-ups/s, stick still",
+      [&](const Column& c) { return ms(c.stillWakeups); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int changes = 1000;
-  if (argc > 1) changes = std::max(10, std::atoi(argv[1]));
+  const int changes = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+  const std::string peerScript =
+      argc > 2 ? argv[2] : std::string(KORVANE_SOURCE_DIR) + "/bench/midi/polling_peer.py";
 
-  test::JackServer server;  // sets the server name in the environment, before the fork
+  test::JackServer server;  // sets the server name in the environment, before the forks
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return 1;
-  const pid_t synth = fork();
-  if (synth == 0) {
+  const pid_t synth = Fork([&] {
     close(pipeFds[0]);
     RunSynth(pipeFds[1]);
-  }
+  });
   close(pipeFds[1]);
   fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
-  const auto stopSynth = [&] {
-    kill(synth, SIGTERM);
-    waitpid(synth, nullptr, 0);
-  };
   if (!server.start()) {
     std::fprintf(stderr, "jackd did not start\n");
-    stopSynth();
+    Stop(synth);
     return 1;
   }
 
@@ -326,61 +524,81 @@ int main(int argc, char** argv) {
   test::VirtualStick stick;
   if (!sdl.ok() || !stick.attach()) {
     std::fprintf(stderr, "no SDL virtual joystick\n");
-    stopSynth();
+    Stop(synth);
     return 1;
   }
-
   auto services = CreateSystemServices();
-  BenchWindow window;
-  window.services = services.get();
-  int synthId = -1;
-  for (unsigned id = 0; id < services->midiOutGetNumDevs() && synthId < 0; ++id) {
-    MidiOutCaps caps;
-    services->midiOutGetDevCaps(id, caps);
-    if (std::strncmp(caps.szPname, "BenchSynth:midi_in (JACK)", MAXPNAMELEN) == 0)
-      synthId = static_cast<int>(id);
+  MidiOutHandle out = 0;
+  for (int attempt = 0; attempt < 100 && !out; ++attempt, RunFor(50)) {
+    auto fresh = CreateSystemServices();  // the device list is read once per services
+    for (unsigned id = 0; id < fresh->midiOutGetNumDevs(); ++id) {
+      MidiOutCaps caps;
+      fresh->midiOutGetDevCaps(id, caps);
+      if (std::strncmp(caps.szPname, "BenchSynth:midi_in (JACK)", MAXPNAMELEN) == 0 &&
+          fresh->midiOutOpen(&out, id) == MMSYSERR_NOERROR)
+        services = std::move(fresh);
+      if (out) break;
+    }
   }
-  if (synthId < 0 ||
-      services->midiOutOpen(&window.out, static_cast<unsigned>(synthId)) != MMSYSERR_NOERROR) {
+  if (!out) {
     std::fprintf(stderr, "the synth's port is not in the device list\n");
-    stopSynth();
+    Stop(synth);
     return 1;
   }
 
-  Bench bench(*services, stick, window, pipeFds[0]);
   std::printf(
-      "korvane-latency: jackd dummy driver, %d Hz, %d frames (cycle %.2f ms); %d changes per "
-      "run\n\n",
+      "korvane-latency: jackd dummy driver, realtime, %d Hz, %d frames (cycle %.2f ms); %d "
+      "changes per column, half axis moves, half button presses\n\n",
       kSampleRate, kFrames, 1000.0 * kFrames / kSampleRate, changes);
-  std::printf("Joystick change -> MIDI message at a JACK client:\n");
-  for (const unsigned period : {10u, joystick::kMinPeriodMs}) {
-    const int lostBefore = bench.lost, xrunsBefore = bench.xruns;
-    const auto ms = bench.latency(period, changes);
-    const std::string what = "  period " + std::to_string(period) + " ms:";
-    PrintLatency(what.c_str(), period, ms);
-    std::printf("%-34s lost %d (server xruns meanwhile: %d)\n", "", bench.lost - lostBefore,
-                bench.xruns - xrunsBefore);
-  }
+  std::fflush(stdout);
 
-  std::printf("\nCPU time of the program per second (JACK output open):\n");
-  const double baseline = bench.idle(3000);
-  std::printf("  no capture:    %.2f ms/s (%.2f%%)\n", baseline * 1e3, baseline * 100);
-  for (const unsigned period : {10u, joystick::kMinPeriodMs}) {
-    const double still = bench.cpu(period, false, 5000);
-    const double moving = bench.cpu(period, true, 5000);
-    std::printf(
-        "  period %2u ms:  stick still %.2f ms/s (%.2f%%)   stick moving %.2f ms/s (%.2f%%)\n",
-        period, still * 1e3, still * 100, moving * 1e3, moving * 100);
+  Bench bench(pipeFds[0]);
+  std::vector<Column> columns;
+  struct Run {
+    const char* name;
+    unsigned period;
+    bool node;
+    int gapLo, gapHi;
+  };
+  for (const Run& run :
+       {Run{"Korvane P10", 10, false, 20, 40}, Run{"Korvane P50", 50, false, 60, 90},
+        Run{"Korvane P10 node", 10, true, 20, 40}}) {
+    Korvane korvane(*services, out, stick, run.period, run.node);
+    Column column;
+    column.name = run.name;
+    bench.latency(korvane, column, run.period, changes, run.gapLo, run.gapHi);
+    column.handover = Summarise(korvane.handoverMs);
+    bench.pacing(korvane, column, run.period);
+    bench.cpu(korvane, column);
+    columns.push_back(column);
   }
-  services->midiOutClose(window.out);
-  window.out = 0;
-  const double noOutput = bench.idle(3000);
-  const double closed = bench.cpu(10, false, 3000);
-  std::printf("  no output open: no capture %.2f ms/s; period 10 ms, stick still %.2f ms/s\n",
-              noOutput * 1e3, closed * 1e3);
-  std::printf("\n(refused messages: %d)\n", window.refused);
+  if (auto peer = Peer::start(peerScript)) {
+    Column column;
+    column.name = "python peer (10 ms)";
+    bench.latency(*peer, column, 10, changes, 20, 40);
+    bench.pacing(*peer, column, 10);
+    bench.cpu(*peer, column);
+    columns.push_back(column);
+  } else {
+    std::printf("(no python peer: python3-pygame and python3-rtmidi are needed)\n");
+  }
+  const pid_t idle = Fork(RunIdleClient);
+  RunFor(1000);
+  Column baseline;
+  baseline.name = "idle JACK client";
+  baseline.idleCpu = CpuMsPerSecond(idle, kCpuMs);
+  Stop(idle);
+  columns.push_back(baseline);
 
+  Print(columns);
+  std::printf(
+      "\nOnset: from the stick's change to the JACK cycle that delivers the message; axis "
+      "changes %s.\nMovement pacing over 2 s of a stick moved every millisecond: Korvane's "
+      "by the capture's own clock, the peer's by arrival.\nKorvane's CPU includes its open "
+      "JACK output client and the benchmark's driving of the stick.\n",
+      "20-40 ms apart at Period 10, 60-90 ms at Period 50");
+  services->midiOutClose(out);
   services.reset();
-  stopSynth();
+  Stop(synth);
   return 0;
 }

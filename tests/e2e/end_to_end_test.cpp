@@ -94,26 +94,31 @@ TEST_F(EndToEnd, TheStickAndButtonsPlayTheSynth) {
   stick.setX(65535);  // modulation at its top band: 120
   ASSERT_TRUE(await(1));
   EXPECT_EQ(arrived(), std::vector<Bytes>{Bytes({0xB0, 0x01, 0x78})});
-  EXPECT_EQ(ui(w).Test->text(), "57");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).Test->text() == "57"; }))
+      << ui(w).Test->text().toStdString();
 
   stick.setY(49152);  // pitch bend 12280: LSB 120, MSB 95
   ASSERT_TRUE(await(1));
   EXPECT_EQ(arrived(), std::vector<Bytes>{Bytes({0xE0, 0x78, 0x5F})});
-  EXPECT_EQ(ui(w).Test1->text(), "4089");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).Test1->text() == "4089"; }))
+      << ui(w).Test1->text().toStdString();
 
   stick.setButton(0, true);
   ASSERT_TRUE(await(1));
   EXPECT_EQ(arrived(), std::vector<Bytes>{Bytes({0x90, 0x3C, 0x7F})});
-  EXPECT_EQ(ui(w).Test->text(), "On");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).Test->text() == "On"; }))
+      << ui(w).Test->text().toStdString();
   stick.setButton(0, false);
   ASSERT_TRUE(await(1));
   EXPECT_EQ(arrived(), std::vector<Bytes>{Bytes({0x90, 0x3C, 0x00})});
-  EXPECT_EQ(ui(w).Test->text(), "Off");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).Test->text() == "Off"; }))
+      << ui(w).Test->text().toStdString();
 
   stick.setButton(1, true);  // sustain on channel 2
   ASSERT_TRUE(await(1));
   EXPECT_EQ(arrived(), std::vector<Bytes>{Bytes({0xB1, 0x40, 0x7F})});
-  EXPECT_EQ(ui(w).Test1->text(), "On");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).Test1->text() == "On"; }))
+      << ui(w).Test1->text().toStdString();
 
   // Closing releases the capture, resets the output (every note off) and saves.
   w.close();

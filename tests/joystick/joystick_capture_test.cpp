@@ -1,30 +1,63 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real joystick capture against SDL virtual joysticks, under a Qt event loop.
+// The real joystick capture, on its own thread, against SDL virtual joysticks; the
+// messages reach a window through the test's Qt event loop.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "joystick/JoystickCapture.h"
 #include "support/VirtualStick.h"
-#include "system/SystemServices.h"
 
 namespace korvane {
 namespace {
 
-using test::JoyMessage;
+using joystick::JoystickCapture;
 using test::RunFor;
 using test::RunUntil;
+
+constexpr std::int64_t kMs = 1'000'000;
 
 std::uint32_t Position(int x, int y) {
   return static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x);
 }
 
+// The virtual stick as a device with a node: the test's pipe stands for it, and a byte
+// written to it is what the kernel does when the device reports something.
+class FakeNode {
+ public:
+  FakeNode() {
+    if (pipe2(fds_, O_NONBLOCK | O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+  }
+  ~FakeNode() {
+    for (const int fd : fds_)
+      if (fd >= 0) close(fd);
+  }
+  joystick::NodeOpener opener() {
+    return [this](const char*) { return fds_[0] >= 0 ? dup(fds_[0]) : -1; };
+  }
+  void report() { (void)!write(fds_[1], "e", 1); }
+  void unplug() {  // the kernel's side goes away
+    close(fds_[1]);
+    fds_[1] = -1;
+  }
+
+ private:
+  int fds_[2];
+};
+
 class CaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sdl.ok());
-    services = CreateSystemServices();
+    capture = std::make_unique<JoystickCapture>();
+    stamp();
   }
   void TearDown() override {
-    services.reset();
+    capture.reset();
     stick.detach();
+  }
+  void stamp() {
+    window.postedAt = [this] { return capture->deliveringAtNs(); };
   }
 
   // Attaches the stick at (x, y), captures and takes the first message, which tells
@@ -33,10 +66,10 @@ class CaptureTest : public ::testing::Test {
     ASSERT_TRUE(stick.attach());
     stick.setX(x);
     stick.setY(y);
-    ASSERT_EQ(services->joySetCapture(window, JOYSTICKID1, period, true), JOYERR_NOERROR);
-    services->joySetThreshold(JOYSTICKID1, threshold);
+    ASSERT_EQ(capture->setCapture(window, JOYSTICKID1, period, true), JOYERR_NOERROR);
+    capture->setThreshold(JOYSTICKID1, threshold);
     ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
-    RunFor(3 * static_cast<int>(period));
+    RunFor(30);
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.messages[0].message, MM_JOY1MOVE);
     EXPECT_EQ(window.messages[0].lParam, Position(x, y));
@@ -46,23 +79,23 @@ class CaptureTest : public ::testing::Test {
   test::SdlJoysticks sdl;
   test::VirtualStick stick;
   test::RecordingWindow window;
-  std::unique_ptr<MultimediaServices> services;
+  std::unique_ptr<JoystickCapture> capture;
 };
 
 TEST_F(CaptureTest, NoJoystickMeansTheCaptureIsRefused) {
-  EXPECT_EQ(services->joySetCapture(window, JOYSTICKID1, 10, true), JOYERR_UNPLUGGED);
+  EXPECT_EQ(capture->setCapture(window, JOYSTICKID1, 10, true), JOYERR_UNPLUGGED);
   RunFor(50);
   EXPECT_TRUE(window.messages.empty());
-  EXPECT_EQ(services->joyReleaseCapture(JOYSTICKID1), JOYERR_NOERROR);  // harmless
+  EXPECT_EQ(capture->release(JOYSTICKID1), JOYERR_NOERROR);  // harmless
 }
 
 TEST_F(CaptureTest, OnlyJoystickOneExists) {
   ASSERT_TRUE(stick.attach());
-  EXPECT_EQ(services->joySetCapture(window, 1, 10, true), JOYERR_PARMS);
-  EXPECT_EQ(services->joySetThreshold(1, 10), JOYERR_PARMS);
+  EXPECT_EQ(capture->setCapture(window, 1, 10, true), JOYERR_PARMS);
+  EXPECT_EQ(capture->setThreshold(1, 10), JOYERR_PARMS);
 }
 
-TEST_F(CaptureTest, TheFirstPollTellsWhereTheStickIsThenStillnessIsSilent) {
+TEST_F(CaptureTest, TheFirstMessageTellsWhereTheStickIsThenStillnessIsSilent) {
   captureAt(0, 65535);
   RunFor(100);
   EXPECT_TRUE(window.messages.empty());
@@ -97,41 +130,63 @@ TEST_F(CaptureTest, AThresholdChangeAppliesAtOnce) {
   stick.setX(5000);
   RunFor(50);
   EXPECT_TRUE(window.messages.empty());
-  services->joySetThreshold(JOYSTICKID1, 0);
+  capture->setThreshold(JOYSTICKID1, 0);  // 5000 now counts as moved, too
   stick.setX(5001);
-  ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
-  EXPECT_EQ(window.messages.back().lParam, Position(5001, 1000));
+  EXPECT_TRUE(RunUntil([&] {
+    return !window.messages.empty() && window.messages.back().lParam == Position(5001, 1000);
+  }));
 }
 
-// A stick that moves all the time gets one message per period, not more.
-void ExpectPeriod(CaptureTest& test, test::VirtualStick& stick, test::RecordingWindow& window,
-                  MultimediaServices& services, int period) {
-  ASSERT_EQ(services.joySetCapture(window, JOYSTICKID1, period, true), JOYERR_NOERROR);
-  services.joySetThreshold(JOYSTICKID1, 0);
+// The period is the shortest time between two movement messages, not a delay: after
+// rest a movement goes out long before a period has passed.
+TEST_F(CaptureTest, AMovementAfterRestGoesOutWithoutWaitingForThePeriod) {
+  captureAt(1000, 1000, 1000, 0);
+  RunFor(1100);  // a period of rest since the first message
+  stick.setX(2000);
+  EXPECT_TRUE(RunUntil([&] { return !window.messages.empty(); }, 500));
+}
+
+// A stick moving all the time: the messages come in order, never closer than the period
+// by the capture's own clock, each with a newer position; when the stick stops, its last
+// position arrives. Also after the period changes while the stick moves.
+TEST_F(CaptureTest, SustainedMotionIsPacedByThePeriodAndEndsOnTheLastPosition) {
+  ASSERT_TRUE(stick.attach());
   int x = 0;
   QTimer mover;
   mover.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&mover, &QTimer::timeout, [&] { stick.setX(x = (x + 97) % 65536); });
+  QObject::connect(&mover, &QTimer::timeout, [&] { stick.setX(x = (x + 97) % 60000); });
   mover.start(1);
-  RunFor(100);
-  window.messages.clear();
-  const int spanMs = 1000;
-  RunFor(spanMs);
+  for (const unsigned period : {20u, 50u}) {
+    SCOPED_TRACE(period);
+    window.messages.clear();
+    ASSERT_EQ(capture->setCapture(window, JOYSTICKID1, period, true), JOYERR_NOERROR);
+    capture->setThreshold(JOYSTICKID1, 0);
+    RunFor(600);
+    const auto& m = window.messages;
+    ASSERT_GE(m.size(), 5u);
+    for (std::size_t i = 1; i < m.size(); ++i) {
+      ASSERT_EQ(m[i].message, MM_JOY1MOVE);
+      EXPECT_GE(m[i].postedNs - m[i - 1].postedNs, period * kMs) << i;
+    }
+  }
   mover.stop();
-  const int expected = spanMs / period;
-  const int got = window.count(MM_JOY1MOVE);
-  EXPECT_GE(got, expected * 6 / 10) << "period " << period;
-  EXPECT_LE(got, expected + 2) << "period " << period;
-  for (std::size_t i = 1; i < window.messages.size(); ++i)
-    EXPECT_GE(window.messages[i].atMs - window.messages[i - 1].atMs, period / 2)
-        << "period " << period;
-  (void)test;
+  const int last = x;
+  ASSERT_TRUE(RunUntil([&] { return (window.messages.back().lParam & 0xFFFF) == unsigned(last); }));
+  const std::size_t count = window.messages.size();
+  RunFor(120);
+  EXPECT_EQ(window.messages.size(), count);
 }
 
-TEST_F(CaptureTest, ThePeriodIsRespected) {
-  ASSERT_TRUE(stick.attach());
-  ExpectPeriod(*this, stick, window, *services, 50);
-  ExpectPeriod(*this, stick, window, *services, 20);
+TEST_F(CaptureTest, ATapShorterThanThePeriodArrivesAsPressAndRelease) {
+  captureAt(32768, 32768, 1000, 0);
+  stick.setButton(0, true);
+  RunFor(5);
+  stick.setButton(0, false);
+  ASSERT_TRUE(RunUntil([&] { return window.messages.size() >= 2; }, 500));
+  EXPECT_EQ(window.messages[0].message, MM_JOY1BUTTONDOWN);
+  EXPECT_EQ(window.messages[0].wParam, JOY_BUTTON1CHG | JOY_BUTTON1);
+  EXPECT_EQ(window.messages[1].message, MM_JOY1BUTTONUP);
+  EXPECT_EQ(window.messages[1].wParam, JOY_BUTTON1CHG);
 }
 
 TEST_F(CaptureTest, ButtonsPostDownAndUpWithTheChangedAndCurrentBits) {
@@ -160,40 +215,37 @@ TEST_F(CaptureTest, ButtonsPostDownAndUpWithTheChangedAndCurrentBits) {
   EXPECT_EQ(window.messages[0].wParam, JOY_BUTTON2CHG);
 }
 
-TEST_F(CaptureTest, ButtonsChangingInOnePollGiveOneMessageEachWay) {
-  captureAt(32768, 32768, 50);
-  stick.setButton(0, true);
-  ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
-  window.messages.clear();
-  stick.setButton(0, false);  // between two polls: button 1 up, button 2 down
-  stick.setButton(1, true);
-  ASSERT_TRUE(RunUntil([&] { return window.messages.size() >= 2; }));
-  RunFor(60);
-  ASSERT_EQ(window.messages.size(), 2u);
-  EXPECT_EQ(window.messages[0].message, MM_JOY1BUTTONUP);
-  EXPECT_EQ(window.messages[0].wParam, JOY_BUTTON1CHG | JOY_BUTTON2);
-  EXPECT_EQ(window.messages[1].message, MM_JOY1BUTTONDOWN);
-  EXPECT_EQ(window.messages[1].wParam, JOY_BUTTON2CHG | JOY_BUTTON2);
-}
-
 TEST_F(CaptureTest, AButtonHeldAtTheRequestIsPostedAsPressed) {
   ASSERT_TRUE(stick.attach());
   stick.setButton(1, true);
-  ASSERT_EQ(services->joySetCapture(window, JOYSTICKID1, 10, true), JOYERR_NOERROR);
+  ASSERT_EQ(capture->setCapture(window, JOYSTICKID1, 10, true), JOYERR_NOERROR);
   ASSERT_TRUE(RunUntil([&] { return window.messages.size() >= 2; }));
   EXPECT_EQ(window.messages[0].message, MM_JOY1BUTTONDOWN);
   EXPECT_EQ(window.messages[0].wParam, JOY_BUTTON2CHG | JOY_BUTTON2);
   EXPECT_EQ(window.messages[1].message, MM_JOY1MOVE);
 }
 
-TEST_F(CaptureTest, ReleaseStopsTheMessages) {
+TEST_F(CaptureTest, ReleaseStopsTheMessagesAndTheThreadSleeps) {
   captureAt(100, 100, 10, 0);
-  EXPECT_EQ(services->joyReleaseCapture(JOYSTICKID1), JOYERR_NOERROR);
+  EXPECT_EQ(capture->release(JOYSTICKID1), JOYERR_NOERROR);
+  const auto wakeups = capture->wakeups();
   stick.setX(40000);
   stick.setButton(0, true);
   RunFor(80);
   EXPECT_TRUE(window.messages.empty());
-  EXPECT_EQ(services->joyReleaseCapture(JOYSTICKID1), JOYERR_NOERROR);  // again: harmless
+  EXPECT_EQ(capture->wakeups(), wakeups);  // no capture: not one wake-up of its own
+  EXPECT_EQ(capture->release(JOYSTICKID1), JOYERR_NOERROR);  // again: harmless
+}
+
+TEST_F(CaptureTest, ReleaseWhileTheStickMovesDropsWhatWasOnItsWay) {
+  captureAt(100, 100, 1, 0);
+  for (int i = 0; i < 50; ++i) {
+    stick.setX(200 + i * 300);
+    usleep(300);  // the capture's thread makes messages; this thread delivers none yet
+  }
+  capture->release(JOYSTICKID1);
+  RunFor(50);
+  EXPECT_TRUE(window.messages.empty());
 }
 
 TEST_F(CaptureTest, ARecreatedWindowGetsNothingUntilItAsksAgain) {
@@ -202,7 +254,7 @@ TEST_F(CaptureTest, ARecreatedWindowGetsNothingUntilItAsksAgain) {
   stick.setX(40000);
   RunFor(80);
   EXPECT_TRUE(window.messages.empty());
-  ASSERT_EQ(services->joySetCapture(window, JOYSTICKID1, 10, true), JOYERR_NOERROR);
+  ASSERT_EQ(capture->setCapture(window, JOYSTICKID1, 10, true), JOYERR_NOERROR);
   ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
   EXPECT_EQ(window.messages[0].lParam, Position(40000, 100));
 }
@@ -210,56 +262,97 @@ TEST_F(CaptureTest, ARecreatedWindowGetsNothingUntilItAsksAgain) {
 TEST_F(CaptureTest, AnotherWindowCannotTakeAHeldCapture) {
   captureAt(100, 100, 10, 0);
   test::RecordingWindow other;
-  EXPECT_EQ(services->joySetCapture(other, JOYSTICKID1, 10, true), JOYERR_NOCANDO);
-  services->joyReleaseCapture(JOYSTICKID1);
-  EXPECT_EQ(services->joySetCapture(other, JOYSTICKID1, 10, true), JOYERR_NOERROR);
-  services->joyReleaseCapture(JOYSTICKID1);
+  EXPECT_EQ(capture->setCapture(other, JOYSTICKID1, 10, true), JOYERR_NOCANDO);
+  capture->release(JOYSTICKID1);
+  EXPECT_EQ(capture->setCapture(other, JOYSTICKID1, 10, true), JOYERR_NOERROR);
+  capture->release(JOYSTICKID1);
 }
 
-TEST_F(CaptureTest, UnplugStopsTheMessagesAndReplugResumesThem) {
+// Pulled out, the stick lets go of its buttons (SDL reports them released), so no note
+// hangs; plugged in again, it goes on from where it is.
+TEST_F(CaptureTest, UnplugReleasesTheButtonsAndReplugResumes) {
   captureAt(1000, 1000, 10, 100);
   stick.setButton(0, true);
   ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
   window.messages.clear();
 
   stick.detach();
+  ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
   RunFor(100);
-  EXPECT_TRUE(window.messages.empty());
-
-  // Plugged in again, at another place and with the button let go meanwhile.
-  ASSERT_TRUE(stick.attach());
-  stick.setX(20000);
-  ASSERT_TRUE(RunUntil([&] { return window.messages.size() >= 2; }));
-  RunFor(50);
-  ASSERT_EQ(window.messages.size(), 2u);
   EXPECT_EQ(window.messages[0].message, MM_JOY1BUTTONUP);
   EXPECT_EQ(window.messages[0].wParam, JOY_BUTTON1CHG);
-  EXPECT_EQ(window.messages[1].message, MM_JOY1MOVE);
-  // The new stick starts centred on its other axis.
-  EXPECT_EQ(window.messages[1].lParam, Position(20000, 32768));
+  EXPECT_EQ(window.count(MM_JOY1BUTTONUP), 1);
+  window.messages.clear();
+
+  ASSERT_TRUE(stick.attach());
+  stick.setX(20000);
+  ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
+  ASSERT_TRUE(RunUntil([&] { return window.messages.back().lParam == Position(20000, 32768); }));
+  EXPECT_EQ(window.count(MM_JOY1BUTTONUP) + window.count(MM_JOY1BUTTONDOWN), 0);
 }
 
 TEST_F(CaptureTest, AStickPluggedInLaterIsFoundByTheNextRequest) {
-  EXPECT_EQ(services->joySetCapture(window, JOYSTICKID1, 10, true), JOYERR_UNPLUGGED);
+  EXPECT_EQ(capture->setCapture(window, JOYSTICKID1, 10, true), JOYERR_UNPLUGGED);
   ASSERT_TRUE(stick.attach());
-  EXPECT_EQ(services->joySetCapture(window, JOYSTICKID1, 10, true), JOYERR_NOERROR);
+  EXPECT_EQ(capture->setCapture(window, JOYSTICKID1, 10, true), JOYERR_NOERROR);
   ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
 }
 
-TEST_F(CaptureTest, WithoutChangedOnlyEveryPollIsPosted) {
+TEST_F(CaptureTest, WithoutChangedOnlyEveryPeriodIsPosted) {
   ASSERT_TRUE(stick.attach());
-  ASSERT_EQ(services->joySetCapture(window, JOYSTICKID1, 20, false), JOYERR_NOERROR);
+  ASSERT_EQ(capture->setCapture(window, JOYSTICKID1, 20, false), JOYERR_NOERROR);
   RunFor(500);
   EXPECT_GE(window.count(MM_JOY1MOVE), 15);
   EXPECT_LE(window.count(MM_JOY1MOVE), 27);
 }
 
-TEST_F(CaptureTest, DestroyingTheServicesEndsTheCapture) {
+TEST_F(CaptureTest, DestroyingTheCaptureEndsIt) {
   captureAt(100, 100, 10, 0);
-  services.reset();
+  capture.reset();
   stick.setX(50000);
   RunFor(60);
   EXPECT_TRUE(window.messages.empty());
+}
+
+// A real stick's device node: the thread sleeps on it and looks at the stick only when
+// the node wakes it, so a still stick costs no wake-up at all.
+TEST_F(CaptureTest, WithADeviceNodeTheThreadSleepsUntilTheNodeWakesIt) {
+  FakeNode node;
+  capture = std::make_unique<JoystickCapture>(node.opener());
+  stamp();
+  captureAt(1000, 1000, 10, 0);
+
+  const auto still = capture->wakeups();
+  RunFor(200);
+  EXPECT_EQ(capture->wakeups(), still);
+
+  stick.setX(3000);  // SDL's virtual stick tells no node: nothing wakes the thread yet
+  RunFor(50);
+  EXPECT_TRUE(window.messages.empty());
+  node.report();
+  ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
+  EXPECT_EQ(window.messages.back().lParam, Position(3000, 1000));
+
+  // Two buttons changed between two reports: one read, releases first.
+  stick.setButton(0, true);
+  node.report();
+  ASSERT_TRUE(RunUntil([&] { return window.count(MM_JOY1BUTTONDOWN) == 1; }));
+  window.messages.clear();
+  stick.setButton(1, true);
+  stick.setButton(0, false);
+  node.report();
+  ASSERT_TRUE(RunUntil([&] { return window.messages.size() >= 2; }));
+  EXPECT_EQ(window.messages[0].message, MM_JOY1BUTTONUP);
+  EXPECT_EQ(window.messages[0].wParam, JOY_BUTTON1CHG | JOY_BUTTON2);
+  EXPECT_EQ(window.messages[1].message, MM_JOY1BUTTONDOWN);
+  EXPECT_EQ(window.messages[1].wParam, JOY_BUTTON2CHG | JOY_BUTTON2);
+
+  // The node gone, the stick is looked at as one without a node.
+  node.unplug();
+  window.messages.clear();
+  stick.setX(9000);
+  ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
+  EXPECT_EQ(window.messages.back().lParam, Position(9000, 1000));
 }
 
 }  // namespace

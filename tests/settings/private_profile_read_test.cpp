@@ -134,6 +134,20 @@ TEST(ProfileRead, ServesTheDefinitionReader) {
   EXPECT_EQ(read("Controllers", "4", 10), "BUTTON Su");
 }
 
+TEST(ProfileRead, KeysListsEveryKeyLineOfTheFirstSection) {
+  TempDir dir;
+  WriteFile(dir / "korvane.ini",
+            "[Controllers]\r\n 1 = SLIDER A 1 \r\n; 2=comment\r\nfoot=\"BUTTON F\"\r\n"
+            "=no name\r\nplain line\r\n1=BUTTON Again\r\n[Other]\r\n5=x\r\n"
+            "[controllers]\r\n9=lost section\r\n");
+  const PrivateProfile profile(dir / "korvane.ini");
+  using Keys = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(profile.keys("CONTROLLERS"),
+            (Keys{{"1", "SLIDER A 1"}, {"foot", "BUTTON F"}, {"1", "BUTTON Again"}}));
+  EXPECT_EQ(profile.keys("Missing"), Keys{});
+  EXPECT_EQ(PrivateProfile(dir / "none.ini").keys("Controllers"), Keys{});
+}
+
 TEST(ProfileRead, SeesAnEditMadeMeanwhile) {
   TempDir dir;
   const PrivateProfile profile(dir / "korvane.ini");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -52,11 +53,21 @@ class RecordingServices : public MultimediaServices {
   unsigned capturePeriod = 0;
   unsigned threshold = 0;
 
-  // Posts a joystick message to the capturing window, as a held capture would.
-  // Returns false when no capture is held for the window's current handle.
+  // Posts a joystick message to the capturing window, as a held capture would: through
+  // `later` (the test's event loop) when set, else at once. Returns false when no capture
+  // is held for the window's current handle.
+  std::function<void(std::function<void()>)> later;
   bool post(unsigned message, std::uint32_t wParam, std::uint32_t lParam) {
     if (!captureWindow || captureWindow->windowHandle() != captureHandle) return false;
-    captureWindow->postJoyMessage(message, wParam, lParam);
+    JoyWindow* const window = captureWindow;
+    const auto deliver = [this, window, message, wParam, lParam] {
+      if (captureWindow == window) window->postJoyMessage(message, wParam, lParam);
+    };
+    if (later) {
+      later(deliver);
+    } else {
+      deliver();
+    }
     return true;
   }
 

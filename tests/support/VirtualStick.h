@@ -35,14 +35,14 @@ inline bool RunUntil(const std::function<bool()>& done, int ms = 2000) {
   return true;
 }
 
-// SDL with its joystick part, set up as the capture layer sets it up.
+// SDL with its joystick part, for the test's own virtual sticks. The capture's thread
+// sets up the rest (joystick events) when it starts.
 class SdlJoysticks {
  public:
   SdlJoysticks() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ok_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
-    SDL_JoystickEventState(SDL_IGNORE);
   }
   ~SdlJoysticks() {
     if (ok_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
@@ -96,7 +96,8 @@ struct JoyMessage {
   unsigned message;
   std::uint32_t wParam;
   std::uint32_t lParam;
-  qint64 atMs;
+  qint64 atMs;            // when it was delivered
+  std::int64_t postedNs;  // when the capture made it (steady clock), where known
 };
 
 class RecordingWindow : public JoyWindow {
@@ -104,7 +105,7 @@ class RecordingWindow : public JoyWindow {
   RecordingWindow() { clock.start(); }
   WindowHandle windowHandle() const override { return handle; }
   void postJoyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) override {
-    messages.push_back({message, wParam, lParam, clock.elapsed()});
+    messages.push_back({message, wParam, lParam, clock.elapsed(), postedAt ? postedAt() : 0});
   }
   int count(unsigned message) const {
     int n = 0;
@@ -113,6 +114,7 @@ class RecordingWindow : public JoyWindow {
   }
 
   WindowHandle handle = 0x1234;
+  std::function<std::int64_t()> postedAt;  // the capture's time of the message delivered now
   std::vector<JoyMessage> messages;
   QElapsedTimer clock;
 };

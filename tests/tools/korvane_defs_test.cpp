@@ -120,7 +120,10 @@ TEST_F(KorvaneDefsTest, JsonListsEveryDefinition) {
       " \"warnings\": [\n"
       "  {\"key\":3,\"message\":\"the character \\\",\\\" at column 18 ends the definition: \\\",7 "
       "L\\\" is "
-      "ignored\"}\n ]}\n");
+      "ignored\"},\n"
+      "  {\"key\":3,\"message\":\"T equals B (0): the SLIDER's value never moves\"},\n"
+      "  {\"key\":3,\"message\":\"the value place at the 1st byte stands where a message's "
+      "status byte belongs (a SLIDER without L has it there)\"}\n ]}\n");
 }
 
 TEST_F(KorvaneDefsTest, JsonEscapesNamesAndKeepsUtf8) {
@@ -139,6 +142,42 @@ TEST_F(KorvaneDefsTest, ListingShowsPlacesAndWarnings) {
             "HalfSpan 8191\n"
             "warning: key 2: keyword \"slider\" must be upper case: the key is passed over\n");
   EXPECT_EQ(run(file("[Other]\nx=1\n")).out, "no definitions\n");
+}
+
+TEST_F(KorvaneDefsTest, WarnsAboutKeysTheReaderNeverAsksFor) {
+  const auto path = file(
+      "[Controllers]\n1=SLIDER Mod 176 1 L B 0 T 127\nfoot=BUTTON F 176 4 L T 127\n"
+      "1=BUTTON Lost 176 64 L T 127\n");
+  EXPECT_EQ(run(path).out,
+            "key 1: SLIDER 0 \"Mod\"  bytes [176 1 L]  ByteCount 3  B 0 T 127  HalfSpan 63\n"
+            "warning: key foot: the key is never read: definitions take the keys 1 to 127, "
+            "written without sign or leading zeros\n"
+            "warning: key 1: the key is given twice: only its first line is read, this one is "
+            "lost\n");
+  const std::string json = run("--json " + path).out;
+  EXPECT_NE(json.find("{\"key\":\"foot\",\"message\""), std::string::npos) << json;
+  EXPECT_NE(json.find("{\"key\":1,\"message\":\"the key is given twice"), std::string::npos);
+}
+
+TEST_F(KorvaneDefsTest, StrictFailsOnAnyWarning) {
+  const std::string clean = "[Controllers]\n1=SLIDER Mod 176 1 L B 0 T 127\n";
+  const struct {
+    std::string content, args;
+    int status;
+  } cases[] = {
+      {clean, "--strict", 0},
+      {clean, "--strict --json", 0},
+      {clean + "2=BUTTON Hold 176 64 L B 0 T 200\n", "--strict", 1},
+      {clean + "2=BUTTON Hold 176 64 L B 0 T 200\n", "--strict --json", 1},
+      {clean + "2=BUTTON Hold 176 64 L B 0 T 200\n", "", 0},
+      {clean + "0=SLIDER Zero 176 2 L B 0 T 127\n", "--strict", 1},
+      {clean + "2=SLIDER Mod 177 1 L B 0 T 127\n", "--strict --map 0", 1},
+      {clean, "--strict --map 3", 2},
+      {"[Other]\nx=1\n", "--strict", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.args + " " + file(c.content)).status, c.status) << c.args << "\n" << c.content;
+  }
 }
 
 TEST_F(KorvaneDefsTest, BadInputGetsOneLineAndExitCodeTwo) {

@@ -48,6 +48,10 @@ class WindowTest : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     settings = dir_ / "korvane.ini";
     services.devices = {"Synth A", "Synth B", "Synth C"};
+    // Joystick messages come from the event loop, as the capture delivers them.
+    services.later = [this](std::function<void()> deliver) {
+      QTimer::singleShot(0, &deliveries_, std::move(deliver));
+    };
   }
   void TearDown() override {
     window.reset();
@@ -90,6 +94,7 @@ class WindowTest : public ::testing::Test {
 
  private:
   std::filesystem::path dir_;
+  QObject deliveries_;  // gone with the test: nothing is delivered afterwards
 };
 
 }  // namespace korvane::test

@@ -366,15 +366,18 @@ TEST_F(MainWindow, JoystickMessagesFlowThroughTheEventQueue) {
   EXPECT_TRUE(services.sent.empty());  // queued, not handled inside the post
   settle();
   EXPECT_EQ(services.sent, (std::vector<std::uint32_t>{0x5F78E0}));  // x 0 repeats the start value
-  EXPECT_EQ(ui(w).Test1->text(), "4089");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).Test1->text() == "4089"; }))
+      << ui(w).Test1->text().toStdString();
   services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1, 0);
   settle();
   EXPECT_EQ(services.sent.back(), 0x7F40B2u);
-  EXPECT_EQ(ui(w).Test->text(), "On");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).Test->text() == "On"; }))
+      << ui(w).Test->text().toStdString();
   services.post(MM_JOY1BUTTONUP, JOY_BUTTON1CHG, 0);
   settle();
   EXPECT_EQ(services.sent.back(), 0x0040B2u);
-  EXPECT_EQ(ui(w).Test->text(), "Off");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).Test->text() == "Off"; }))
+      << ui(w).Test->text().toStdString();
 }
 
 TEST_F(MainWindow, GateButtonMovesThePauseButtonWithoutItsHandler) {
@@ -384,7 +387,8 @@ TEST_F(MainWindow, GateButtonMovesThePauseButtonWithoutItsHandler) {
   settle();
   EXPECT_TRUE(ui(w).xPause->isChecked());
   EXPECT_TRUE(records.xSlot.Stop);
-  EXPECT_EQ(ui(w).Test1->text(), "Off");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).Test1->text() == "Off"; }))
+      << ui(w).Test1->text().toStdString();
   services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON2CHG, 0);
   settle();
   EXPECT_FALSE(ui(w).xPause->isChecked());

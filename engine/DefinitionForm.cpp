@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/DefinitionForm.h"
+
+#include <cstdint>
+
+namespace korvane {
+namespace {
+
+constexpr int kControlChange = 0xB0, kPitchBend = 0xE0, kChannelPressure = 0xD0,
+              kPolyPressure = 0xA0, kNoteOn = 0x90, kProgramChange = 0xC0;
+
+// The General MIDI names of the controllers a musician is most likely to want.
+const char* ControllerName(int number) {
+  switch (number) {
+    case 0:
+      return "Bank select";
+    case 1:
+      return "Modulation";
+    case 2:
+      return "Breath";
+    case 4:
+      return "Foot";
+    case 5:
+      return "Portamento time";
+    case 7:
+      return "Volume";
+    case 8:
+      return "Balance";
+    case 10:
+      return "Pan";
+    case 11:
+      return "Expression";
+    case 64:
+      return "Sustain";
+    case 65:
+      return "Portamento";
+    case 66:
+      return "Sostenuto";
+    case 67:
+      return "Soft pedal";
+    case 71:
+      return "Resonance";
+    case 72:
+      return "Release time";
+    case 73:
+      return "Attack time";
+    case 74:
+      return "Cutoff";
+    default:
+      return nullptr;
+  }
+}
+
+std::string Controller(int number) {
+  const char* name = ControllerName(number);
+  return "CC " + std::to_string(number) + (name ? std::string(" ") + name : std::string());
+}
+
+// The message items of a typed form (not Raw).
+std::string Items(const DefinitionForm& f) {
+  const std::string n = std::to_string(f.number);
+  switch (f.type) {
+    case MessageType::ControlChange:
+      return "176 " + n + " L";
+    case MessageType::ControlChange14:
+      return "176 " + n + " H 176 " + std::to_string(f.number + 32) + " L";
+    case MessageType::PitchBend:
+      return "224 L H";
+    case MessageType::ChannelPressure:
+      return "208 L";
+    case MessageType::PolyPressure:
+      return "160 " + n + " L";
+    case MessageType::Note:
+      return "144 " + n + " L";
+    case MessageType::ProgramChange:
+      return "192 " + n;
+    case MessageType::Raw:
+      return f.raw;
+  }
+  return {};
+}
+
+// The items of a template with its value places marked, so that they read back the same.
+std::string RawItems(const ControllerTemplate& t) {
+  std::string text;
+  for (int i = 0; i < t.ByteCount; ++i) {
+    if (i) text += ' ';
+    if (i != 0 && i == t.LowSlot) {
+      text += 'L';
+    } else if (i != 0 && i == t.HighSlot) {
+      text += 'H';
+    } else {
+      text += std::to_string(t.Bytes[i]);
+    }
+  }
+  return text;
+}
+
+bool SameTemplate(const ControllerTemplate& a, const ControllerTemplate& b) {
+  return a.Bottom == b.Bottom && a.Top == b.Top && a.HalfSpan == b.HalfSpan &&
+         a.ByteCount == b.ByteCount && a.LowSlot == b.LowSlot && a.HighSlot == b.HighSlot &&
+         a.Bytes == b.Bytes;
+}
+
+// The typed form that the template's bytes suggest, before it is checked to read back.
+std::optional<MessageType> TypeOf(const ControllerTemplate& t, int& number) {
+  const auto& b = t.Bytes;
+  number = 0;
+  if (t.ByteCount == 3 && b[0] == kPitchBend && t.LowSlot == 1 && t.HighSlot == 2)
+    return MessageType::PitchBend;
+  if (t.ByteCount == 2 && b[0] == kChannelPressure && t.LowSlot == 1)
+    return MessageType::ChannelPressure;
+  if (t.ByteCount == 2 && b[0] == kProgramChange) {
+    number = b[1];
+    return MessageType::ProgramChange;
+  }
+  if (t.ByteCount == 6 && b[0] == kControlChange && b[3] == kControlChange && t.HighSlot == 2 &&
+      t.LowSlot == 5 && b[1] < 32 && b[4] == b[1] + 32) {
+    number = b[1];
+    return MessageType::ControlChange14;
+  }
+  if (t.ByteCount == 3 && t.LowSlot == 2 && t.HighSlot == 0 && b[1] < 128) {
+    number = b[1];
+    switch (b[0]) {
+      case kControlChange:
+        return MessageType::ControlChange;
+      case kPolyPressure:
+        return MessageType::PolyPressure;
+      case kNoteOn:
+        return MessageType::Note;
+      default:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool FitsKind(MessageType type, DefinitionKind kind) {
+  switch (type) {
+    case MessageType::ControlChange14:
+    case MessageType::PitchBend:
+      return kind == DefinitionKind::Slider;
+    case MessageType::Note:
+    case MessageType::ProgramChange:
+      return kind == DefinitionKind::Button;
+    default:
+      return true;
+  }
+}
+
+std::string NameToken(std::string_view name) {
+  std::string token(name);
+  for (char& c : token) {
+    if (IsDelimiter(c) || c == '\t') c = '_';
+  }
+  return token;
+}
+
+std::string DefinitionLine(const DefinitionForm& f) {
+  std::string line = f.kind == DefinitionKind::Button ? "BUTTON" : "SLIDER";
+  line += ' ' + NameToken(f.name);
+  const std::string items = Items(f);
+  if (!items.empty()) line += ' ' + items;
+  // A program change has no value place, so its bounds would say nothing.
+  if (f.type != MessageType::ProgramChange)
+    line += " B " + std::to_string(f.bottom) + " T " + std::to_string(f.top);
+  return line;
+}
+
+std::optional<DefinitionForm> FormOf(std::string_view value) {
+  ControllerTemplate t;
+  std::string_view name;
+  const DefinitionKind kind = ReadDefinition(value, t, name);
+  if (kind == DefinitionKind::None) return std::nullopt;
+  DefinitionForm form;
+  form.kind = kind;
+  form.name = std::string(name);
+  form.bottom = t.Bottom;
+  form.top = t.Top;
+  int number = 0;
+  if (const auto type = TypeOf(t, number); type && FitsKind(*type, kind)) {
+    form.type = *type;
+    form.number = number;
+    ControllerTemplate again;
+    std::string_view ignored;
+    ReadDefinition(DefinitionLine(form), again, ignored);
+    if (SameTemplate(again, t)) return form;
+  }
+  form.type = MessageType::Raw;
+  form.number = 0;
+  form.raw = RawItems(t);
+  return form;
+}
+
+std::string Describe(const DefinitionForm& f) {
+  const std::string n = std::to_string(f.number);
+  const std::string values = std::to_string(f.top) + " / " + std::to_string(f.bottom);
+  const bool button = f.kind == DefinitionKind::Button;
+  switch (f.type) {
+    case MessageType::ControlChange:
+      return Controller(f.number) + (button ? ", " + values : ", 7-bit");
+    case MessageType::ControlChange14:
+      return Controller(f.number) + ", 14-bit";
+    case MessageType::PitchBend:
+      return "Pitch bend, 14-bit";
+    case MessageType::ChannelPressure:
+      return "Channel pressure" + (button ? ", " + values : "");
+    case MessageType::PolyPressure:
+      return "Poly pressure, note " + n + (button ? ", " + values : "");
+    case MessageType::Note:
+      return "Note " + n + ", velocity " + values;
+    case MessageType::ProgramChange:
+      return "Program " + n;
+    case MessageType::Raw:
+      return "Bytes " + (f.raw.empty() ? std::string("(none)") : f.raw);
+  }
+  return {};
+}
+
+}  // namespace korvane

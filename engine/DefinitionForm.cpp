@@ -80,22 +80,6 @@ std::string Items(const DefinitionForm& f) {
   return {};
 }
 
-// The items of a template with its value places marked, so that they read back the same.
-std::string RawItems(const ControllerTemplate& t) {
-  std::string text;
-  for (int i = 0; i < t.ByteCount; ++i) {
-    if (i) text += ' ';
-    if (i != 0 && i == t.LowSlot) {
-      text += 'L';
-    } else if (i != 0 && i == t.HighSlot) {
-      text += 'H';
-    } else {
-      text += std::to_string(t.Bytes[i]);
-    }
-  }
-  return text;
-}
-
 bool SameTemplate(const ControllerTemplate& a, const ControllerTemplate& b) {
   return a.Bottom == b.Bottom && a.Top == b.Top && a.HalfSpan == b.HalfSpan &&
          a.ByteCount == b.ByteCount && a.LowSlot == b.LowSlot && a.HighSlot == b.HighSlot &&
@@ -136,6 +120,21 @@ std::optional<MessageType> TypeOf(const ControllerTemplate& t, int& number) {
 }
 
 }  // namespace
+
+std::string RawItems(const ControllerTemplate& t) {
+  std::string text;
+  for (int i = 0; i < t.ByteCount; ++i) {
+    if (i) text += ' ';
+    if (i != 0 && i == t.LowSlot) {
+      text += 'L';
+    } else if (i != 0 && i == t.HighSlot) {
+      text += 'H';
+    } else {
+      text += std::to_string(t.Bytes[i]);
+    }
+  }
+  return text;
+}
 
 bool FitsKind(MessageType type, DefinitionKind kind) {
   switch (type) {

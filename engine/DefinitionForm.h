@@ -44,6 +44,9 @@ std::string NameToken(std::string_view name);
 // The [Controllers] value the form writes, e.g. "SLIDER Modulation 176 1 L B 0 T 127".
 std::string DefinitionLine(const DefinitionForm& form);
 
+// The items of a template with its value places marked (L, H), so that they read back the same.
+std::string RawItems(const ControllerTemplate& t);
+
 // The form of a definition value when one fits (its line reads back into the same
 // template), otherwise a Raw form of the same template; nullopt when the value is no
 // SLIDER or BUTTON definition.

@@ -9,11 +9,14 @@ MMResult OfferShortMsg(MultimediaServices& services, MidiOutHandle out, std::uin
   MMResult result = services.midiOutShortMsg(out, message);
   if (result != MIDIERR_NOTREADY) return result;
   const auto deadline = std::chrono::steady_clock::now() + kRefusalBound;
-  do {
+  // The bound is for a busy output, not for our own thread being stalled by the system:
+  // a few more offers are always made, however long the wait between them was.
+  for (int offers = 1;; ++offers) {
     std::this_thread::yield();  // lets the output's own thread drain its buffer
     result = services.midiOutShortMsg(out, message);
-  } while (result == MIDIERR_NOTREADY && std::chrono::steady_clock::now() < deadline);
-  return result;
+    if (result != MIDIERR_NOTREADY) return result;
+    if (offers >= kMinRefusedOffers && std::chrono::steady_clock::now() >= deadline) return result;
+  }
 }
 
 std::uint32_t TemplateMessage(const ControlSlot& slot, int position, int& length) {

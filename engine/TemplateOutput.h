@@ -14,6 +14,8 @@ namespace korvane {
 // that a musician never notices it, long enough to ride out a full output buffer
 // until the next audio cycle drains it.
 constexpr std::chrono::microseconds kRefusalBound{2000};
+// Offers of a refused message made at least, even when the bound passed sooner.
+constexpr int kMinRefusedOffers = 8;
 
 // Offers one short message until the output takes it. Only a busy output
 // (MIDIERR_NOTREADY) is asked again, until the bound passes; any other refusal says the

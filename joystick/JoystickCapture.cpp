@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "joystick/JoystickLog.h"
 #include "joystick/SdlJoystick.h"
 
 namespace korvane::joystick {
@@ -183,6 +184,9 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     }
     end();
     if (sdlStarted_) StopSdlJoysticks();
+    // SDL keeps per-thread data (its error text) for threads it did not make; this one
+    // is ours, so it gives it back before it ends.
+    SDL_TLSCleanup();
   }
 
   // The next moment the thread must look without being woken.
@@ -238,6 +242,8 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     if (SDL_NumJoysticks() < 1) return false;
     stick_ = SDL_JoystickOpen(0);
     if (!stick_) return false;
+    qCInfo(joystickLog, "joystick attached: %s (%s)", SDL_JoystickName(stick_),
+           SDL_JoystickPath(stick_) ? SDL_JoystickPath(stick_) : "no device node");
     stickId_ = SDL_JoystickInstanceID(stick_);
     // The node first: a change after this wakes the thread, one before it is in the state.
     nodeFd_ = openNode_(SDL_JoystickPath(stick_));
@@ -247,7 +253,10 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   }
 
   void detach() {
-    if (stick_) SDL_JoystickClose(stick_);
+    if (stick_) {
+      qCInfo(joystickLog, "joystick detached");
+      SDL_JoystickClose(stick_);
+    }
     stick_ = nullptr;
     if (nodeFd_ >= 0) ::close(nodeFd_);
     nodeFd_ = -1;
@@ -344,6 +353,7 @@ MMResult JoystickCapture::setCapture(JoyWindow& window, unsigned joyId, unsigned
   }
   window_ = &window;
   handle_ = window.windowHandle();
+  qCInfo(joystickLog, "capture started: period %u ms, threshold %u", periodMs, threshold_);
   return JOYERR_NOERROR;
 }
 
@@ -356,6 +366,7 @@ MMResult JoystickCapture::setThreshold(unsigned joyId, unsigned threshold) {
 
 MMResult JoystickCapture::release(unsigned joyId) {
   if (joyId != JOYSTICKID1) return JOYERR_PARMS;
+  if (window_) qCInfo(joystickLog, "capture released");
   window_ = nullptr;
   ++generation_;
   if (worker_) call([&](bool) { worker_->end(); });

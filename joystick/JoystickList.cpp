@@ -53,6 +53,8 @@ MMResult JoystickList::caps(unsigned index, JoyCaps& caps) {
     std::snprintf(caps.szPname, sizeof caps.szPname, "%s", name ? name : "Joystick");
     caps.wNumAxes = static_cast<unsigned>(std::max(SDL_JoystickNumAxes(stick), 0));
     caps.wNumButtons = static_cast<unsigned>(std::max(SDL_JoystickNumButtons(stick), 0));
+    caps.wNumHats = static_cast<unsigned>(std::max(SDL_JoystickNumHats(stick), 0));
+    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(stick), caps.szGuid, sizeof caps.szGuid);
     result = JOYERR_NOERROR;
   });
   return result;

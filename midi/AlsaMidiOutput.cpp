@@ -1,109 +1,192 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/AlsaMidiOutput.h"
 
-#include <RtMidi.h>
+#include <alsa/asoundlib.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <new>
 
 #include "midi/DeviceNames.h"
 #include "midi/MidiLog.h"
 #include "midi/OutputErrors.h"
+#include "midi/SequencerRoom.h"
 
 namespace korvane::midi {
 
 namespace {
 
-void IgnoreError(RtMidiError::Type, const std::string&, void*) {}
+// A client of our own on the sequencer, or null with the cause in `result` when there is
+// none. Never waits: a direct event is delivered or refused at once.
+snd_seq_t* OpenSequencer(MMResult& result) {
+  // alsa-lib would print its failure to open a missing device.
+  if (::access("/dev/snd/seq", R_OK | W_OK) != 0) {
+    result = AlsaResult(KVERR_ALSA_NOSEQ, "/dev/snd/seq", -errno);
+    return nullptr;
+  }
+  snd_seq_t* seq = nullptr;
+  if (const int error = snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK);
+      error < 0) {
+    result = AlsaResult(KVERR_ALSA_SYSTEM, "snd_seq_open", error);
+    return nullptr;
+  }
+  snd_seq_set_client_name(seq, kClientName);
+  return seq;
+}
 
-// An RtMidi output on the ALSA sequencer, its error callback installed at once so that
-// nothing is printed and later calls report through it instead of throwing.
-std::unique_ptr<RtMidiOut> OpenSequencer(RtMidiErrorCallback callback, void* data) {
-  // Without the sequencer's device RtMidi would print its failure before throwing it.
-  if (::access("/dev/snd/seq", R_OK | W_OK) != 0) return nullptr;
-  auto out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, kClientName);
-  if (out->getCurrentApi() != RtMidi::LINUX_ALSA) return nullptr;
-  out->setErrorCallback(callback, data);
-  return out;
+// Calls `visit` with the name ("Client:Port 128:0") and address of each port that takes
+// connections for writing and carries MIDI, the system client's own ports left out.
+void ForEachDestination(
+    snd_seq_t* seq, const std::function<void(const std::string&, const snd_seq_addr_t&)>& visit) {
+  snd_seq_client_info_t* client;
+  snd_seq_port_info_t* port;
+  snd_seq_client_info_alloca(&client);
+  snd_seq_port_info_alloca(&port);
+  snd_seq_client_info_set_client(client, -1);
+  while (snd_seq_query_next_client(seq, client) >= 0) {
+    const int number = snd_seq_client_info_get_client(client);
+    if (number == SND_SEQ_CLIENT_SYSTEM) continue;
+    snd_seq_port_info_set_client(port, number);
+    snd_seq_port_info_set_port(port, -1);
+    while (snd_seq_query_next_port(seq, port) >= 0) {
+      constexpr unsigned kMidi =
+          SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_SYNTH | SND_SEQ_PORT_TYPE_APPLICATION;
+      constexpr unsigned kWritable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+      if ((snd_seq_port_info_get_type(port) & kMidi) == 0 ||
+          (snd_seq_port_info_get_capability(port) & kWritable) != kWritable)
+        continue;
+      const snd_seq_addr_t& address = *snd_seq_port_info_get_addr(port);
+      visit(std::string(snd_seq_client_info_get_name(client)) + ":" +
+                snd_seq_port_info_get_name(port) + " " + std::to_string(address.client) + ":" +
+                std::to_string(address.port),
+            address);
+    }
+  }
 }
 
 }  // namespace
 
 std::vector<std::string> AlsaMidiDestinations(bool& present) {
   std::vector<std::string> names;
-  present = false;
+  MMResult unused;
+  snd_seq_t* seq = OpenSequencer(unused);
+  present = seq != nullptr;
+  if (!seq) return names;
   try {
-    const auto out = OpenSequencer(IgnoreError, nullptr);
-    if (!out) return names;  // no sequencer: no devices
-    present = true;
-    const unsigned count = out->getPortCount();
-    for (unsigned i = 0; i < count; ++i)
-      names.push_back(out->getPortName(i));  // "" when unreadable
+    ForEachDestination(
+        seq, [&](const std::string& name, const snd_seq_addr_t&) { names.push_back(name); });
   } catch (...) {
-    // No sequencer (RtMidi throws when /dev/snd/seq cannot be opened): no devices.
+    names.clear();
   }
+  snd_seq_close(seq);
   return names;
 }
 
-AlsaMidiOutput::AlsaMidiOutput() = default;
-AlsaMidiOutput::~AlsaMidiOutput() = default;
-
-void AlsaMidiOutput::onError(int type, const std::string& text, void* self) {
-  if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
-  auto* out = static_cast<AlsaMidiOutput*>(self);
-  out->failed_ = true;
-  // Kept for the error text of an open; a failing send only reports its code.
-  if (!out->opened_) out->error_ = RtMidiResult(type, text);
+AlsaMidiOutput::~AlsaMidiOutput() {
+  if (connection_) {
+    snd_seq_unsubscribe_port(seq_, connection_);  // harmless when it is gone already
+    snd_seq_port_subscribe_free(connection_);
+  }
+  if (encoder_) snd_midi_event_free(encoder_);
+  if (seq_) snd_seq_close(seq_);  // takes our port with it
 }
 
 std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destination,
                                                      MMResult& result) {
-  result = KVERR_ALSA_NOSEQ;
+  result = KVERR_ALSA_OTHER;
   try {
     std::unique_ptr<AlsaMidiOutput> self(new AlsaMidiOutput);
-    self->out_ = OpenSequencer([](RtMidiError::Type type, const std::string& text,
-                                  void* data) { onError(type, text, data); },
-                               self.get());
-    if (!self->out_) return nullptr;
-    if (destination.empty()) {
-      self->out_->openVirtualPort(kPortName);
-    } else {
-      // Port numbers shift as clients come and go: find the port by its name alone.
+    self->seq_ = OpenSequencer(result);
+    if (!self->seq_) return nullptr;
+    // Port numbers change as clients come and go: the port is found by its name alone.
+    snd_seq_addr_t target{};
+    bool found = false;
+    if (!destination.empty()) {
       const std::string wanted = WithoutAlsaNumbers(destination);
-      const unsigned count = self->out_->getPortCount();
-      unsigned index = count;
-      for (unsigned i = 0; i < count && index == count; ++i)
-        if (WithoutAlsaNumbers(self->out_->getPortName(i)) == wanted) index = i;
-      if (index == count) {
+      ForEachDestination(self->seq_, [&](const std::string& name, const snd_seq_addr_t& address) {
+        if (found || WithoutAlsaNumbers(name) != wanted) return;
+        target = address;
+        found = true;
+      });
+      if (!found) {
         result = KVERR_NODESTINATION;
         return nullptr;
       }
-      self->out_->openPort(index, kPortName);
     }
-    // RtMidi counts only a connection as an open port, not a virtual port.
-    if (self->failed_ || (!destination.empty() && !self->out_->isPortOpen())) {
-      result = self->failed_ ? self->error_ : KVERR_ALSA_DRIVER;
+    self->port_ = snd_seq_create_simple_port(
+        self->seq_, kPortName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+        SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    if (self->port_ < 0) {
+      result = AlsaResult(KVERR_ALSA_DRIVER, "snd_seq_create_simple_port", self->port_);
       return nullptr;
     }
-    self->opened_ = true;
-    MidiLog("ALSA output open: %s", destination.empty() ? "virtual port" : destination.c_str());
+    if (snd_midi_event_new(16, &self->encoder_) < 0) {
+      result = MMSYSERR_NOMEM;
+      return nullptr;
+    }
+    if (found) {
+      if (snd_seq_port_subscribe_malloc(&self->connection_) < 0) {
+        result = MMSYSERR_NOMEM;
+        return nullptr;
+      }
+      const snd_seq_addr_t ours{static_cast<unsigned char>(snd_seq_client_id(self->seq_)),
+                                static_cast<unsigned char>(self->port_)};
+      snd_seq_port_subscribe_set_sender(self->connection_, &ours);
+      snd_seq_port_subscribe_set_dest(self->connection_, &target);
+      if (const int error = snd_seq_subscribe_port(self->seq_, self->connection_); error < 0) {
+        snd_seq_port_subscribe_free(self->connection_);
+        self->connection_ = nullptr;
+        // The port went away since it was found, or its program admits no one else.
+        result = error == -ENOENT ? KVERR_NODESTINATION
+                 : error == -EPERM || error == -EBUSY
+                     ? MMSYSERR_ALLOCATED
+                     : AlsaResult(KVERR_ALSA_DRIVER, "snd_seq_subscribe_port", error);
+        return nullptr;
+      }
+    }
+    pollfd device{};
+    if (snd_seq_poll_descriptors(self->seq_, &device, 1, POLLOUT) == 1) self->fd_ = device.fd;
+    self->destination_ = found ? target.client : -1;
+    MidiLog("ALSA output open: %s", found ? destination.c_str() : "virtual port");
     result = MMSYSERR_NOERROR;
     return self;
   } catch (const std::bad_alloc&) {
     result = MMSYSERR_NOMEM;
-  } catch (const RtMidiError& error) {
-    result = RtMidiResult(error.getType(), error.getMessage());
   } catch (...) {
-    result = KVERR_ALSA_OTHER;
   }
   return nullptr;
 }
 
 MMResult AlsaMidiOutput::send(const MidiBytes& message) noexcept {
-  try {
-    failed_ = false;
-    out_->sendMessage(message.data, message.size);
-    return failed_ ? MMSYSERR_ERROR : MMSYSERR_NOERROR;
-  } catch (...) {
-    return MMSYSERR_ERROR;
+  if (gone_) return MIDIERR_NODEVICE;
+  snd_seq_event_t event;
+  snd_seq_ev_clear(&event);
+  snd_midi_event_reset_encode(encoder_);  // each message stands alone, with its status
+  const long used = snd_midi_event_encode(encoder_, message.data, message.size, &event);
+  if (used != static_cast<long>(message.size) || event.type == SND_SEQ_EVENT_NONE)
+    return MMSYSERR_INVALPARAM;  // a status the sequencer has no event for (0xF9, 0xFD)
+  // The kernel drops a connection when either end goes: a program that ended, or someone
+  // who took the connection away. Without it the messages would reach no one.
+  if (connection_ && snd_seq_get_port_subscription(seq_, connection_) < 0) {
+    gone_ = true;
+    return MIDIERR_NODEVICE;
+  }
+  if (destination_ >= 0 && SequencerInputRoom(fd_, destination_) == 0) return MIDIERR_NOTREADY;
+  snd_seq_ev_set_source(&event, port_);
+  snd_seq_ev_set_subs(&event);
+  snd_seq_ev_set_direct(&event);
+  const int written = snd_seq_event_output_direct(seq_, &event);
+  if (written >= 0) return MMSYSERR_NOERROR;
+  switch (-written) {
+    case EAGAIN:
+    case ENOMEM:  // the receiver's queue is full: it has not read for a while
+      return MIDIERR_NOTREADY;
+    case ENOENT:
+    case ENXIO:
+      return MIDIERR_NODEVICE;
+    default:
+      return MMSYSERR_ERROR;
   }
 }
 

@@ -113,9 +113,7 @@ bool PulseServerListens() {
   return listening;
 }
 
-// Cuts every voice of `channel` (-1: all) at once. All sound off alone misses a note whose
-// note off FluidSynth still holds back for its shortest note length; ending the notes
-// first reaches it too.
+// Cuts every voice of `channel` (-1: all) at once: the notes end, then their sound.
 void Silence(fluid_synth_t* synth, int channel) {
   fluid_synth_all_notes_off(synth, channel);
   fluid_synth_all_sounds_off(synth, channel);
@@ -200,6 +198,10 @@ std::unique_ptr<FluidSynthOutput> FluidSynthOutput::open(const std::filesystem::
   // synth at once, and it costs CPU in every audio block, playing or not. The chorus's
   // short tail ends within a block.
   fluid_settings_setint(out->settings_, "synth.reverb.active", 0);
+  // FluidSynth holds back a note off that comes within this many milliseconds of its note
+  // on, and all sound off misses such a note (FluidSynth 2.3): 0 lets every note off and
+  // every silence act at once.
+  fluid_settings_setint(out->settings_, "synth.min-note-length", 0);
   fluid_settings_setstr(out->settings_, "audio.jack.id", kJackClient);
   fluid_settings_setint(out->settings_, "audio.jack.autoconnect", 1);
   if (!(out->synth_ = new_fluid_synth(out->settings_))) return nullptr;
@@ -234,11 +236,12 @@ bool FluidSynthOutput::openAudio(std::string& why) {
   // The synth's JACK client is opened by FluidSynth: under the lock of every client of
   // ours, once the dead ones are closed (see JackClient).
   std::unique_lock jackLock(JackLock());
+  const unsigned losses = jackLosses.load(std::memory_order_acquire);
   if (!JackServerRunning()) {
     failures.push_back("no JACK server runs");
   } else if (start("jack", failure)) {
     onJack_ = true;
-    jackLossesAtOpen_ = jackLosses.load(std::memory_order_acquire);
+    jackLossesAtOpen_ = losses;
     audioOutput_ = std::string("JACK (ports ") + kJackClient + ":left and right)";
     return true;
   } else {

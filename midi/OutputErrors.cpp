@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/OutputErrors.h"
 
-#include <RtMidi.h>
+#include <alsa/asoundlib.h>
 
 #include <map>
 #include <mutex>
@@ -34,29 +34,10 @@ MMResult JackOpenResult(jack_status_t status) {
   return KVERR_JACK_SERVER;
 }
 
-MMResult RtMidiResult(int type, const std::string& text) {
-  MMResult code = KVERR_ALSA_OTHER;
-  switch (static_cast<RtMidiError::Type>(type)) {
-    case RtMidiError::DRIVER_ERROR:
-      code = KVERR_ALSA_DRIVER;
-      break;
-    case RtMidiError::SYSTEM_ERROR:
-    case RtMidiError::THREAD_ERROR:
-      code = KVERR_ALSA_SYSTEM;
-      break;
-    case RtMidiError::NO_DEVICES_FOUND:
-    case RtMidiError::INVALID_DEVICE:
-    case RtMidiError::INVALID_PARAMETER:
-      code = KVERR_ALSA_DEVICE;
-      break;
-    case RtMidiError::MEMORY_ERROR:
-      return MMSYSERR_NOMEM;
-    default:
-      break;
-  }
+MMResult AlsaResult(MMResult code, const char* what, int error) {
   const std::lock_guard lock(DetailLock());
   try {
-    Details()[code] = text;
+    Details()[code] = std::string(what) + ": " + snd_strerror(error);
   } catch (...) {
     // Without memory the code's own text still says enough.
   }

@@ -2,7 +2,7 @@
 // The multimedia services the program uses: MIDI output devices and the capture of
 // joystick 1. Shaped after the classic multimedia calls so that the engine and the
 // window read like the operations they perform; one real implementation sits on
-// libjack, RtMidi and SDL2, and the tests use a recording double.
+// libjack, alsa-lib and SDL2, and the tests use a recording double.
 #pragma once
 
 #include <cstddef>
@@ -42,10 +42,9 @@ constexpr MMResult KVERR_JACK_ACTIVATE = 0x206;  // the server refused to run th
 constexpr MMResult KVERR_JACK_CONNECT = 0x207;   // the server refused the connection
 constexpr MMResult KVERR_NODESTINATION = 0x208;  // the destination port is not there
 constexpr MMResult KVERR_ALSA_NOSEQ = 0x210;     // no ALSA sequencer device to open
-constexpr MMResult KVERR_ALSA_DRIVER = 0x211;    // the sequencer refused (RtMidi's driver error)
-constexpr MMResult KVERR_ALSA_SYSTEM = 0x212;    // a system call failed (RtMidi's system error)
-constexpr MMResult KVERR_ALSA_DEVICE = 0x213;    // no such port, or a bad parameter
-constexpr MMResult KVERR_ALSA_OTHER = 0x214;     // any other RtMidi error
+constexpr MMResult KVERR_ALSA_DRIVER = 0x211;    // the sequencer refused an operation
+constexpr MMResult KVERR_ALSA_SYSTEM = 0x212;    // the sequencer device could not be opened
+constexpr MMResult KVERR_ALSA_OTHER = 0x214;     // any other failure of the ALSA output
 
 constexpr MMResult JOYERR_NOERROR = 0;
 constexpr MMResult JOYERR_PARMS = 165;      // bad joystick identifier or window
@@ -102,10 +101,16 @@ constexpr unsigned JOYSTICKID1 = 0;
 constexpr unsigned kMaxJoyAxes = 6;
 constexpr unsigned kMaxJoyButtons = 32;
 
+// SDL's GUID of a joystick as 32 hex digits: the same for the same model wherever it
+// is plugged in.
+constexpr std::size_t kJoyGuidLength = 33;
+
 struct JoyCaps {
   char szPname[MAXPNAMELEN] = {};  // NUL-terminated when shorter than the field
   unsigned wNumAxes = 0;           // at most kMaxJoyAxes are reported
   unsigned wNumButtons = 0;        // at most kMaxJoyButtons are reported
+  unsigned wNumHats = 0;
+  char szGuid[kJoyGuidLength] = {};  // NUL-terminated
 };
 
 struct JoyInfoEx {

@@ -2,6 +2,7 @@
 #include "settings/IniDocument.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace korvane {
@@ -17,9 +18,10 @@ constexpr char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
+std::string Lowered(std::string_view name) {
+  std::string lowered(name);
+  for (char& c : lowered) c = Lower(c);
+  return lowered;
 }
 
 // Narrows [begin, end) of `text` to its non-blank middle.
@@ -36,6 +38,14 @@ bool IsTrimmedName(std::string_view s) {
   return !s.empty() && !IsBlank(s.front()) && !IsBlank(s.back()) && !HasLineBreakOrNul(s);
 }
 
+// Whether the names and the value make one line that reads back the same.
+bool IsWritable(std::string_view section, std::string_view key, std::string_view value) {
+  if (!IsTrimmedName(section) || section.find(']') != std::string_view::npos) return false;
+  if (!IsTrimmedName(key) || key.find('=') != std::string_view::npos) return false;
+  if (key.front() == '[' || key.front() == ';' || key.front() == '#') return false;
+  return !HasLineBreakOrNul(value);
+}
+
 }  // namespace
 
 IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
@@ -44,13 +54,24 @@ IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
 
 void IniDocument::parse() {
   lines_.clear();
+  sections_.clear();
+  SectionIndex* section = nullptr;  // the one the lines belong to, if it is a first one
   std::size_t begin = 0;
   while (begin < text_.size()) {
     const std::size_t lf = text_.find('\n', begin);
     const std::size_t next = (lf == std::string::npos) ? text_.size() : lf + 1;
     std::size_t end = (lf == std::string::npos) ? text_.size() : lf;
     if (lf != std::string::npos && end > begin && text_[end - 1] == '\r') --end;  // CR LF
-    lines_.push_back(parseLine(begin, end, next));
+    const Line& line = lines_.emplace_back(parseLine(begin, end, next));
+    const std::size_t index = lines_.size() - 1;
+    if (line.kind == Kind::Section) {
+      const auto [it, first] =
+          sections_.try_emplace(Lowered(name(line)), SectionIndex{index, index, {}});
+      section = first ? &it->second : nullptr;
+    } else if (line.kind == Kind::Key && section) {
+      section->lastKey = index;
+      section->keys.try_emplace(Lowered(name(line)), index);
+    }
     begin = next;
   }
 }
@@ -100,16 +121,12 @@ std::string_view IniDocument::name(const Line& line) const {
 
 IniDocument::Place IniDocument::find(std::string_view section, std::string_view key) const {
   Place place;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const Line& line = lines_[i];
-    if (line.kind == Kind::Section) {
-      if (place.section) break;  // the end of the first matching section
-      if (SameName(name(line), section)) place.section = place.lastKey = i;
-    } else if (place.section && line.kind == Kind::Key) {
-      place.lastKey = i;
-      if (!place.key && SameName(name(line), key)) place.key = i;
-    }
-  }
+  const auto s = sections_.find(Lowered(section));
+  if (s == sections_.end()) return place;
+  place.section = s->second.header;
+  place.lastKey = s->second.lastKey;
+  const auto k = s->second.keys.find(Lowered(key));
+  if (k != s->second.keys.end()) place.key = k->second;
   return place;
 }
 
@@ -136,7 +153,7 @@ std::vector<std::pair<std::string_view, std::string_view>> IniDocument::keys(
   for (const Line& line : lines_) {
     if (line.kind == Kind::Section) {
       if (inside) break;  // the end of the first matching section
-      inside = SameName(name(line), section);
+      inside = Lowered(name(line)) == Lowered(section);
     } else if (inside && line.kind == Kind::Key) {
       found.emplace_back(name(line), lineValue(line));
     }
@@ -152,10 +169,7 @@ std::string_view IniDocument::newLine() const {
 }
 
 bool IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
-  if (!IsTrimmedName(section) || section.find(']') != std::string_view::npos) return false;
-  if (!IsTrimmedName(key) || key.find('=') != std::string_view::npos) return false;
-  if (key.front() == '[' || key.front() == ';' || key.front() == '#') return false;
-  if (HasLineBreakOrNul(value)) return false;
+  if (!IsWritable(section, key, value)) return false;
 
   const Place place = find(section, key);
   if (place.key) {
@@ -181,6 +195,112 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
         "[" + std::string(section) + "]" + eol + std::string(key) + "=" + std::string(value) + eol;
     text_ += added;
   }
+  parse();
+  return true;
+}
+
+namespace {
+
+// Keys to add to one section, in the order of their first write; a later write of the
+// same key only changes the value.
+struct AddedKeys {
+  std::vector<std::pair<std::string, std::string>> keys;
+  std::unordered_map<std::string, std::size_t> at;
+  void add(const IniDocument::Write& write) {
+    const auto [it, first] = at.try_emplace(Lowered(write.key), keys.size());
+    if (first) {
+      keys.emplace_back(write.key, write.value);
+    } else {
+      keys[it->second].second = write.value;
+    }
+  }
+  void appendTo(std::string& out, std::string_view eol) const {
+    for (const auto& [key, value] : keys) out.append(key).append("=").append(value).append(eol);
+  }
+};
+
+}  // namespace
+
+bool IniDocument::apply(std::span<const Write> writes) {
+  for (const Write& w : writes) {
+    if (!IsWritable(w.section, w.key, w.value)) return false;
+  }
+  // Only in a text that ends in a lone CR does an edit change the ending of a line other
+  // than its own (an LF added after it makes a CR LF), so that the order of the writes
+  // counts: such a text takes them one by one.
+  if (!text_.empty() && text_.back() == '\r') {
+    for (const Write& w : writes) set(w.section, w.key, w.value);
+    return true;
+  }
+  // Where each write lands in the text as it is now. Set one after another, a replaced
+  // value moves no line, a key added to a section follows the keys added before it, and
+  // a new section follows the sections added before it.
+  std::map<std::size_t, std::string> replaced;  // key line -> its new value
+  std::map<std::size_t, AddedKeys> added;       // a section's last key line -> keys after it
+  std::vector<std::pair<std::string, AddedKeys>> newSections;
+  std::unordered_map<std::string, std::size_t> newSectionAt;
+  for (const Write& w : writes) {
+    const Place place = find(w.section, w.key);
+    if (place.key) {
+      replaced[*place.key] = w.value;
+    } else if (place.section) {
+      added[place.lastKey].add(w);
+    } else {
+      const auto [it, first] = newSectionAt.try_emplace(Lowered(w.section), newSections.size());
+      if (first) newSections.emplace_back(w.section, AddedKeys{});
+      newSections[it->second].second.add(w);
+    }
+  }
+
+  const std::string eol(newLine());
+  std::string out;
+  out.reserve(text_.size() + 64 * writes.size());
+  std::size_t copied = 0;
+  auto copyTo = [&](std::size_t offset) {
+    out.append(text_, copied, offset - copied);
+    copied = offset;
+  };
+  // In the order of the text; on one line, the value comes before the keys added after it.
+  auto r = replaced.begin();
+  auto a = added.begin();
+  while (r != replaced.end() || a != added.end()) {
+    const std::size_t replaceAt =
+        r != replaced.end() ? lines_[r->first].valueBegin : std::string::npos;
+    const std::size_t addAt = a != added.end() ? lines_[a->first].next : std::string::npos;
+    if (replaceAt <= addAt) {
+      copyTo(replaceAt);
+      out += r->second;
+      copied = lines_[r->first].valueEnd;
+      ++r;
+    } else {
+      const Line& after = lines_[a->first];
+      copyTo(addAt);
+      const bool ended = after.next > after.end;
+      if (!ended) out += eol;  // the last line had no line ending
+      a->second.appendTo(out,
+                         ended ? std::string_view(text_).substr(after.end, after.next - after.end)
+                               : std::string_view(eol));
+      ++a;
+    }
+  }
+  copyTo(text_.size());
+
+  if (!newSections.empty()) {
+    // Keys added after the last line leave the text ending in a key line.
+    const bool endsInAddedKey =
+        !added.empty() && lines_[added.rbegin()->first].next == text_.size();
+    if (!text_.empty()) {
+      if (text_.back() != '\n' && !endsInAddedKey) out += eol;
+      if (endsInAddedKey || !isBlankLine(lines_.back()))
+        out += eol;  // a blank line between sections
+    }
+    for (std::size_t i = 0; i < newSections.size(); ++i) {
+      if (i > 0) out += eol;
+      out.append("[").append(newSections[i].first).append("]").append(eol);
+      newSections[i].second.appendTo(out, eol);
+    }
+  }
+  text_ = std::move(out);
   parse();
   return true;
 }

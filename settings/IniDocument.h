@@ -14,8 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,14 @@ class IniDocument {
   // beginning with '[', ';' or '#').
   bool set(std::string_view section, std::string_view key, std::string_view value);
 
+  struct Write {
+    std::string section, key, value;
+  };
+  // The writes in one pass over the text: the result is byte for byte what set() of each
+  // write in turn gives, but a large text is copied once rather than once per write.
+  // Returns false, changing nothing, when any write would be refused by set().
+  bool apply(std::span<const Write> writes);
+
   const std::string& text() const { return text_; }
 
  private:
@@ -59,6 +69,13 @@ class IniDocument {
     std::optional<std::size_t> key;      // index of the key's line
     std::size_t lastKey = 0;             // index of the section's last key line, or its header
   };
+  // The first section of each name (lower case), with the first line of each of its keys:
+  // one parse serves any number of lookups, whatever the size of the file.
+  struct SectionIndex {
+    std::size_t header = 0;
+    std::size_t lastKey = 0;
+    std::unordered_map<std::string, std::size_t> keys;
+  };
 
   void parse();
   Line parseLine(std::size_t begin, std::size_t end, std::size_t next) const;
@@ -70,6 +87,7 @@ class IniDocument {
 
   std::string text_;
   std::vector<Line> lines_;
+  std::unordered_map<std::string, SectionIndex> sections_;
 };
 
 // A value read as a decimal integer: an optional sign and the leading digits, wrapping

@@ -4,69 +4,90 @@
 #include <optional>
 #include <utility>
 
-#include "settings/IniDocument.h"
-#include "settings/TextFile.h"
-
 namespace korvane {
-namespace {
+ProfileSnapshot::ProfileSnapshot(const std::filesystem::path& file)
+    : ProfileSnapshot(ReadTextFile(file)) {}
 
-// A file that cannot be read counts as missing.
-std::optional<std::string> ReadValue(const std::filesystem::path& file, std::string_view section,
-                                     std::string_view key) {
-  const TextFileRead read = ReadTextFile(file);
-  if (read.status != TextFileRead::Status::Read) return std::nullopt;
-  const IniDocument document(read.text);
-  const auto value = document.value(section, key);
-  return value ? std::optional<std::string>(*value) : std::nullopt;
+ProfileSnapshot::ProfileSnapshot(TextFileRead read)
+    : status_(read.status),
+      reason_(std::move(read.reason)),
+      document_(read.status == TextFileRead::Status::Read ? std::move(read.text) : std::string()) {}
+
+std::string ProfileSnapshot::getString(std::string_view section, std::string_view key,
+                                       std::string_view defaultValue,
+                                       std::size_t bufferSize) const {
+  if (bufferSize == 0) return {};
+  const std::optional<std::string_view> value = document_.value(section, key);
+  std::string result(value ? *value : defaultValue);
+  if (result.size() > bufferSize - 1) result.resize(bufferSize - 1);
+  return result;
 }
 
-}  // namespace
+std::int32_t ProfileSnapshot::getInt(std::string_view section, std::string_view key,
+                                     std::int32_t defaultValue) const {
+  const std::optional<std::string_view> value = document_.value(section, key);
+  if (!value || value->empty()) return defaultValue;
+  return DecimalValue(*value);
+}
 
 PrivateProfile::PrivateProfile(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::string PrivateProfile::getString(std::string_view section, std::string_view key,
                                       std::string_view defaultValue, std::size_t bufferSize) const {
-  if (bufferSize == 0) return {};
-  const std::optional<std::string> value = ReadValue(file_, section, key);
-  std::string result = value ? *value : std::string(defaultValue);
-  if (result.size() > bufferSize - 1) result.resize(bufferSize - 1);
-  return result;
+  return ProfileSnapshot(file_).getString(section, key, defaultValue, bufferSize);
 }
 
 std::int32_t PrivateProfile::getInt(std::string_view section, std::string_view key,
                                     std::int32_t defaultValue) const {
-  const std::optional<std::string> value = ReadValue(file_, section, key);
-  if (!value || value->empty()) return defaultValue;
-  return DecimalValue(*value);
+  return ProfileSnapshot(file_).getInt(section, key, defaultValue);
+}
+
+std::vector<std::pair<std::string, std::string>> ProfileSnapshot::keys(
+    std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> found;
+  if (status_ != TextFileRead::Status::Read) return found;
+  for (const auto& [key, value] : document_.keys(section)) found.emplace_back(key, value);
+  return found;
 }
 
 std::vector<std::pair<std::string, std::string>> PrivateProfile::keys(
     std::string_view section) const {
-  const TextFileRead read = ReadTextFile(file_);
-  if (read.status != TextFileRead::Status::Read) return {};
-  std::vector<std::pair<std::string, std::string>> found;
-  const IniDocument document(read.text);
-  for (const auto& [key, value] : document.keys(section)) found.emplace_back(key, value);
-  return found;
+  return ProfileSnapshot(file_).keys(section);
 }
 
-bool PrivateProfile::writeString(std::string_view section, std::string_view key,
-                                 std::string_view value, std::string* error) {
+namespace {
+
+// One read of the file, the edit, one replacement.
+template <typename Edit>
+bool Rewrite(const std::filesystem::path& file, const Edit& edit, std::string* error) {
   std::string reason;
-  const TextFileRead read = ReadTextFile(file_);
+  TextFileRead read = ReadTextFile(file);
   if (read.status == TextFileRead::Status::Unreadable) {
     // Writing it afresh would throw away what it holds: the user's definitions above all.
     reason = read.reason;
   } else {
-    IniDocument document(read.text);
-    if (!document.set(section, key, value)) {
+    IniDocument document(std::move(read.text));
+    if (!edit(document)) {
       reason = "The name or the value cannot be written into an INI file";
-    } else if (ReplaceTextFile(file_, document.text(), reason)) {
+    } else if (ReplaceTextFile(file, document.text(), reason)) {
       return true;
     }
   }
   if (error) *error = reason;
   return false;
+}
+
+}  // namespace
+
+bool PrivateProfile::writeString(std::string_view section, std::string_view key,
+                                 std::string_view value, std::string* error) {
+  return Rewrite(
+      file_, [&](IniDocument& document) { return document.set(section, key, value); }, error);
+}
+
+bool PrivateProfile::writeStrings(std::span<const IniDocument::Write> writes, std::string* error) {
+  return Rewrite(
+      file_, [&](IniDocument& document) { return document.apply(writes); }, error);
 }
 
 }  // namespace korvane

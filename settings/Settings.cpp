@@ -13,7 +13,7 @@
 
 namespace korvane {
 
-ProfileReader MakeProfileReader(const PrivateProfile& profile) {
+ProfileReader MakeProfileReader(const ProfileSnapshot& profile) {
   return [&profile](std::string_view section, std::string_view key, std::size_t bufferSize) {
     return profile.getString(section, key, "", bufferSize);
   };
@@ -21,21 +21,18 @@ ProfileReader MakeProfileReader(const PrivateProfile& profile) {
 
 namespace {
 
-// Spin edits Resolution and Period: 10 to 1000, at 600 and 10 in the window's layout.
+// Spin edits Resolution and Period: 10 to 1000.
 constexpr int kSpinMin = 10;
 constexpr int kSpinMax = 1000;
-constexpr int kResolutionShownAtStart = 600;
-constexpr int kPeriodShownAtStart = 10;
 constexpr int kLastChannelIndex = 15;
 constexpr int kLastBarPosition = 10;
 
-// The spin edit limits the value; its change handler copies what it shows only when that
-// differs from what it showed before, so otherwise the value read stays.
-int LoadSpinEdit(std::int32_t read, int shownBefore, std::uint16_t& value) {
-  value = static_cast<std::uint16_t>(read);
-  const int shown = std::clamp<int>(value, kSpinMin, kSpinMax);
-  if (shown != shownBefore) value = static_cast<std::uint16_t>(shown);
-  return shown;
+// The spin edit limits the value (read as 16 bits), and so does the record: a Period of
+// 2 would poll every 2 ms while the window shows 10.
+int LoadSpinEdit(std::int32_t read, std::uint16_t& value) {
+  value = static_cast<std::uint16_t>(
+      std::clamp<int>(static_cast<std::uint16_t>(read), kSpinMin, kSpinMax));
+  return value;
 }
 
 // The group limits the index and its click handler copies it whenever the selection
@@ -46,10 +43,11 @@ int LoadChannel(std::int32_t read, std::uint8_t& channel) {
   return channel;
 }
 
-// A scroll bar limits its position and runs no handler: the slot keeps the value read.
+// A scroll bar limits its position (read as 8 bits), and so does the slot: a centre of 253
+// would make the axis an on/off switch while the bar shows 10.
 int LoadBar(std::int32_t read, std::uint8_t& field) {
-  field = static_cast<std::uint8_t>(read);
-  return std::min<int>(field, kLastBarPosition);
+  field = std::min<std::uint8_t>(static_cast<std::uint8_t>(read), kLastBarPosition);
+  return field;
 }
 
 // A list selects the entry at the index, or none when it has no such entry.
@@ -79,7 +77,7 @@ constexpr ButtonKeys kButton2{"Button2", "b2ControllerID", "b2Channel"};
 
 constexpr std::string_view kSettingsSection = "Settings";
 
-AxisControls LoadAxis(const PrivateProfile& file, const AxisKeys& keys, int entries,
+AxisControls LoadAxis(const ProfileSnapshot& file, const AxisKeys& keys, int entries,
                       ControlSlot& slot) {
   const std::int32_t channel = ReadSetting(file, keys.section, keys.channel, 1);
   slot.Reverse = ReadSetting(file, keys.section, keys.reverse, keys.reverseDefault) == 1;
@@ -98,7 +96,7 @@ AxisControls LoadAxis(const PrivateProfile& file, const AxisKeys& keys, int entr
   return shown;
 }
 
-ButtonControls LoadButton(const PrivateProfile& file, const ButtonKeys& keys, int entries,
+ButtonControls LoadButton(const ProfileSnapshot& file, const ButtonKeys& keys, int entries,
                           ControlSlot& slot) {
   const std::int32_t controllerId = ReadSetting(file, keys.section, keys.controllerId, 0);
   const std::int32_t channel = ReadSetting(file, keys.section, keys.channel, 1);
@@ -108,27 +106,33 @@ ButtonControls LoadButton(const PrivateProfile& file, const ButtonKeys& keys, in
   return shown;
 }
 
-struct SettingValue {
-  std::string_view section, key;
-  std::int32_t value;
+// The writes of one save, in the order they are made.
+class SettingWrites {
+ public:
+  void add(std::string_view section, std::string_view key, std::int32_t value) {
+    writes_.push_back({std::string(section), std::string(key), std::to_string(value)});
+  }
+  const std::vector<IniDocument::Write>& writes() const { return writes_; }
+
+ private:
+  std::vector<IniDocument::Write> writes_;
 };
 
 // The pause key comes from the pause button: the slot's Stop is forced on while the
 // capture is stopped. The controller key is the list's selection, not the slot's field.
-void AddAxis(std::vector<SettingValue>& values, const AxisKeys& keys, const ControlSlot& slot,
-             bool pauseDown, int listIndex) {
-  values.insert(values.end(), {{keys.section, keys.channel, slot.Channel + 1},
-                               {keys.section, keys.reverse, slot.Reverse ? 1 : 0},
-                               {keys.section, keys.stop, pauseDown ? 1 : 0},
-                               {keys.section, keys.center, slot.Center},
-                               {keys.section, keys.sensitivity, slot.Sensitivity},
-                               {keys.section, keys.controllerId, listIndex}});
+void AddAxis(SettingWrites& out, const AxisKeys& keys, const ControlSlot& slot, bool pauseDown,
+             int listIndex) {
+  out.add(keys.section, keys.channel, slot.Channel + 1);
+  out.add(keys.section, keys.reverse, slot.Reverse ? 1 : 0);
+  out.add(keys.section, keys.stop, pauseDown ? 1 : 0);
+  out.add(keys.section, keys.center, slot.Center);
+  out.add(keys.section, keys.sensitivity, slot.Sensitivity);
+  out.add(keys.section, keys.controllerId, listIndex);
 }
 
-void AddButton(std::vector<SettingValue>& values, const ButtonKeys& keys, const ControlSlot& slot,
-               int listIndex) {
-  values.insert(values.end(), {{keys.section, keys.controllerId, listIndex},
-                               {keys.section, keys.channel, slot.Channel + 1}});
+void AddButton(SettingWrites& out, const ButtonKeys& keys, const ControlSlot& slot, int listIndex) {
+  out.add(keys.section, keys.controllerId, listIndex);
+  out.add(keys.section, keys.channel, slot.Channel + 1);
 }
 
 }  // namespace
@@ -173,6 +177,15 @@ bool CanKeepSettingsAt(const std::filesystem::path& file) {
   return MayWrite(directory) && (!std::filesystem::exists(file, ec) || MayWrite(file));
 }
 
+// The user's copy of the file beside the program: the same bytes in a file of the user's
+// usual mode, never the source's (an installed file is often read-only, and a read-only
+// copy would refuse every save).
+bool CopyForUser(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const TextFileRead read = ReadTextFile(from);
+  std::string error;
+  return read.status == TextFileRead::Status::Read && ReplaceTextFile(to, read.text, error);
+}
+
 }  // namespace
 
 std::filesystem::path ChooseSettingsFile(const std::filesystem::path& besideProgram,
@@ -190,10 +203,9 @@ std::filesystem::path ChooseInstalledSettingsFile(const std::filesystem::path& s
   if (std::filesystem::exists(userFile, ec)) return userFile;
   std::filesystem::create_directories(userDirectory, ec);
   if (!std::filesystem::exists(source, ec)) return userFile;  // the first save creates it
-  std::filesystem::copy_file(source, userFile, std::filesystem::copy_options::skip_existing, ec);
   // Without the copy the program still reads its definitions from the source; the save
   // there then reports why it failed.
-  return ec ? source : userFile;
+  return CopyForUser(source, userFile) ? userFile : source;
 }
 
 std::filesystem::path SettingsFile() {
@@ -209,8 +221,13 @@ std::filesystem::path SettingsFile() {
   return ChooseInstalledSettingsFile(older ? besideProgram : starter, UserConfigDirectory());
 }
 
-std::int32_t ReadSetting(const PrivateProfile& file, std::string_view section, std::string_view key,
-                         std::int32_t defaultValue) {
+ProfileSnapshot ReadSettingsFile(const std::filesystem::path& file) {
+  RemoveLeftoverFiles(file);
+  return ProfileSnapshot(file);
+}
+
+std::int32_t ReadSetting(const ProfileSnapshot& file, std::string_view section,
+                         std::string_view key, std::int32_t defaultValue) {
   return file.getInt(section, key, defaultValue);
 }
 
@@ -219,13 +236,13 @@ bool WriteSetting(PrivateProfile& file, std::string_view section, std::string_vi
   return file.writeString(section, key, std::to_string(value), error);
 }
 
-LoadedSettings LoadSettings(const PrivateProfile& file, const DefinitionCounts& definitions,
+LoadedSettings LoadSettings(const ProfileSnapshot& file, const DefinitionCounts& definitions,
                             Records& records) {
   LoadedSettings shown;
   const std::int32_t resolution = ReadSetting(file, kSettingsSection, "Resolution", 0);
   const std::int32_t period = ReadSetting(file, kSettingsSection, "Period", 50);
-  shown.resolution = LoadSpinEdit(resolution, kResolutionShownAtStart, records.ResolutionValue);
-  shown.period = LoadSpinEdit(period, kPeriodShownAtStart, records.PeriodValue);
+  shown.resolution = LoadSpinEdit(resolution, records.ResolutionValue);
+  shown.period = LoadSpinEdit(period, records.PeriodValue);
   shown.x = LoadAxis(file, kHorizontal, definitions.sliders, records.xSlot);
   shown.y = LoadAxis(file, kVertical, definitions.sliders, records.ySlot);
   shown.b1 = LoadButton(file, kButton1, definitions.buttons, records.b1Slot);
@@ -235,18 +252,17 @@ LoadedSettings LoadSettings(const PrivateProfile& file, const DefinitionCounts& 
 
 SaveResult SaveSettings(PrivateProfile& file, const Records& records,
                         const SavedControls& controls) {
-  std::vector<SettingValue> values{{kSettingsSection, "Resolution", records.ResolutionValue},
-                                   {kSettingsSection, "Period", records.PeriodValue}};
-  AddAxis(values, kHorizontal, records.xSlot, controls.xPauseDown, controls.XControllersIndex);
-  AddAxis(values, kVertical, records.ySlot, controls.yPauseDown, controls.YControllersIndex);
-  AddButton(values, kButton1, records.b1Slot, controls.b1ControllersIndex);
-  AddButton(values, kButton2, records.b2Slot, controls.b2ControllersIndex);
+  SettingWrites out;
+  out.add(kSettingsSection, "Resolution", records.ResolutionValue);
+  out.add(kSettingsSection, "Period", records.PeriodValue);
+  AddAxis(out, kHorizontal, records.xSlot, controls.xPauseDown, controls.XControllersIndex);
+  AddAxis(out, kVertical, records.ySlot, controls.yPauseDown, controls.YControllersIndex);
+  AddButton(out, kButton1, records.b1Slot, controls.b1ControllersIndex);
+  AddButton(out, kButton2, records.b2Slot, controls.b2ControllersIndex);
 
-  for (const SettingValue& v : values) {
-    std::string reason;
-    if (!WriteSetting(file, v.section, v.key, v.value, &reason)) {
-      return {false, "The settings could not be saved to " + file.path().string() + ": " + reason};
-    }
+  std::string reason;
+  if (!file.writeStrings(out.writes(), &reason)) {
+    return {false, "The settings could not be saved to " + file.path().string() + ": " + reason};
   }
   return {};
 }
@@ -279,7 +295,7 @@ std::optional<MidiOutKind> OutputKindFromText(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<OutputChoice> LoadOutputChoice(const PrivateProfile& file) {
+std::optional<OutputChoice> LoadOutputChoice(const ProfileSnapshot& file) {
   // A marker no value can hold tells a missing key from an empty one.
   constexpr std::string_view kMissing = "\n";
   const std::string kind = file.getString(kOutputSection, "Kind", kMissing, kOutputNameBuffer);
@@ -294,9 +310,11 @@ std::optional<OutputChoice> LoadOutputChoice(const PrivateProfile& file) {
 SaveResult SaveOutputChoice(PrivateProfile& file, const OutputChoice& choice) {
   const std::string_view kind = choice.kind ? OutputKindText(*choice.kind) : std::string_view();
   const std::string_view name = choice.kind ? std::string_view(choice.name) : std::string_view();
+  const std::string section(kOutputSection);
+  const IniDocument::Write writes[] = {{section, "Kind", std::string(kind)},
+                                       {section, "Name", std::string(name)}};
   std::string reason;
-  if (!file.writeString(kOutputSection, "Kind", kind, &reason) ||
-      !file.writeString(kOutputSection, "Name", name, &reason)) {
+  if (!file.writeStrings(writes, &reason)) {
     return {false,
             "The chosen output could not be saved to " + file.path().string() + ": " + reason};
   }

@@ -19,8 +19,8 @@ namespace korvane {
 
 inline constexpr std::string_view kSettingsFileName = "korvane.ini";
 
-// The definition reader's view of the profile; the profile must outlive it.
-ProfileReader MakeProfileReader(const PrivateProfile& profile);
+// The definition reader's view of the file read once; the snapshot must outlive it.
+ProfileReader MakeProfileReader(const ProfileSnapshot& profile);
 
 // "korvane.ini" in the directory of `executable`, the path kept whole however long.
 std::filesystem::path SettingsFileFor(const std::filesystem::path& executable);
@@ -56,8 +56,12 @@ std::filesystem::path ChooseSettingsFile(const std::filesystem::path& besideProg
 // directory).
 std::filesystem::path SettingsFile();
 
-std::int32_t ReadSetting(const PrivateProfile& file, std::string_view section, std::string_view key,
-                         std::int32_t defaultValue);
+// The settings file as the program reads it at start, once for the definitions and the
+// user's choices: leftovers of a save that was killed are removed first.
+ProfileSnapshot ReadSettingsFile(const std::filesystem::path& file);
+
+std::int32_t ReadSetting(const ProfileSnapshot& file, std::string_view section,
+                         std::string_view key, std::int32_t defaultValue);
 
 // Writes the value as decimal text: digits with a leading "-" when negative.
 bool WriteSetting(PrivateProfile& file, std::string_view section, std::string_view key,
@@ -90,9 +94,11 @@ struct LoadedSettings {
 
 // Reads the user's choices into ResolutionValue, PeriodValue and the four slots (their
 // templates untouched) as the window's controls leave them when the values are set on
-// them, and gives what the controls then show. `definitions` tells how many entries the
-// axis lists and the button lists hold.
-LoadedSettings LoadSettings(const PrivateProfile& file, const DefinitionCounts& definitions,
+// them, and gives what the controls then show. A value beyond its control's bounds is
+// limited to them in the records too, so that what the window shows is what plays and
+// what the close saves. `definitions` tells how many entries the axis lists and the
+// button lists hold.
+LoadedSettings LoadSettings(const ProfileSnapshot& file, const DefinitionCounts& definitions,
                             Records& records);
 
 // The controls' states that the save takes instead of the slots' fields.
@@ -110,8 +116,8 @@ struct SaveResult {
   std::string message;  // when not saved: names the file and the reason, for an error box
 };
 
-// Writes the 18 keys of the user's choices, section by section; stops at the first
-// failure.
+// Writes the 18 keys of the user's choices, section by section, in one replacement of the
+// file: all of them or none.
 SaveResult SaveSettings(PrivateProfile& file, const Records& records,
                         const SavedControls& controls);
 
@@ -131,7 +137,7 @@ std::optional<MidiOutKind> OutputKindFromText(std::string_view text);
 
 // The remembered output; nullopt when the file remembers none (no Kind key), so that a file
 // without the section behaves as before. A Kind the program does not know reads as "None".
-std::optional<OutputChoice> LoadOutputChoice(const PrivateProfile& file);
+std::optional<OutputChoice> LoadOutputChoice(const ProfileSnapshot& file);
 
 // Writes the two keys. The window calls it only when the user chose an output in the run.
 SaveResult SaveOutputChoice(PrivateProfile& file, const OutputChoice& choice);

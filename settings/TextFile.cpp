@@ -2,9 +2,12 @@
 #include "settings/TextFile.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -83,8 +86,29 @@ bool WriteAll(int fd, std::string_view text) {
   return true;
 }
 
+constexpr std::string_view kLeftoverSuffix = ".tmp";
+constexpr std::size_t kLeftoverDigits = 8;
+
+// Whether `name` is "<file>.XXXXXXXX.tmp", the name of a new file beside `file`.
+bool IsLeftoverName(std::string_view name, std::string_view file) {
+  const std::size_t length = file.size() + 1 + kLeftoverDigits + kLeftoverSuffix.size();
+  if (name.size() != length || name.substr(0, file.size()) != file || name[file.size()] != '.' ||
+      name.substr(length - kLeftoverSuffix.size()) != kLeftoverSuffix) {
+    return false;
+  }
+  const std::string_view digits = name.substr(file.size() + 1, kLeftoverDigits);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // A new file beside `target`, named after it with a unique suffix, created with the
-// usual mode (0666 less the umask).
+// usual mode (0666 less the umask). It is locked for as long as it is open, so that a
+// clean-up of leftovers knows it from one whose writer was killed (the lock dies with its
+// process).
 int CreateSibling(const std::filesystem::path& target, std::filesystem::path& sibling) {
   std::random_device entropy;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -94,8 +118,20 @@ int CreateSibling(const std::filesystem::path& target, std::filesystem::path& si
     sibling += suffix;
     const int fd =
         ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return fd;
+    }
+    // Between the creation and the lock a clean-up may have taken the file away.
+    struct stat opened {
+    }, named{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+        ::stat(sibling.c_str(), &named) == 0 && SameFile(opened, named)) {
+      return fd;
+    }
+    ::close(fd);
   }
+  errno = EEXIST;
   return -1;
 }
 
@@ -105,18 +141,72 @@ void SyncDirectory(const std::filesystem::path& directory) {
   if (dir.get() >= 0) ::fsync(dir.get());  // durability only: the rename has happened
 }
 
+// The file that a write of `path` must replace: `path` itself, or the end of its chain of
+// symbolic links, which need not exist yet.
+bool FollowLinks(const std::filesystem::path& path, std::filesystem::path& target,
+                 std::string& error) {
+  target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    std::string link(static_cast<std::size_t>(PATH_MAX), '\0');
+    const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+    if (n < 0) {
+      error = ErrnoText(errno);
+      return false;
+    }
+    link.resize(static_cast<std::size_t>(n));
+    const std::filesystem::path next(link);
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  error = ErrnoText(ELOOP);
+  return false;
+}
+
+void RemoveLeftoversOf(const std::filesystem::path& target) {
+  const std::filesystem::path directory =
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  const std::string file = target.filename().string();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::filesystem::path& candidate = it->path();
+    if (!IsLeftoverName(candidate.filename().string(), file)) continue;
+    const FileDescriptor fd(
+        ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat opened {
+    }, named{};
+    // Held by a running replacement, or replaced meanwhile: not ours to remove.
+    if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::lstat(candidate.c_str(), &named) != 0 ||
+        !SameFile(opened, named)) {
+      continue;
+    }
+    ::unlink(candidate.c_str());
+  }
+}
+
 }  // namespace
 
+void RemoveLeftoverFiles(const std::filesystem::path& path) {
+  std::filesystem::path target;
+  std::string ignored;
+  if (FollowLinks(path, target, ignored)) RemoveLeftoversOf(target);
+}
+
 bool ReplaceTextFile(const std::filesystem::path& path, std::string_view text, std::string& error) {
-  std::filesystem::path target = path;
-  std::error_code ec;
-  if (std::filesystem::is_symlink(path, ec)) {
-    target = std::filesystem::weakly_canonical(path, ec);
-    if (ec) {
-      error = ec.message();
+  std::filesystem::path target;
+  if (!FollowLinks(path, target, error)) return false;
+  if (target != path) {
+    struct stat folder {};
+    const std::filesystem::path directory =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    if (::stat(directory.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+      error = "it is a link to " + target.string() + ", whose folder does not exist";
       return false;
     }
   }
+  RemoveLeftoversOf(target);
 
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -132,25 +222,21 @@ bool ReplaceTextFile(const std::filesystem::path& path, std::string_view text, s
     error = ErrnoText(errno);
     return false;
   }
+  // The file stays open, and so locked against a clean-up, until it has its new name.
+  const FileDescriptor file(fd);
   bool ok = true;
-  {
-    const FileDescriptor file(fd);
-    if (exists) {
-      // Owner first: a change of owner can clear set-id bits that the mode then restores.
-      if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
-      }
-      ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+  if (exists) {
+    // Owner first: a change of owner can clear set-id bits that the mode then restores.
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+      [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
     }
-    ok = ok && WriteAll(fd, text) && ::fsync(fd) == 0;
-    if (!ok) error = ErrnoText(errno);
+    ok = ::fchmod(fd, old.st_mode & 07777) == 0;
   }
+  ok = ok && WriteAll(fd, text) && ::fsync(fd) == 0;
   // close() cannot report a failure that fsync() has not reported already.
-  if (ok && ::rename(sibling.c_str(), target.c_str()) != 0) {
-    error = ErrnoText(errno);
-    ok = false;
-  }
+  ok = ok && ::rename(sibling.c_str(), target.c_str()) == 0;
   if (!ok) {
+    error = ErrnoText(errno);
     ::unlink(sibling.c_str());
     return false;
   }

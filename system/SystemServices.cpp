@@ -82,9 +82,7 @@ const char* ErrorText(MMResult code) {
     case KVERR_ALSA_DRIVER:
       return "The ALSA sequencer refused the operation.";
     case KVERR_ALSA_SYSTEM:
-      return "A system call of the ALSA output failed.";
-    case KVERR_ALSA_DEVICE:
-      return "The ALSA sequencer has no such port.";
+      return "The ALSA sequencer device could not be opened.";
     case KVERR_ALSA_OTHER:
       return "The ALSA output failed.";
     default:

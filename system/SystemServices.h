@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The multimedia services of the running program: MIDI output on the ALSA sequencer
-// (RtMidi) and on JACK (libjack), our own virtual port "Korvane:midi_out", the built-in
+// (alsa-lib) and on JACK (libjack), our own virtual port "Korvane:midi_out", the built-in
 // synth (FluidSynth), and the capture of joystick 1 through SDL2.
 //
 // The device list, read at its first use: the ALSA sequencer's writable ports, then the

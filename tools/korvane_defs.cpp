@@ -2,10 +2,12 @@
 // korvane-defs: shows how the program reads the [Controllers] section of a settings
 // file, warns where a definition does not say what its author may think, and prints
 // the values a SLIDER definition sends along the stick's travel.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/Arithmetic.h"
 #include "engine/AxisMapping.h"
 #include "engine/DefinitionCheck.h"
+#include "engine/DefinitionForm.h"
 #include "engine/DefinitionReader.h"
 #include "settings/Settings.h"
 
@@ -27,6 +30,7 @@ struct Definition {
 
 struct Section {
   std::vector<Definition> sliders, buttons;
+  std::vector<std::string> fileWarnings;  // about the file as a whole
   std::vector<KeyWarning> warnings;
 };
 
@@ -47,7 +51,24 @@ class NameRecorder : public ControllerListSink {
   const int& key_;
 };
 
-Section ReadSection(const PrivateProfile& profile) {
+// A CR not followed by LF ends no line for the program's reader (nor, in a value, the
+// value), though an editor may show one there.
+std::optional<std::string> LoneCarriageReturns(std::string_view text) {
+  std::size_t count = 0, firstLine = 0, line = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') ++line;
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n') && count++ == 0) {
+      firstLine = line;
+    }
+  }
+  if (count == 0) return std::nullopt;
+  return std::to_string(count) + " lone CR line end" + (count == 1 ? "" : "s") +
+         ", first in line " + std::to_string(firstLine) +
+         ": Korvane ends lines only at LF or CR LF, so lines parted by a CR alone read as one "
+         "line";
+}
+
+Section ReadSection(const ProfileSnapshot& profile) {
   Section section;
   // The definitions exactly as the program reads them; the reader notes which key it is on.
   int key = 0;
@@ -69,19 +90,50 @@ Section ReadSection(const PrivateProfile& profile) {
   return section;
 }
 
-std::string BytesText(const ControllerTemplate& t) {
-  std::string text;
-  for (int i = 0; i < t.ByteCount; ++i) {
-    if (i) text += ' ';
-    if (i != 0 && i == t.LowSlot) {
-      text += 'L';
-    } else if (i != 0 && i == t.HighSlot) {
-      text += 'H';
+// The length of the well-formed UTF-8 sequence at `i` (RFC 3629: no overlong forms, no
+// surrogates, nothing above U+10FFFF), or 0.
+std::size_t Utf8Length(std::string_view s, std::size_t i) {
+  const auto byte = [&](std::size_t k) {
+    return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u;
+  };
+  const unsigned c = byte(0);
+  const auto continues = [&](std::size_t k, unsigned low = 0x80, unsigned high = 0xBF) {
+    return byte(k) >= low && byte(k) <= high;
+  };
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return continues(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    const unsigned low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+    return continues(1, low, high) && continues(2) ? 3 : 0;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    const unsigned low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+    return continues(1, low, high) && continues(2) && continues(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// Text for the terminal: control characters and the backslash as escapes, so that a NUL
+// cuts nothing and a stray CR overwrites nothing.
+std::string Printable(std::string_view s) {
+  std::string out;
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
     } else {
-      text += std::to_string(t.Bytes[i]);
+      out += ch;
     }
   }
-  return text;
+  return out;
 }
 
 void PrintListing(const Section& section) {
@@ -90,7 +142,7 @@ void PrintListing(const Section& section) {
       const auto& d = defs[i];
       const auto& t = d.tmpl;
       std::printf("key %d: %s %zu \"%s\"  bytes [%s]  ByteCount %d  B %d T %d", d.key, kind, i,
-                  d.name.c_str(), BytesText(t).c_str(), t.ByteCount, t.Bottom, t.Top);
+                  Printable(d.name).c_str(), RawItems(t).c_str(), t.ByteCount, t.Bottom, t.Top);
       if (slider) std::printf("  HalfSpan %d", t.HalfSpan);
       std::printf("\n");
     }
@@ -98,23 +150,20 @@ void PrintListing(const Section& section) {
   print("SLIDER", section.sliders, true);
   print("BUTTON", section.buttons, false);
   if (section.sliders.empty() && section.buttons.empty()) std::printf("no definitions\n");
+  for (const auto& message : section.fileWarnings)
+    std::printf("warning: %s\n", Printable(message).c_str());
   for (const auto& [key, message] : section.warnings)
-    std::printf("warning: key %s: %s\n", key.c_str(), message.c_str());
+    std::printf("warning: key %s: %s\n", Printable(key).c_str(), Printable(message).c_str());
 }
 
-// JSON string: valid UTF-8 passes through; other bytes are taken as Latin-1.
+// JSON string, always valid UTF-8: well-formed UTF-8 passes through; any other byte is
+// taken as Latin-1 and written as a \u00XX escape.
 std::string JsonString(std::string_view s) {
   std::string out = "\"";
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
-    int length = c < 0x80           ? 1
-                 : (c >> 5) == 0x6  ? 2
-                 : (c >> 4) == 0xE  ? 3
-                 : (c >> 3) == 0x1E ? 4
-                                    : 0;
-    bool valid = length > 0 && i + length <= s.size();
-    for (int k = 1; valid && k < length; ++k)
-      valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    std::size_t length = Utf8Length(s, i);
+    const bool valid = length > 0;
     char escaped[8];
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -124,8 +173,8 @@ std::string JsonString(std::string_view s) {
       out += escaped;
       length = 1;
     } else {
-      out.append(s.substr(i, static_cast<std::size_t>(length)));
-      i += static_cast<std::size_t>(length);
+      out.append(s.substr(i, length));
+      i += length;
       continue;
     }
     ++i;
@@ -150,15 +199,21 @@ void PrintJson(const Section& section) {
     }
     return text + (defs.empty() ? "]" : "\n ]");
   };
+  // A warning about the file as a whole has the key null.
+  std::vector<std::pair<std::string, std::string>> all;
+  for (const auto& message : section.fileWarnings) all.emplace_back("null", message);
+  for (const auto& [key, message] : section.warnings) all.emplace_back(key, message);
   std::string warnings = "[";
-  for (std::size_t i = 0; i < section.warnings.size(); ++i) {
+  for (std::size_t i = 0; i < all.size(); ++i) {
     warnings += (i ? ",\n  " : "\n  ");
-    const KeyWarning& w = section.warnings[i];
     // A key the reader asks for is a number; any other is given as written.
-    warnings += "{\"key\":" + (IsDefinitionKey(w.key) ? w.key : JsonString(w.key)) +
-                ",\"message\":" + JsonString(w.message) + "}";
+    warnings +=
+        "{\"key\":" +
+        (all[i].first == "null" || IsDefinitionKey(all[i].first) ? all[i].first
+                                                                 : JsonString(all[i].first)) +
+        ",\"message\":" + JsonString(all[i].second) + "}";
   }
-  warnings += section.warnings.empty() ? "]" : "\n ]";
+  warnings += all.empty() ? "]" : "\n ]";
   std::printf("{\"sliders\": %s,\n \"buttons\": %s,\n \"warnings\": %s}\n",
               array(section.sliders).c_str(), array(section.buttons).c_str(), warnings.c_str());
 }
@@ -196,7 +251,9 @@ constexpr const char* kUsage =
     "usage: korvane-defs [--json] [--strict] FILE\n"
     "       korvane-defs --map INDEX [--center C] [--range R] [--reverse] [--vertical]\n"
     "                    [--fine] [--dead-zone N] [--strict] FILE\n"
-    "--strict: exit status 1 when there is any warning (2 for bad input, 0 otherwise)";
+    "--strict: exit status 1 when there is any warning (2 for bad input, 0 otherwise)\n"
+    "The listing shows control characters and the backslash as escapes (\\t, \\r, \\xNN, \\\\);\n"
+    "--json writes UTF-8, each byte that is not part of valid UTF-8 as \\u00XX (read as Latin-1).";
 
 int Run(int argc, char** argv) {
   std::optional<std::string> file;
@@ -256,15 +313,22 @@ int Run(int argc, char** argv) {
   if (!file) return Fail(std::string("no settings file given\n") + kUsage);
   if (json && map) return Fail("--json and --map do not go together");
 
-  std::error_code ec;
-  if (!std::filesystem::exists(*file, ec)) return Fail(*file + ": no such file");
-  if (std::filesystem::is_directory(*file, ec)) return Fail(*file + ": is a directory");
-  // fopen, unlike an ifstream, sets errno when it fails.
-  std::FILE* probe = std::fopen(file->c_str(), "rb");
-  if (!probe) return Fail(*file + ": cannot be read: " + std::strerror(errno));
-  std::fclose(probe);
-
-  const Section section = ReadSection(PrivateProfile(*file));
+  // Only a regular file: reading a FIFO or a device could wait for ever or never end.
+  struct stat info {};
+  if (::stat(file->c_str(), &info) != 0) {
+    return Fail(*file +
+                (errno == ENOENT ? ": no such file" : ": " + std::string(std::strerror(errno))));
+  }
+  if (S_ISDIR(info.st_mode)) return Fail(*file + ": is a directory");
+  if (!S_ISREG(info.st_mode)) return Fail(*file + ": is not a regular file");
+  TextFileRead read = ReadTextFile(*file);
+  if (read.status != TextFileRead::Status::Read) {
+    return Fail(*file + ": cannot be read: " +
+                (read.status == TextFileRead::Status::Missing ? "no such file" : read.reason));
+  }
+  std::optional<std::string> loneCr = LoneCarriageReturns(read.text);
+  Section section = ReadSection(ProfileSnapshot(std::move(read)));
+  if (loneCr) section.fileWarnings.push_back(std::move(*loneCr));
   if (map) {
     if (*map >= static_cast<int>(section.sliders.size())) {
       return Fail("there is no SLIDER definition " + std::to_string(*map) + " (the file has " +
@@ -278,7 +342,7 @@ int Run(int argc, char** argv) {
     PrintListing(section);
   }
   // For scripts: any warning fails the check.
-  return strict && !section.warnings.empty() ? 1 : 0;
+  return strict && !(section.warnings.empty() && section.fileWarnings.empty()) ? 1 : 0;
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include <QToolTip>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
 #include "engine/CaptureControl.h"
+#include "settings/GamepadSettings.h"
 #include "settings/PrivateProfile.h"
 #include "settings/Settings.h"
 #include "ui/HelpViewer.h"
@@ -163,12 +165,30 @@ void TJoyCntrl::Init() {
 }
 
 void TJoyCntrl::initControllers() {
-  const PrivateProfile profile(settingsFile_);
+  // One read of the file for the definitions and the user's choices.
+  const ProfileSnapshot profile = ReadSettingsFile(settingsFile_);
+  if (profile.unreadable()) {
+    // The run goes on with the defaults; the close must not replace what it never read.
+    settingsUnreadable_ = true;
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Settings not read"),
+        QStringLiteral("The settings could not be read from %1: %2\nKorvane starts with its "
+                       "defaults and will not save over the file.")
+            .arg(QString::fromStdString(settingsFile_.string()),
+                 QString::fromStdString(profile.reason())),
+        QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();  // not blocking the rest of the start
+  }
   const DefinitionCounts counts = ReadControllerDefinitions(
       MakeProfileReader(profile), records_.SliderTemplates, records_.ButtonTemplates, *this);
   // The load leaves in the records what the controls' handlers would; the controls are
   // set to show it without running them again.
   const LoadedSettings shown = LoadSettings(profile, counts, records_);
+  gamepadRead_ = ReadGamepadSettings(profile, counts);
+  rememberedOutput_ = LoadOutputChoice(profile);
+  ApplyGamepadSettings(gamepadRead_, records_);
+  joystick_ = gamepadRead_.joystick;
   const QSignalBlocker blockers[] = {QSignalBlocker(Resolution), QSignalBlocker(Period),
                                      QSignalBlocker(xRev),       QSignalBlocker(yRev),
                                      QSignalBlocker(xChan),      QSignalBlocker(YChan),
@@ -222,6 +242,12 @@ void TJoyCntrl::showStatus() {
     labels[i]->setText(QString::fromLatin1(pending.text, pending.length));
     labels[i]->adjustSize();
   }
+}
+
+void TJoyCntrl::setInputStatus(InputKind kind, unsigned index, std::string_view text) {
+  if (auto* setup = findChild<JoystickTestWindow*>(QString(), Qt::FindDirectChildrenOnly);
+      setup && setup->inputs())
+    setup->inputs()->showStatus(kind, index, text);
 }
 
 void TJoyCntrl::setPauseDown(Axis axis, bool down) {
@@ -283,6 +309,7 @@ void TJoyCntrl::cmStart() {
   }
   ApplyStopRule(records_.xSlot, xPause->isChecked(), Capturing);
   ApplyStopRule(records_.ySlot, yPause->isChecked(), Capturing);
+  ApplyFurtherStopRule(records_, Capturing);
   CopyTemplates(records_, {XControllers->currentIndex(), YControllers->currentIndex(),
                            b1Controllers->currentIndex(), b2Controllers->currentIndex()});
   Start->setChecked(Capturing);
@@ -408,7 +435,7 @@ void TJoyCntrl::FollowOutputs() {
 }
 
 void TJoyCntrl::OpenRememberedOutput() {
-  const std::optional<OutputChoice> remembered = LoadOutputChoice(PrivateProfile(settingsFile_));
+  const std::optional<OutputChoice> remembered = std::exchange(rememberedOutput_, std::nullopt);
   if (!remembered || !remembered->kind) return;
   const unsigned id = services_.midiOutFindDevice(*remembered->kind, remembered->name);
   if (id == kNoMidiDevice) return;
@@ -522,7 +549,21 @@ void TJoyCntrl::ContextHelp() {
 }
 
 void TJoyCntrl::evSetJoy() {
-  ShowJoystickTest(this, services_);
+  auto items = [](const DropDownList* list) {
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
+    return names;
+  };
+  const SetupContext setup{records_,
+                           items(XControllers),
+                           items(b1Controllers),
+                           [this] { return Capturing; },
+                           joystick_,
+                           [this] {
+                             // The capture follows the new choice at once.
+                             if (Capturing) captureRequest();
+                           }};
+  ShowJoystickTest(this, services_, &setup);
 }
 
 // ---- Close ----
@@ -541,16 +582,34 @@ void TJoyCntrl::Close() {
 }
 
 void TJoyCntrl::SaveSettings() {
+  // Closed before its first start (a signal at once) it has loaded nothing to save; and
+  // what it could not read it must not replace.
+  if (!initialised_ || settingsUnreadable_) return;
   PrivateProfile profile(settingsFile_);
   const SaveResult result = korvane::SaveSettings(
       profile, records_,
       {xPause->isChecked(), yPause->isChecked(), XControllers->currentIndex(),
        YControllers->currentIndex(), b1Controllers->currentIndex(), b2Controllers->currentIndex()});
-  SaveResult output;
-  if (result.saved && chosenOutput_) output = SaveOutputChoice(profile, *chosenOutput_);
-  if (!result.saved || !output.saved) {
+  std::string message = result.message;
+  // The gamepad's own keys and the output only where the user changed them, so that an
+  // untouched file keeps its bytes.
+  if (result.saved) {
+    for (const SettingText& change :
+         GamepadChanges(gamepadRead_, CurrentGamepadSettings(records_, joystick_))) {
+      std::string reason;
+      if (!profile.writeString(change.section, change.key, change.value, &reason)) {
+        message = "The settings could not be saved to " + profile.path().string() + ": " + reason;
+        break;
+      }
+    }
+  }
+  if (message.empty() && chosenOutput_) {
+    const SaveResult output = SaveOutputChoice(profile, *chosenOutput_);
+    if (!output.saved) message = output.message;
+  }
+  if (!message.empty()) {
     QMessageBox::critical(this, QStringLiteral("Settings not saved"),
-                          QString::fromStdString(result.saved ? output.message : result.message));
+                          QString::fromStdString(message));
   }
 }
 

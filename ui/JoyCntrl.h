@@ -17,7 +17,9 @@
 #include "engine/ControllerTemplate.h"
 #include "engine/DefinitionReader.h"
 #include "engine/StatusView.h"
+#include "services/JoystickChoice.h"
 #include "services/MultimediaServices.h"
+#include "settings/GamepadSettings.h"
 #include "settings/Settings.h"
 #include "ui/Controls.h"
 #include "ui/JoyCntrlControls.h"
@@ -124,6 +126,7 @@ class TJoyCntrl : public QWidget,
   void scheduleStatus();
   void showStatus();
   void setPauseDown(Axis axis, bool down) override;
+  void setInputStatus(InputKind kind, unsigned index, std::string_view text) override;
   // ControllerListSink
   void appendController(ControllerList list, std::string_view name) override;
 
@@ -145,10 +148,14 @@ class TJoyCntrl : public QWidget,
   // The output the user chose in this run; saved at close only when there is one, so that
   // a file whose user never touched the list stays as it was.
   std::optional<OutputChoice> chosenOutput_;
+  std::optional<OutputChoice> rememberedOutput_;  // as the start read it, until opened
   QTimer* outputsTimer_ = nullptr;
   QString outputsHint_;  // the list's own hint, from the layout
   std::uint32_t listVersion_ = 0;
   MidiOutState shownState_ = MidiOutState::Connected;
+  bool settingsUnreadable_ = false;  // at start: the close leaves the file alone
+  JoystickChoice joystick_;          // the joystick that plays
+  GamepadSettings gamepadRead_;      // the gamepad's keys as read, to save only what changed
 };
 
 // Joystick messages reach the window in one of these, sent to it from the event loop

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/JoystickTestWindow.h"
 
+#include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
@@ -43,19 +45,35 @@ QPixmap Lamp(bool down) {
 
 }  // namespace
 
-JoystickTestWindow::JoystickTestWindow(MultimediaServices& services, QWidget* owner)
+JoystickTestWindow::JoystickTestWindow(MultimediaServices& services, QWidget* owner,
+                                       const SetupContext* setup)
     : QWidget(owner, Qt::Window), services_(services) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("Joystick test"));
+  setWindowTitle(setup ? QStringLiteral("Joystick set-up") : QStringLiteral("Joystick test"));
   auto* layout = new QVBoxLayout(this);
+  if (setup) {
+    choice_ = &setup->choice;
+    chosen_ = setup->chosen;
+    device_ = new QComboBox(this);
+    device_->setObjectName(QStringLiteral("device"));
+    connect(device_, &QComboBox::activated, this, &JoystickTestWindow::chooseDevice);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Joystick that plays:"), device_);
+    layout->addLayout(form);
+  }
   noJoystick_ = new QLabel(
       QStringLiteral("No joystick is connected. Plug one in: it shows here at once."), this);
   noJoystick_->setWordWrap(true);
   layout->addWidget(noJoystick_);
   rows_ = new QVBoxLayout;
   layout->addLayout(rows_);
-  layout->addStretch();
-  resize(360, 160);
+  if (setup) {
+    inputs_ = new InputSetup(*setup, this);
+    layout->addWidget(inputs_, 1);
+  } else {
+    layout->addStretch();
+  }
+  resize(setup ? 820 : 360, setup ? 560 : 160);
   connect(&timer_, &QTimer::timeout, this, &JoystickTestWindow::poll);
   timer_.start(kPollMs);
   poll();
@@ -88,7 +106,33 @@ void JoystickTestWindow::rebuild(unsigned count) {
     shown_.push_back(std::move(row));
   }
   noJoystick_->setVisible(shown_.empty());
-  adjustSize();
+  listDevices();
+  if (!inputs_) adjustSize();
+}
+
+void JoystickTestWindow::listDevices() {
+  if (!device_) return;
+  device_->clear();
+  for (const Row& row : shown_) device_->addItem(row.name);
+  const int found = FindJoystick(*choice_, services_);
+  if (found >= 0) {
+    device_->setCurrentIndex(found);
+  } else if (choice_->chosen()) {
+    device_->addItem(QString::fromStdString(choice_->name) + QStringLiteral(" (missing)"));
+    device_->setCurrentIndex(device_->count() - 1);
+  }
+}
+
+void JoystickTestWindow::chooseDevice(int item) {
+  JoyCaps caps;
+  if (item < 0 || static_cast<std::size_t>(item) >= shown_.size() ||
+      services_.joyGetDevCaps(static_cast<unsigned>(item), caps) != JOYERR_NOERROR)
+    return;
+  const JoystickChoice picked = ChoiceOf(caps);
+  if (picked == *choice_) return;
+  *choice_ = picked;
+  listDevices();
+  if (chosen_) chosen_();
 }
 
 void JoystickTestWindow::poll() {
@@ -100,6 +144,10 @@ void JoystickTestWindow::poll() {
            shape.buttons == shown_[id].buttons.size();
   }
   if (!same) rebuild(count);
+  // The chosen joystick may come back under a name shown already (a replug).
+  if (same && device_ && choice_->chosen() &&
+      (FindJoystick(*choice_, services_) < 0) != device_->currentText().endsWith(" (missing)"))
+    listDevices();
   for (unsigned id = 0; id < shown_.size(); ++id) {
     JoyInfoEx info;
     if (services_.joyGetPosEx(id, info) != JOYERR_NOERROR) continue;
@@ -129,9 +177,9 @@ QStringList JoystickTestWindow::shownState() const {
   return lines;
 }
 
-void ShowJoystickTest(QWidget* owner, MultimediaServices& services) {
+void ShowJoystickTest(QWidget* owner, MultimediaServices& services, const SetupContext* setup) {
   auto* window = owner->findChild<JoystickTestWindow*>(QString(), Qt::FindDirectChildrenOnly);
-  if (!window) window = new JoystickTestWindow(services, owner);
+  if (!window) window = new JoystickTestWindow(services, owner, setup);
   window->show();
   window->raise();
   window->activateWindow();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The joystick test window: every connected joystick with its name, live bars for its
-// axes and lamps for its buttons. It only looks: the capture and the settings stay as
-// they are, and the main window goes on working beside it.
+// The joystick set-up window: the choice of the joystick that plays, every connected
+// joystick with its name, live bars for its axes and lamps for its buttons, and (given
+// the records) the set-up of every input beyond the main window's. Looking changes
+// nothing: the capture goes on, and the main window works beside it.
 #pragma once
 
 #include <QLabel>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "services/MultimediaServices.h"
+#include "ui/InputSetup.h"
 
+class QComboBox;
 class QProgressBar;
 
 namespace korvane {
@@ -20,10 +23,14 @@ class JoystickTestWindow : public QWidget {
   Q_OBJECT
 
  public:
-  JoystickTestWindow(MultimediaServices& services, QWidget* owner);
+  // Without a set-up context the window only shows the joysticks.
+  JoystickTestWindow(MultimediaServices& services, QWidget* owner,
+                     const SetupContext* setup = nullptr);
 
   // What the window shows now, one line per joystick, for tests: "name: axes ...; buttons ...".
   QStringList shownState() const;
+  // The set-up of the further inputs; null without a set-up context.
+  InputSetup* inputs() const { return inputs_; }
 
  private:
   struct Row {
@@ -35,15 +42,22 @@ class JoystickTestWindow : public QWidget {
 
   void poll();
   void rebuild(unsigned count);
+  void listDevices();
+  void chooseDevice(int item);
 
   MultimediaServices& services_;
   QVBoxLayout* rows_;
   QLabel* noJoystick_;
+  QComboBox* device_ = nullptr;
+  InputSetup* inputs_ = nullptr;
+  JoystickChoice* choice_ = nullptr;
+  std::function<void()> chosen_;
   std::vector<Row> shown_;
   QTimer timer_;
 };
 
 // Opens the owner's joystick test window, or brings it to the front when it is open.
-void ShowJoystickTest(QWidget* owner, MultimediaServices& services);
+void ShowJoystickTest(QWidget* owner, MultimediaServices& services,
+                      const SetupContext* setup = nullptr);
 
 }  // namespace korvane

@@ -9,6 +9,7 @@
 #include "ui/AboutBox.h"
 #include "ui/CommandLine.h"
 #include "ui/JoyCntrl.h"
+#include "ui/MainWindowLifetime.h"
 #include "ui/Resources.h"
 
 int main(int argc, char** argv) {
@@ -26,5 +27,6 @@ int main(int argc, char** argv) {
   JoyCntrl.show();
   korvane::TAboutBox AboutBox(&JoyCntrl);
   JoyCntrl.setAboutBox(&AboutBox);
+  const korvane::MainWindowLifetime lifetime(JoyCntrl);
   return QApplication::exec();
 }

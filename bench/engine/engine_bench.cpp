@@ -124,9 +124,9 @@ void BM_ReadControllers_File(benchmark::State& state) {
     file << "[Settings]\nResolution=600\nPeriod=10\n[Controllers]\n";
     for (int key = 1; key <= 127; ++key) file << key << "=" << FullDefinition(key) << "\n";
   }
-  const PrivateProfile profile(path);
-  const ProfileReader read = MakeProfileReader(profile);
   for (auto _ : state) {
+    const ProfileSnapshot profile(path);  // the start reads the file once
+    const ProfileReader read = MakeProfileReader(profile);
     Records records;
     NullSink sink;
     benchmark::DoNotOptimize(

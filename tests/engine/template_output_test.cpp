@@ -105,5 +105,15 @@ TEST_F(TemplateOutputTest, OfferShortMsgAsksAgainOnlyWhileTheOutputIsBusy) {
   EXPECT_EQ(services.offers, 7);
 }
 
+TEST_F(TemplateOutputTest, AStalledCallerStillOffersAFewTimesBeforeGivingUp) {
+  // Each refusal stalls the caller past the whole bound, as a preempted thread would be: the
+  // message still gets its few offers and goes out once the output takes it.
+  services.refuseMessages = kMinRefusedOffers - 1;
+  services.refusalStall = kRefusalBound;
+  EXPECT_EQ(OfferShortMsg(services, out, 0x79B0), MMSYSERR_NOERROR);
+  EXPECT_EQ(services.offers, kMinRefusedOffers);
+  EXPECT_EQ(services.sent, std::vector<std::uint32_t>{0x79B0});
+}
+
 }  // namespace
 }  // namespace korvane

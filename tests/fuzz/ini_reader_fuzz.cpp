@@ -2,7 +2,8 @@
 // Arbitrary bytes as the text of the settings file. The first bytes name a section and a
 // key (a length byte, then the name, for each); the rest is the file. Reads that file,
 // writes the named key, and checks that the write reads back, repeats as a no-op, and
-// leaves every other key's value as it was.
+// leaves every other key's value as it was; and that a batch of writes gives what the same
+// writes one by one give.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -61,6 +62,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (before[i]) {
       Check(before[i]->find('\n') == std::string::npos);
       korvane::DecimalValue(*before[i]);
+    }
+  }
+
+  {
+    const IniDocument::Write writes[] = {{"Settings", "Period", "30"},
+                                         {std::string(section), std::string(key), "1"},
+                                         {"HorisontalAxis", "xChannel", "2"},
+                                         {std::string(section), "Period", "3"},
+                                         {"Settings", std::string(key), "4"}};
+    IniDocument oneByOne{std::string(input)};
+    bool allWritten = true;
+    for (const auto& w : writes) allWritten = oneByOne.set(w.section, w.key, w.value) && allWritten;
+    IniDocument batch{std::string(input)};
+    if (batch.apply(writes)) {
+      Check(allWritten && batch.text() == oneByOne.text());
+    } else {
+      Check(!allWritten && batch.text() == input);  // one refusal refuses all
     }
   }
 

@@ -24,8 +24,9 @@ check_installed_files() {
 
   local page rendered
   for page in korvane korvane-defs; do
-    file=$(ls "$prefix/share/man/man1/$page.1"* 2>/dev/null | head -n 1)
-    [ -n "$file" ] || { echo "no manual page $page(1)"; return 1; }
+    file=$prefix/share/man/man1/$page.1
+    [ -f "$file" ] || file=$file.gz  # a package compresses its pages
+    [ -f "$file" ] || { echo "no manual page $page(1)"; return 1; }
     said=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null)
     [ -z "$said" ] || { echo "$page(1) renders with warnings: $said"; return 1; }
     rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$file" 2>/dev/null)
@@ -33,9 +34,11 @@ check_installed_files() {
       { echo "$page(1) does not render"; return 1; }
   done
 
-  "$prefix/bin/korvane-defs" "$prefix/share/korvane/korvane.ini" | grep -q '^key 1: SLIDER 0 "Modulation"' ||
-    { echo "the installed starter settings do not read"; return 1; }
-  env -i "$prefix/bin/korvane" --version | grep -q 'GPL-3.0-or-later' || { echo "korvane --version fails"; return 1; }
-  env -i "$prefix/bin/korvane-defs" --version | grep -q 'GPL-3.0-or-later' ||
-    { echo "korvane-defs --version fails"; return 1; }
+  said=$("$prefix/bin/korvane-defs" "$prefix/share/korvane/korvane.ini")
+  grep -q '^key 1: SLIDER 0 "Modulation"' <<<"$said" || { echo "the installed starter settings do not read"; return 1; }
+  local program
+  for program in korvane korvane-defs; do
+    said=$(env -i "$prefix/bin/$program" --version) && grep -q 'GPL-3.0-or-later' <<<"$said" ||
+      { echo "$program --version fails: $said"; return 1; }
+  done
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "support/VirtualStick.h"
 #include "system/SystemServices.h"
@@ -36,6 +37,8 @@ TEST_F(JoystickListTest, ShowsNameAxesAndButtonsLive) {
   EXPECT_STREQ(caps.szPname, "Korvane test stick");
   EXPECT_EQ(caps.wNumAxes, 2u);
   EXPECT_EQ(caps.wNumButtons, 2u);
+  EXPECT_EQ(caps.wNumHats, 0u);
+  EXPECT_EQ(std::string(caps.szGuid).size(), 32u);  // the device choice keeps it
 
   stick.setX(0);
   stick.setY(65535);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The cause of a failed open, as a code: libjack's status bits and RtMidi's error types.
-#include <RtMidi.h>
+// The cause of a failed open, as a code: libjack's status bits and alsa-lib's errors.
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include "midi/OutputErrors.h"
 
@@ -28,17 +29,13 @@ TEST(OutputErrors, JackStatusBitsNameTheirCause) {
     EXPECT_EQ(JackOpenResult(static_cast<jack_status_t>(c.status)), c.code) << std::hex << c.status;
 }
 
-TEST(OutputErrors, RtMidiErrorsKeepTheirTypeAndTheirText) {
-  EXPECT_EQ(RtMidiResult(RtMidiError::DRIVER_ERROR, "error creating ALSA sequencer port."),
+TEST(OutputErrors, AlsaErrorsKeepTheirCodeAndTheLatestWords) {
+  EXPECT_EQ(AlsaResult(KVERR_ALSA_DRIVER, "snd_seq_create_simple_port", -ENOMEM),
             KVERR_ALSA_DRIVER);
-  EXPECT_EQ(RtMidiResult(RtMidiError::SYSTEM_ERROR, "cannot open"), KVERR_ALSA_SYSTEM);
-  EXPECT_EQ(RtMidiResult(RtMidiError::INVALID_PARAMETER, "port 9 is invalid"), KVERR_ALSA_DEVICE);
-  EXPECT_EQ(RtMidiResult(RtMidiError::UNSPECIFIED, "odd"), KVERR_ALSA_OTHER);
-  EXPECT_EQ(RtMidiResult(RtMidiError::MEMORY_ERROR, "no memory"), MMSYSERR_NOMEM);
-  EXPECT_EQ(ErrorDetail(KVERR_ALSA_DRIVER), "error creating ALSA sequencer port.");
-  EXPECT_EQ(ErrorDetail(KVERR_ALSA_DEVICE), "port 9 is invalid");
-  EXPECT_EQ(RtMidiResult(RtMidiError::DRIVER_ERROR, "the latest"), KVERR_ALSA_DRIVER);
-  EXPECT_EQ(ErrorDetail(KVERR_ALSA_DRIVER), "the latest");
+  EXPECT_EQ(AlsaResult(KVERR_ALSA_SYSTEM, "snd_seq_open", -ENOENT), KVERR_ALSA_SYSTEM);
+  EXPECT_EQ(ErrorDetail(KVERR_ALSA_SYSTEM), "snd_seq_open: No such file or directory");
+  EXPECT_EQ(AlsaResult(KVERR_ALSA_DRIVER, "snd_seq_subscribe_port", -EINVAL), KVERR_ALSA_DRIVER);
+  EXPECT_EQ(ErrorDetail(KVERR_ALSA_DRIVER), "snd_seq_subscribe_port: Invalid argument");
   EXPECT_EQ(ErrorDetail(KVERR_JACK_NOSERVER), "");
 }
 

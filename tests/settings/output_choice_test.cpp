@@ -30,8 +30,8 @@ constexpr std::string_view kHandWritten =
 TEST(OutputChoice, AFileWithoutTheSectionRemembersNothing) {
   TempDir dir;
   WriteFile(dir / "korvane.ini", "[Settings]\nResolution=600\n");
-  EXPECT_FALSE(LoadOutputChoice(PrivateProfile(dir / "korvane.ini")).has_value());
-  EXPECT_FALSE(LoadOutputChoice(PrivateProfile(dir / "missing.ini")).has_value());
+  EXPECT_FALSE(LoadOutputChoice(ProfileSnapshot(dir / "korvane.ini")).has_value());
+  EXPECT_FALSE(LoadOutputChoice(ProfileSnapshot(dir / "missing.ini")).has_value());
 }
 
 TEST(OutputChoice, ReadsKindAndFullName) {
@@ -52,7 +52,7 @@ TEST(OutputChoice, ReadsKindAndFullName) {
   for (const auto& c : cases) {
     TempDir dir;
     WriteFile(dir / "korvane.ini", c.section);
-    const auto choice = LoadOutputChoice(PrivateProfile(dir / "korvane.ini"));
+    const auto choice = LoadOutputChoice(ProfileSnapshot(dir / "korvane.ini"));
     ASSERT_TRUE(choice.has_value()) << c.section;
     EXPECT_EQ(choice->kind, c.kind) << c.section;
     EXPECT_EQ(choice->name, c.name) << c.section;
@@ -63,7 +63,7 @@ TEST(OutputChoice, SavingWhatWasReadKeepsTheFileByteForByte) {
   TempDir dir;
   WriteFile(dir / "korvane.ini", kHandWritten);
   PrivateProfile file(dir / "korvane.ini");
-  const auto choice = LoadOutputChoice(file);
+  const auto choice = LoadOutputChoice(ProfileSnapshot(file.path()));
   ASSERT_TRUE(choice.has_value());
   EXPECT_EQ(choice->kind, MidiOutKind::Jack);
   ASSERT_TRUE(SaveOutputChoice(file, *choice).saved);
@@ -83,7 +83,7 @@ TEST(OutputChoice, AnotherChoiceChangesOnlyItsTwoValues) {
   EXPECT_EQ(ReadFile(dir / "korvane.ini"), expected);
 
   ASSERT_TRUE(SaveOutputChoice(file, {std::nullopt, "ignored"}).saved);  // "None"
-  const auto none = LoadOutputChoice(file);
+  const auto none = LoadOutputChoice(ProfileSnapshot(file.path()));
   ASSERT_TRUE(none.has_value());
   EXPECT_FALSE(none->kind.has_value());
   EXPECT_NE(ReadFile(dir / "korvane.ini").find("Extra=kept\r\n[Settings]\r\nResolution=600\r\n"),

@@ -127,7 +127,7 @@ TEST(ProfileRead, ServesTheDefinitionReader) {
   WriteFile(dir / "korvane.ini",
             "[Controllers]\r\n1=SLIDER Modulation 176 1 L B 0 T 127\r\n"
             "4=BUTTON Sustain 176 64 L B 0 T 127 ; pedal\r\n");
-  const PrivateProfile profile(dir / "korvane.ini");
+  const ProfileSnapshot profile(dir / "korvane.ini");
   const ProfileReader read = MakeProfileReader(profile);
   EXPECT_EQ(read("Controllers", "1", 80), "SLIDER Modulation 176 1 L B 0 T 127");
   EXPECT_EQ(read("Controllers", "2", 80), "");

@@ -42,7 +42,7 @@ TEST(SettingsLoad, NoFileGivesTheDefaults) {
   TempDir dir;
   Records records;
   records.xSlot.Template.Bytes[0] = 0xB0;  // the load copies no template
-  const LoadedSettings shown = LoadSettings(PrivateProfile(dir / "korvane.ini"), {}, records);
+  const LoadedSettings shown = LoadSettings(ProfileSnapshot(dir / "korvane.ini"), {}, records);
 
   EXPECT_EQ(shown.resolution, 10);
   EXPECT_EQ(records.ResolutionValue, 10);  // the default 0 raised to the spin edit's bound
@@ -133,6 +133,11 @@ Probe ProbeFor(const std::string& setting) {
       return std::pair{s.x.centerPosition, int{r.xSlot.Center}};
     };
   }
+  if (setting == "yCenterPosition") {
+    return [](const LoadedSettings& s, const Records& r) {
+      return std::pair{s.y.centerPosition, int{r.ySlot.Center}};
+    };
+  }
   if (setting == "ySensitivityPosition") {
     return [](const LoadedSettings& s, const Records& r) {
       return std::pair{s.y.sensPosition, int{r.ySlot.Sensitivity}};
@@ -159,7 +164,7 @@ TEST_P(SettingsLoadValue, EndsAsTheControlsLeaveIt) {
   WriteFile(dir / "korvane.ini", c.file);
   Records records;
   const LoadedSettings shown =
-      LoadSettings(PrivateProfile(dir / "korvane.ini"), c.definitions, records);
+      LoadSettings(ProfileSnapshot(dir / "korvane.ini"), c.definitions, records);
   const Probe probe = ProbeFor(c.setting);
   ASSERT_TRUE(probe);
   EXPECT_EQ(probe(shown, records), std::pair(c.shown, c.held));
@@ -171,20 +176,20 @@ constexpr DefinitionCounts kThreeEach{3, 3};
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsLoadValue,
     ::testing::Values(
-        // Spin edits: limited to 10..1000; the value read stays only when the shown value
-        // does not move from the layout's 600 (Resolution) or 10 (Period).
+        // Spin edits: read as 16 bits and limited to 10..1000, in the control and in the
+        // value used.
         LoadCase{"[Settings]\nResolution=4\n", kNone, "Resolution", 10, 10},
         LoadCase{"[Settings]\nResolution=5000\n", kNone, "Resolution", 1000, 1000},
         LoadCase{"[Settings]\nResolution=600\n", kNone, "Resolution", 600, 600},
         LoadCase{"[Settings]\nResolution=605\n", kNone, "Resolution", 605, 605},
         LoadCase{"[Settings]\nResolution=66136\n", kNone, "Resolution", 600, 600},
         LoadCase{"[Settings]\nResolution=-1\n", kNone, "Resolution", 1000, 1000},
-        LoadCase{"[Settings]\nPeriod=5\n", kNone, "Period", 10, 5},
-        LoadCase{"[Settings]\nPeriod=0\n", kNone, "Period", 10, 0},
-        LoadCase{"[Settings]\nPeriod=65541\n", kNone, "Period", 10, 5},
+        LoadCase{"[Settings]\nPeriod=5\n", kNone, "Period", 10, 10},
+        LoadCase{"[Settings]\nPeriod=0\n", kNone, "Period", 10, 10},
+        LoadCase{"[Settings]\nPeriod=65541\n", kNone, "Period", 10, 10},
         LoadCase{"[Settings]\nPeriod=20\n", kNone, "Period", 20, 20},
         LoadCase{"[Settings]\nPeriod=5000\n", kNone, "Period", 1000, 1000},
-        LoadCase{"[Settings]\nPeriod=abc\n", kNone, "Period", 10, 0},
+        LoadCase{"[Settings]\nPeriod=abc\n", kNone, "Period", 10, 10},
         // Channels: the value less one, modulo 256, limited to the 16 entries.
         LoadCase{"[HorisontalAxis]\nxChannel=16\n", kNone, "xChannel", 15, 15},
         LoadCase{"[HorisontalAxis]\nxChannel=0\n", kNone, "xChannel", 15, 15},
@@ -200,11 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"[VerticalAxis]\nyReverse=yes\n", kNone, "yReverse", 0, 0},
         LoadCase{"[VerticalAxis]\nyStop=1\n", kNone, "yStop", 1, 1},
         LoadCase{"[VerticalAxis]\nyStop=-1\n", kNone, "yStop", 0, 0},
-        // Scroll bars show 0..10; the slot keeps the value read, modulo 256.
-        LoadCase{"[HorisontalAxis]\nxCenterPosition=20\n", kNone, "xCenterPosition", 10, 20},
+        // Scroll bars: read as 8 bits and limited to 0..10, in the bar and in the slot.
+        LoadCase{"[HorisontalAxis]\nxCenterPosition=20\n", kNone, "xCenterPosition", 10, 10},
         LoadCase{"[HorisontalAxis]\nxCenterPosition=7\n", kNone, "xCenterPosition", 7, 7},
         LoadCase{"[HorisontalAxis]\nxCenterPosition=256\n", kNone, "xCenterPosition", 0, 0},
-        LoadCase{"[HorisontalAxis]\nxCenterPosition=-1\n", kNone, "xCenterPosition", 10, 255},
+        LoadCase{"[HorisontalAxis]\nxCenterPosition=-1\n", kNone, "xCenterPosition", 10, 10},
+        LoadCase{"[VerticalAxis]\nyCenterPosition=-3\n", kNone, "yCenterPosition", 10, 10},
         LoadCase{"[VerticalAxis]\nySensitivityPosition=3\n", kNone, "ySensitivityPosition", 3, 3},
         // Lists select the entry, or none beyond the list; the slot keeps the index.
         LoadCase{"", kThreeEach, "yControllerID", 0, 0},

@@ -28,7 +28,7 @@ TEST(SettingsSave, NoFileCreatesItWithTheDefaults) {
   TempDir dir;
   PrivateProfile file(dir / "korvane.ini");
   Records records;
-  const LoadedSettings shown = LoadSettings(file, {}, records);
+  const LoadedSettings shown = LoadSettings(ProfileSnapshot(file.path()), {}, records);
   const SaveResult result = SaveSettings(file, records, ControlsAfter(shown));
   ASSERT_TRUE(result.saved) << result.message;
   EXPECT_EQ(ReadFile(dir / "korvane.ini"),
@@ -86,7 +86,7 @@ TEST(SettingsSave, KeepsAHandWrittenFileByteForByteButTheValues) {
       "\r\n"
       "[settings]\r\n"
       "  resolution = 600\r\n"
-      "Period=5\r\n"
+      "Period=10\r\n"
       "Theme=dark\r\n"
       "\r\n"
       "[HorisontalAxis]\r\n"
@@ -94,7 +94,7 @@ TEST(SettingsSave, KeepsAHandWrittenFileByteForByteButTheValues) {
       "xReverse=0\r\n"
       "; xStop=1\r\n"
       "xStop=1\r\n"
-      "xCenterPosition=20\r\n"
+      "xCenterPosition=10\r\n"
       "xSensitivityPosition=\t7\t\r\n"
       "xControllerID=1\r\n"
       "\r\n"
@@ -118,7 +118,8 @@ TEST(SettingsSave, KeepsAHandWrittenFileByteForByteButTheValues) {
   WriteFile(dir / "korvane.ini", before);
   PrivateProfile file(dir / "korvane.ini");
   Records records;
-  const LoadedSettings shown = LoadSettings(file, DefinitionCounts{2, 1}, records);
+  const LoadedSettings shown =
+      LoadSettings(ProfileSnapshot(file.path()), DefinitionCounts{2, 1}, records);
   SavedControls controls = ControlsAfter(shown);
   controls.xPauseDown = true;  // the user paused the horizontal axis
 
@@ -138,16 +139,16 @@ TEST(SettingsSave, TakesPausesAndControllersFromTheControls) {
   records.b1Slot.ControllerID = records.b2Slot.ControllerID = 7;
   const SavedControls controls{false, true, 2, -1, 0, 1};
   ASSERT_TRUE(SaveSettings(file, records, controls).saved);
-  EXPECT_EQ(ReadSetting(file, "HorisontalAxis", "xStop", 9), 0);
-  EXPECT_EQ(ReadSetting(file, "VerticalAxis", "yStop", 9), 1);
-  EXPECT_EQ(ReadSetting(file, "HorisontalAxis", "xControllerID", 9), 2);
-  EXPECT_EQ(ReadSetting(file, "VerticalAxis", "yControllerID", 9), -1);
-  EXPECT_EQ(ReadSetting(file, "Button1", "b1ControllerID", 9), 0);
-  EXPECT_EQ(ReadSetting(file, "Button2", "b2ControllerID", 9), 1);
+  EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "HorisontalAxis", "xStop", 9), 0);
+  EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "VerticalAxis", "yStop", 9), 1);
+  EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "HorisontalAxis", "xControllerID", 9), 2);
+  EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "VerticalAxis", "yControllerID", 9), -1);
+  EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "Button1", "b1ControllerID", 9), 0);
+  EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "Button2", "b2ControllerID", 9), 1);
 }
 
-// What the load keeps beyond the controls' bounds goes back into the file unchanged.
-TEST(SettingsSave, WritesBackWhatTheLoadHeld) {
+// What the load limited to the controls' bounds goes back into the file limited.
+TEST(SettingsSave, WritesBackWhatTheControlsShow) {
   TempDir dir;
   WriteFile(dir / "korvane.ini",
             "[Settings]\nResolution=5000\nPeriod=5\n"
@@ -155,16 +156,17 @@ TEST(SettingsSave, WritesBackWhatTheLoadHeld) {
             "[VerticalAxis]\nyChannel=0\nyStop=1\n[Button1]\nb1Channel=17\n");
   PrivateProfile file(dir / "korvane.ini");
   Records records;
-  const LoadedSettings shown = LoadSettings(file, {}, records);
+  const LoadedSettings shown = LoadSettings(ProfileSnapshot(file.path()), {}, records);
   ASSERT_TRUE(SaveSettings(file, records, ControlsAfter(shown)).saved);
-  EXPECT_EQ(ReadSetting(file, "Settings", "Resolution", 0), 1000);
-  EXPECT_EQ(ReadSetting(file, "Settings", "Period", 0), 5);
-  EXPECT_EQ(ReadSetting(file, "HorisontalAxis", "xChannel", 0), 1);
-  EXPECT_EQ(ReadSetting(file, "HorisontalAxis", "xCenterPosition", 0), 20);
-  EXPECT_EQ(ReadSetting(file, "HorisontalAxis", "xSensitivityPosition", 0), 255);
-  EXPECT_EQ(ReadSetting(file, "VerticalAxis", "yChannel", 0), 16);
-  EXPECT_EQ(ReadSetting(file, "VerticalAxis", "yStop", 0), 1);
-  EXPECT_EQ(ReadSetting(file, "Button1", "b1Channel", 0), 16);
+  EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "Settings", "Resolution", 0), 1000);
+  EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "Settings", "Period", 0), 10);
+  EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "HorisontalAxis", "xChannel", 0), 1);
+  EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "HorisontalAxis", "xCenterPosition", 0), 10);
+  EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "HorisontalAxis", "xSensitivityPosition", 0),
+            10);
+  EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "VerticalAxis", "yChannel", 0), 16);
+  EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "VerticalAxis", "yStop", 0), 1);
+  EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "Button1", "b1Channel", 0), 16);
 }
 
 TEST(SettingsSave, WritesIntegersAsPlainDecimal) {
@@ -173,7 +175,7 @@ TEST(SettingsSave, WritesIntegersAsPlainDecimal) {
   for (const std::int32_t value : {0, -1, 65535, INT32_MIN, INT32_MAX}) {
     ASSERT_TRUE(WriteSetting(file, "S", "k", value));
     EXPECT_EQ(ReadFile(dir / "korvane.ini"), "[S]\nk=" + std::to_string(value) + "\n");
-    EXPECT_EQ(ReadSetting(file, "S", "k", 9), value);
+    EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "S", "k", 9), value);
   }
 }
 

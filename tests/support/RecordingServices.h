@@ -3,12 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "services/MultimediaServices.h"
@@ -18,11 +20,12 @@ namespace korvane::test {
 class RecordingServices : public MultimediaServices {
  public:
   // What the test sets up.
-  std::vector<std::string> devices;        // product names, by device identifier
-  int refuseMessages = 0;                  // the next N short messages are refused
-  bool refuseAllMessages = false;          // every short message is refused as busy
-  std::set<std::uint32_t> rejected;        // words the output can never take
-  MMResult openResult = MMSYSERR_NOERROR;  // non-zero: every open fails so
+  std::vector<std::string> devices;          // product names, by device identifier
+  int refuseMessages = 0;                    // the next N short messages are refused
+  bool refuseAllMessages = false;            // every short message is refused as busy
+  std::chrono::microseconds refusalStall{};  // each refusal also stalls the caller so long
+  std::set<std::uint32_t> rejected;          // words the output can never take
+  MMResult openResult = MMSYSERR_NOERROR;    // non-zero: every open fails so
   MMResult resetResult = MMSYSERR_NOERROR;
   MMResult closeResult = MMSYSERR_NOERROR;
   MMResult captureResult = JOYERR_NOERROR;  // non-zero: capture requests are refused
@@ -32,6 +35,8 @@ class RecordingServices : public MultimediaServices {
     unsigned axes = 2, buttons = 2;
     JoyInfoEx state;
     bool capsUnreadable = false;  // its capabilities cannot be read
+    unsigned hats = 0;
+    std::string guid = {};
   };
   std::vector<Joystick> joysticks;  // what the joystick test window sees
   // The live list: kinds by device identifier (ALSA where none is given), devices whose port
@@ -117,6 +122,7 @@ class RecordingServices : public MultimediaServices {
     if (refuseAllMessages) return MIDIERR_NOTREADY;
     if (refuseMessages > 0) {
       --refuseMessages;
+      std::this_thread::sleep_for(refusalStall);
       return MIDIERR_NOTREADY;
     }
     sent.push_back(message);
@@ -161,6 +167,8 @@ class RecordingServices : public MultimediaServices {
     std::snprintf(caps.szPname, sizeof caps.szPname, "%s", joysticks[id].name.c_str());
     caps.wNumAxes = joysticks[id].axes;
     caps.wNumButtons = joysticks[id].buttons;
+    caps.wNumHats = joysticks[id].hats;
+    std::snprintf(caps.szGuid, sizeof caps.szGuid, "%s", joysticks[id].guid.c_str());
     return JOYERR_NOERROR;
   }
   MMResult joyGetPosEx(unsigned id, JoyInfoEx& info) override {

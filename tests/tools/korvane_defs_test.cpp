@@ -2,6 +2,7 @@
 // Runs the real korvane-defs on real files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -190,6 +191,53 @@ TEST_F(KorvaneDefsTest, BadInputGetsOneLineAndExitCodeTwo) {
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.out.rfind("korvane-defs: ", 0), 0u) << args << ": " << r.out;
   }
+}
+
+TEST_F(KorvaneDefsTest, RefusesWhatIsNotARegularFile) {
+  const std::string fifo = (dir_ / "fifo.ini").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null"), std::string("/dev/zero")}) {
+    const Outcome r = run(path, true);
+    EXPECT_EQ(r.status, 2) << path;
+    EXPECT_EQ(r.out, "korvane-defs: " + path + ": is not a regular file\n");
+  }
+}
+
+TEST_F(KorvaneDefsTest, WarnsAboutLoneCarriageReturns) {
+  const auto path = file("[Controllers]\r1=SLIDER Modulation 176 1 L\r2=BUTTON B 1\r\n");
+  const std::string warning =
+      "2 lone CR line ends, first in line 1: Korvane ends lines only at LF or CR LF, so lines "
+      "parted by a CR alone read as one line";
+  EXPECT_EQ(run(path).out, "no definitions\nwarning: " + warning + "\n");
+  EXPECT_NE(run("--json " + path).out.find("{\"key\":null,\"message\":\"" + warning + "\"}"),
+            std::string::npos);
+  EXPECT_EQ(run(file("[Controllers]\r\n1=SLIDER M 1\r\n")).out.find("lone CR"), std::string::npos);
+}
+
+TEST_F(KorvaneDefsTest, ShowsControlCharactersInWarningsAsEscapes) {
+  static constexpr char kText[] = "[Controllers]\n1=SLIDER N\x01\\ 1 x\0y\x1b[2J\n";
+  const auto path = file(std::string(kText, sizeof kText - 1));
+  EXPECT_EQ(run(path).out,
+            "key 1: SLIDER 0 \"N\\x01\\\\\"  bytes [1 0]  ByteCount 2  B 0 T 0  HalfSpan 0\n"
+            "warning: key 1: \"x\" is not a plain decimal number: it reads as 0\n"
+            "warning: key 1: the character \"\\x00\" at column 15 ends the definition: "
+            "\"\\x00y\\x1B[2J\" is ignored\n"
+            "warning: key 1: T equals B (0): the SLIDER's value never moves\n"
+            "warning: key 1: the value place at the 1st byte stands where a message's status "
+            "byte belongs (a SLIDER without L has it there)\n");
+}
+
+// Overlong forms, surrogates, code points beyond U+10FFFF, stray continuation bytes, and
+// a sequence cut short: each byte becomes an escape, so the output is pure ASCII here.
+TEST_F(KorvaneDefsTest, JsonIsValidUtf8WhateverTheBytes) {
+  const auto path =
+      file("[Controllers]\n1=SLIDER A\xc0\x80\xed\xa0\x80\xf5\x80\x80\x80\xbf\xe2\x82 1\n");
+  const std::string out = run("--json " + path).out;
+  for (const char c : out) ASSERT_LT(static_cast<unsigned char>(c), 0x80u) << out;
+  EXPECT_NE(out.find("\"name\":\"A\\u00c0\\u0080\\u00ed\\u00a0\\u0080\\u00f5\\u0080\\u0080"
+                     "\\u0080\\u00bf\\u00e2\\u0082\""),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(KorvaneDefsTest, ArbitraryBytesNeverCrashIt) {

@@ -430,6 +430,38 @@ TEST_F(MainWindow, AFailedSaveIsReportedAndTheWindowStillCloses) {
   EXPECT_NE(answerer.boxes[0].find("korvane.ini"), std::string::npos);
 }
 
+// A file that cannot be read is reported at start; the window runs on the defaults, and
+// the close leaves alone what is there by then rather than replace it with the defaults.
+TEST_F(MainWindow, AnUnreadableFileIsReportedAndNotOverwritten) {
+  std::filesystem::create_directory(settings);
+  BoxAnswerer answerer;
+  window = std::make_unique<TJoyCntrl>(services, records, settings);
+  window->show();  // the box takes the activation: no waiting for it here
+  TJoyCntrl& w = *window;
+  QTRY_COMPARE(answerer.boxes.size(), 1u);
+  EXPECT_EQ(answerer.boxes[0].rfind("Settings not read|", 0), 0u) << answerer.boxes[0];
+  EXPECT_NE(answerer.boxes[0].find(settings.string() + ": Is a directory"), std::string::npos);
+  EXPECT_EQ(ui(w).Period->value(), 50);
+  EXPECT_TRUE(ui(w).yRev->isChecked());
+  EXPECT_EQ(Entries(ui(w).OutPuts).size(), 4u);  // the start went on
+
+  std::filesystem::remove(settings);
+  writeSettings(kDefinitions);  // readable again, say after a fix of its permissions
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(answerer.boxes.size(), 1u);
+  EXPECT_EQ(readSettings(), kDefinitions);
+}
+
+// A signal can close the window before its first activation: nothing was loaded, so the
+// close must not write the defaults over the user's choices.
+TEST_F(MainWindow, AWindowClosedBeforeItsStartSavesNothing) {
+  const std::string before = std::string(kDefinitions) + "[Settings]\nPeriod=20\n";
+  writeSettings(before);
+  window = std::make_unique<TJoyCntrl>(services, records, settings);
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(readSettings(), before);
+}
+
 TEST_F(MainWindow, TheLoadShowsWhatTheControlsTake) {
   writeSettings(std::string(kDefinitions) +
                 "[Settings]\nPeriod=5\n"
@@ -440,13 +472,13 @@ TEST_F(MainWindow, TheLoadShowsWhatTheControlsTake) {
   EXPECT_EQ(ui(w).Resolution->value(), 10);  // missing: the default 0 raised to the bound
   EXPECT_EQ(records.ResolutionValue, 10);
   EXPECT_EQ(ui(w).Period->value(), 10);
-  EXPECT_EQ(records.PeriodValue, 5);
+  EXPECT_EQ(records.PeriodValue, 10);  // what the window shows is what plays
   EXPECT_EQ(ui(w).xChan->selectedIndex(), 15);
   EXPECT_EQ(records.xSlot.Channel, 15);
   EXPECT_EQ(ui(w).YChan->selectedIndex(), 0);
   EXPECT_EQ(ui(w).b1Chan->selectedIndex(), 15);
   EXPECT_EQ(ui(w).XCenter->value(), 10);
-  EXPECT_EQ(records.xSlot.Center, 20);
+  EXPECT_EQ(records.xSlot.Center, 10);
   EXPECT_FALSE(ui(w).xRev->isChecked());
   EXPECT_TRUE(ui(w).yRev->isChecked());
   EXPECT_TRUE(ui(w).xPause->isChecked());
@@ -454,7 +486,7 @@ TEST_F(MainWindow, TheLoadShowsWhatTheControlsTake) {
   w.close();
   const std::string saved = readSettings();
   for (const char* key :
-       {"Period=5", "xCenterPosition=20", "xReverse=0", "xStop=1", "yControllerID=-1"}) {
+       {"Period=10", "xCenterPosition=10", "xReverse=0", "xStop=1", "yControllerID=-1"}) {
     EXPECT_NE(saved.find(key), std::string::npos) << key;
   }
 }

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The joystick the user chose, kept by SDL's GUID and name so that it is found again
+// after a restart or a replug, wherever it then sits in the list.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "services/MultimediaServices.h"
+
+namespace korvane {
+
+struct JoystickChoice {
+  std::string guid;  // empty, with an empty name: nothing chosen, the first joystick plays
+  std::string name;
+
+  bool chosen() const { return !guid.empty() || !name.empty(); }
+  bool operator==(const JoystickChoice&) const = default;
+};
+
+// A caps field as one line of text: control characters become blanks, and blanks at the
+// ends go, so that the settings file keeps it as it is.
+inline std::string CapsText(const char* field, std::size_t size) {
+  std::string text(field, strnlen(field, size));
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+inline JoystickChoice ChoiceOf(const JoyCaps& caps) {
+  return {CapsText(caps.szGuid, sizeof caps.szGuid), CapsText(caps.szPname, sizeof caps.szPname)};
+}
+
+// The chosen joystick's number among those connected now: the first with the same GUID
+// and name, else the first with the same GUID (a model that reports its name
+// differently); -1 when it is not connected. With nothing chosen, the first joystick.
+inline int FindJoystick(const JoystickChoice& choice, MultimediaServices& services) {
+  const unsigned count = services.joyGetNumDevs();
+  if (!choice.chosen()) return count > 0 ? 0 : -1;
+  int sameGuid = -1;
+  for (unsigned id = 0; id < count; ++id) {
+    JoyCaps caps;
+    if (services.joyGetDevCaps(id, caps) != JOYERR_NOERROR) continue;
+    const JoystickChoice found = ChoiceOf(caps);
+    if (found == choice) return static_cast<int>(id);
+    if (sameGuid < 0 && !choice.guid.empty() && found.guid == choice.guid)
+      sameGuid = static_cast<int>(id);
+  }
+  return sameGuid;
+}
+
+}  // namespace korvane

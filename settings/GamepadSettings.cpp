@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "settings/GamepadSettings.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+
+constexpr std::string_view kJoystickSection = "Joystick";
+constexpr std::size_t kTextBuffer = 256;
+const char* const kDirections[] = {"Up", "Right", "Down", "Left"};
+
+// How a key's value is read: its default, and what the control can show.
+struct Rule {
+  int defaultValue, min, max;
+  bool noneOutside = false;  // a list: a value past its entries selects none
+};
+
+constexpr Rule kFlag{0, 0, 1};
+constexpr Rule kDeadZone{0, 0, kMaxDeadZone};
+constexpr Rule kChannel{1, 1, 16};
+constexpr Rule kCenter{5, 0, 10};
+constexpr Rule kSensitivity{10, 0, 10};
+
+// Calls visit(section, key, rule, value) for every integer key of `settings`, section by
+// section. `sliders` and `buttons` bound the lists.
+template <class Settings, class Visit>
+void ForEachKey(Settings& settings, int sliders, int buttons, Visit visit) {
+  const Rule sliderList{-1, -1, sliders - 1, true};
+  const Rule buttonList{-1, -1, buttons - 1, true};
+  visit("HorisontalAxis", "FineSteps", kFlag, settings.x.fineSteps);
+  visit("HorisontalAxis", "DeadZone", kDeadZone, settings.x.deadZone);
+  visit("VerticalAxis", "FineSteps", kFlag, settings.y.fineSteps);
+  visit("VerticalAxis", "DeadZone", kDeadZone, settings.y.deadZone);
+  for (std::size_t i = 0; i < settings.axes.size(); ++i) {
+    auto& a = settings.axes[i];
+    const std::string section = "Axis" + std::to_string(i + kMainInputs + 1);
+    visit(section, "ControllerID", sliderList, a.controller);
+    visit(section, "Channel", kChannel, a.channel);
+    visit(section, "Reverse", kFlag, a.reverse);
+    visit(section, "Stop", kFlag, a.stop);
+    visit(section, "CenterPosition", kCenter, a.center);
+    visit(section, "SensitivityPosition", kSensitivity, a.sensitivity);
+    visit(section, "FineSteps", kFlag, a.fineSteps);
+    visit(section, "DeadZone", kDeadZone, a.deadZone);
+  }
+  for (std::size_t i = 0; i < settings.buttons.size(); ++i) {
+    const std::string section = "Button" + std::to_string(i + kMainInputs + 1);
+    visit(section, "ControllerID", buttonList, settings.buttons[i].controller);
+    visit(section, "Channel", kChannel, settings.buttons[i].channel);
+  }
+  for (std::size_t i = 0; i < settings.hatDirections.size(); ++i) {
+    const std::string section = "Hat" + std::to_string(i / 4 + 1);
+    const std::string direction = kDirections[i % 4];
+    visit(section, direction + "ControllerID", buttonList, settings.hatDirections[i].controller);
+    visit(section, direction + "Channel", kChannel, settings.hatDirections[i].channel);
+  }
+}
+
+int Limited(std::int32_t read, const Rule& rule) {
+  if (rule.noneOutside) return read < rule.min || read > rule.max ? rule.defaultValue : read;
+  return std::clamp<std::int32_t>(read, rule.min, rule.max);
+}
+
+void ApplyButton(const FurtherButtonSettings& s, FurtherInput& input) {
+  input.Controller = static_cast<std::int16_t>(s.controller);
+  input.Slot.Channel = static_cast<std::uint8_t>(s.channel - 1);
+}
+
+FurtherButtonSettings ButtonOf(const FurtherInput& input) {
+  return {input.Controller, input.Slot.Channel + 1};
+}
+
+}  // namespace
+
+GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
+                                    const DefinitionCounts& definitions) {
+  GamepadSettings settings;
+  settings.joystick.guid = file.getString(kJoystickSection, "GUID", "", kTextBuffer);
+  settings.joystick.name = file.getString(kJoystickSection, "Name", "", kTextBuffer);
+  ForEachKey(settings, definitions.sliders, definitions.buttons,
+             [&](std::string_view section, std::string_view key, const Rule& rule, int& value) {
+               value = Limited(file.getInt(section, key, rule.defaultValue), rule);
+             });
+  return settings;
+}
+
+void ApplyGamepadSettings(const GamepadSettings& settings, Records& records) {
+  auto mainAxis = [](const MainAxisSettings& s, ControlSlot& slot) {
+    slot.FineSteps = s.fineSteps != 0;
+    slot.DeadZone = static_cast<std::uint16_t>(std::min(s.deadZone, 65535));
+  };
+  mainAxis(settings.x, records.xSlot);
+  mainAxis(settings.y, records.ySlot);
+  for (std::size_t i = 0; i < settings.axes.size(); ++i) {
+    const FurtherAxisSettings& s = settings.axes[i];
+    FurtherInput& input = records.furtherAxes[i];
+    input.Controller = static_cast<std::int16_t>(s.controller);
+    input.PauseDown = s.stop != 0;
+    ControlSlot& slot = input.Slot;
+    slot.Channel = static_cast<std::uint8_t>(s.channel - 1);
+    slot.Reverse = s.reverse != 0;
+    slot.Stop = s.stop != 0;
+    slot.Center = static_cast<std::uint8_t>(s.center);
+    slot.Sensitivity = static_cast<std::uint8_t>(s.sensitivity);
+    mainAxis({s.fineSteps, s.deadZone}, slot);
+  }
+  for (std::size_t i = 0; i < settings.buttons.size(); ++i)
+    ApplyButton(settings.buttons[i], records.furtherButtons[i]);
+  for (std::size_t i = 0; i < settings.hatDirections.size(); ++i)
+    ApplyButton(settings.hatDirections[i], records.hatDirections[i]);
+}
+
+GamepadSettings CurrentGamepadSettings(const Records& records, const JoystickChoice& joystick) {
+  GamepadSettings settings;
+  settings.joystick = joystick;
+  auto mainAxis = [](const ControlSlot& slot) {
+    return MainAxisSettings{slot.FineSteps ? 1 : 0, slot.DeadZone};
+  };
+  settings.x = mainAxis(records.xSlot);
+  settings.y = mainAxis(records.ySlot);
+  for (std::size_t i = 0; i < settings.axes.size(); ++i) {
+    const FurtherInput& input = records.furtherAxes[i];
+    const ControlSlot& slot = input.Slot;
+    settings.axes[i] = {input.Controller,        slot.Channel + 1, slot.Reverse ? 1 : 0,
+                        input.PauseDown ? 1 : 0, slot.Center,      slot.Sensitivity,
+                        slot.FineSteps ? 1 : 0,  slot.DeadZone};
+  }
+  for (std::size_t i = 0; i < settings.buttons.size(); ++i)
+    settings.buttons[i] = ButtonOf(records.furtherButtons[i]);
+  for (std::size_t i = 0; i < settings.hatDirections.size(); ++i)
+    settings.hatDirections[i] = ButtonOf(records.hatDirections[i]);
+  return settings;
+}
+
+std::vector<SettingText> GamepadChanges(const GamepadSettings& read, const GamepadSettings& now) {
+  std::vector<SettingText> changes;
+  if (now.joystick != read.joystick) {
+    changes.push_back({std::string(kJoystickSection), "GUID", now.joystick.guid});
+    changes.push_back({std::string(kJoystickSection), "Name", now.joystick.name});
+  }
+  // Walks both in step: the values of `read` in the order of the keys.
+  std::vector<int> before;
+  GamepadSettings readCopy = read;
+  ForEachKey(readCopy, 0, 0,
+             [&](std::string_view, std::string_view, const Rule&, int& v) { before.push_back(v); });
+  std::size_t i = 0;
+  GamepadSettings nowCopy = now;
+  ForEachKey(nowCopy, 0, 0,
+             [&](std::string_view section, std::string_view key, const Rule&, int& value) {
+               if (value != before[i++])
+                 changes.push_back({std::string(section), std::string(key), std::to_string(value)});
+             });
+  return changes;
+}
+
+}  // namespace korvane

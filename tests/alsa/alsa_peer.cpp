@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A second program on the ALSA sequencer, as a synthesizer or a patchbay would be: it makes
+// a client with one writable port, prints "ready CLIENT:PORT", and then prints each event
+// that reaches the port as one line of hexadecimal MIDI bytes ("92 3c 64").
+//
+//   alsa_peer CLIENT PORT [--from SOURCE] [--hold]
+//
+// --from SOURCE  subscribes our port to the readable port named SOURCE ("Client:port").
+// --hold         reads nothing until a line arrives on standard input, so that the
+//                sequencer's queue for our port fills up, as with a program that hangs.
+// It ends when its standard input is closed.
+#include <alsa/asoundlib.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The address of the port named "client:port" that allows `caps`; false when none has it.
+bool FindPort(snd_seq_t* seq, const std::string& name, unsigned caps, snd_seq_addr_t& found) {
+  snd_seq_client_info_t* client;
+  snd_seq_port_info_t* port;
+  snd_seq_client_info_alloca(&client);
+  snd_seq_port_info_alloca(&port);
+  snd_seq_client_info_set_client(client, -1);
+  while (snd_seq_query_next_client(seq, client) >= 0) {
+    snd_seq_port_info_set_client(port, snd_seq_client_info_get_client(client));
+    snd_seq_port_info_set_port(port, -1);
+    while (snd_seq_query_next_port(seq, port) >= 0) {
+      const std::string full = std::string(snd_seq_client_info_get_name(client)) + ":" +
+                               snd_seq_port_info_get_name(port);
+      if (full == name && (snd_seq_port_info_get_capability(port) & caps) == caps) {
+        found = *snd_seq_port_info_get_addr(port);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void PrintEvent(snd_midi_event_t* decoder, const snd_seq_event_t* event) {
+  unsigned char bytes[64];
+  const long count = snd_midi_event_decode(decoder, bytes, sizeof bytes, event);
+  if (count <= 0) return;  // not a MIDI event (a subscription notice, say)
+  std::string line;
+  char hex[4];
+  for (long i = 0; i < count; ++i) {
+    std::snprintf(hex, sizeof hex, i ? " %02x" : "%02x", bytes[i]);
+    line += hex;
+  }
+  std::printf("%s\n", line.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s CLIENT PORT [--from SOURCE] [--hold]\n", argv[0]);
+    return 2;
+  }
+  std::string from;
+  bool hold = false;
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) {
+      from = argv[++i];
+    } else if (std::strcmp(argv[i], "--hold") == 0) {
+      hold = true;
+    } else {
+      std::fprintf(stderr, "unknown argument %s\n", argv[i]);
+      return 2;
+    }
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+  snd_seq_t* seq = nullptr;
+  if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
+    std::fprintf(stderr, "no sequencer\n");
+    return 1;
+  }
+  snd_seq_set_client_name(seq, argv[1]);
+  const int port =
+      snd_seq_create_simple_port(seq, argv[2], SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  if (port < 0) {
+    std::fprintf(stderr, "no port: %s\n", snd_strerror(port));
+    return 1;
+  }
+  if (!from.empty()) {
+    snd_seq_addr_t source;
+    if (!FindPort(seq, from, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ, source)) {
+      std::fprintf(stderr, "no port named %s\n", from.c_str());
+      return 1;
+    }
+    if (const int error = snd_seq_connect_from(seq, port, source.client, source.port); error < 0) {
+      std::fprintf(stderr, "cannot connect from %s: %s\n", from.c_str(), snd_strerror(error));
+      return 1;
+    }
+  }
+  snd_midi_event_t* decoder = nullptr;
+  snd_midi_event_new(64, &decoder);
+  snd_midi_event_no_status(decoder, 1);  // every message with its status byte
+  std::printf("ready %d:%d\n", snd_seq_client_id(seq), port);
+
+  const int count = snd_seq_poll_descriptors_count(seq, POLLIN);
+  std::vector<pollfd> fds(count + 1);
+  fds[0] = {STDIN_FILENO, POLLIN, 0};
+  snd_seq_poll_descriptors(seq, fds.data() + 1, count, POLLIN);
+  for (;;) {
+    if (::poll(fds.data(), hold ? 1 : fds.size(), -1) < 0) continue;
+    if (fds[0].revents) {
+      char text[64];
+      if (::read(STDIN_FILENO, text, sizeof text) <= 0) break;  // closed: the test is done
+      hold = false;
+    }
+    snd_seq_event_t* event = nullptr;
+    while (!hold && snd_seq_event_input(seq, &event) >= 0 && event) PrintEvent(decoder, event);
+  }
+  snd_midi_event_free(decoder);
+  snd_seq_close(seq);
+  return 0;
+}

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The joystick set-up window: the choice of the joystick, and every input beyond the
+// main window's, set through real widgets into the records.
+#include <QCheckBox>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "WindowFixture.h"
+#include "engine/DefinitionReader.h"
+#include "support/WindowControls.h"
+#include "ui/JoystickTestWindow.h"
+
+namespace korvane::test {
+namespace {
+
+class JoystickSetup : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    std::string_view name;
+    ReadDefinition("SLIDER Mod 176 1 L B 0 T 127", records.SliderTemplates[0], name);
+    ReadDefinition("SLIDER PB 224 L H B 0 T 16383", records.SliderTemplates[1], name);
+    ReadDefinition("BUTTON Note 144 60 L B 0 T 100", records.ButtonTemplates[0], name);
+    ReadDefinition("BUTTON XGate 255", records.ButtonTemplates[1], name);
+    services.joysticks = {{"Pad A", 6, 15, {}, false, 1, "03000000a1"},
+                          {"Pad B", 4, 10, {}, false, 0, "03000000b2"}};
+  }
+  JoystickTestWindow& show() {
+    setup = std::make_unique<JoystickTestWindow>(services, nullptr, &context);
+    setup->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(setup.get()));
+    return *setup;
+  }
+  template <class T>
+  T* control(const QString& name) {
+    T* found = setup->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+  }
+  // Brings a control on a page of the set-up into view, as a user would, and gives it.
+  QComboBox* list(const QString& name) {
+    auto* found = control<QComboBox>(name);
+    InputSetup* pages = setup->inputs();
+    for (int i = 0; i < pages->count(); ++i)
+      if (pages->widget(i)->isAncestorOf(found)) pages->setCurrentIndex(i);
+    QTest::qWait(20);  // the page is laid out when shown
+    if (auto* area = qobject_cast<QScrollArea*>(pages->currentWidget()))
+      area->ensureWidgetVisible(found);
+    QTest::qWait(20);
+    return found;
+  }
+  // Chooses an entry with the arrow keys, as a user may.
+  void pick(QComboBox* list, int index) {
+    list->setFocus();
+    while (list->currentIndex() < index) QTest::keyClick(list, Qt::Key_Down);
+    while (list->currentIndex() > index) QTest::keyClick(list, Qt::Key_Up);
+  }
+  QComboBox* device() { return control<QComboBox>(QStringLiteral("device")); }
+
+  bool capturing = false;
+  JoystickChoice choice;
+  int chosenCalls = 0;
+  SetupContext context{records,
+                       {"Mod", "PB"},
+                       {"Note", "XGate"},
+                       [this] { return capturing; },
+                       choice,
+                       [this] { ++chosenCalls; }};
+  std::unique_ptr<JoystickTestWindow> setup;
+};
+
+TEST_F(JoystickSetup, TheChosenJoystickIsFoundAgainWhereverItIsPluggedIn) {
+  show();
+  EXPECT_EQ(device()->currentText(), "Pad A");  // nothing chosen: the first plays
+  choose(device(), 1);
+  EXPECT_EQ(choice, (JoystickChoice{"03000000b2", "Pad B"}));
+  EXPECT_EQ(chosenCalls, 1);
+
+  services.joysticks.pop_back();  // unplugged
+  QTRY_COMPARE(device()->currentText(), QStringLiteral("Pad B (missing)"));
+  services.joysticks.insert(services.joysticks.begin(),
+                            {"Pad B", 4, 10, {}, false, 0, "03000000b2"});
+  QTRY_COMPARE(device()->currentIndex(), 0);  // back, now first in the list
+  EXPECT_EQ(device()->currentText(), "Pad B");
+  EXPECT_EQ(device()->count(), 2);
+  EXPECT_EQ(chosenCalls, 1);  // a replug is no new choice
+}
+
+TEST_F(JoystickSetup, AChoiceMissingAtTheStartIsShownAsMissing) {
+  choice = {"0300000099", "Old pad"};
+  show();
+  EXPECT_EQ(device()->currentText(), "Old pad (missing)");
+  EXPECT_EQ(device()->count(), 3);
+  // A model that reports another name is still found by its GUID.
+  choice = {"03000000b2", "Pad B renamed"};
+  setup.reset();
+  show();
+  EXPECT_EQ(device()->currentText(), "Pad B");
+}
+
+TEST_F(JoystickSetup, FurtherAxesSetTheirSlotsLikeTheMainWindowsAxes) {
+  capturing = true;
+  show();
+  const FurtherInput& axis = *records.further(InputKind::Axis, 3);
+  pick(list("axis4Controller"), 2);  // "PB"
+  EXPECT_EQ(axis.Controller, 1);
+  EXPECT_EQ(axis.Slot.Template.Bytes[0], 224);
+  control<QSpinBox>("axis4Channel")->setValue(12);
+  control<QCheckBox>("axis4Reverse")->setChecked(true);
+  control<QSpinBox>("axis4Center")->setValue(3);
+  control<QSpinBox>("axis4Range")->setValue(7);
+  control<QCheckBox>("axis4Fine")->setChecked(true);
+  control<QSpinBox>("axis4DeadZone")->setValue(900);
+  EXPECT_EQ(axis.Slot.Channel, 11);
+  EXPECT_TRUE(axis.Slot.Reverse);
+  EXPECT_EQ(axis.Slot.Center, 3);
+  EXPECT_EQ(axis.Slot.Sensitivity, 7);
+  EXPECT_TRUE(axis.Slot.FineSteps);
+  EXPECT_EQ(axis.Slot.DeadZone, 900);
+  click(control<QToolButton>("axis4Pause"));
+  EXPECT_TRUE(axis.PauseDown);
+  EXPECT_TRUE(axis.Slot.Stop);
+  click(control<QToolButton>("axis4Pause"));
+  EXPECT_FALSE(axis.Slot.Stop);
+  pick(list("axis4Controller"), 0);  // "None"
+  EXPECT_EQ(axis.Controller, -1);
+  EXPECT_EQ(axis.Slot.Template.ByteCount, 0);
+  // The two main axes get fine steps and a dead zone here too.
+  control<QCheckBox>("xFine")->setChecked(true);
+  control<QSpinBox>("yDeadZone")->setValue(1200);
+  EXPECT_TRUE(records.xSlot.FineSteps);
+  EXPECT_EQ(records.ySlot.DeadZone, 1200);
+}
+
+TEST_F(JoystickSetup, ButtonsAndHatDirectionsTakeADefinitionAndAChannel) {
+  show();
+  pick(list("button7Controller"), 2);  // "XGate"
+  control<QSpinBox>("button7Channel")->setValue(5);
+  pick(list("hat1LeftController"), 1);  // "Note"
+  control<QSpinBox>("hat1LeftChannel")->setValue(16);
+  const FurtherInput& button = *records.further(InputKind::Button, 6);
+  const FurtherInput& left = *records.further(InputKind::HatDirection, 3);
+  EXPECT_EQ(button.Controller, 1);
+  EXPECT_EQ(button.Slot.Template.Bytes[0], 255);
+  EXPECT_EQ(button.Slot.Channel, 4);
+  EXPECT_EQ(left.Controller, 0);
+  EXPECT_EQ(left.Slot.Channel, 15);
+  setup->inputs()->showStatus(InputKind::HatDirection, 3, "On");
+  EXPECT_EQ(control<QLabel>("hat1LeftStatus")->text(), "On");
+}
+
+TEST_F(JoystickSetup, TheControlsShowWhatTheRecordsHold) {
+  FurtherInput& axis = *records.further(InputKind::Axis, 2);
+  axis.Controller = 1;
+  axis.Slot.Channel = 6;
+  axis.Slot.Center = 2;
+  axis.Slot.DeadZone = 300;
+  axis.PauseDown = true;
+  records.further(InputKind::Button, 31)->Controller = 0;
+  records.ySlot.FineSteps = true;
+  show();
+  EXPECT_EQ(control<QComboBox>("axis3Controller")->currentText(), "PB");
+  EXPECT_EQ(control<QSpinBox>("axis3Channel")->value(), 7);
+  EXPECT_EQ(control<QSpinBox>("axis3Center")->value(), 2);
+  EXPECT_EQ(control<QSpinBox>("axis3Range")->value(), 10);
+  EXPECT_EQ(control<QSpinBox>("axis3DeadZone")->value(), 300);
+  EXPECT_TRUE(control<QToolButton>("axis3Pause")->isChecked());
+  EXPECT_EQ(control<QComboBox>("button32Controller")->currentText(), "Note");
+  EXPECT_EQ(control<QComboBox>("button3Controller")->currentText(), "None");
+  EXPECT_TRUE(control<QCheckBox>("yFine")->isChecked());
+  EXPECT_FALSE(control<QCheckBox>("xFine")->isChecked());
+}
+
+// Through the main window: its JoySetup button opens the set-up on the records it loaded,
+// and its close saves what changed there, and nothing else.
+class GamepadThroughTheWindow : public WindowTest {};
+
+const std::string kFile =
+    "[Controllers]\n1=SLIDER Mod 176 1 L B 0 T 127\n2=SLIDER PB 224 L H B 0 T 16383\n"
+    "3=BUTTON Note 144 60 L B 0 T 100\n\n"
+    "[Settings]\nResolution=600\nPeriod=10\n\n"
+    "[HorisontalAxis]\nxChannel=1\nxReverse=0\nxStop=0\nxCenterPosition=5\n"
+    "xSensitivityPosition=10\nxControllerID=1\nFineSteps=1\nDeadZone=800\n\n"
+    "[VerticalAxis]\nyChannel=1\nyReverse=1\nyStop=0\nyCenterPosition=5\n"
+    "ySensitivityPosition=10\nyControllerID=0\n\n"
+    "[Button1]\nb1ControllerID=0\nb1Channel=1\n\n[Button2]\nb2ControllerID=0\nb2Channel=2\n\n"
+    "[Joystick]\nGUID=03000000a1\nName=Pad A\n\n"
+    "[Axis6]\nControllerID=1\nChannel=4\nFineSteps=1\n\n[Button9]\nControllerID=0\n";
+
+TEST_F(GamepadThroughTheWindow, AnUntouchedFileClosesByteForByte) {
+  writeSettings(kFile);
+  TJoyCntrl& w = open();
+  EXPECT_TRUE(records.xSlot.FineSteps);
+  EXPECT_EQ(records.xSlot.DeadZone, 800);
+  EXPECT_EQ(records.further(InputKind::Axis, 5)->Controller, 1);
+  EXPECT_EQ(records.further(InputKind::Button, 8)->Controller, 0);
+  click(ui(w).JoySetup);
+  w.close();
+  EXPECT_EQ(readSettings(), kFile);
+}
+
+TEST_F(GamepadThroughTheWindow, WhatTheSetUpChangesIsSavedAndPlaysAtStart) {
+  writeSettings(kFile);
+  services.joysticks = {{"Pad A", 6, 15, {}, false, 1, "03000000a1"}};
+  TJoyCntrl& w = open();
+  click(ui(w).JoySetup);
+  auto* setup = w.findChild<JoystickTestWindow*>();
+  ASSERT_NE(setup, nullptr);
+  EXPECT_EQ(setup->findChild<QComboBox*>("device")->currentText(), "Pad A");
+  EXPECT_EQ(setup->findChild<QComboBox*>("axis6Controller")->currentText(), "PB");
+  setup->findChild<QSpinBox*>("hat2DownChannel")->setValue(7);
+  setup->findChild<QCheckBox*>("yFine")->setChecked(true);
+  // Start copies the further definitions and pauses nothing that is not paused.
+  choose(ui(w).OutPuts, 1);
+  click(ui(w).Start);
+  EXPECT_EQ(records.further(InputKind::Axis, 5)->Slot.Template.Bytes[0], 224);
+  EXPECT_FALSE(records.further(InputKind::Axis, 5)->Slot.Stop);
+  w.close();
+  std::string expected = kFile;
+  expected.insert(expected.find("\n\n[Button1]") + 1, "FineSteps=1\n");
+  // The output chosen in the run is remembered too.
+  EXPECT_EQ(readSettings(),
+            expected + "\n[Hat2]\nDownChannel=7\n\n[Output]\nKind=ALSA\nName=Synth A\n");
+}
+
+}  // namespace
+}  // namespace korvane::test

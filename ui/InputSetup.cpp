@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/InputSetup.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "engine/CaptureControl.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int kLastDeadZone = 32768;  // wider, and the whole travel is the zone
+const char* const kDirections[] = {"Up", "Right", "Down", "Left"};
+
+QSpinBox* Spin(int min, int max, int value, const QString& name, QWidget* parent) {
+  auto* spin = new QSpinBox(parent);
+  spin->setRange(min, max);
+  spin->setValue(value);
+  spin->setObjectName(name);
+  return spin;
+}
+
+QCheckBox* Check(const QString& text, bool checked, const QString& name, QWidget* parent) {
+  auto* box = new QCheckBox(text, parent);
+  box->setChecked(checked);
+  box->setObjectName(name);
+  return box;
+}
+
+QComboBox* Definitions(const QStringList& names, int chosen, const QString& name, QWidget* parent) {
+  auto* list = new QComboBox(parent);
+  list->addItem(QStringLiteral("None"));
+  list->addItems(names);
+  list->setCurrentIndex(chosen + 1 < list->count() ? chosen + 1 : 0);
+  list->setObjectName(name);
+  return list;
+}
+
+QWidget* Scrolled(QWidget* page) {
+  auto* area = new QScrollArea;
+  area->setWidget(page);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  return area;
+}
+
+}  // namespace
+
+QString InputName(InputKind kind, unsigned index) {
+  switch (kind) {
+    case InputKind::Axis:
+      return QStringLiteral("axis%1").arg(index + 1);
+    case InputKind::Button:
+      return QStringLiteral("button%1").arg(index + 1);
+    case InputKind::HatDirection:
+      return QStringLiteral("hat%1%2").arg(index / 4 + 1).arg(kDirections[index % 4]);
+  }
+  return {};
+}
+
+InputSetup::InputSetup(const SetupContext& context, QWidget* parent)
+    : QTabWidget(parent), context_(context) {
+  addTab(mainAxesPage(), QStringLiteral("X and Y"));
+  addTab(Scrolled(furtherAxesPage()), QStringLiteral("Axes"));
+  addTab(Scrolled(buttonsPage(InputKind::Button)), QStringLiteral("Buttons"));
+  addTab(Scrolled(buttonsPage(InputKind::HatDirection)), QStringLiteral("Hats"));
+}
+
+void InputSetup::addFineAndDeadZone(QGridLayout* grid, int row, int column, const QString& name,
+                                    ControlSlot& slot) {
+  QWidget* page = grid->parentWidget();
+  auto* fine = Check(QStringLiteral("Fine"), slot.FineSteps, name + "Fine", page);
+  fine->setToolTip(
+      QStringLiteral("Every value from B to T, instead of steps of a tenth of the range"));
+  connect(fine, &QCheckBox::toggled, this, [&slot](bool on) { slot.FineSteps = on; });
+  auto* zone = Spin(0, kLastDeadZone, slot.DeadZone, name + "DeadZone", page);
+  zone->setToolTip(
+      QStringLiteral("Positions this close to the middle (of 0 to 65535) send the centre value"));
+  connect(zone, &QSpinBox::valueChanged, this,
+          [&slot](int value) { slot.DeadZone = static_cast<std::uint16_t>(value); });
+  grid->addWidget(fine, row, column);
+  grid->addWidget(zone, row, column + 1);
+}
+
+QWidget* InputSetup::mainAxesPage() {
+  auto* page = new QWidget;
+  auto* grid = new QGridLayout(page);
+  grid->addWidget(new QLabel(QStringLiteral("Fine steps"), page), 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Dead zone"), page), 0, 2);
+  grid->addWidget(new QLabel(QStringLiteral("Horizontal"), page), 1, 0);
+  addFineAndDeadZone(grid, 1, 1, QStringLiteral("x"), context_.records.xSlot);
+  grid->addWidget(new QLabel(QStringLiteral("Vertical"), page), 2, 0);
+  addFineAndDeadZone(grid, 2, 1, QStringLiteral("y"), context_.records.ySlot);
+  grid->setRowStretch(3, 1);
+  grid->setColumnStretch(3, 1);
+  return page;
+}
+
+QWidget* InputSetup::furtherAxesPage() {
+  auto* page = new QWidget;
+  auto* grid = new QGridLayout(page);
+  const char* const headers[] = {"",      "Controller", "Channel", "",          "Center",
+                                 "Range", "Pause",      "",        "Dead zone", "Value"};
+  for (int c = 0; c < static_cast<int>(std::size(headers)); ++c)
+    grid->addWidget(new QLabel(QString::fromLatin1(headers[c]), page), 0, c);
+  Records& records = context_.records;
+  for (unsigned index = kMainInputs; index < kAxisCount; ++index) {
+    FurtherInput& input = *records.further(InputKind::Axis, index);
+    ControlSlot& slot = input.Slot;
+    const QString name = InputName(InputKind::Axis, index);
+    const int row = static_cast<int>(index - kMainInputs) + 1;
+    grid->addWidget(new QLabel(QStringLiteral("Axis %1").arg(index + 1), page), row, 0);
+
+    auto* list = Definitions(context_.sliders, input.Controller, name + "Controller", page);
+    connect(list, &QComboBox::activated, this, [&records, &input](int item) {
+      input.Controller = static_cast<std::int16_t>(item - 1);
+      CopyTemplate(input.Slot, records.SliderTemplates, input.Controller);
+    });
+    auto* channel = Spin(1, 16, slot.Channel + 1, name + "Channel", page);
+    connect(channel, &QSpinBox::valueChanged, this,
+            [&slot](int value) { slot.Channel = static_cast<std::uint8_t>(value - 1); });
+    auto* reverse = Check(QStringLiteral("Reverse"), slot.Reverse, name + "Reverse", page);
+    connect(reverse, &QCheckBox::toggled, this, [&slot](bool on) { slot.Reverse = on; });
+    auto* center = Spin(0, 10, slot.Center, name + "Center", page);
+    connect(center, &QSpinBox::valueChanged, this,
+            [&slot](int value) { slot.Center = static_cast<std::uint8_t>(value); });
+    auto* range = Spin(0, 10, slot.Sensitivity, name + "Range", page);
+    connect(range, &QSpinBox::valueChanged, this,
+            [&slot](int value) { slot.Sensitivity = static_cast<std::uint8_t>(value); });
+    auto* pause = new QToolButton(page);
+    pause->setText(QStringLiteral("Pause"));
+    pause->setCheckable(true);
+    pause->setChecked(input.PauseDown);
+    pause->setObjectName(name + "Pause");
+    connect(pause, &QToolButton::clicked, this, [this, &input](bool down) {
+      input.PauseDown = down;
+      ApplyStopRule(input.Slot, down, context_.capturing && context_.capturing());
+    });
+    auto* status = new QLabel(page);
+    status->setObjectName(name + "Status");
+    status->setMinimumWidth(status->fontMetrics().horizontalAdvance(QStringLiteral("-88888")));
+
+    QWidget* const cells[] = {list, channel, reverse, center, range, pause};
+    for (int c = 0; c < static_cast<int>(std::size(cells)); ++c)
+      grid->addWidget(cells[c], row, c + 1);
+    addFineAndDeadZone(grid, row, 7, name, slot);
+    grid->addWidget(status, row, 9);
+  }
+  grid->setRowStretch(kAxisCount, 1);
+  return page;
+}
+
+QWidget* InputSetup::buttonsPage(InputKind kind) {
+  auto* page = new QWidget;
+  auto* grid = new QGridLayout(page);
+  grid->addWidget(new QLabel(QStringLiteral("Controller"), page), 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Channel"), page), 0, 2);
+  Records& records = context_.records;
+  const bool hat = kind == InputKind::HatDirection;
+  const unsigned first = hat ? 0 : kMainInputs;
+  const unsigned last = hat ? kHatDirectionCount : kButtonCount;
+  for (unsigned index = first; index < last; ++index) {
+    FurtherInput& input = *records.further(kind, index);
+    const QString name = InputName(kind, index);
+    const int row = static_cast<int>(index - first) + 1;
+    const QString label = hat ? QStringLiteral("Hat %1 %2")
+                                    .arg(index / 4 + 1)
+                                    .arg(QString::fromLatin1(kDirections[index % 4]).toLower())
+                              : QStringLiteral("Button %1").arg(index + 1);
+    grid->addWidget(new QLabel(label, page), row, 0);
+    auto* list = Definitions(context_.buttons, input.Controller, name + "Controller", page);
+    connect(list, &QComboBox::activated, this, [&records, &input](int item) {
+      input.Controller = static_cast<std::int16_t>(item - 1);
+      CopyTemplate(input.Slot, records.ButtonTemplates, input.Controller);
+    });
+    auto* channel = Spin(1, 16, input.Slot.Channel + 1, name + "Channel", page);
+    connect(channel, &QSpinBox::valueChanged, this,
+            [&input](int value) { input.Slot.Channel = static_cast<std::uint8_t>(value - 1); });
+    auto* status = new QLabel(page);
+    status->setObjectName(name + "Status");
+    grid->addWidget(list, row, 1);
+    grid->addWidget(channel, row, 2);
+    grid->addWidget(status, row, 3);
+  }
+  grid->setRowStretch(static_cast<int>(last - first) + 1, 1);
+  grid->setColumnStretch(4, 1);
+  return page;
+}
+
+void InputSetup::showStatus(InputKind kind, unsigned index, std::string_view text) {
+  if (auto* label = findChild<QLabel*>(InputName(kind, index) + "Status"))
+    label->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+}  // namespace korvane

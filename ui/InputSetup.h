@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The set-up of every input beyond the main window's: fine steps and dead zone of the
+// two main axes, and for each further axis, button and hat direction its definition,
+// channel and, for an axis, the same settings as the main window's axes. Every control
+// writes straight into the records, as the main window's controls do.
+#pragma once
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QStringList>
+#include <QTabWidget>
+#include <functional>
+#include <string_view>
+
+#include "engine/ControllerTemplate.h"
+#include "services/JoystickChoice.h"
+
+namespace korvane {
+
+struct SetupContext {
+  Records& records;
+  QStringList sliders, buttons;     // the definitions' names, as the main window lists them
+  std::function<bool()> capturing;  // whether the main window holds the capture
+  JoystickChoice& choice;           // the joystick that plays
+  std::function<void()> chosen;     // after the user chose another joystick
+};
+
+class InputSetup : public QTabWidget {
+  Q_OBJECT
+
+ public:
+  InputSetup(const SetupContext& context, QWidget* parent);
+
+  // The status text of a further input, as the engine gives it.
+  void showStatus(InputKind kind, unsigned index, std::string_view text);
+
+ private:
+  QWidget* mainAxesPage();
+  QWidget* furtherAxesPage();
+  QWidget* buttonsPage(InputKind kind);
+  void addFineAndDeadZone(QGridLayout* grid, int row, int column, const QString& name,
+                          ControlSlot& slot);
+
+  SetupContext context_;
+};
+
+// The name a further input's controls carry: "axis3", "button14", "hat1Left".
+QString InputName(InputKind kind, unsigned index);
+
+}  // namespace korvane

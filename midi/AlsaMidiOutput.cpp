@@ -158,6 +158,11 @@ std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destinat
   return nullptr;
 }
 
+bool AlsaMidiOutput::connected() noexcept {
+  if (connection_ && !gone_ && snd_seq_get_port_subscription(seq_, connection_) < 0) gone_ = true;
+  return !gone_;
+}
+
 MMResult AlsaMidiOutput::send(const MidiBytes& message) noexcept {
   if (gone_) return MIDIERR_NODEVICE;
   snd_seq_event_t event;

@@ -43,6 +43,11 @@ class AlsaMidiOutput final : public MidiPort {
   // destination has gone (its program ended, or the connection was taken away).
   MMResult send(const MidiBytes& message) noexcept override;
 
+  // Whether our connection to the destination still stands (always, for the virtual
+  // port). The kernel drops it when the destination's program ends, even if a program
+  // of the same name takes the same client number at once. Not with a send at once.
+  bool connected() noexcept;
+
  private:
   AlsaMidiOutput() = default;
 

@@ -27,6 +27,8 @@ MMResult KeptOutput::send(std::uint32_t word) noexcept {
       taken = true;
     } else {
       last = result;
+      if (result == MIDIERR_NODEVICE && kind == MidiOutKind::Alsa)
+        state_.store(MidiOutState::Lost, std::memory_order_release);
     }
   }
   if (synth_) {
@@ -61,6 +63,11 @@ std::unique_ptr<midi::JackMidiOutput> KeptOutput::setJack(
   const std::lock_guard guard(sendLock_);
   std::swap(jack_, port);
   return port;
+}
+
+bool KeptOutput::alsaConnected() {
+  const std::lock_guard guard(sendLock_);
+  return alsa_ && alsa_->connected();
 }
 
 std::unique_ptr<midi::AlsaMidiOutput> KeptOutput::setAlsa(

@@ -43,6 +43,8 @@ class KeptOutput {
   midi::AlsaMidiOutput* alsa() const { return alsa_.get(); }
   midi::MidiPort* synth() const { return synth_.get(); }
   const std::string& alsaAddress() const { return alsaAddress_; }
+  // Whether the ALSA port is there and still connected; asked between two sends.
+  bool alsaConnected();
   std::unique_ptr<midi::JackMidiOutput> setJack(std::unique_ptr<midi::JackMidiOutput> port);
   std::unique_ptr<midi::AlsaMidiOutput> setAlsa(std::unique_ptr<midi::AlsaMidiOutput> port,
                                                 std::string address);

@@ -178,8 +178,9 @@ void OutputKeeper::keep(KeptOutput& output) {
     case MidiOutKind::Alsa: {
       std::string address;
       const bool there = present(output, &address);
-      if (output.alsa() && (!there || address != output.alsaAddress())) {
-        // The port went, or came back as another client: that connection is dead.
+      if (output.alsa() && (!there || address != output.alsaAddress() || !output.alsaConnected())) {
+        // The port went, came back as another client, or its program ended and a new one
+        // took its number: that connection is dead.
         output.setState(MidiOutState::Lost);
         oldAlsa = output.setAlsa(nullptr, {});
         MidiLog("lost: %s", output.name.c_str());

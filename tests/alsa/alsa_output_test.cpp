@@ -359,8 +359,8 @@ void ExpectGoneOrWaiting(MultimediaServices& services, unsigned id) {
 }
 
 // A synthesizer that crashes while Korvane plays: the output says the device is gone, with
-// a text that says so, at once and without a hang; the reset fails the same way, the close
-// succeeds, and the entry no longer opens.
+// a text that says so, at once and without a hang; the output is shown lost, its reset
+// has nothing to silence, the close succeeds, and the entry no longer connects.
 TEST_F(AlsaOutputTest, ADestinationThatEndsGivesTheGoneErrorNeverACrashOrHang) {
   const MidiOutHandle out = open(synth);
   ASSERT_EQ(services->midiOutShortMsg(out, 0x7F3C90), MMSYSERR_NOERROR);
@@ -381,11 +381,36 @@ TEST_F(AlsaOutputTest, ADestinationThatEndsGivesTheGoneErrorNeverACrashOrHang) {
   ASSERT_EQ(services->midiOutGetErrorText(result, text, sizeof text), MMSYSERR_NOERROR);
   EXPECT_NE(std::string(text).find("no longer there"), std::string::npos) << text;
 
+  EXPECT_EQ(services->midiOutGetState(out), MidiOutState::Lost);
   const auto closing = Clock::now();
-  EXPECT_EQ(services->midiOutReset(out), MIDIERR_NODEVICE);
+  EXPECT_EQ(services->midiOutReset(out), MMSYSERR_NOERROR);
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
   EXPECT_LT(Clock::now() - closing, 1s);
   ExpectGoneOrWaiting(*services, synth);
+}
+
+// A synthesizer that crashes and is started again (under another client number): the same
+// output finds its port by name and plays on, without the user, within 3 s.
+TEST_F(AlsaOutputTest, ASynthThatStartsAgainIsPlayedAgainWithoutTheUser) {
+  const MidiOutHandle out = open(synth);
+  ASSERT_EQ(services->midiOutShortMsg(out, 0x7F3C90), MMSYSERR_NOERROR);
+  ASSERT_TRUE(synthPeer->waitFor(1));
+  synthPeer->kill();
+  synthPeer = std::make_unique<test::AlsaPeer>("TestSynth", "midi_in");
+  ASSERT_TRUE(synthPeer->ok());
+
+  const auto start = Clock::now();
+  bool delivered = false;
+  while (!delivered && Clock::now() - start < 3s) {
+    if (services->midiOutShortMsg(out, 0x7F3E90) == MMSYSERR_NOERROR)
+      delivered = synthPeer->waitFor(1, 200ms);
+    else
+      std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(delivered) << "nothing arrived at the new synth within 3 s";
+  EXPECT_EQ(services->midiOutGetState(out), MidiOutState::Connected);
+  EXPECT_EQ(seq.writersOf("TestSynth:midi_in"), std::vector<std::string>{"Korvane:midi_out"});
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
 }
 
 // A synthesizer that stops reading: the sequencer's queue for it fills up. The output then

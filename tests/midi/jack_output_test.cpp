@@ -305,6 +305,11 @@ std::uint32_t NumberedWord(std::uint32_t i) {
 TEST_F(JackOutputTest, AFullBufferRefusesAndNothingIsLostOrReordered) {
   MidiOutHandle out = 0;
   ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  // PipeWire reports the connection a little before its link carries data: the flood
+  // starts once a first message has arrived.
+  ASSERT_EQ(services->midiOutShortMsg(out, 0x7F7FB0), MMSYSERR_NOERROR);
+  ASSERT_TRUE(receiver->waitFor(1));
+  receiver->clear();
   constexpr std::uint32_t kCount = 4000;
   int refusals = 0;
   for (std::uint32_t i = 0; i < kCount; ++i) {

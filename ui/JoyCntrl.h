@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
+#include <optional>
 
 #include "engine/ControllerTemplate.h"
 #include "engine/DefinitionReader.h"
@@ -19,6 +20,7 @@
 #include "services/JoystickChoice.h"
 #include "services/MultimediaServices.h"
 #include "settings/GamepadSettings.h"
+#include "settings/Settings.h"
 #include "ui/Controls.h"
 #include "ui/InputSetup.h"
 #include "ui/JoyCntrlControls.h"
@@ -90,6 +92,20 @@ class TJoyCntrl : public QWidget,
   void buildControls();
   void connectHandlers();
   void SaveSettings();
+  // The remembered output, opened at start: at once when its port is there, otherwise as
+  // soon as it appears (the services keep it).
+  void OpenRememberedOutput();
+  // Follows the services: the list rebuilt when devices came or went, the open output's
+  // state shown on its entry.
+  void FollowOutputs();
+  // Lists the devices after "None", choosing the entry of `current` (kNoMidiDevice: "None").
+  void ListOutputs(unsigned current);
+  // The device the list's current entry stands for, or kNoMidiDevice.
+  unsigned chosenDevice() const;
+  // The chosen entry, whole, in the list's hint.
+  void ShowChosenOutput();
+  // Says why Start could not start, without a box: a tooltip at the button.
+  void ShowStartReason(const QString& reason);
   void ShowMidiError(MMResult code, const char* caption);
   void captureRequest();
   // Tags of the controls of one input: the hundreds digit names the input (1 and 2 the
@@ -133,6 +149,14 @@ class TJoyCntrl : public QWidget,
   QDialog* AboutBox = nullptr;  // shown modally by the About button
   bool initialised_ = false;
   bool closed_ = false;
+  // The output the user chose in this run; saved at close only when there is one, so that
+  // a file whose user never touched the list stays as it was.
+  std::optional<OutputChoice> chosenOutput_;
+  std::optional<OutputChoice> rememberedOutput_;  // as the start read it, until opened
+  QTimer* outputsTimer_ = nullptr;
+  QString outputsHint_;  // the list's own hint, from the layout
+  std::uint32_t listVersion_ = 0;
+  MidiOutState shownState_ = MidiOutState::Connected;
   bool settingsUnreadable_ = false;     // at start: the close leaves the file alone
   JoystickChoice joystick_;             // the joystick that plays
   unsigned capturedJoy_ = JOYSTICKID1;  // its number when the capture was asked for

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The multimedia services the program uses: MIDI output devices and the capture of
-// joystick 1. Shaped after the classic multimedia calls so that the engine and the
+// a joystick. Shaped after the classic multimedia calls so that the engine and the
 // window read like the operations they perform; one real implementation sits on
 // libjack, alsa-lib and SDL2, and the tests use a recording double.
 #pragma once

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/DefinitionList.h"
 
+#include <set>
+
+#include "engine/DefinitionCheck.h"
+
 namespace korvane {
 
 std::vector<ListedDefinition> ListDefinitions(const ProfileReader& read) {
@@ -58,6 +62,19 @@ int FollowChoice(const std::vector<ListedDefinition>& before,
       after, kind, [chosen](const ListedDefinition& d) { return d.name == chosen->name; });
   if (sameName >= 0) return sameName;
   return ListIndexOfKey(after, kind, chosen->key);
+}
+
+int NextFreeKey(const std::vector<std::string>& keyNames) {
+  std::set<int> taken;
+  for (const std::string& name : keyNames) {
+    if (IsDefinitionKey(name)) taken.insert(std::stoi(name));
+  }
+  if (taken.empty()) return 1;
+  if (*taken.rbegin() < kLastDefinitionKey) return *taken.rbegin() + 1;
+  for (int key = 1; key <= kLastDefinitionKey; ++key) {
+    if (!taken.count(key)) return key;
+  }
+  return 0;
 }
 
 }  // namespace korvane

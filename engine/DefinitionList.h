@@ -36,4 +36,9 @@ int ListIndexOfKey(const std::vector<ListedDefinition>& definitions, DefinitionK
 int FollowChoice(const std::vector<ListedDefinition>& before,
                  const std::vector<ListedDefinition>& after, DefinitionKind kind, int index);
 
+// The key a new definition takes, given the names of the section's keys: the next after
+// the highest of 1 to 127 (so no list position shifts), or, when 127 is taken, the lowest
+// that is free; 0 when all are taken.
+int NextFreeKey(const std::vector<std::string>& keyNames);
+
 }  // namespace korvane

@@ -40,6 +40,16 @@ TEST(DefinitionList, KeysInOrderAsTheReaderListsThem) {
   EXPECT_EQ(ListIndexOfKey(listed, DefinitionKind::Button, 2), -1);
 }
 
+TEST(DefinitionList, NewKeyAfterTheHighest) {
+  EXPECT_EQ(NextFreeKey({}), 1);
+  EXPECT_EQ(NextFreeKey({"3", "1", "Name", "200", "07"}), 4);
+  std::vector<std::string> all;
+  for (int key = 1; key <= 127; ++key) all.push_back(std::to_string(key));
+  EXPECT_EQ(NextFreeKey(all), 0);
+  all.erase(all.begin() + 9);  // "10"
+  EXPECT_EQ(NextFreeKey(all), 10);
+}
+
 struct FollowCase {
   const char* what;
   Keys before, after;

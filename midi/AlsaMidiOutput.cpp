@@ -9,19 +9,28 @@
 #include <new>
 
 #include "midi/DeviceNames.h"
+#include "midi/MidiLog.h"
+#include "midi/OutputErrors.h"
 #include "midi/SequencerRoom.h"
 
 namespace korvane::midi {
 
 namespace {
 
-// A client of our own on the sequencer, or null when there is none. Never waits: a
-// direct event is delivered or refused at once.
-snd_seq_t* OpenSequencer() {
+// A client of our own on the sequencer, or null with the cause in `result` when there is
+// none. Never waits: a direct event is delivered or refused at once.
+snd_seq_t* OpenSequencer(MMResult& result) {
   // alsa-lib would print its failure to open a missing device.
-  if (::access("/dev/snd/seq", R_OK | W_OK) != 0) return nullptr;
+  if (::access("/dev/snd/seq", R_OK | W_OK) != 0) {
+    result = AlsaResult(KVERR_ALSA_NOSEQ, "/dev/snd/seq", -errno);
+    return nullptr;
+  }
   snd_seq_t* seq = nullptr;
-  if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0) return nullptr;
+  if (const int error = snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK);
+      error < 0) {
+    result = AlsaResult(KVERR_ALSA_SYSTEM, "snd_seq_open", error);
+    return nullptr;
+  }
   snd_seq_set_client_name(seq, kClientName);
   return seq;
 }
@@ -60,7 +69,8 @@ void ForEachDestination(
 
 std::vector<std::string> AlsaMidiDestinations(bool& present) {
   std::vector<std::string> names;
-  snd_seq_t* seq = OpenSequencer();
+  MMResult unused;
+  snd_seq_t* seq = OpenSequencer(unused);
   present = seq != nullptr;
   if (!seq) return names;
   try {
@@ -84,27 +94,33 @@ AlsaMidiOutput::~AlsaMidiOutput() {
 
 std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destination,
                                                      MMResult& result) {
-  result = MIDIERR_NODEVICE;
+  result = KVERR_ALSA_OTHER;
   try {
     std::unique_ptr<AlsaMidiOutput> self(new AlsaMidiOutput);
-    self->seq_ = OpenSequencer();
+    self->seq_ = OpenSequencer(result);
     if (!self->seq_) return nullptr;
-    // Port numbers change as clients come and go: the port is found by its listed name.
+    // Port numbers change as clients come and go: the port is found by its name alone.
     snd_seq_addr_t target{};
     bool found = false;
     if (!destination.empty()) {
+      const std::string wanted = WithoutAlsaNumbers(destination);
       ForEachDestination(self->seq_, [&](const std::string& name, const snd_seq_addr_t& address) {
-        if (found || name != destination) return;
+        if (found || WithoutAlsaNumbers(name) != wanted) return;
         target = address;
         found = true;
       });
-      if (!found) return nullptr;
+      if (!found) {
+        result = KVERR_NODESTINATION;
+        return nullptr;
+      }
     }
-    result = MMSYSERR_NOTENABLED;
     self->port_ = snd_seq_create_simple_port(
         self->seq_, kPortName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-    if (self->port_ < 0) return nullptr;
+    if (self->port_ < 0) {
+      result = AlsaResult(KVERR_ALSA_DRIVER, "snd_seq_create_simple_port", self->port_);
+      return nullptr;
+    }
     if (snd_midi_event_new(16, &self->encoder_) < 0) {
       result = MMSYSERR_NOMEM;
       return nullptr;
@@ -122,15 +138,17 @@ std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destinat
         snd_seq_port_subscribe_free(self->connection_);
         self->connection_ = nullptr;
         // The port went away since it was found, or its program admits no one else.
-        result = error == -ENOENT                     ? MIDIERR_NODEVICE
-                 : error == -EPERM || error == -EBUSY ? MMSYSERR_ALLOCATED
-                                                      : MMSYSERR_NOTENABLED;
+        result = error == -ENOENT ? KVERR_NODESTINATION
+                 : error == -EPERM || error == -EBUSY
+                     ? MMSYSERR_ALLOCATED
+                     : AlsaResult(KVERR_ALSA_DRIVER, "snd_seq_subscribe_port", error);
         return nullptr;
       }
     }
     pollfd device{};
     if (snd_seq_poll_descriptors(self->seq_, &device, 1, POLLOUT) == 1) self->fd_ = device.fd;
     self->destination_ = found ? target.client : -1;
+    MidiLog("ALSA output open: %s", found ? destination.c_str() : "virtual port");
     result = MMSYSERR_NOERROR;
     return self;
   } catch (const std::bad_alloc&) {
@@ -138,6 +156,11 @@ std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destinat
   } catch (...) {
   }
   return nullptr;
+}
+
+bool AlsaMidiOutput::connected() noexcept {
+  if (connection_ && !gone_ && snd_seq_get_port_subscription(seq_, connection_) < 0) gone_ = true;
+  return !gone_;
 }
 
 MMResult AlsaMidiOutput::send(const MidiBytes& message) noexcept {

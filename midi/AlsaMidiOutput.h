@@ -28,10 +28,12 @@ std::vector<std::string> AlsaMidiDestinations(bool& present);
 
 class AlsaMidiOutput final : public MidiPort {
  public:
-  // Opens our port connected to the port named `destination` (a name as listed), or a
+  // Opens our port connected to the port named `destination` (a name as listed, its
+  // client and port numbers not counted, since they change as programs come and go), or a
   // virtual port that others connect to when it is empty. Returns null and sets `result`
-  // on failure: MIDIERR_NODEVICE when there is no such port (or no sequencer),
-  // MMSYSERR_ALLOCATED when the port refuses us (another program holds it).
+  // to the cause on failure: KVERR_ALSA_NOSEQ or KVERR_ALSA_SYSTEM without a sequencer,
+  // KVERR_NODESTINATION when there is no such port, MMSYSERR_ALLOCATED when the port
+  // refuses us (another program holds it), KVERR_ALSA_DRIVER when the sequencer refused.
   static std::unique_ptr<AlsaMidiOutput> open(const std::string& destination, MMResult& result);
   ~AlsaMidiOutput() override;
   AlsaMidiOutput(const AlsaMidiOutput&) = delete;
@@ -40,6 +42,11 @@ class AlsaMidiOutput final : public MidiPort {
   // MIDIERR_NOTREADY when a receiver's queue is full; MIDIERR_NODEVICE once the
   // destination has gone (its program ended, or the connection was taken away).
   MMResult send(const MidiBytes& message) noexcept override;
+
+  // Whether our connection to the destination still stands (always, for the virtual
+  // port). The kernel drops it when the destination's program ends, even if a program
+  // of the same name takes the same client number at once. Not with a send at once.
+  bool connected() noexcept;
 
  private:
   AlsaMidiOutput() = default;

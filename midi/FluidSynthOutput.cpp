@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "midi/JackClient.h"
 #include "midi/JackMidiOutput.h"
 
 namespace korvane::midi {
@@ -83,7 +84,7 @@ class ErrorCapture {
 };
 
 // The open synths, to close the audio drivers of the dead among them before a JACK client
-// is opened. Used on the user-interface thread only, like every open and close.
+// is opened. Under JackLock(): the outputs' keeper opens clients on a thread of its own.
 std::vector<FluidSynthOutput*>& OpenSynths() {
   static std::vector<FluidSynthOutput*> synths;
   return synths;
@@ -184,7 +185,10 @@ std::unique_ptr<FluidSynthOutput> FluidSynthOutput::open(const std::filesystem::
     return nullptr;
   }
   std::unique_ptr<FluidSynthOutput> out(new FluidSynthOutput);
-  OpenSynths().push_back(out.get());
+  {
+    const std::lock_guard lock(JackLock());
+    OpenSynths().push_back(out.get());
+  }
   result = MMSYSERR_NOMEM;
   why = "FluidSynth could not be set up";
   if (!(out->settings_ = new_fluid_settings())) return nullptr;
@@ -229,10 +233,11 @@ bool FluidSynthOutput::openAudio(std::string& why) {
   std::string failure;
   std::vector<std::string> failures;
 
-  bool jack = false;
-  JackMidiDestinations(jack);  // asks without starting a server, and closes the dead first
+  // The synth's JACK client is opened by FluidSynth: under the lock of every client of
+  // ours, once the dead ones are closed (see JackClient).
+  std::unique_lock jackLock(JackLock());
   const unsigned losses = jackLosses.load(std::memory_order_acquire);
-  if (!jack) {
+  if (!JackServerRunning()) {
     failures.push_back("no JACK server runs");
   } else if (start("jack", failure)) {
     onJack_ = true;
@@ -242,6 +247,7 @@ bool FluidSynthOutput::openAudio(std::string& why) {
   } else {
     failures.push_back("JACK: " + failure);
   }
+  jackLock.unlock();
 
   if (!PulseServerListens()) {
     failures.push_back("no PulseAudio server runs");
@@ -266,16 +272,21 @@ bool FluidSynthOutput::openAudio(std::string& why) {
 }
 
 FluidSynthOutput::~FluidSynthOutput() {
-  auto& synths = OpenSynths();
-  synths.erase(std::find(synths.begin(), synths.end(), this));
-  // The driver goes first: once it is deleted, its audio thread no longer runs.
-  if (driver_) delete_fluid_audio_driver(driver_);
+  {
+    const std::lock_guard lock(JackLock());
+    auto& synths = OpenSynths();
+    if (const auto it = std::find(synths.begin(), synths.end(), this); it != synths.end())
+      synths.erase(it);
+    // The driver goes first: once it is deleted, its audio thread no longer runs.
+    if (driver_) delete_fluid_audio_driver(driver_);
+  }
   if (synth_) delete_fluid_synth(synth_);
   if (settings_) delete_fluid_settings(settings_);
   if (ring_) jack_ringbuffer_free(ring_);
 }
 
 void FluidSynthOutput::closeDeadDrivers() noexcept {
+  const std::lock_guard lock(JackLock());
   for (FluidSynthOutput* synth : OpenSynths()) {
     if (synth->driver_ && synth->jackLost()) {
       delete_fluid_audio_driver(synth->driver_);

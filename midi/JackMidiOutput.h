@@ -3,9 +3,9 @@
 //
 // Each open output is a client "Korvane" with one MIDI output port "midi_out",
 // connected to the chosen destination (or left for the user to connect, for our
-// virtual port). Messages pass from the user-interface thread to JACK's process
-// callback through a lock-free ring of fixed-size records; the callback writes every
-// queued message at frame 0 of its cycle, the earliest moment the server allows.
+// virtual port). Messages pass from the sending thread to JACK's process callback
+// through a lock-free ring of fixed-size records; the callback writes every queued
+// message at frame 0 of its cycle, the earliest moment the server allows.
 #pragma once
 
 #include <jack/jack.h>
@@ -18,21 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "midi/JackClient.h"
 #include "midi/MidiPort.h"
 
 namespace korvane::midi {
 
-// Full names ("client:port") of the MIDI inputs of the clients of the running JACK
-// server; empty when no server runs. Sets `present` when a server answered. Never
-// starts a server.
-std::vector<std::string> JackMidiDestinations(bool& present);
-
 class JackMidiOutput final : public MidiPort {
  public:
   // Opens a client connected to `destination`, or unconnected when it is empty.
-  // Returns null and sets `result`: MIDIERR_NODEVICE when no server runs or the
-  // destination is gone, MMSYSERR_NOTENABLED or MMSYSERR_NOMEM when the client could
-  // not be set up.
+  // Returns null and sets `result` to the cause (KVERR_JACK_NOSERVER, KVERR_NODESTINATION,
+  // another KVERR_JACK_ code, MMSYSERR_NOMEM).
   static std::unique_ptr<JackMidiOutput> open(const std::string& destination, MMResult& result);
   // Lets what was taken go out first (within a bound), then closes.
   ~JackMidiOutput() override;
@@ -43,29 +38,34 @@ class JackMidiOutput final : public MidiPort {
   // MIDIERR_NOTREADY when the ring is full, MIDIERR_NODEVICE once the server is gone.
   MMResult send(const MidiBytes& message) noexcept override;
 
-  // The full name of our port, as other JACK clients see it.
-  std::string portName() const;
+  // The server went away: the output can never send again.
+  bool dead() const { return client_->dead(); }
 
-  // Closes the clients of outputs whose server went away. libjack (JACK2) frees every
-  // client of a dead server itself when the next client is opened, so a client kept
-  // past that would dangle: each opening of a client calls this first.
-  static void closeDeadClients() noexcept;
+  // Connects our port to `destination` again, after its program came back; waits, within
+  // a bound, until the connection carries messages. MMSYSERR_NOERROR, KVERR_NODESTINATION,
+  // KVERR_JACK_CONNECT or MIDIERR_NODEVICE (server gone).
+  MMResult connect(const std::string& destination);
+
+  // Our port is connected to `destination` now.
+  bool connectedTo(const std::string& destination) const;
+
+  // The full name of our port, as other JACK clients see it; empty once the server is gone.
+  std::string portName() const;
 
  private:
   JackMidiOutput() = default;
-  static int process(jack_nframes_t frames, void* self) noexcept;
-  static void shutdown(void* self) noexcept;
+  // Not noexcept: see JackClient on the cancellation of a dead client's threads.
+  static int process(jack_nframes_t frames, void* self);
   void drain() const;
   // Waits until `ready` holds and then two more process cycles have run, so that what
   // the last cycle saw is complete; gives up when the server is gone or at `deadline`.
   void settle(const std::function<bool()>& ready,
               std::chrono::steady_clock::time_point deadline) const;
 
-  jack_client_t* client_ = nullptr;
+  std::unique_ptr<JackClient> client_;
   jack_port_t* port_ = nullptr;
   jack_ringbuffer_t* ring_ = nullptr;
-  std::atomic<bool> dead_{false};
-  bool active_ = false;                   // jack_activate succeeded
+  bool active_ = false;                   // the server runs our process callback
   std::atomic<std::uint32_t> cycles_{0};  // process cycles run so far
 };
 

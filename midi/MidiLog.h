@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the MIDI outputs did, for whoever asks: QT_LOGGING_RULES="korvane.midi=true".
-// Silent by default, and never used on the send path.
+// The opt-in log of the MIDI outputs, Qt's logging category "korvane.midi": silent unless
+// enabled, for instance with QT_LOGGING_RULES="korvane.*=true". Outputs opened and closed,
+// JACK's status bits, ports seen, reconnections; never the send path or an audio callback.
+// Qt itself stays behind this header.
 #pragma once
 
-#include <QLoggingCategory>
-
 namespace korvane::midi {
-Q_DECLARE_LOGGING_CATEGORY(midiLog)
-}
+
+// Whether the category is enabled: worth building a message for.
+bool MidiLogOn();
+// One line, printf-style, when the category is enabled.
+void MidiLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace korvane::midi

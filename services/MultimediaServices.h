@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace korvane {
 
@@ -28,6 +30,22 @@ constexpr MMResult MIDIERR_NODEVICE = 68;     // the device has gone away
 constexpr MMResult MIDIERR_NOSOUNDFONT = 72;  // its soundfont is missing or unreadable
 constexpr MMResult MIDIERR_NOAUDIO = 73;      // no audio output could be opened
 
+// Causes of a failed open beyond the classic codes, each with a text of its own, so that
+// a failure says why. Kept within the 16 bits the window shows.
+constexpr MMResult KVERR_JACK_NOSERVER = 0x200;  // no JACK server runs
+constexpr MMResult KVERR_JACK_SERVER = 0x201;    // the server could not be talked to
+constexpr MMResult KVERR_JACK_VERSION = 0x202;   // the server speaks another protocol version
+constexpr MMResult KVERR_JACK_SHM = 0x203;       // JACK's shared memory could not be opened
+constexpr MMResult KVERR_JACK_CLIENT = 0x204;    // the server refused the client
+constexpr MMResult KVERR_JACK_PORT = 0x205;      // the server refused our port
+constexpr MMResult KVERR_JACK_ACTIVATE = 0x206;  // the server refused to run the client
+constexpr MMResult KVERR_JACK_CONNECT = 0x207;   // the server refused the connection
+constexpr MMResult KVERR_NODESTINATION = 0x208;  // the destination port is not there
+constexpr MMResult KVERR_ALSA_NOSEQ = 0x210;     // no ALSA sequencer device to open
+constexpr MMResult KVERR_ALSA_DRIVER = 0x211;    // the sequencer refused an operation
+constexpr MMResult KVERR_ALSA_SYSTEM = 0x212;    // the sequencer device could not be opened
+constexpr MMResult KVERR_ALSA_OTHER = 0x214;     // any other failure of the ALSA output
+
 constexpr MMResult JOYERR_NOERROR = 0;
 constexpr MMResult JOYERR_PARMS = 165;      // bad joystick identifier or window
 constexpr MMResult JOYERR_NOCANDO = 166;    // capture not possible
@@ -42,6 +60,31 @@ constexpr std::size_t MAXPNAMELEN = 32;
 struct MidiOutCaps {
   // NUL-terminated when shorter than the field; may fill all 32 characters.
   char szPname[MAXPNAMELEN] = {};
+};
+
+// What an output device is, beyond its 32-character product name.
+enum class MidiOutKind : std::uint8_t {
+  Alsa,     // a port of the ALSA sequencer
+  Jack,     // a MIDI input of a JACK client
+  Virtual,  // our own port, for others to connect to
+  Synth,    // the synthesizer built into the program
+};
+
+struct MidiOutDevice {
+  MidiOutKind kind = MidiOutKind::Alsa;
+  std::string name;     // the full port name, which identifies the device across runs
+  std::string entry;    // the full text of its list entry: the name and its kind
+  bool present = true;  // the port is there now
+};
+
+// The MIDI systems that can be reached now, as midiOutGetSystems gives them.
+constexpr unsigned MIDI_SYSTEM_ALSA = 1;
+constexpr unsigned MIDI_SYSTEM_JACK = 2;
+
+// What became of an open output.
+enum class MidiOutState : std::uint8_t {
+  Connected,  // messages go to the destination
+  Lost,       // the server or the destination is gone: messages are dropped until it is back
 };
 
 // The three joystick messages and their parameters.
@@ -93,6 +136,8 @@ class JoyWindow {
   ~JoyWindow() = default;
 };
 
+constexpr unsigned kNoMidiDevice = ~0u;
+
 class MultimediaServices {
  public:
   virtual ~MultimediaServices() = default;
@@ -111,6 +156,25 @@ class MultimediaServices {
   // code has no text.
   virtual MMResult midiOutGetErrorText(MMResult code, char* text, std::size_t size) = 0;
 
+  // A list that follows the studio. Device identifiers stay those of the classic calls:
+  // a device keeps its identifier for the run, ports that appear get new ones, and a port
+  // that goes stays listed as not present. The defaults describe a list built once.
+  //
+  // Changes whenever a device comes or goes or an open output is lost or connected
+  // again; cheap enough to be asked often.
+  virtual std::uint32_t midiOutGetListVersion() { return 0; }
+  virtual MMResult midiOutGetDevice(unsigned deviceId, MidiOutDevice& device);
+  // The identifier of the device of that kind and name; a port not seen yet is added as
+  // not present, so that a remembered output can be opened before its port appears.
+  // kNoMidiDevice when the services cannot name such a device.
+  virtual unsigned midiOutFindDevice(MidiOutKind kind, std::string_view name);
+  // MIDI_SYSTEM_ALSA and MIDI_SYSTEM_JACK for the systems that can be reached now.
+  virtual unsigned midiOutGetSystems() { return MIDI_SYSTEM_ALSA | MIDI_SYSTEM_JACK; }
+  // An open output stays open when its server or destination goes: it is Lost, drops
+  // messages (midiOutShortMsg gives MIDIERR_NODEVICE) and connects again by name,
+  // keeping its handle, when they are back.
+  virtual MidiOutState midiOutGetState(MidiOutHandle) { return MidiOutState::Connected; }
+
   // Joystick capture. While held, the window receives MM_JOY1MOVE when the stick moved
   // farther than the threshold, and MM_JOY1BUTTONDOWN/UP when button 1 or 2 changed.
   virtual MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,
@@ -125,5 +189,27 @@ class MultimediaServices {
   virtual MMResult joyGetDevCaps(unsigned joyId, JoyCaps& caps) = 0;
   virtual MMResult joyGetPosEx(unsigned joyId, JoyInfoEx& info) = 0;
 };
+
+inline MMResult MultimediaServices::midiOutGetDevice(unsigned deviceId, MidiOutDevice& device) {
+  MidiOutCaps caps;
+  const MMResult result = midiOutGetDevCaps(deviceId, caps);
+  if (result != MMSYSERR_NOERROR) return result;
+  std::size_t length = 0;
+  while (length < MAXPNAMELEN && caps.szPname[length] != '\0') ++length;
+  device = MidiOutDevice{};
+  device.name.assign(caps.szPname, length);
+  device.entry = device.name;
+  return MMSYSERR_NOERROR;
+}
+
+inline unsigned MultimediaServices::midiOutFindDevice(MidiOutKind kind, std::string_view name) {
+  MidiOutDevice device;
+  for (unsigned id = 0, count = midiOutGetNumDevs(); id < count; ++id) {
+    if (midiOutGetDevice(id, device) == MMSYSERR_NOERROR && device.kind == kind &&
+        device.name == name)
+      return id;
+  }
+  return kNoMidiDevice;
+}
 
 }  // namespace korvane

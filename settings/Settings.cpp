@@ -267,4 +267,58 @@ SaveResult SaveSettings(PrivateProfile& file, const Records& records,
   return {};
 }
 
+namespace {
+
+constexpr std::string_view kOutputSection = "Output";
+// Room for the longest JACK port name (client and port name fields) and then some.
+constexpr std::size_t kOutputNameBuffer = 1024;
+
+constexpr struct {
+  MidiOutKind kind;
+  std::string_view text;
+} kKindTexts[] = {{MidiOutKind::Jack, "JACK"},
+                  {MidiOutKind::Alsa, "ALSA"},
+                  {MidiOutKind::Virtual, "Virtual"},
+                  {MidiOutKind::Synth, "Synth"}};
+
+}  // namespace
+
+std::string_view OutputKindText(MidiOutKind kind) {
+  for (const auto& k : kKindTexts)
+    if (k.kind == kind) return k.text;
+  return {};
+}
+
+std::optional<MidiOutKind> OutputKindFromText(std::string_view text) {
+  for (const auto& k : kKindTexts)
+    if (k.text == text) return k.kind;
+  return std::nullopt;
+}
+
+std::optional<OutputChoice> LoadOutputChoice(const ProfileSnapshot& file) {
+  // A marker no value can hold tells a missing key from an empty one.
+  constexpr std::string_view kMissing = "\n";
+  const std::string kind = file.getString(kOutputSection, "Kind", kMissing, kOutputNameBuffer);
+  if (kind == kMissing) return std::nullopt;
+  OutputChoice choice;
+  choice.kind = OutputKindFromText(kind);
+  if (choice.kind) choice.name = file.getString(kOutputSection, "Name", "", kOutputNameBuffer);
+  if (choice.name.empty()) choice.kind.reset();
+  return choice;
+}
+
+SaveResult SaveOutputChoice(PrivateProfile& file, const OutputChoice& choice) {
+  const std::string_view kind = choice.kind ? OutputKindText(*choice.kind) : std::string_view();
+  const std::string_view name = choice.kind ? std::string_view(choice.name) : std::string_view();
+  const std::string section(kOutputSection);
+  const IniDocument::Write writes[] = {{section, "Kind", std::string(kind)},
+                                       {section, "Name", std::string(name)}};
+  std::string reason;
+  if (!file.writeStrings(writes, &reason)) {
+    return {false,
+            "The chosen output could not be saved to " + file.path().string() + ": " + reason};
+  }
+  return {};
+}
+
 }  // namespace korvane

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/ControllerTemplate.h"
 #include "engine/DefinitionReader.h"
+#include "services/MultimediaServices.h"
 #include "settings/PrivateProfile.h"
 
 namespace korvane {
@@ -118,5 +120,26 @@ struct SaveResult {
 // file: all of them or none.
 SaveResult SaveSettings(PrivateProfile& file, const Records& records,
                         const SavedControls& controls);
+
+// The output chosen last, in its own section, by kind and full port name (never by its
+// place in the list, which changes):
+//   [Output]
+//   Kind=JACK        (or ALSA, Virtual, Synth; empty when the user chose "None")
+//   Name=<full port name>
+struct OutputChoice {
+  std::optional<MidiOutKind> kind;  // none: the user chose "None"
+  std::string name;
+};
+
+// The kind as the file spells it, and back; nullopt for a text that names no kind.
+std::string_view OutputKindText(MidiOutKind kind);
+std::optional<MidiOutKind> OutputKindFromText(std::string_view text);
+
+// The remembered output; nullopt when the file remembers none (no Kind key), so that a file
+// without the section behaves as before. A Kind the program does not know reads as "None".
+std::optional<OutputChoice> LoadOutputChoice(const ProfileSnapshot& file);
+
+// Writes the two keys. The window calls it only when the user chose an output in the run.
+SaveResult SaveOutputChoice(PrivateProfile& file, const OutputChoice& choice);
 
 }  // namespace korvane

@@ -16,7 +16,9 @@
 #include "midi/DeviceNames.h"
 #include "midi/FluidSynthOutput.h"
 #include "midi/JackMidiOutput.h"
+#include "midi/OutputErrors.h"
 #include "settings/PrivateProfile.h"
+#include "system/OutputKeeper.h"
 
 namespace korvane {
 
@@ -27,39 +29,6 @@ using namespace joystick;
 
 // How long a reset waits for room in a full output buffer before it gives up.
 constexpr std::chrono::milliseconds kResetBound{100};
-
-enum class Api { Alsa, Jack, Virtual, Synth };
-
-struct Device {
-  Api api;
-  std::string address;  // the RtMidi name or the JACK port name; empty for our own outputs
-  std::string entry;    // the text of the list
-};
-
-// Our virtual port: the same messages on each system that has it open. JACK, which can
-// refuse, is asked first, so that a refused message has gone nowhere yet; a system that
-// reports a failure is dropped, and the port lives as long as one system remains.
-class FanOutPort final : public MidiPort {
- public:
-  std::vector<std::unique_ptr<MidiPort>> ports;
-
-  MMResult send(const MidiBytes& message) noexcept override {
-    MMResult last = MIDIERR_NODEVICE;
-    bool taken = false;
-    for (auto it = ports.begin(); it != ports.end();) {
-      last = (*it)->send(message);
-      if (last == MIDIERR_NOTREADY && !taken) return last;
-      if (last == MMSYSERR_NOERROR) taken = true;
-      it = (last == MMSYSERR_NOERROR || last == MIDIERR_NOTREADY) ? it + 1 : ports.erase(it);
-    }
-    return taken ? MMSYSERR_NOERROR : last;
-  }
-};
-
-struct OpenOutput {
-  std::unique_ptr<MidiPort> port;
-  RunningStatus running;
-};
 
 const char* ErrorText(MMResult code) {
   switch (code) {
@@ -86,7 +55,36 @@ const char* ErrorText(MMResult code) {
       return "The MIDI output is busy: its buffer is full. Try again.";
     case MIDIERR_NODEVICE:
       return "The MIDI device has gone away: the JACK server stopped, or the destination port is "
-             "no longer there.";
+             "no longer there. Korvane connects again when it is back.";
+    case KVERR_JACK_NOSERVER:
+      return "No JACK server is running. Start one (for instance with QjackCtl), or on a "
+             "PipeWire desktop start Korvane with pw-jack.";
+    case KVERR_JACK_SERVER:
+      return "The JACK server did not answer: it may be starting, stopping or stuck.";
+    case KVERR_JACK_VERSION:
+      return "The JACK server speaks another protocol version than Korvane's JACK library: "
+             "install matching JACK packages.";
+    case KVERR_JACK_SHM:
+      return "JACK's shared memory could not be opened: is the server run by another user?";
+    case KVERR_JACK_CLIENT:
+      return "The JACK server refused Korvane as a client.";
+    case KVERR_JACK_PORT:
+      return "The JACK server refused to create Korvane's output port.";
+    case KVERR_JACK_ACTIVATE:
+      return "The JACK server refused to run Korvane's client.";
+    case KVERR_JACK_CONNECT:
+      return "The JACK server refused to connect Korvane to the destination port.";
+    case KVERR_NODESTINATION:
+      return "The destination port is not there: its program was closed, or renamed the port.";
+    case KVERR_ALSA_NOSEQ:
+      return "There is no ALSA sequencer: /dev/snd/seq is missing or not accessible (load the "
+             "snd-seq module, or join the audio group).";
+    case KVERR_ALSA_DRIVER:
+      return "The ALSA sequencer refused the operation.";
+    case KVERR_ALSA_SYSTEM:
+      return "The ALSA sequencer device could not be opened.";
+    case KVERR_ALSA_OTHER:
+      return "The ALSA output failed.";
     default:
       return nullptr;
   }
@@ -111,7 +109,7 @@ class SystemServices final : public MultimediaServices {
 
   unsigned midiOutGetNumDevs() override {
     try {
-      return static_cast<unsigned>(devices().size());
+      return static_cast<unsigned>(keeper_.devices().size());
     } catch (...) {
       return 0;
     }
@@ -119,25 +117,56 @@ class SystemServices final : public MultimediaServices {
 
   MMResult midiOutGetDevCaps(unsigned deviceId, MidiOutCaps& caps) override {
     try {
-      const auto& list = devices();
-      if (deviceId >= list.size()) return MMSYSERR_BADDEVICEID;
-      FillCaps(list[deviceId].entry, caps);
+      OutputKeeper::Device d;
+      if (!keeper_.device(deviceId, d)) return MMSYSERR_BADDEVICEID;
+      FillCaps(d.kind == MidiOutKind::Virtual || d.kind == MidiOutKind::Synth
+                   ? EntryOf(d)
+                   : EntryName(d.name, Suffix(d.kind)),
+               caps);
       return MMSYSERR_NOERROR;
     } catch (...) {
       return MMSYSERR_NOMEM;
     }
   }
 
+  MMResult midiOutGetDevice(unsigned deviceId, MidiOutDevice& device) override {
+    try {
+      OutputKeeper::Device d;
+      if (!keeper_.device(deviceId, d)) return MMSYSERR_BADDEVICEID;
+      device.kind = d.kind;
+      device.name = d.name;
+      device.entry = EntryOf(d);
+      device.present = d.present;
+      return MMSYSERR_NOERROR;
+    } catch (...) {
+      return MMSYSERR_NOMEM;
+    }
+  }
+
+  unsigned midiOutFindDevice(MidiOutKind kind, std::string_view name) override {
+    try {
+      return keeper_.find(kind, name);
+    } catch (...) {
+      return kNoMidiDevice;
+    }
+  }
+
+  std::uint32_t midiOutGetListVersion() override { return keeper_.version(); }
+  unsigned midiOutGetSystems() override { return keeper_.systems(); }
+
+  MidiOutState midiOutGetState(MidiOutHandle handle) override {
+    const auto it = outputs_.find(handle);
+    return it == outputs_.end() ? MidiOutState::Lost : it->second->state();
+  }
+
   MMResult midiOutOpen(MidiOutHandle* handle, unsigned deviceId) override {
     try {
       if (!handle) return MMSYSERR_INVALPARAM;
-      const auto& list = devices();
-      if (deviceId >= list.size()) return MMSYSERR_BADDEVICEID;
       MMResult result = MMSYSERR_ERROR;
-      std::unique_ptr<MidiPort> port = openPort(list[deviceId], result);
-      if (!port) return result;
+      auto output = keeper_.open(deviceId, result);
+      if (!output) return result;
       const MidiOutHandle opened = nextHandle_++;
-      outputs_[opened].port = std::move(port);
+      outputs_[opened] = std::move(output);
       *handle = opened;
       return MMSYSERR_NOERROR;
     } catch (const std::bad_alloc&) {
@@ -151,13 +180,18 @@ class SystemServices final : public MultimediaServices {
     // Nothing here allocates or throws: a lookup, a cut and a ring write.
     const auto it = outputs_.find(handle);
     if (it == outputs_.end()) return MMSYSERR_INVALHANDLE;
-    return send(it->second, message);
+    return it->second->send(message);
   }
 
   MMResult midiOutReset(MidiOutHandle handle) override {
     const auto it = outputs_.find(handle);
     if (it == outputs_.end()) return MMSYSERR_INVALHANDLE;
-    OpenOutput& out = it->second;
+    KeptOutput& out = *it->second;
+    // A lost output has nothing sounding through it: there is nothing to silence.
+    if (out.lost()) {
+      out.restart();
+      return MMSYSERR_NOERROR;
+    }
     // All Notes Off and Sustain off on every channel; each message waits, within the
     // bound, for room that the next audio cycles make.
     const auto deadline = std::chrono::steady_clock::now() + kResetBound;
@@ -165,25 +199,28 @@ class SystemServices final : public MultimediaServices {
       for (const std::uint32_t controller : {123u, 64u}) {
         const std::uint32_t word = (0xB0 | channel) | controller << 8;
         MMResult result;
-        while ((result = send(out, word)) == MIDIERR_NOTREADY &&
+        while ((result = out.send(word)) == MIDIERR_NOTREADY &&
                std::chrono::steady_clock::now() < deadline)
           std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (result == MIDIERR_NODEVICE && out.lost()) break;  // lost meanwhile
         if (result != MMSYSERR_NOERROR) return result;
       }
     }
     MMResult result;
-    while ((result = out.port->silence()) == MIDIERR_NOTREADY &&
+    while ((result = out.silence()) == MIDIERR_NOTREADY &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-    if (result != MMSYSERR_NOERROR) return result;
-    out.running.clear();  // the output starts afresh: a data byte needs a status again
+    if (result != MMSYSERR_NOERROR && !out.lost()) return result;
+    out.restart();  // the output starts afresh: a data byte needs a status again
     return MMSYSERR_NOERROR;
   }
 
   MMResult midiOutClose(MidiOutHandle handle) override {
     const auto it = outputs_.find(handle);
     if (it == outputs_.end()) return MMSYSERR_INVALHANDLE;
-    outputs_.erase(it);  // the port's own destructor closes it in a safe order
+    const std::shared_ptr<KeptOutput> output = std::move(it->second);
+    outputs_.erase(it);
+    keeper_.close(output);  // the ports' own destructors close them in a safe order
     return MMSYSERR_NOERROR;
   }
 
@@ -192,7 +229,14 @@ class SystemServices final : public MultimediaServices {
       const bool synth = code == MIDIERR_NOSOUNDFONT || code == MIDIERR_NOAUDIO;
       const char* known = ErrorText(code);
       if ((!synth && !known) || !text || size == 0) return MMSYSERR_INVALPARAM;
-      std::snprintf(text, size, "%s", synth ? SynthErrorText(code, synthWhy_).c_str() : known);
+      const std::string detail = synth ? std::string() : ErrorDetail(code);
+      if (synth) {
+        std::snprintf(text, size, "%s", SynthErrorText(code, synthWhy_).c_str());
+      } else if (detail.empty()) {
+        std::snprintf(text, size, "%s", known);
+      } else {
+        std::snprintf(text, size, "%s (%s)", known, detail.c_str());
+      }
       return MMSYSERR_NOERROR;
     } catch (...) {
       return MMSYSERR_NOMEM;
@@ -223,51 +267,19 @@ class SystemServices final : public MultimediaServices {
   }
 
  private:
-  static MMResult send(OpenOutput& out, std::uint32_t word) noexcept {
-    MidiBytes bytes;
-    if (const MMResult cut = out.running.cut(word, bytes); cut != MMSYSERR_NOERROR) return cut;
-    const MMResult result = out.port->send(bytes);
-    if (result == MMSYSERR_NOERROR) out.running.sent(bytes);
-    return result;
+  static std::string_view Suffix(MidiOutKind kind) {
+    return kind == MidiOutKind::Alsa ? kAlsaSuffix : kJackSuffix;
   }
-
-  const std::vector<Device>& devices() {
-    if (listed_) return devices_;
-    listed_ = true;
-    std::vector<Device> list;
-    bool alsa = false;
-    for (const std::string& name : AlsaMidiDestinations(alsa))
-      list.push_back({Api::Alsa, name, EntryName(WithoutAlsaNumbers(name), kAlsaSuffix)});
-    bool jack = false;
-    for (const std::string& name : JackMidiDestinations(jack))
-      list.push_back({Api::Jack, name, EntryName(name, kJackSuffix)});
-    if (alsa || jack) list.push_back({Api::Virtual, {}, std::string(kVirtualEntry)});
-    list.push_back({Api::Synth, {}, std::string(kSynthEntry)});  // needs no MIDI system
-    devices_ = std::move(list);
-    return devices_;
-  }
-
-  std::unique_ptr<MidiPort> openPort(const Device& device, MMResult& result) {
-    switch (device.api) {
-      case Api::Alsa:
-        return AlsaMidiOutput::open(device.address, result);
-      case Api::Jack:
-        return JackMidiOutput::open(device.address, result);
-      case Api::Synth:
-        return FluidSynthOutput::open(soundFont(), FluidSynthOutput::Audio::Desktop, result,
-                                      synthWhy_);
-      case Api::Virtual:
-        break;
+  // The list's full text of a device.
+  static std::string EntryOf(const OutputKeeper::Device& d) {
+    switch (d.kind) {
+      case MidiOutKind::Virtual:
+        return std::string(kVirtualEntry);
+      case MidiOutKind::Synth:
+        return d.name;
+      default:
+        return d.name + std::string(Suffix(d.kind));
     }
-    auto fan = std::make_unique<FanOutPort>();
-    if (auto jack = JackMidiOutput::open({}, result)) fan->ports.push_back(std::move(jack));
-    if (auto alsa = AlsaMidiOutput::open({}, result)) fan->ports.push_back(std::move(alsa));
-    if (fan->ports.empty()) {
-      result = MIDIERR_NODEVICE;
-      return nullptr;
-    }
-    result = MMSYSERR_NOERROR;
-    return fan;
   }
 
   // [Synth] SoundFont= in the settings file, read at each open; relative to the file's
@@ -282,9 +294,10 @@ class SystemServices final : public MultimediaServices {
 
   std::filesystem::path settingsFile_;
   std::string synthWhy_;  // what the built-in synth's last failed open found
-  bool listed_ = false;
-  std::vector<Device> devices_;
-  std::map<MidiOutHandle, OpenOutput> outputs_;
+  OutputKeeper keeper_{[this](MMResult& result) -> std::unique_ptr<MidiPort> {
+    return FluidSynthOutput::open(soundFont(), FluidSynthOutput::Audio::Desktop, result, synthWhy_);
+  }};
+  std::map<MidiOutHandle, std::shared_ptr<KeptOutput>> outputs_;
   MidiOutHandle nextHandle_ = 1;  // never reused, so a stale handle is never someone else's
   JoystickCapture capture_;       // before the list, which reads through its thread
   JoystickList joysticks_{capture_};

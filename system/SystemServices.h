@@ -3,12 +3,14 @@
 // (alsa-lib) and on JACK (libjack), our own virtual port "Korvane:midi_out", the built-in
 // synth (FluidSynth), and the capture of joystick 1 through SDL2.
 //
-// The device list, built once at its first use: the ALSA sequencer's writable ports,
-// then the MIDI inputs of the running JACK server's clients, then our virtual port
-// (present when the sequencer or a JACK server was there; opened, it exists on each of
-// them that is reachable), then the built-in synth, always. Entries read
-// "client:port (ALSA)", "client:port (JACK)", "Korvane:midi_out (virtual port)" and
-// "Korvane synth (built-in)". A missing sequencer or server adds no entries.
+// The device list, read at its first use: the ALSA sequencer's writable ports, then the
+// MIDI inputs of the running JACK server's clients, then our virtual port (present when
+// the sequencer or a JACK server is there; opened, it exists on each of them that is
+// reachable), then the built-in synth, always. From then on a thread of the services
+// follows the systems: ports that appear are added, ports that go are marked not present,
+// and open outputs whose server or destination went are opened again by name when they
+// are back (OutputKeeper). Entries read "client:port (ALSA)", "client:port (JACK)",
+// "Korvane:midi_out (virtual port)" and "Korvane synth (built-in)".
 //
 // Every call is made on the user-interface thread; the joystick messages reach the
 // window through that thread's Qt event loop. No call throws.

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/JoyCntrl.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QStandardItemModel>
+#include <QToolTip>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
@@ -26,6 +31,19 @@ namespace {
 // the error code shown.
 MMResult ErrorCode(MMResult result) {
   return result & 0xFFFF;
+}
+
+// How often the window looks whether the outputs changed: a cheap question to the services.
+constexpr int kFollowMs = 250;
+
+// The device an entry of the output list stands for; none for "None" and the notes.
+constexpr int kDeviceRole = Qt::UserRole;
+
+// Shown on the entry of the open output while its server or port is away.
+const QString kNotConnected = QStringLiteral(" - not connected");
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -141,6 +159,11 @@ void TJoyCntrl::Init() {
   SetupOutputs();
   OutPuts->setCurrentIndex(0);  // from code: no handler, nothing opened
   MidiOut = 0;
+  OpenRememberedOutput();
+  listVersion_ = services_.midiOutGetListVersion();
+  outputsTimer_ = new QTimer(this);
+  connect(outputsTimer_, &QTimer::timeout, this, &TJoyCntrl::FollowOutputs);
+  outputsTimer_->start(kFollowMs);
 }
 
 void TJoyCntrl::initControllers() {
@@ -167,6 +190,7 @@ void TJoyCntrl::initControllers() {
   // set to show it without running them again.
   const LoadedSettings shown = LoadSettings(profile, counts, records_);
   gamepadRead_ = ReadGamepadSettings(profile, counts);
+  rememberedOutput_ = LoadOutputChoice(profile);
   ApplyGamepadSettings(gamepadRead_, records_);
   joystick_ = gamepadRead_.joystick;
   const QSignalBlocker blockers[] = {QSignalBlocker(Resolution), QSignalBlocker(Period),
@@ -271,10 +295,18 @@ void TJoyCntrl::captureRequest() {
 void TJoyCntrl::cmStart() {
   if (OutPuts->currentIndex() == 0) {
     Start->setChecked(false);
+    ShowStartReason(QStringLiteral("Choose a MIDI output first."));
     return;
   }
   if (!Capturing) {
     captureRequest();
+    if (!Capturing) {
+      ShowStartReason(services_.joyGetNumDevs() == 0
+                          ? QStringLiteral("No joystick is connected: plug one in, then press "
+                                           "Start again.")
+                          : QStringLiteral("The joystick could not be captured: try another "
+                                           "Period, or press Start again."));
+    }
   } else {
     Capturing = false;
     services_.joyReleaseCapture(JOYSTICKID1);
@@ -334,22 +366,109 @@ void TJoyCntrl::PanicClick() {
 // ---- MIDI output port ----
 
 void TJoyCntrl::SetupOutputs() {
+  ListOutputs(chosenDevice());
+}
+
+void TJoyCntrl::ListOutputs(unsigned current) {
+  // Everything after "None" is rebuilt: the devices there now, and the chosen one even
+  // while its port is away, in the order of the systems; then why a system is missing.
+  const QSignalBlocker blocker(OutPuts);
+  while (OutPuts->count() > 1) OutPuts->removeItem(OutPuts->count() - 1);
+  struct Entry {
+    unsigned id;
+    MidiOutDevice device;
+  };
+  std::vector<Entry> entries;
   const unsigned count = services_.midiOutGetNumDevs();
   for (unsigned id = 0; id < count; ++id) {
-    MidiOutCaps caps;
-    if (services_.midiOutGetDevCaps(id, caps) != MMSYSERR_NOERROR) {
-      OutPuts->addItem(
-          QStringLiteral("MIDI output %1").arg(id + 1));  // keeps its place all the same
-      continue;
+    MidiOutDevice device;
+    if (services_.midiOutGetDevice(id, device) != MMSYSERR_NOERROR) {
+      device = {};
+      device.entry = QStringLiteral("MIDI output %1").arg(id + 1).toStdString();
     }
-    const auto length = static_cast<qsizetype>(strnlen(caps.szPname, MAXPNAMELEN));
-    OutPuts->addItem(QString::fromUtf8(caps.szPname, length));
+    if (device.present || id == current) entries.push_back({id, std::move(device)});
   }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.device.kind < b.device.kind; });
+  for (const Entry& e : entries) {
+    QString text = FromUtf8(e.device.entry);
+    if (!e.device.present || (e.id == current && MidiOut != 0 &&
+                              services_.midiOutGetState(MidiOut) == MidiOutState::Lost))
+      text += kNotConnected;
+    OutPuts->addItem(text, static_cast<int>(e.id));
+    OutPuts->setItemData(OutPuts->count() - 1, text, Qt::ToolTipRole);
+    if (e.id == current) OutPuts->setCurrentIndex(OutPuts->count() - 1);
+  }
+  const unsigned systems = services_.midiOutGetSystems();
+  auto note = [this](const QString& text, const QString& help) {
+    OutPuts->addItem(text);
+    const int index = OutPuts->count() - 1;
+    OutPuts->setItemData(index, help, Qt::ToolTipRole);
+    if (auto* model = qobject_cast<QStandardItemModel*>(OutPuts->model()))
+      model->item(index)->setEnabled(false);
+  };
+  if (!(systems & MIDI_SYSTEM_JACK)) {
+    note(QStringLiteral("No JACK server running"),
+         QStringLiteral("Start a JACK server (or, on a PipeWire desktop, start Korvane with "
+                        "pw-jack): its ports appear here by themselves."));
+  }
+  if (systems == 0) {
+    note(QStringLiteral("No ALSA sequencer"),
+         QStringLiteral("/dev/snd/seq is missing or not accessible: load the snd-seq module, "
+                        "or join the audio group."));
+  }
+  if (current == kNoMidiDevice) OutPuts->setCurrentIndex(0);
+  ShowChosenOutput();
+}
+
+unsigned TJoyCntrl::chosenDevice() const {
+  const QVariant id = OutPuts->currentData(kDeviceRole);
+  return id.isValid() ? static_cast<unsigned>(id.toInt()) : kNoMidiDevice;
+}
+
+void TJoyCntrl::FollowOutputs() {
+  const std::uint32_t version = services_.midiOutGetListVersion();
+  const MidiOutState state =
+      MidiOut != 0 ? services_.midiOutGetState(MidiOut) : MidiOutState::Connected;
+  if (version == listVersion_ && state == shownState_) return;
+  // The open list is left alone while the user reads it; it catches up once closed.
+  if (OutPuts->view()->isVisible()) return;
+  listVersion_ = version;
+  shownState_ = state;
+  SetupOutputs();
+}
+
+void TJoyCntrl::OpenRememberedOutput() {
+  const std::optional<OutputChoice> remembered = std::exchange(rememberedOutput_, std::nullopt);
+  if (!remembered || !remembered->kind) return;
+  const unsigned id = services_.midiOutFindDevice(*remembered->kind, remembered->name);
+  if (id == kNoMidiDevice) return;
+  MidiOutHandle opened = 0;
+  if (const MMResult code = ErrorCode(services_.midiOutOpen(&opened, id))) {
+    ShowMidiError(code, "MidiOutPut error: ");
+    return;
+  }
+  MidiOut = opened;
+  shownState_ = services_.midiOutGetState(MidiOut);
+  ListOutputs(id);  // listed even when its port is not there yet, as not connected
+}
+
+void TJoyCntrl::ShowChosenOutput() {
+  // The list is narrow: its hint also gives the chosen entry whole.
+  if (outputsHint_.isNull()) outputsHint_ = OutPuts->toolTip();
+  OutPuts->setToolTip(OutPuts->currentIndex() > 0
+                          ? outputsHint_ + QStringLiteral(": ") + OutPuts->currentText()
+                          : outputsHint_);
+}
+
+void TJoyCntrl::ShowStartReason(const QString& reason) {
+  QToolTip::showText(Start->mapToGlobal(QPoint(0, Start->height())), reason, Start);
 }
 
 void TJoyCntrl::OutPutsChange() {
   if (MidiOut != 0) CloseOutput();
   const int index = OutPuts->currentIndex();
+  chosenOutput_ = OutputChoice{};  // "None" until an output opens
   if (index == 0) {
     Capturing = false;
     Start->setChecked(false);
@@ -357,14 +476,22 @@ void TJoyCntrl::OutPutsChange() {
     return;
   }
   if (index < 0) return;
+  const unsigned id = chosenDevice();
   MidiOutHandle opened = 0;
-  const MMResult result = services_.midiOutOpen(&opened, static_cast<unsigned>(index - 1));
+  const MMResult result =
+      id == kNoMidiDevice ? MMSYSERR_BADDEVICEID : services_.midiOutOpen(&opened, id);
   if (const MMResult code = ErrorCode(result)) {
     ShowMidiError(code, "MidiOutPut error: ");
     OutPuts->setCurrentIndex(0);  // from code: no handler runs
+    ShowChosenOutput();
     return;
   }
   MidiOut = opened;
+  shownState_ = services_.midiOutGetState(MidiOut);
+  ShowChosenOutput();
+  MidiOutDevice device;
+  if (services_.midiOutGetDevice(id, device) == MMSYSERR_NOERROR)
+    chosenOutput_ = OutputChoice{device.kind, device.name};
 }
 
 void TJoyCntrl::CloseOutput() {
@@ -473,8 +600,8 @@ void TJoyCntrl::SaveSettings() {
       {xPause->isChecked(), yPause->isChecked(), XControllers->currentIndex(),
        YControllers->currentIndex(), b1Controllers->currentIndex(), b2Controllers->currentIndex()});
   std::string message = result.message;
-  // The gamepad's own keys only where the user changed them, so that an untouched file
-  // keeps its bytes.
+  // The gamepad's own keys and the output only where the user changed them, so that an
+  // untouched file keeps its bytes.
   if (result.saved) {
     for (const SettingText& change :
          GamepadChanges(gamepadRead_, CurrentGamepadSettings(records_, joystick_))) {
@@ -484,6 +611,10 @@ void TJoyCntrl::SaveSettings() {
         break;
       }
     }
+  }
+  if (message.empty() && chosenOutput_) {
+    const SaveResult output = SaveOutputChoice(profile, *chosenOutput_);
+    if (!output.saved) message = output.message;
   }
   if (!message.empty()) {
     QMessageBox::critical(this, QStringLiteral("Settings not saved"),

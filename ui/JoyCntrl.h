@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
+#include <optional>
 
 #include "engine/ControllerTemplate.h"
 #include "engine/DefinitionList.h"
@@ -22,6 +23,7 @@
 #include "services/JoystickChoice.h"
 #include "services/MultimediaServices.h"
 #include "settings/GamepadSettings.h"
+#include "settings/Settings.h"
 #include "ui/Controls.h"
 #include "ui/JoyCntrlControls.h"
 
@@ -103,6 +105,20 @@ class TJoyCntrl : public QWidget,
   void watchSettings();
   QStringList definitionUsers(DefinitionKind kind, int index);
   void SaveSettings();
+  // The remembered output, opened at start: at once when its port is there, otherwise as
+  // soon as it appears (the services keep it).
+  void OpenRememberedOutput();
+  // Follows the services: the list rebuilt when devices came or went, the open output's
+  // state shown on its entry.
+  void FollowOutputs();
+  // Lists the devices after "None", choosing the entry of `current` (kNoMidiDevice: "None").
+  void ListOutputs(unsigned current);
+  // The device the list's current entry stands for, or kNoMidiDevice.
+  unsigned chosenDevice() const;
+  // The chosen entry, whole, in the list's hint.
+  void ShowChosenOutput();
+  // Says why Start could not start, without a box: a tooltip at the button.
+  void ShowStartReason(const QString& reason);
   void ShowMidiError(MMResult code, const char* caption);
   void captureRequest();
   // Tags of the controls of one input: the hundreds digit names the input (1 and 2 the
@@ -145,6 +161,14 @@ class TJoyCntrl : public QWidget,
   QDialog* AboutBox = nullptr;  // shown modally by the About button
   bool initialised_ = false;
   bool closed_ = false;
+  // The output the user chose in this run; saved at close only when there is one, so that
+  // a file whose user never touched the list stays as it was.
+  std::optional<OutputChoice> chosenOutput_;
+  std::optional<OutputChoice> rememberedOutput_;  // as the start read it, until opened
+  QTimer* outputsTimer_ = nullptr;
+  QString outputsHint_;  // the list's own hint, from the layout
+  std::uint32_t listVersion_ = 0;
+  MidiOutState shownState_ = MidiOutState::Connected;
   bool settingsUnreadable_ = false;  // at start: the close leaves the file alone
   JoystickChoice joystick_;          // the joystick that plays
   GamepadSettings gamepadRead_;      // the gamepad's keys as read, to save only what changed

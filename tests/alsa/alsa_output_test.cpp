@@ -342,9 +342,25 @@ TEST_F(AlsaOutputTest, OurVirtualPortCarriesToAProgramThatConnectsToIt) {
   EXPECT_TRUE(seq.writersOf("Listener:in").empty());
 }
 
+// Opening an entry whose port has gone: refused with the cause while the list still
+// shows the port; once the list has seen it go, the output is kept, marked lost, and
+// waits for the port to come back.
+void ExpectGoneOrWaiting(MultimediaServices& services, unsigned id) {
+  MidiOutHandle out = 0;
+  const MMResult result = services.midiOutOpen(&out, id);
+  if (result != MMSYSERR_NOERROR) {
+    EXPECT_EQ(result, KVERR_NODESTINATION);
+    EXPECT_EQ(out, 0u);
+    return;
+  }
+  EXPECT_EQ(services.midiOutGetState(out), MidiOutState::Lost);
+  EXPECT_EQ(services.midiOutShortMsg(out, 0x7F3C90), MIDIERR_NODEVICE);
+  EXPECT_EQ(services.midiOutClose(out), MMSYSERR_NOERROR);
+}
+
 // A synthesizer that crashes while Korvane plays: the output says the device is gone, with
-// a text that says so, at once and without a hang; the reset fails the same way, the close
-// succeeds, and the entry no longer opens.
+// a text that says so, at once and without a hang; the output is shown lost, its reset
+// has nothing to silence, the close succeeds, and the entry no longer connects.
 TEST_F(AlsaOutputTest, ADestinationThatEndsGivesTheGoneErrorNeverACrashOrHang) {
   const MidiOutHandle out = open(synth);
   ASSERT_EQ(services->midiOutShortMsg(out, 0x7F3C90), MMSYSERR_NOERROR);
@@ -365,13 +381,36 @@ TEST_F(AlsaOutputTest, ADestinationThatEndsGivesTheGoneErrorNeverACrashOrHang) {
   ASSERT_EQ(services->midiOutGetErrorText(result, text, sizeof text), MMSYSERR_NOERROR);
   EXPECT_NE(std::string(text).find("no longer there"), std::string::npos) << text;
 
+  EXPECT_EQ(services->midiOutGetState(out), MidiOutState::Lost);
   const auto closing = Clock::now();
-  EXPECT_EQ(services->midiOutReset(out), MIDIERR_NODEVICE);
+  EXPECT_EQ(services->midiOutReset(out), MMSYSERR_NOERROR);
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
   EXPECT_LT(Clock::now() - closing, 1s);
-  MidiOutHandle again = 0;
-  EXPECT_EQ(services->midiOutOpen(&again, synth), MIDIERR_NODEVICE);
-  EXPECT_EQ(again, 0u);
+  ExpectGoneOrWaiting(*services, synth);
+}
+
+// A synthesizer that crashes and is started again (under another client number): the same
+// output finds its port by name and plays on, without the user, within 3 s.
+TEST_F(AlsaOutputTest, ASynthThatStartsAgainIsPlayedAgainWithoutTheUser) {
+  const MidiOutHandle out = open(synth);
+  ASSERT_EQ(services->midiOutShortMsg(out, 0x7F3C90), MMSYSERR_NOERROR);
+  ASSERT_TRUE(synthPeer->waitFor(1));
+  synthPeer->kill();
+  synthPeer = std::make_unique<test::AlsaPeer>("TestSynth", "midi_in");
+  ASSERT_TRUE(synthPeer->ok());
+
+  const auto start = Clock::now();
+  bool delivered = false;
+  while (!delivered && Clock::now() - start < 3s) {
+    if (services->midiOutShortMsg(out, 0x7F3E90) == MMSYSERR_NOERROR)
+      delivered = synthPeer->waitFor(1, 200ms);
+    else
+      std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(delivered) << "nothing arrived at the new synth within 3 s";
+  EXPECT_EQ(services->midiOutGetState(out), MidiOutState::Connected);
+  EXPECT_EQ(seq.writersOf("TestSynth:midi_in"), std::vector<std::string>{"Korvane:midi_out"});
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
 }
 
 // A synthesizer that stops reading: the sequencer's queue for it fills up. The output then
@@ -430,9 +469,7 @@ TEST_F(AlsaOutputTest, AFullQueueRefusesWithoutBlockingAndLosesNothing) {
 
 TEST_F(AlsaOutputTest, ADestinationThatVanishedBeforeTheOpenFailsToOpen) {
   synthPeer.reset();
-  MidiOutHandle out = 0;
-  EXPECT_EQ(services->midiOutOpen(&out, synth), MIDIERR_NODEVICE);
-  EXPECT_EQ(out, 0u);
+  ExpectGoneOrWaiting(*services, synth);
 }
 
 }  // namespace

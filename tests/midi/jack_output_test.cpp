@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,23 @@ int Find(MultimediaServices& services, const std::string& text) {
   return -1;
 }
 
+// After a kill: the services have closed their clients of the dead server. Until then
+// no client may be opened in this process (libjack would free those clients under them).
+bool ForgetsTheServer(MultimediaServices& services) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (services.midiOutGetSystems() & MIDI_SYSTEM_JACK) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+bool Present(MultimediaServices& services, int id) {
+  MidiOutDevice device;
+  return services.midiOutGetDevice(static_cast<unsigned>(id), device) == MMSYSERR_NOERROR &&
+         device.present;
+}
+
 std::vector<Bytes> BytesOf(const std::vector<test::ReceivedEvent>& events) {
   std::vector<Bytes> bytes;
   for (const auto& e : events) bytes.push_back(e.bytes);
@@ -73,8 +92,9 @@ bool RunsAgain(MultimediaServices& services, MidiOutHandle out, test::JackReceiv
 }
 
 // A client sees the graph change a moment after the server made it: waits for that.
-bool Eventually(const std::function<bool()>& holds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+bool Eventually(const std::function<bool()>& holds,
+                std::chrono::milliseconds within = std::chrono::seconds(2)) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
   while (!holds()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -103,14 +123,28 @@ class JackOutputTest : public ::testing::Test {
   int synth = -1;
 };
 
-TEST(JackOutputNoServer, NoServerGivesNoJackEntriesAndNoError) {
+TEST(JackOutputNoServer, NoServerGivesNoJackEntriesAndSaysSo) {
   test::JackServer server;  // named, never started
   auto services = CreateSystemServices();
   for (const auto& entry : Entries(*services))
     EXPECT_EQ(entry.find("(JACK)"), std::string::npos) << entry;
+  EXPECT_EQ(services->midiOutGetSystems() & MIDI_SYSTEM_JACK, 0u);
   if (!std::filesystem::exists("/dev/snd/seq")) {  // the built-in synth alone
     EXPECT_EQ(Entries(*services), std::vector<std::string>{"Korvane synth (built-in)"});
+    EXPECT_EQ(services->midiOutGetSystems(), 0u);
   }
+}
+
+// A server started after the program: its ports are listed within a few looks for it.
+TEST(JackOutputNoServer, AServerStartedLaterIsFound) {
+  test::JackServer server;
+  auto services = CreateSystemServices();
+  ASSERT_EQ(services->midiOutGetSystems() & MIDI_SYSTEM_JACK, 0u);
+  ASSERT_TRUE(server.start());
+  test::JackReceiver synth;
+  ASSERT_TRUE(synth.ok());
+  EXPECT_TRUE(Eventually([&] { return Find(*services, "TestSynth:midi_in (JACK)") >= 0; }, 5s));
+  EXPECT_NE(services->midiOutGetSystems() & MIDI_SYSTEM_JACK, 0u);
 }
 
 TEST_F(JackOutputTest, ListShowsTheReceiverAndEndsWithOurVirtualPortAndTheSynth) {
@@ -119,19 +153,66 @@ TEST_F(JackOutputTest, ListShowsTheReceiverAndEndsWithOurVirtualPortAndTheSynth)
   EXPECT_EQ(entries[entries.size() - 2], "Korvane:midi_out (virtual port)");
   EXPECT_EQ(entries.back(), "Korvane synth (built-in)");
   for (const auto& entry : entries) EXPECT_LE(entry.size(), MAXPNAMELEN);
-  // Built once: a client that appears later is not listed, identifiers stay put.
-  test::JackReceiver later("LateSynth");
-  ASSERT_TRUE(later.ok());
-  EXPECT_EQ(Entries(*services), entries);
   MidiOutCaps caps;
   EXPECT_EQ(services->midiOutGetDevCaps(services->midiOutGetNumDevs(), caps), MMSYSERR_BADDEVICEID);
+  MidiOutDevice device;
+  ASSERT_EQ(services->midiOutGetDevice(synth, device), MMSYSERR_NOERROR);
+  EXPECT_EQ(device.kind, MidiOutKind::Jack);
+  EXPECT_EQ(device.name, "TestSynth:midi_in");
+  EXPECT_EQ(device.entry, "TestSynth:midi_in (JACK)");
+  EXPECT_TRUE(device.present);
 }
 
-TEST_F(JackOutputTest, LongNamesAreCutButKeepTheirSuffix) {
-  test::JackReceiver longName("AVeryLongSynthesizerClientName", "a_long_midi_input_port");
-  ASSERT_TRUE(longName.ok());
+// The list follows the server: a port registered later gets a new identifier, one that
+// goes stays listed as not present and keeps its identifier when it comes back.
+TEST_F(JackOutputTest, TheListFollowsPortsAsTheyComeAndGo) {
+  const auto before = Entries(*services);
+  const std::uint32_t version = services->midiOutGetListVersion();
+  auto later = std::make_unique<test::JackReceiver>("LateSynth");
+  ASSERT_TRUE(later->ok());
+  ASSERT_TRUE(Eventually([&] { return Find(*services, "LateSynth:midi_in (JACK)") >= 0; }));
+  const int late = Find(*services, "LateSynth:midi_in (JACK)");
+  EXPECT_GE(late, static_cast<int>(before.size()));  // appended: the others keep their ids
+  EXPECT_EQ(Find(*services, "TestSynth:midi_in (JACK)"), synth);
+  EXPECT_NE(services->midiOutGetListVersion(), version);
+
+  later.reset();
+  MidiOutDevice device;
+  EXPECT_TRUE(Eventually([&] {
+    return services->midiOutGetDevice(late, device) == MMSYSERR_NOERROR && !device.present;
+  }));
+  later = std::make_unique<test::JackReceiver>("LateSynth");
+  EXPECT_TRUE(Eventually([&] {
+    return services->midiOutGetDevice(late, device) == MMSYSERR_NOERROR && device.present;
+  }));
+  EXPECT_EQ(Find(*services, "LateSynth:midi_in (JACK)"), late);
+}
+
+// Two ports whose names agree in their first 32 characters: the 32-character field cuts
+// them alike, the full names keep them apart.
+TEST_F(JackOutputTest, LongNamesStayWholeAndDistinct) {
+  // As a bridge names two ports of one keyboard.
+  test::JackReceiver bridge("a2j", "USB Keystation 61 [20] (capture): USB Keystation 61 MIDI 1");
+  ASSERT_TRUE(bridge.ok());
+  ASSERT_NE(jack_port_register(bridge.client(),
+                               "USB Keystation 61 [20] (capture): USB Keystation 61 MIDI 2",
+                               JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0),
+            nullptr);
+  const std::string one = "a2j:USB Keystation 61 [20] (capture): USB Keystation 61 MIDI 1";
+  const std::string two = "a2j:USB Keystation 61 [20] (capture): USB Keystation 61 MIDI 2";
   auto fresh = CreateSystemServices();
-  EXPECT_GE(Find(*fresh, "AVeryLongSynthesizerCli.. (JACK)"), 0);
+  const unsigned first = fresh->midiOutFindDevice(MidiOutKind::Jack, one);
+  const unsigned second = fresh->midiOutFindDevice(MidiOutKind::Jack, two);
+  ASSERT_NE(first, second);
+  MidiOutDevice a, b;
+  ASSERT_EQ(fresh->midiOutGetDevice(first, a), MMSYSERR_NOERROR);
+  ASSERT_EQ(fresh->midiOutGetDevice(second, b), MMSYSERR_NOERROR);
+  EXPECT_TRUE(a.present && b.present);  // both found, not added as remembered names
+  EXPECT_EQ(a.entry, one + " (JACK)");
+  EXPECT_EQ(b.entry, two + " (JACK)");
+  // The 32-character field cannot tell them apart; the list does not depend on it.
+  EXPECT_EQ(Entry(*fresh, first), Entry(*fresh, second));
+  EXPECT_EQ(Entry(*fresh, first), "a2j:USB Keystation 61 [.. (JACK)");
 }
 
 TEST_F(JackOutputTest, TemplateResetAndCloseArriveByteForByteInOrder) {
@@ -224,6 +305,11 @@ std::uint32_t NumberedWord(std::uint32_t i) {
 TEST_F(JackOutputTest, AFullBufferRefusesAndNothingIsLostOrReordered) {
   MidiOutHandle out = 0;
   ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  // PipeWire reports the connection a little before its link carries data: the flood
+  // starts once a first message has arrived.
+  ASSERT_EQ(services->midiOutShortMsg(out, 0x7F7FB0), MMSYSERR_NOERROR);
+  ASSERT_TRUE(receiver->waitFor(1));
+  receiver->clear();
   constexpr std::uint32_t kCount = 4000;
   int refusals = 0;
   for (std::uint32_t i = 0; i < kCount; ++i) {
@@ -291,16 +377,23 @@ TEST_F(JackOutputTest, AKilledServerGivesRefusalsAndErrorTextsNeverACrashOrHang)
   ASSERT_EQ(services->midiOutGetErrorText(result, text, sizeof text), MMSYSERR_NOERROR);
   EXPECT_NE(std::string(text).find("JACK server stopped"), std::string::npos) << text;
 
+  EXPECT_EQ(services->midiOutGetState(out), MidiOutState::Lost);
+
+  // A lost output has nothing sounding through it: its reset and close say nothing.
   const auto closing = std::chrono::steady_clock::now();
-  EXPECT_EQ(services->midiOutReset(out), MIDIERR_NODEVICE);
+  EXPECT_EQ(services->midiOutReset(out), MMSYSERR_NOERROR);
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
   EXPECT_LT(std::chrono::steady_clock::now() - closing, 2s);
   EXPECT_EQ(services->midiOutShortMsg(out, 0x003C80), MMSYSERR_INVALHANDLE);
-  // The device is still listed, but opening it now fails with the same clear code.
-  // (libjack frees the clients of a dead server at the next opening: ours were closed
-  // by the layer, the receiver's is closed here.)
+  // The device stays listed, not present; opening it now gives an output that waits for
+  // it. (libjack frees the clients of a dead server at the next opening: ours were
+  // closed by the layer, the receiver's is closed here.)
   receiver.reset();
-  EXPECT_EQ(services->midiOutOpen(&out, synth), MIDIERR_NODEVICE);
+  ASSERT_TRUE(Eventually([&] { return !Present(*services, synth); }));
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  EXPECT_EQ(services->midiOutGetState(out), MidiOutState::Lost);
+  EXPECT_EQ(services->midiOutShortMsg(out, 0x003C80), MIDIERR_NODEVICE);
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
 }
 
 // Waits until the output, whose server was killed, reports it gone.
@@ -321,9 +414,11 @@ TEST_F(JackOutputTest, AnOpenAfterTheServerDiedLeavesTheDeadOutputSafeToClose) {
   server.stop(SIGKILL);
   ASSERT_EQ(WaitUntilGone(*services, dead), MIDIERR_NODEVICE);
   receiver.reset();  // the test's own client: closed before any opening, like ours
-  EXPECT_EQ(services->midiOutOpen(&other, synth), MIDIERR_NODEVICE);
+  ASSERT_TRUE(Eventually([&] { return !Present(*services, synth); }));
+  EXPECT_EQ(services->midiOutOpen(&other, synth), MMSYSERR_NOERROR);  // waits for the port
   EXPECT_EQ(services->midiOutShortMsg(dead, 0x003C80), MIDIERR_NODEVICE);
   EXPECT_EQ(services->midiOutClose(dead), MMSYSERR_NOERROR);
+  EXPECT_EQ(services->midiOutClose(other), MMSYSERR_NOERROR);
 }
 
 TEST_F(JackOutputTest, AfterTheServerIsBackTheSameEntryOpensAgain) {
@@ -333,14 +428,94 @@ TEST_F(JackOutputTest, AfterTheServerIsBackTheSameEntryOpensAgain) {
   ASSERT_EQ(WaitUntilGone(*services, out), MIDIERR_NODEVICE);
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
   receiver.reset();
+  ASSERT_TRUE(ForgetsTheServer(*services));
 
   ASSERT_TRUE(server.start());
   receiver = std::make_unique<test::JackReceiver>();
   ASSERT_TRUE(receiver->ok());
+  ASSERT_TRUE(Eventually([&] { return Present(*services, synth); }, 5s));
   ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  EXPECT_EQ(services->midiOutGetState(out), MidiOutState::Connected);
   ASSERT_EQ(services->midiOutShortMsg(out, 0x7F3C90), MMSYSERR_NOERROR);
   ASSERT_TRUE(receiver->waitFor(1));
   EXPECT_EQ(BytesOf(receiver->events()), (std::vector<Bytes>{{0x90, 0x3C, 0x7F}}));
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+// How long after `since` the output carried a message to the receiver again, offering one
+// every few milliseconds; nullopt when it did not within 10 s.
+std::optional<std::chrono::milliseconds> FlowsAgain(MultimediaServices& services, MidiOutHandle out,
+                                                    test::JackReceiver& receiver,
+                                                    std::chrono::steady_clock::time_point since) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    services.midiOutShortMsg(out, 0x7F3C90);
+    if (receiver.waitFor(1, 5ms)) {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - since);
+    }
+  }
+  return std::nullopt;
+}
+
+// The server killed during play and started again under its name, with the same synth:
+// the same handle carries MIDI again, with nothing done by the user, within 3 s.
+TEST_F(JackOutputTest, AfterTheServerRestartsTheOutputCarriesOnByItself) {
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  server.stop(SIGKILL);
+  ASSERT_EQ(WaitUntilGone(*services, out), MIDIERR_NODEVICE);
+  receiver.reset();
+  ASSERT_TRUE(Eventually([&] { return services->midiOutGetState(out) == MidiOutState::Lost; }));
+  ASSERT_TRUE(ForgetsTheServer(*services));
+
+  ASSERT_TRUE(server.start());
+  receiver = std::make_unique<test::JackReceiver>();
+  ASSERT_TRUE(receiver->ok());
+  const auto back = std::chrono::steady_clock::now();
+  const auto after = FlowsAgain(*services, out, *receiver, back);
+  ASSERT_TRUE(after.has_value());
+  EXPECT_LT(*after, 3s);
+  EXPECT_EQ(services->midiOutGetState(out), MidiOutState::Connected);
+  EXPECT_EQ(receiver->events().front().bytes, (Bytes{0x90, 0x3C, 0x7F}));
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+// The synth quits and starts again while the server runs: the output is lost meanwhile
+// (messages dropped, no refusal that would hold the sender), then connected again.
+TEST_F(JackOutputTest, AfterTheDestinationRestartsTheOutputCarriesOnByItself) {
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  receiver.reset();
+  ASSERT_TRUE(Eventually([&] { return services->midiOutGetState(out) == MidiOutState::Lost; }));
+  EXPECT_EQ(services->midiOutShortMsg(out, 0x7F3C90), MIDIERR_NODEVICE);
+
+  receiver = std::make_unique<test::JackReceiver>();
+  ASSERT_TRUE(receiver->ok());
+  const auto after = FlowsAgain(*services, out, *receiver, std::chrono::steady_clock::now());
+  ASSERT_TRUE(after.has_value());
+  EXPECT_LT(*after, 3s);
+  EXPECT_EQ(services->midiOutGetState(out), MidiOutState::Connected);
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+// A remembered output whose program is not running yet: found by name, listed as not
+// present, opened at once, and connected as soon as its port appears.
+TEST_F(JackOutputTest, ARememberedOutputConnectsWhenItsPortAppears) {
+  const unsigned id = services->midiOutFindDevice(MidiOutKind::Jack, "LaterSynth:midi_in");
+  ASSERT_NE(id, kNoMidiDevice);
+  EXPECT_EQ(services->midiOutFindDevice(MidiOutKind::Jack, "LaterSynth:midi_in"), id);
+  EXPECT_FALSE(Present(*services, static_cast<int>(id)));
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, id), MMSYSERR_NOERROR);
+  EXPECT_EQ(services->midiOutGetState(out), MidiOutState::Lost);
+
+  test::JackReceiver later("LaterSynth");
+  ASSERT_TRUE(later.ok());
+  const auto after = FlowsAgain(*services, out, later, std::chrono::steady_clock::now());
+  ASSERT_TRUE(after.has_value());
+  EXPECT_LT(*after, 3s);
+  EXPECT_TRUE(Present(*services, static_cast<int>(id)));
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
 }
 
@@ -380,11 +555,14 @@ TEST_F(JackOutputTest, AppearsAsClientKorvaneWithOneOutputPort) {
   }));
 }
 
-TEST_F(JackOutputTest, ADestinationThatVanishedFailsToOpen) {
+// A port that went while the list showed it: its entry waits for it instead of failing.
+TEST_F(JackOutputTest, ADestinationThatVanishedIsWaitedFor) {
   receiver.reset();
+  ASSERT_TRUE(Eventually([&] { return !Present(*services, synth); }));
   MidiOutHandle out = 0;
-  EXPECT_EQ(services->midiOutOpen(&out, synth), MIDIERR_NODEVICE);
-  EXPECT_EQ(out, 0u);
+  EXPECT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  EXPECT_EQ(services->midiOutGetState(out), MidiOutState::Lost);
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
 }
 
 TEST_F(JackOutputTest, StaleAndUnknownHandlesAreRefused) {
@@ -404,14 +582,20 @@ TEST_F(JackOutputTest, StaleAndUnknownHandlesAreRefused) {
 }
 
 TEST_F(JackOutputTest, EveryCodeTheLayerReturnsHasAText) {
+  std::set<std::string> texts;
   for (const MMResult code :
-       {MMSYSERR_ERROR, MMSYSERR_BADDEVICEID, MMSYSERR_NOTENABLED, MMSYSERR_ALLOCATED,
-        MMSYSERR_INVALHANDLE, MMSYSERR_NODRIVER, MMSYSERR_NOMEM, MMSYSERR_INVALPARAM,
-        MIDIERR_NOTREADY, MIDIERR_NODEVICE, MIDIERR_NOSOUNDFONT, MIDIERR_NOAUDIO}) {
+       {MMSYSERR_ERROR,       MMSYSERR_BADDEVICEID, MMSYSERR_NOTENABLED, MMSYSERR_ALLOCATED,
+        MMSYSERR_INVALHANDLE, MMSYSERR_NODRIVER,    MMSYSERR_NOMEM,      MMSYSERR_INVALPARAM,
+        MIDIERR_NOTREADY,     MIDIERR_NODEVICE,     KVERR_JACK_NOSERVER, KVERR_JACK_SERVER,
+        KVERR_JACK_VERSION,   KVERR_JACK_SHM,       KVERR_JACK_CLIENT,   KVERR_JACK_PORT,
+        KVERR_JACK_ACTIVATE,  KVERR_JACK_CONNECT,   KVERR_NODESTINATION, KVERR_ALSA_NOSEQ,
+        KVERR_ALSA_DRIVER,    KVERR_ALSA_SYSTEM,    KVERR_ALSA_OTHER,    MIDIERR_NOSOUNDFONT,
+        MIDIERR_NOAUDIO}) {
     char text[255] = "untouched";
     EXPECT_EQ(services->midiOutGetErrorText(code, text, sizeof text), MMSYSERR_NOERROR) << code;
     EXPECT_GT(std::strlen(text), 10u);
     EXPECT_LT(std::strlen(text), 255u);
+    EXPECT_TRUE(texts.insert(text).second) << "shared text: " << text;  // each says its cause
   }
   char small[8];
   EXPECT_EQ(services->midiOutGetErrorText(MIDIERR_NODEVICE, small, sizeof small), MMSYSERR_NOERROR);

@@ -45,6 +45,12 @@ class JackServer {
 
   const std::string& name() const { return name_; }
 
+  // Whether the tests run on PipeWire's JACK (KORVANE_TEST_JACK=pipewire) instead of jackd.
+  static bool PipeWire() {
+    const char* server = std::getenv("KORVANE_TEST_JACK");
+    return server && std::string(server) == "pipewire";
+  }
+
   // Whether this process may schedule threads first-in first-out, as a realtime server does.
   static bool RealtimeAllowed() {
     static const bool allowed = [] {
@@ -66,15 +72,19 @@ class JackServer {
     // Realtime where the machine allows it: a dummy server that misses a cycle drops that
     // cycle's MIDI, and a non-realtime one on a loaded machine misses many.
     const char* realtime = RealtimeAllowed() ? "-R" : "-r";
-    const char* argv[] = {"jackd", "-n",         name_.c_str(), realtime,       "-d",   "dummy",
-                          "-r",    rate.c_str(), "-p",          period.c_str(), nullptr};
+    const char* jackd[] = {"jackd", "-n",         name_.c_str(), realtime,       "-d",   "dummy",
+                           "-r",    rate.c_str(), "-p",          period.c_str(), nullptr};
+    // Under PipeWire's libjack (the test run by scripts/pipewire-tests under pw-jack) the
+    // server is a PipeWire daemon of the test's own, in the job's private runtime directory.
+    const char* pipewire[] = {"pipewire", nullptr};
+    const char** argv = PipeWire() ? pipewire : jackd;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const int failed =
-        posix_spawnp(&pid_, "jackd", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawnp(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed) {
       pid_ = 0;

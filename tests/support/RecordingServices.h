@@ -39,6 +39,13 @@ class RecordingServices : public MultimediaServices {
     std::string guid = {};
   };
   std::vector<Joystick> joysticks;  // what the joystick test window sees
+  // The live list: kinds by device identifier (ALSA where none is given), devices whose port
+  // is away, the list's version, the systems reachable and the state of every open output.
+  std::vector<MidiOutKind> kinds;
+  std::set<unsigned> absent;
+  std::uint32_t listVersion = 0;
+  unsigned systems = MIDI_SYSTEM_ALSA | MIDI_SYSTEM_JACK;
+  MidiOutState outputState = MidiOutState::Connected;
 
   // What the code under test did.
   std::vector<std::string> calls;   // every call but the short messages, in order
@@ -88,6 +95,17 @@ class RecordingServices : public MultimediaServices {
     std::memcpy(caps.szPname, devices[id].data(), std::min(devices[id].size(), MAXPNAMELEN));
     return MMSYSERR_NOERROR;
   }
+  MMResult midiOutGetDevice(unsigned id, MidiOutDevice& device) override {
+    if (id >= devices.size()) return MMSYSERR_BADDEVICEID;
+    device = MidiOutDevice{};
+    device.kind = id < kinds.size() ? kinds[id] : MidiOutKind::Alsa;
+    device.name = device.entry = devices[id];
+    device.present = absent.count(id) == 0;
+    return MMSYSERR_NOERROR;
+  }
+  std::uint32_t midiOutGetListVersion() override { return listVersion; }
+  unsigned midiOutGetSystems() override { return systems; }
+  MidiOutState midiOutGetState(MidiOutHandle) override { return outputState; }
   MMResult midiOutOpen(MidiOutHandle* handle, unsigned id) override {
     calls.push_back("midiOutOpen(" + std::to_string(id) + ")");
     if (openResult != MMSYSERR_NOERROR) return openResult;

@@ -219,7 +219,9 @@ TEST_F(GamepadThroughTheWindow, WhatTheSetUpChangesIsSavedAndPlaysAtStart) {
   w.close();
   std::string expected = kFile;
   expected.insert(expected.find("\n\n[Button1]") + 1, "FineSteps=1\n");
-  EXPECT_EQ(readSettings(), expected + "\n[Hat2]\nDownChannel=7\n");
+  // The output chosen in the run is remembered too.
+  EXPECT_EQ(readSettings(),
+            expected + "\n[Hat2]\nDownChannel=7\n\n[Output]\nKind=ALSA\nName=Synth A\n");
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Follows the JACK server: whether one runs, and the MIDI inputs of its clients.
+//
+// A client of its own ("Korvane-watch", no ports, no process callback, so no audio
+// thread) stays open while a server runs and hears of every port that is registered or
+// goes. With no server, poll() tries again at most every kRetry. Used from one thread,
+// the one that calls poll(); the callbacks only set a flag for the next poll.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi/JackClient.h"
+
+namespace korvane::midi {
+
+class JackWatch {
+ public:
+  // How long a look for a server that is not there waits before the next.
+  static constexpr std::chrono::milliseconds kRetry{1000};
+
+  JackWatch();
+  ~JackWatch();
+  JackWatch(const JackWatch&) = delete;
+  JackWatch& operator=(const JackWatch&) = delete;
+
+  // Catches up with the server: closes the client of a server that went away, looks for
+  // a server when there is none (not before kRetry since the last look) and reads the
+  // ports again when they changed. True when the server came or went or the ports changed.
+  bool poll();
+
+  bool serverRunning() const { return client_ != nullptr; }
+  // The full names of the MIDI inputs of the server's clients, as of the last poll.
+  const std::vector<std::string>& destinations() const { return destinations_; }
+
+ private:
+  void readPorts();
+  static void portsChanged(void* self);
+
+  std::unique_ptr<JackClient> client_;
+  std::vector<std::string> destinations_;
+  std::atomic<bool> portsChanged_{false};
+  std::chrono::steady_clock::time_point lastLook_{};
+  // A port's unregistration is announced before the port is gone from the server's
+  // list: the list is read again until this moment after each change.
+  std::chrono::steady_clock::time_point rereadUntil_{};
+  bool looked_ = false;
+};
+
+}  // namespace korvane::midi

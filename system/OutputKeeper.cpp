@@ -1,0 +1,313 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "system/OutputKeeper.h"
+
+#include <algorithm>
+
+#include "midi/DeviceNames.h"
+#include "midi/MidiLog.h"
+
+namespace korvane {
+
+namespace {
+
+using namespace midi;
+
+// How often the thread looks again without being woken, and reads the ALSA ports.
+constexpr std::chrono::milliseconds kTick{250};
+constexpr std::chrono::milliseconds kAlsaPeriod{1000};
+
+constexpr std::string_view kVirtualName = "Korvane:midi_out";
+
+std::string NameOf(MidiOutKind kind, const std::string& address) {
+  return kind == MidiOutKind::Alsa ? WithoutAlsaNumbers(address) : address;
+}
+
+}  // namespace
+
+OutputKeeper::OutputKeeper(SynthOpener openSynth) : openSynth_(std::move(openSynth)) {}
+
+OutputKeeper::~OutputKeeper() {
+  {
+    const std::lock_guard guard(wakeLock_);
+    stop_ = true;
+  }
+  woken_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void OutputKeeper::wake() {
+  {
+    const std::lock_guard guard(wakeLock_);
+    wakeUp_ = true;
+  }
+  woken_.notify_all();
+}
+
+void OutputKeeper::start() {
+  std::call_once(started_, [this] {
+    refresh(true);
+    thread_ = std::thread([this] { run(); });
+  });
+}
+
+void OutputKeeper::run() {
+  auto lastAlsa = std::chrono::steady_clock::now();
+  for (;;) {
+    {
+      std::unique_lock guard(wakeLock_);
+      woken_.wait_for(guard, kTick, [this] { return wakeUp_ || stop_; });
+      if (stop_) return;
+      wakeUp_ = false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const bool alsa = now - lastAlsa >= kAlsaPeriod;
+    if (alsa) lastAlsa = now;
+    try {
+      refresh(alsa);
+    } catch (...) {
+      // Out of memory: the next round tries again.
+    }
+  }
+}
+
+bool OutputKeeper::merge(MidiOutKind kind, const std::vector<std::string>& addresses) {
+  bool changed = false;
+  std::vector<bool> seen(addresses.size(), false);
+  for (Device& d : devices_) {
+    if (d.kind != kind) continue;
+    bool present = false;
+    for (std::size_t i = 0; i < addresses.size() && !present; ++i) {
+      if (!seen[i] && NameOf(kind, addresses[i]) == d.name) {
+        seen[i] = present = true;
+        changed = changed || d.address != addresses[i];
+        d.address = addresses[i];
+      }
+    }
+    changed = changed || d.present != present;
+    d.present = present;
+  }
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    if (seen[i]) continue;
+    devices_.push_back({kind, NameOf(kind, addresses[i]), addresses[i], true});
+    changed = true;
+  }
+  return changed;
+}
+
+bool OutputKeeper::refresh(bool alsa) {
+  // Our clients of a server that went are closed first thing: libjack would free them
+  // under us at the next opening of a client anywhere in the process.
+  JackClient::closeDead();
+  bool changed = jack_.poll();
+  bool alsaPresent = false;
+  std::vector<std::string> alsaPorts;
+  if (alsa) alsaPorts = AlsaMidiDestinations(alsaPresent);
+  std::vector<std::shared_ptr<KeptOutput>> outputs;
+  {
+    const std::lock_guard guard(lock_);
+    unsigned systems = systems_ & MIDI_SYSTEM_ALSA;
+    if (alsa) {
+      changed = merge(MidiOutKind::Alsa, alsaPorts) || changed;
+      systems = alsaPresent ? MIDI_SYSTEM_ALSA : 0;
+    }
+    changed = merge(MidiOutKind::Jack, jack_.destinations()) || changed;
+    if (jack_.serverRunning()) systems |= MIDI_SYSTEM_JACK;
+    changed = changed || systems != systems_;
+    systems_ = systems;
+    // Our own port exists wherever one of the systems does.
+    const std::vector<std::string> ours =
+        systems ? std::vector<std::string>{std::string(kVirtualName)} : std::vector<std::string>{};
+    changed = merge(MidiOutKind::Virtual, ours) || changed;
+    // The built-in synth needs no MIDI system: always there.
+    changed = merge(MidiOutKind::Synth, {std::string(kSynthEntry)}) || changed;
+    outputs = outputs_;
+  }
+  for (const auto& output : outputs) {
+    const MidiOutState before = output->state();
+    keep(*output);
+    changed = changed || output->state() != before;
+  }
+  if (changed) version_.fetch_add(1, std::memory_order_acq_rel);
+  return changed;
+}
+
+bool OutputKeeper::present(const KeptOutput& output, std::string* address) {
+  const std::lock_guard guard(lock_);
+  for (const Device& d : devices_) {
+    if (d.kind == output.kind && d.name == output.name) {
+      if (address) *address = d.address;
+      return d.present;
+    }
+  }
+  return false;
+}
+
+void OutputKeeper::keep(KeptOutput& output) {
+  const std::lock_guard work(output.work);
+  if (output.closed) return;
+  std::unique_ptr<JackMidiOutput> oldJack;  // closed after the send lock is let go
+  std::unique_ptr<AlsaMidiOutput> oldAlsa;
+  MMResult result = MMSYSERR_NOERROR;
+  switch (output.kind) {
+    case MidiOutKind::Jack: {
+      if (output.jack() && output.jack()->dead()) {
+        output.setState(MidiOutState::Lost);
+        oldJack = output.setJack(nullptr);
+        MidiLog("lost: %s (JACK server gone)", output.name.c_str());
+      }
+      const bool there = present(output, nullptr) && jack_.serverRunning();
+      if (output.jack()) {
+        if (output.jack()->connectedTo(output.name)) {
+          output.setState(MidiOutState::Connected);
+        } else if (there && output.jack()->connect(output.name) == MMSYSERR_NOERROR) {
+          MidiLog("connected again: %s", output.name.c_str());
+          output.setState(MidiOutState::Connected);
+        } else {
+          if (!output.lost()) MidiLog("lost: %s (port gone)", output.name.c_str());
+          output.setState(MidiOutState::Lost);
+        }
+      } else if (there) {
+        if (auto port = JackMidiOutput::open(output.name, result)) {
+          MidiLog("opened again: %s", output.name.c_str());
+          output.setJack(std::move(port));
+          output.setState(MidiOutState::Connected);
+        }
+      }
+      break;
+    }
+    case MidiOutKind::Alsa: {
+      std::string address;
+      const bool there = present(output, &address);
+      if (output.alsa() && (!there || address != output.alsaAddress() || !output.alsaConnected())) {
+        // The port went, came back as another client, or its program ended and a new one
+        // took its number: that connection is dead.
+        output.setState(MidiOutState::Lost);
+        oldAlsa = output.setAlsa(nullptr, {});
+        MidiLog("lost: %s", output.name.c_str());
+      }
+      if (!output.alsa() && there) {
+        if (auto port = AlsaMidiOutput::open(address, result)) {
+          MidiLog("opened again: %s", output.name.c_str());
+          output.setAlsa(std::move(port), address);
+          output.setState(MidiOutState::Connected);
+        }
+      }
+      break;
+    }
+    case MidiOutKind::Virtual: {
+      if (output.jack() && output.jack()->dead()) oldJack = output.setJack(nullptr);
+      if (!output.jack() && jack_.serverRunning()) {
+        if (auto port = JackMidiOutput::open({}, result)) output.setJack(std::move(port));
+      }
+      output.setState(output.jack() || output.alsa() ? MidiOutState::Connected
+                                                     : MidiOutState::Lost);
+      break;
+    }
+    case MidiOutKind::Synth:
+      break;
+  }
+}
+
+std::vector<OutputKeeper::Device> OutputKeeper::devices() {
+  start();
+  const std::lock_guard guard(lock_);
+  return devices_;
+}
+
+bool OutputKeeper::device(unsigned id, Device& device) {
+  start();
+  const std::lock_guard guard(lock_);
+  if (id >= devices_.size()) return false;
+  device = devices_[id];
+  return true;
+}
+
+unsigned OutputKeeper::systems() {
+  start();
+  const std::lock_guard guard(lock_);
+  return systems_;
+}
+
+unsigned OutputKeeper::find(MidiOutKind kind, std::string_view name) {
+  start();
+  const std::lock_guard guard(lock_);
+  for (std::size_t id = 0; id < devices_.size(); ++id)
+    if (devices_[id].kind == kind && devices_[id].name == name) return static_cast<unsigned>(id);
+  // Only ports of the systems can be waited for; our own outputs have their one name.
+  if (name.empty() || kind == MidiOutKind::Synth || kind == MidiOutKind::Virtual)
+    return kNoMidiDevice;
+  devices_.push_back({kind, std::string(name), std::string(name), false});
+  version_.fetch_add(1, std::memory_order_acq_rel);
+  return static_cast<unsigned>(devices_.size() - 1);
+}
+
+std::shared_ptr<KeptOutput> OutputKeeper::open(unsigned id, MMResult& result) {
+  Device d;
+  if (!device(id, d)) {
+    result = MMSYSERR_BADDEVICEID;
+    return nullptr;
+  }
+  auto output = std::make_shared<KeptOutput>(d.kind, d.name);
+  result = MMSYSERR_NOERROR;
+  switch (d.kind) {
+    case MidiOutKind::Virtual: {
+      MMResult jackResult = MMSYSERR_NOERROR, alsaResult = MMSYSERR_NOERROR;
+      output->setJack(JackMidiOutput::open({}, jackResult));
+      output->setAlsa(AlsaMidiOutput::open({}, alsaResult), {});
+      if (!output->jack() && !output->alsa()) {
+        result = jackResult;
+        return nullptr;
+      }
+      break;
+    }
+    case MidiOutKind::Jack:
+    case MidiOutKind::Alsa:
+      if (d.kind == MidiOutKind::Jack) {
+        output->setJack(JackMidiOutput::open(d.address, result));
+      } else {
+        output->setAlsa(AlsaMidiOutput::open(d.address, result), d.address);
+      }
+      if (!output->jack() && !output->alsa()) {
+        // A port the list knows is not there (a remembered output, or one that went
+        // while the list was open) is kept and opened as soon as it appears. A port that
+        // is there but would not open is a failure the user hears of.
+        const bool waitable = result == KVERR_NODESTINATION || result == KVERR_JACK_NOSERVER ||
+                              result == KVERR_ALSA_NOSEQ;
+        if (d.present || !waitable) return nullptr;
+        output->setState(MidiOutState::Lost);
+        result = MMSYSERR_NOERROR;
+      }
+      break;
+    case MidiOutKind::Synth:
+      output->setSynth(openSynth_(result));
+      if (!output->synth()) return nullptr;
+      break;
+  }
+  {
+    const std::lock_guard guard(lock_);
+    outputs_.push_back(output);
+  }
+  version_.fetch_add(1, std::memory_order_acq_rel);
+  wake();
+  return output;
+}
+
+void OutputKeeper::close(const std::shared_ptr<KeptOutput>& output) {
+  {
+    const std::lock_guard guard(lock_);
+    outputs_.erase(std::remove(outputs_.begin(), outputs_.end(), output), outputs_.end());
+  }
+  std::unique_ptr<JackMidiOutput> jack;
+  std::unique_ptr<AlsaMidiOutput> alsa;
+  std::unique_ptr<MidiPort> synth;
+  {
+    const std::lock_guard work(output->work);
+    output->closed = true;
+    jack = output->setJack(nullptr);
+    alsa = output->setAlsa(nullptr, {});
+    synth = output->setSynth(nullptr);
+  }
+  // The ports' own destructors close them in a safe order, here, outside every lock.
+}
+
+}  // namespace korvane

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The MIDI outputs that can be reached, kept up to date on a thread of its own, and the
+// open outputs kept connected.
+//
+// The thread follows the JACK server every quarter of a second (JackWatch: ports as
+// they come and go, a server looked for every second while there is none) and reads the ALSA
+// sequencer's ports every second. A port keeps its device identifier for the run: one that goes is
+// marked not present, and comes back under the same identifier. An open output whose server or
+// destination goes is marked lost; when they are back, the thread opens it again by name,
+// so that the musician does nothing. Nothing here blocks the caller beyond one JACK call.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "midi/JackWatch.h"
+#include "midi/MidiPort.h"
+#include "services/MultimediaServices.h"
+#include "system/KeptOutput.h"
+
+namespace korvane {
+
+class OutputKeeper {
+ public:
+  struct Device {
+    MidiOutKind kind;
+    std::string name;     // full name; for ALSA without the client and port numbers
+    std::string address;  // the name the system opens it by (RtMidi's, for ALSA)
+    bool present;
+  };
+
+  // Opens the built-in synth, which needs what the services know (its soundfont).
+  using SynthOpener = std::function<std::unique_ptr<midi::MidiPort>(MMResult& result)>;
+
+  explicit OutputKeeper(SynthOpener openSynth);
+  ~OutputKeeper();
+  OutputKeeper(const OutputKeeper&) = delete;
+  OutputKeeper& operator=(const OutputKeeper&) = delete;
+
+  // The first call reads the systems at once, on the caller's thread, and starts the
+  // thread that follows them; later calls only read what it found.
+  std::vector<Device> devices();
+  bool device(unsigned id, Device& device);
+  unsigned systems();
+  std::uint32_t version() const { return version_.load(std::memory_order_acquire); }
+  // The identifier of that device, added as not present when it is new.
+  unsigned find(MidiOutKind kind, std::string_view name);
+
+  // Opens the device now, or, when its port is not there yet, an output that connects as
+  // soon as it appears. Null and `result` on failure.
+  std::shared_ptr<KeptOutput> open(unsigned id, MMResult& result);
+  // Stops keeping the output and closes its ports (letting what it took go out first).
+  void close(const std::shared_ptr<KeptOutput>& output);
+
+ private:
+  void start();
+  void run();
+  // One round: the systems read again, the list and the open outputs brought up to date.
+  // `alsa` reads the sequencer's ports too. Returns whether anything visible changed.
+  bool refresh(bool alsa);
+  bool merge(MidiOutKind kind, const std::vector<std::string>& names);
+  void keep(KeptOutput& output);
+  bool present(const KeptOutput& output, std::string* address);
+  void wake();
+
+  SynthOpener openSynth_;
+  midi::JackWatch jack_;
+  std::mutex lock_;  // guards devices_, systems_, outputs_
+  std::vector<Device> devices_;
+  unsigned systems_ = 0;
+  std::vector<std::shared_ptr<KeptOutput>> outputs_;
+  std::vector<std::string> alsaPorts_;  // RtMidi names, read on the thread
+  std::atomic<std::uint32_t> version_{0};
+
+  std::once_flag started_;
+  std::thread thread_;
+  std::mutex wakeLock_;
+  std::condition_variable woken_;
+  bool wakeUp_ = false;
+  bool stop_ = false;
+};
+
+}  // namespace korvane

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMessageBox>
 #include <QShortcut>
 #include <QStandardItemModel>
@@ -392,10 +393,13 @@ void TJoyCntrl::ListOutputs(unsigned current) {
                    [](const Entry& a, const Entry& b) { return a.device.kind < b.device.kind; });
   for (const Entry& e : entries) {
     QString text = FromUtf8(e.device.entry);
-    if (!e.device.present || (e.id == current && MidiOut != 0 &&
-                              services_.midiOutGetState(MidiOut) == MidiOutState::Lost))
-      text += kNotConnected;
-    OutPuts->addItem(text, static_cast<int>(e.id));
+    const bool away =
+        !e.device.present || (e.id == current && MidiOut != 0 &&
+                              services_.midiOutGetState(MidiOut) == MidiOutState::Lost);
+    if (away) text += kNotConnected;
+    // The list is narrow: the red lamp tells the state where the words are cut off.
+    OutPuts->addItem(away ? QIcon(QStringLiteral(":/icons/lamp-red.svg")) : QIcon(), text,
+                     static_cast<int>(e.id));
     OutPuts->setItemData(OutPuts->count() - 1, text, Qt::ToolTipRole);
     if (e.id == current) OutPuts->setCurrentIndex(OutPuts->count() - 1);
   }

@@ -24,6 +24,7 @@ struct SetupContext {
   std::function<bool()> capturing;  // whether the main window holds the capture
   JoystickChoice& choice;           // the joystick that plays
   std::function<void()> chosen;     // after the user chose another joystick
+  std::function<void()> editDefinitions = {};  // opens the definitions window
 };
 
 // The status texts of the further inputs as the joystick handlers leave them, kept without
@@ -57,6 +58,10 @@ class InputSetup : public QTabWidget {
 
  public:
   InputSetup(const SetupContext& context, QWidget* parent);
+
+  // The definitions' names after they were read again: the lists refill and show the
+  // choices the records hold.
+  void setDefinitions(const QStringList& sliders, const QStringList& buttons);
 
   // Shows the status texts that changed since they were last shown.
   void showStatus(InputStatusTexts& texts);

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMessageBox>
 #include <QShortcut>
 #include <QStandardItemModel>
@@ -19,6 +20,7 @@
 #include "settings/GamepadSettings.h"
 #include "settings/PrivateProfile.h"
 #include "settings/Settings.h"
+#include "ui/DefinitionsWindow.h"
 #include "ui/HelpViewer.h"
 #include "ui/JoystickTestWindow.h"
 
@@ -121,6 +123,7 @@ void TJoyCntrl::connectHandlers() {
   connect(Help, &QToolButton::clicked, this, &TJoyCntrl::HelpClick);
   connect(JoySetup, &QToolButton::clicked, this, &TJoyCntrl::evSetJoy);
   connect(new QShortcut(Qt::Key_F1, this), &QShortcut::activated, this, &TJoyCntrl::ContextHelp);
+  connectDefinitionMenus();
 }
 
 bool TJoyCntrl::event(QEvent* event) {
@@ -185,6 +188,8 @@ void TJoyCntrl::initControllers() {
   }
   const DefinitionCounts counts = ReadControllerDefinitions(
       MakeProfileReader(profile), records_.SliderTemplates, records_.ButtonTemplates, *this);
+  definitions_ = ListDefinitions(MakeProfileReader(profile));
+  if (!settingsUnreadable_) watchSettings();
   // The load leaves in the records what the controls' handlers would; the controls are
   // set to show it without running them again.
   const LoadedSettings shown = LoadSettings(profile, counts, records_);
@@ -406,10 +411,13 @@ void TJoyCntrl::ListOutputs(unsigned current) {
                    [](const Entry& a, const Entry& b) { return a.device.kind < b.device.kind; });
   for (const Entry& e : entries) {
     QString text = FromUtf8(e.device.entry);
-    if (!e.device.present || (e.id == current && MidiOut != 0 &&
-                              services_.midiOutGetState(MidiOut) == MidiOutState::Lost))
-      text += kNotConnected;
-    OutPuts->addItem(text, static_cast<int>(e.id));
+    const bool away =
+        !e.device.present || (e.id == current && MidiOut != 0 &&
+                              services_.midiOutGetState(MidiOut) == MidiOutState::Lost);
+    if (away) text += kNotConnected;
+    // The list is narrow: the red lamp tells the state where the words are cut off.
+    OutPuts->addItem(away ? QIcon(QStringLiteral(":/icons/lamp-red.svg")) : QIcon(), text,
+                     static_cast<int>(e.id));
     OutPuts->setItemData(OutPuts->count() - 1, text, Qt::ToolTipRole);
     if (e.id == current) OutPuts->setCurrentIndex(OutPuts->count() - 1);
   }
@@ -535,6 +543,10 @@ void TJoyCntrl::ShowMidiError(MMResult code, const char* caption) {
 void TJoyCntrl::JoyMove(std::uint32_t lParam) {
   korvane::JoyMove(records_, services_, MidiOut, lParam, *this);
   scheduleStatus();
+  if (definitionsWindow_) {  // after the MIDI: the curve marks where the stick is
+    definitionsWindow_->showPosition(0, static_cast<std::uint16_t>(lParam & 0xFFFF));
+    definitionsWindow_->showPosition(1, static_cast<std::uint16_t>(lParam >> 16));
+  }
 }
 
 void TJoyCntrl::JoyButtonDown(std::uint32_t wParam) {
@@ -593,7 +605,8 @@ void TJoyCntrl::evSetJoy() {
                            [this] {
                              // The capture follows the new choice at once.
                              if (Capturing) captureRequest();
-                           }};
+                           },
+                           [this] { editDefinitions(); }};
   ShowJoystickTest(this, services_, &setup);
 }
 

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <cstring>
 
@@ -85,6 +86,17 @@ JoystickTestWindow::JoystickTestWindow(MultimediaServices& services, QWidget* ow
     row->addWidget(learn_);
     row->addWidget(learnStatus_, 1);
     layout->addLayout(row);
+    if (setup->editDefinitions) {
+      auto* definitions = new QPushButton(QStringLiteral("Definitions..."), this);
+      definitions->setObjectName(QStringLiteral("definitions"));
+      definitions->setToolTip(QStringLiteral("Build, change and delete controller definitions"));
+      connect(definitions, &QPushButton::clicked, this, setup->editDefinitions);
+      auto* second = new QHBoxLayout;
+      second->addWidget(new QLabel(QStringLiteral("What the inputs can send:"), this));
+      second->addWidget(definitions);
+      second->addStretch();
+      layout->addLayout(second);
+    }
   }
   noJoystick_ = new QLabel(
       QStringLiteral("No joystick is connected. Plug one in: it shows here at once."), this);

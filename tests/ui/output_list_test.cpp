@@ -60,6 +60,7 @@ TEST_F(OutputList, ALostOutputIsMarkedWithoutABoxAndTheCaptureGoesOn) {
 
   services.outputState = MidiOutState::Lost;
   QTRY_COMPARE(ui(w).OutPuts->currentText(), "Synth A - not connected");
+  EXPECT_FALSE(ui(w).OutPuts->itemIcon(ui(w).OutPuts->currentIndex()).isNull());  // the red lamp
   EXPECT_EQ(ui(w).OutPuts->count(), 4);
   EXPECT_TRUE(ui(w).Capturing);
   EXPECT_TRUE(ui(w).Start->isChecked());
@@ -70,6 +71,7 @@ TEST_F(OutputList, ALostOutputIsMarkedWithoutABoxAndTheCaptureGoesOn) {
 
   services.outputState = MidiOutState::Connected;
   QTRY_COMPARE(ui(w).OutPuts->currentText(), "Synth A");
+  EXPECT_TRUE(ui(w).OutPuts->itemIcon(ui(w).OutPuts->currentIndex()).isNull());
   EXPECT_TRUE(answerer.boxes.empty());
 }
 

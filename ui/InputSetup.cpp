@@ -219,8 +219,6 @@ void InputSetup::setDefinitions(const QStringList& sliders, const QStringList& b
   }
 }
 
-}
-
 void InputSetup::showStatus(InputStatusTexts& texts) {
   texts.take([this](int place, std::string_view text) {
     statusLabels_[place]->setText(

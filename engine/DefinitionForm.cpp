@@ -213,9 +213,14 @@ std::string Describe(const DefinitionForm& f) {
     case MessageType::ProgramChange:
       return "Program " + n;
     case MessageType::Raw:
-      return "Bytes " + (f.raw.empty() ? std::string("(none)") : f.raw);
+      break;
   }
-  return {};
+  // A button whose first byte is a gate sends nothing: it lets an axis play.
+  const std::string first = f.raw.substr(0, f.raw.find(' '));
+  if (button && (first == "255" || first == "254"))
+    return std::string("Gate: the ") + (first == "255" ? "horizontal" : "vertical") +
+           " axis plays while held";
+  return "Bytes " + (f.raw.empty() ? std::string("(none)") : f.raw);
 }
 
 }  // namespace korvane

@@ -53,7 +53,8 @@ std::string RawItems(const ControllerTemplate& t);
 std::optional<DefinitionForm> FormOf(std::string_view value);
 
 // The message in words: "CC 1 Modulation, 7-bit", "Pitch bend, 14-bit",
-// "Note 60, velocity 127 / 0", "Program 5", or the raw items.
+// "Note 60, velocity 127 / 0", "Program 5", "Gate: the horizontal axis plays while held",
+// or the raw items.
 std::string Describe(const DefinitionForm& form);
 
 }  // namespace korvane

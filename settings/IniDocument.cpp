@@ -199,6 +199,21 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
   return true;
 }
 
+bool IniDocument::remove(std::string_view section, std::string_view key) {
+  const Place place = find(section, key);
+  if (!place.key) return false;
+  // The key's lines from its first one to the section's last key, last first so that the
+  // offsets of those still to go stay valid.
+  const std::string wanted = Lowered(key);
+  for (std::size_t i = place.lastKey + 1; i-- > *place.key;) {
+    const Line& line = lines_[i];
+    if (line.kind == Kind::Key && Lowered(name(line)) == wanted)
+      text_.erase(line.begin, line.next - line.begin);
+  }
+  parse();
+  return true;
+}
+
 namespace {
 
 // Keys to add to one section, in the order of their first write; a later write of the

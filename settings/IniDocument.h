@@ -44,6 +44,11 @@ class IniDocument {
   // beginning with '[', ';' or '#').
   bool set(std::string_view section, std::string_view key, std::string_view value);
 
+  // Removes every line of `key` in the first section named `section` (a key given twice
+  // would otherwise come back with its second value), each with its line ending; every
+  // other byte stays. Returns false, changing nothing, when the key is not there.
+  bool remove(std::string_view section, std::string_view key);
+
   struct Write {
     std::string section, key, value;
   };

@@ -58,6 +58,9 @@ std::vector<std::pair<std::string, std::string>> PrivateProfile::keys(
 namespace {
 
 // One read of the file, the edit, one replacement.
+// `edit` gives false for a change that cannot be written; Unchanged leaves the file alone.
+enum class Edited { Changed, Unchanged, Refused };
+
 template <typename Edit>
 bool Rewrite(const std::filesystem::path& file, const Edit& edit, std::string* error) {
   std::string reason;
@@ -67,7 +70,9 @@ bool Rewrite(const std::filesystem::path& file, const Edit& edit, std::string* e
     reason = read.reason;
   } else {
     IniDocument document(std::move(read.text));
-    if (!edit(document)) {
+    const Edited edited = edit(document);
+    if (edited == Edited::Unchanged) return true;
+    if (edited == Edited::Refused) {
       reason = "The name or the value cannot be written into an INI file";
     } else if (ReplaceTextFile(file, document.text(), reason)) {
       return true;
@@ -82,12 +87,29 @@ bool Rewrite(const std::filesystem::path& file, const Edit& edit, std::string* e
 bool PrivateProfile::writeString(std::string_view section, std::string_view key,
                                  std::string_view value, std::string* error) {
   return Rewrite(
-      file_, [&](IniDocument& document) { return document.set(section, key, value); }, error);
+      file_,
+      [&](IniDocument& document) {
+        return document.set(section, key, value) ? Edited::Changed : Edited::Refused;
+      },
+      error);
 }
 
 bool PrivateProfile::writeStrings(std::span<const IniDocument::Write> writes, std::string* error) {
   return Rewrite(
-      file_, [&](IniDocument& document) { return document.apply(writes); }, error);
+      file_,
+      [&](IniDocument& document) {
+        return document.apply(writes) ? Edited::Changed : Edited::Refused;
+      },
+      error);
+}
+
+bool PrivateProfile::removeKey(std::string_view section, std::string_view key, std::string* error) {
+  return Rewrite(
+      file_,
+      [&](IniDocument& document) {
+        return document.remove(section, key) ? Edited::Changed : Edited::Unchanged;
+      },
+      error);
 }
 
 }  // namespace korvane

@@ -75,6 +75,11 @@ class PrivateProfile {
   bool writeString(std::string_view section, std::string_view key, std::string_view value,
                    std::string* error = nullptr);
 
+  // Removes the key (every line of it in its section), every other byte of the file
+  // staying, in one replacement of the file. A key that is not there is no failure: the
+  // file is left alone and true returned.
+  bool removeKey(std::string_view section, std::string_view key, std::string* error = nullptr);
+
   // The writes in order, as writeString() of each would make them, in one read and one
   // replacement of the file: all of them or, on failure, none.
   bool writeStrings(std::span<const IniDocument::Write> writes, std::string* error = nullptr);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/Arithmetic.h"
+#include "engine/AxisCurve.h"
 #include "engine/AxisMapping.h"
 #include "engine/DefinitionCheck.h"
 #include "engine/DefinitionForm.h"
@@ -219,20 +220,11 @@ void PrintJson(const Section& section) {
 }
 
 void PrintMap(const ControlSlot& slot, Axis axis) {
-  auto band = [&](int first, int last, std::int32_t value) {
-    const StatusText label = FormatStatus(WrapSub(value, AxisMiddle(slot)));
-    std::printf("%d %d %d %.*s\n", first, last, value, static_cast<int>(label.length), label.text);
-  };
-  int first = 0;
-  std::int32_t value = AxisValue(0, slot, axis);
-  for (int pos = 1; pos <= 65535; ++pos) {
-    const std::int32_t v = AxisValue(static_cast<std::uint16_t>(pos), slot, axis);
-    if (v == value) continue;
-    band(first, pos - 1, value);
-    first = pos;
-    value = v;
+  for (const CurveBand& band : AxisCurve(slot, axis)) {
+    const StatusText label = FormatStatus(WrapSub(band.value, AxisMiddle(slot)));
+    std::printf("%d %d %d %.*s\n", band.first, band.last, band.value,
+                static_cast<int>(label.length), label.text);
   }
-  band(first, 65535, value);
 }
 
 int Fail(const std::string& message) {

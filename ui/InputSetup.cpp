@@ -192,6 +192,30 @@ QWidget* InputSetup::buttonsPage(InputKind kind) {
   return page;
 }
 
+void InputSetup::setDefinitions(const QStringList& sliders, const QStringList& buttons) {
+  context_.sliders = sliders;
+  context_.buttons = buttons;
+  const struct {
+    InputKind kind;
+    unsigned first, last;
+    const QStringList& names;
+  } groups[] = {{InputKind::Axis, kMainInputs, kAxisCount, sliders},
+                {InputKind::Button, kMainInputs, kButtonCount, buttons},
+                {InputKind::HatDirection, 0, kHatDirectionCount, buttons}};
+  for (const auto& group : groups) {
+    for (unsigned index = group.first; index < group.last; ++index) {
+      auto* list = findChild<QComboBox*>(InputName(group.kind, index) + "Controller");
+      if (!list) continue;
+      const QSignalBlocker blocker(list);
+      list->clear();
+      list->addItem(QStringLiteral("None"));
+      list->addItems(group.names);
+      const int chosen = context_.records.further(group.kind, index)->Controller;
+      list->setCurrentIndex(chosen + 1 < list->count() ? chosen + 1 : 0);
+    }
+  }
+}
+
 void InputSetup::showStatus(InputKind kind, unsigned index, std::string_view text) {
   if (auto* label = findChild<QLabel*>(InputName(kind, index) + "Status"))
     label->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));

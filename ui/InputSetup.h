@@ -23,6 +23,7 @@ struct SetupContext {
   std::function<bool()> capturing;  // whether the main window holds the capture
   JoystickChoice& choice;           // the joystick that plays
   std::function<void()> chosen;     // after the user chose another joystick
+  std::function<void()> editDefinitions = {};  // opens the definitions window
 };
 
 class InputSetup : public QTabWidget {
@@ -30,6 +31,10 @@ class InputSetup : public QTabWidget {
 
  public:
   InputSetup(const SetupContext& context, QWidget* parent);
+
+  // The definitions' names after they were read again: the lists refill and show the
+  // choices the records hold.
+  void setDefinitions(const QStringList& sliders, const QStringList& buttons);
 
   // The status text of a further input, as the engine gives it.
   void showStatus(InputKind kind, unsigned index, std::string_view text);

@@ -20,6 +20,7 @@
 #include "settings/GamepadSettings.h"
 #include "settings/PrivateProfile.h"
 #include "settings/Settings.h"
+#include "ui/DefinitionsWindow.h"
 #include "ui/HelpViewer.h"
 #include "ui/JoystickTestWindow.h"
 
@@ -122,6 +123,7 @@ void TJoyCntrl::connectHandlers() {
   connect(Help, &QToolButton::clicked, this, &TJoyCntrl::HelpClick);
   connect(JoySetup, &QToolButton::clicked, this, &TJoyCntrl::evSetJoy);
   connect(new QShortcut(Qt::Key_F1, this), &QShortcut::activated, this, &TJoyCntrl::ContextHelp);
+  connectDefinitionMenus();
 }
 
 bool TJoyCntrl::event(QEvent* event) {
@@ -183,6 +185,8 @@ void TJoyCntrl::initControllers() {
   }
   const DefinitionCounts counts = ReadControllerDefinitions(
       MakeProfileReader(profile), records_.SliderTemplates, records_.ButtonTemplates, *this);
+  definitions_ = ListDefinitions(MakeProfileReader(profile));
+  if (!settingsUnreadable_) watchSettings();
   // The load leaves in the records what the controls' handlers would; the controls are
   // set to show it without running them again.
   const LoadedSettings shown = LoadSettings(profile, counts, records_);
@@ -521,6 +525,10 @@ void TJoyCntrl::ShowMidiError(MMResult code, const char* caption) {
 void TJoyCntrl::JoyMove(std::uint32_t lParam) {
   korvane::JoyMove(records_, services_, MidiOut, lParam, *this);
   scheduleStatus();
+  if (definitionsWindow_) {  // after the MIDI: the curve marks where the stick is
+    definitionsWindow_->showPosition(0, static_cast<std::uint16_t>(lParam & 0xFFFF));
+    definitionsWindow_->showPosition(1, static_cast<std::uint16_t>(lParam >> 16));
+  }
 }
 
 void TJoyCntrl::JoyButtonDown(std::uint32_t wParam) {
@@ -566,7 +574,8 @@ void TJoyCntrl::evSetJoy() {
                            [this] {
                              // The capture follows the new choice at once.
                              if (Capturing) captureRequest();
-                           }};
+                           },
+                           [this] { editDefinitions(); }};
   ShowJoystickTest(this, services_, &setup);
 }
 

@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFileSystemWatcher>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +17,7 @@
 #include <optional>
 
 #include "engine/ControllerTemplate.h"
+#include "engine/DefinitionList.h"
 #include "engine/DefinitionReader.h"
 #include "engine/StatusView.h"
 #include "services/JoystickChoice.h"
@@ -25,6 +28,8 @@
 #include "ui/JoyCntrlControls.h"
 
 namespace korvane {
+
+class DefinitionsWindow;
 
 class TJoyCntrl : public QWidget,
                   private JoyCntrlControls,
@@ -71,6 +76,13 @@ class TJoyCntrl : public QWidget,
   // F1: the help topic of the focused control or its nearest parent with one.
   void ContextHelp();
 
+  // The definitions window, opened or brought to the front, showing the definition at
+  // `key` (0: as it was).
+  void editDefinitions(int key = 0);
+  // Reads the definitions again: the lists refill and every choice, the further inputs'
+  // too, follows its definition. Nothing changes while they read the same.
+  void reloadDefinitions();
+
  protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -88,6 +100,10 @@ class TJoyCntrl : public QWidget,
 
   void buildControls();
   void connectHandlers();
+  // The definitions: the lists' context menus, the file watched while the program runs.
+  void connectDefinitionMenus();
+  void watchSettings();
+  QStringList definitionUsers(DefinitionKind kind, int index);
   void SaveSettings();
   // The remembered output, opened at start: at once when its port is there, otherwise as
   // soon as it appears (the services keep it).
@@ -156,6 +172,10 @@ class TJoyCntrl : public QWidget,
   bool settingsUnreadable_ = false;  // at start: the close leaves the file alone
   JoystickChoice joystick_;          // the joystick that plays
   GamepadSettings gamepadRead_;      // the gamepad's keys as read, to save only what changed
+  std::vector<ListedDefinition> definitions_;  // what the lists hold, with their keys
+  QFileSystemWatcher settingsWatcher_;         // the file and its folder (a save replaces it)
+  QTimer reloadTimer_;                         // one reload for a burst of changes
+  QPointer<DefinitionsWindow> definitionsWindow_;
 };
 
 // Joystick messages reach the window in one of these, sent to it from the event loop

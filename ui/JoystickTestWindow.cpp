@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QProgressBar>
+#include <QPushButton>
 #include <cstring>
 
 namespace korvane {
@@ -60,6 +61,13 @@ JoystickTestWindow::JoystickTestWindow(MultimediaServices& services, QWidget* ow
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Joystick that plays:"), device_);
     layout->addLayout(form);
+    if (setup->editDefinitions) {
+      auto* definitions = new QPushButton(QStringLiteral("Definitions..."), this);
+      definitions->setObjectName(QStringLiteral("definitions"));
+      definitions->setToolTip(QStringLiteral("Build, change and delete controller definitions"));
+      connect(definitions, &QPushButton::clicked, this, setup->editDefinitions);
+      form->addRow(QStringLiteral("What the inputs can send:"), definitions);
+    }
   }
   noJoystick_ = new QLabel(
       QStringLiteral("No joystick is connected. Plug one in: it shows here at once."), this);

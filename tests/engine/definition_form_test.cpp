@@ -122,6 +122,14 @@ TEST(DefinitionForm, ADefinitionNoFormFitsReadsAsRawBytesThatSendTheSame) {
   EXPECT_FALSE(FormOf(""));
 }
 
+TEST(DefinitionForm, GatesAreDescribedAsWhatTheyDo) {
+  EXPECT_EQ(Describe(*FormOf("BUTTON XGate 255")), "Gate: the horizontal axis plays while held");
+  EXPECT_EQ(Describe(*FormOf("BUTTON YGate 254 0")), "Gate: the vertical axis plays while held");
+  // Only a button's first byte gates.
+  EXPECT_EQ(Describe(*FormOf("SLIDER S 255")), "Bytes 255");
+  EXPECT_EQ(Describe(*FormOf("BUTTON B 25 5")), "Bytes 25 5");
+}
+
 TEST(DefinitionForm, KindsKeepToTheirMessagesAndNamesStayOneToken) {
   EXPECT_FALSE(FitsKind(MessageType::PitchBend, kButton));
   EXPECT_FALSE(FitsKind(MessageType::ControlChange14, kButton));

@@ -5,22 +5,29 @@
 //   korvane-shots icon FILE.svg SIZE FILE.png   an SVG drawn at SIZE x SIZE pixels
 //   korvane-shots main SETTINGS.ini FILE.png    the main window on the real services, with
 //                                               the first output chosen (start a JACK server first)
+//   korvane-shots definitions SETTINGS.ini FILE.png  the definitions window (on a copy), a
+//                                               new SLIDER being built, the checker warning
 //   korvane-shots joystick FILE.png             the joystick test window, an SDL virtual stick in
 //   it
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
+#include <QSpinBox>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QWidget>
 #include <cstdio>
 
+#include "engine/DefinitionForm.h"
 #include "support/VirtualStick.h"
 #include "support/WindowControls.h"
 #include "system/SystemServices.h"
 #include "ui/AboutBox.h"
+#include "ui/DefinitionsWindow.h"
 #include "ui/HelpViewer.h"
 #include "ui/JoyCntrl.h"
 #include "ui/JoystickTestWindow.h"
@@ -35,6 +42,7 @@ int Usage() {
       "       korvane-shots help CONTEXT FILE.png\n"
       "       korvane-shots icon FILE.svg SIZE FILE.png\n"
       "       korvane-shots main SETTINGS.ini FILE.png\n"
+      "       korvane-shots definitions SETTINGS.ini FILE.png\n"
       "       korvane-shots joystick FILE.png\n",
       stderr);
   return 2;
@@ -81,6 +89,30 @@ bool MainWindow(const QString& settings, const QString& file) {
   return ok;
 }
 
+// The definitions window on a copy of `settings`: a new SLIDER being built whose top is
+// beyond 7 bits, so that the checker warns, and its curve on the horizontal axis at the
+// window's defaults with the stick marked on it.
+bool DefinitionsWindow(const QString& settings, const QString& file) {
+  const QString copy = QDir::temp().filePath(QStringLiteral("korvane-shots-definitions.ini"));
+  QFile::remove(copy);
+  if (!QFile::copy(settings, copy)) return false;
+  korvane::Records records;
+  records.xSlot = korvane::AxisDefaults();
+  QWidget owner;
+  auto* window = new korvane::DefinitionsWindow(
+      {copy.toStdString(), records, {}, {}, [] { return true; }}, &owner);
+  window->newDefinition();
+  window->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("Cutoff"));
+  window->findChild<QComboBox*>(QStringLiteral("type"))
+      ->setCurrentIndex(static_cast<int>(korvane::MessageType::ControlChange));
+  window->findChild<QSpinBox*>(QStringLiteral("number"))->setValue(74);
+  window->findChild<QSpinBox*>(QStringLiteral("top"))->setValue(200);
+  window->showPosition(0, 41000);
+  const bool ok = Grab(*window, file);
+  QFile::remove(copy);
+  return ok;
+}
+
 bool JoystickWindow(const QString& file) {
   korvane::test::SdlJoysticks sdl;
   korvane::test::VirtualStick stick;
@@ -116,6 +148,8 @@ int main(int argc, char** argv) {
     ok = DrawIcon(args[1], args[2].toInt(), args[3]);
   } else if (args[0] == QLatin1String("main") && args.size() == 3) {
     ok = MainWindow(args[1], args[2]);
+  } else if (args[0] == QLatin1String("definitions") && args.size() == 3) {
+    ok = DefinitionsWindow(args[1], args[2]);
   } else if (args[0] == QLatin1String("joystick") && args.size() == 2) {
     ok = JoystickWindow(args[1]);
   } else {

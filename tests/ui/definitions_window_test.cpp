@@ -1,0 +1,462 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The definitions window on the main window: definitions built in the builder, written
+// into the settings file and played through the engine; choices that follow their
+// definitions through every reload, the file watched while the program runs; deleting
+// that asks; the curve against korvane-defs.
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <cstdio>
+#include <sstream>
+
+#include "WindowFixture.h"
+#include "engine/DefinitionForm.h"
+#include "ui/CurveView.h"
+#include "ui/DefinitionsWindow.h"
+#include "ui/JoystickTestWindow.h"
+
+namespace korvane::test {
+namespace {
+
+// Answers each question box that opens with `answer`, recording its text.
+class QuestionAnswerer {
+ public:
+  explicit QuestionAnswerer(QMessageBox::StandardButton answer) : answer_(answer) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      texts.push_back(box->text().toStdString());
+      QAbstractButton* button = box->button(answer_);
+      (button ? button : box->button(QMessageBox::Ok))->click();
+    });
+    timer_.start();
+  }
+  std::vector<std::string> texts;
+
+ private:
+  QMessageBox::StandardButton answer_;
+  QTimer timer_;
+};
+
+constexpr const char* kBase =
+    "; my own words stay\n"
+    "[Controllers]\n"
+    "1=SLIDER Modulation 176 1 L B 0 T 127\n"
+    "2=SLIDER Volume 176 7 L B 0 T 127\n"
+    "3=BUTTON Sustain 176 64 L B 0 T 127\n"
+    "5=SLIDER Pan 176 10 L B 0 T 127\n"
+    "6=BUTTON Kick 144 36 L B 0 T 100\n"
+    "\n"
+    "[HorisontalAxis]\nxChannel=3\nxControllerID=2\n"
+    "[VerticalAxis]\nyStop=1\nyControllerID=0\n"
+    "[Button1]\nb1Channel=3\nb1ControllerID=1\n"
+    "[Button2]\nb2ControllerID=0\n"
+    "[Axis3]\nControllerID=1\n"
+    "[Button3]\nControllerID=1\n";
+
+std::uint32_t Short(int status, int data1, int data2 = 0) {
+  return static_cast<std::uint32_t>(status | data1 << 8 | data2 << 16);
+}
+
+QStringList Names(const QComboBox* list) {
+  QStringList names;
+  for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
+  return names;
+}
+
+class DefinitionsTest : public WindowTest {
+ protected:
+  TJoyCntrl& openWith(const std::string& text) {
+    writeSettings(text);
+    TJoyCntrl& w = open();
+    choose(ui(w).OutPuts, 1);
+    services.calls.clear();
+    return w;
+  }
+  DefinitionsWindow& editor() {
+    window->editDefinitions();
+    auto* editor = window->findChild<DefinitionsWindow*>();
+    EXPECT_NE(editor, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
+    return *editor;
+  }
+  template <class T>
+  T* control(DefinitionsWindow& editor, const char* name) {
+    T* found = editor.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  // Builds a definition the way a user does: New, then the builder's controls.
+  void build(DefinitionsWindow& e, const DefinitionForm& f) {
+    click(control<QPushButton>(e, "new"));
+    control<QComboBox>(e, "kind")->setCurrentIndex(f.kind == DefinitionKind::Button ? 1 : 0);
+    QTest::keyClicks(control<QLineEdit>(e, "name"), QString::fromStdString(f.name));
+    control<QComboBox>(e, "type")->setCurrentIndex(static_cast<int>(f.type));
+    control<QSpinBox>(e, "number")->setValue(f.number);
+    control<QLineEdit>(e, "raw")->setText(QString::fromStdString(f.raw));
+    control<QSpinBox>(e, "bottom")->setValue(f.bottom);
+    control<QSpinBox>(e, "top")->setValue(f.top);
+  }
+};
+
+struct BuildCase {
+  const char* what;
+  DefinitionForm form;
+  const char* line;                 // what the file gets at key 7
+  std::vector<std::uint32_t> midi;  // a slider at the end of its travel; a button pressed, released
+};
+
+void PrintTo(const BuildCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class BuildAndPlay : public DefinitionsTest, public ::testing::WithParamInterface<BuildCase> {};
+
+TEST_P(BuildAndPlay, WritesTheLineAndPlaysItThroughTheEngine) {
+  const BuildCase& c = GetParam();
+  TJoyCntrl& w = openWith(kBase);
+  DefinitionsWindow& e = editor();
+  build(e, c.form);
+  const std::string line = std::string("7=") + c.line;
+  EXPECT_EQ(e.lineShown().toStdString(), line);
+  click(control<QPushButton>(e, "save"));
+  EXPECT_NE(readSettings().find("6=BUTTON Kick 144 36 L B 0 T 100\n" + line + "\n\n"),
+            std::string::npos)
+      << readSettings();
+  EXPECT_EQ(readSettings().rfind("; my own words stay\n[Controllers]\n", 0), 0u);
+  EXPECT_EQ(e.selectedKey(), 7);
+
+  // The new definition is last in its lists at once, and plays on channel 3.
+  const bool slider = c.form.kind == DefinitionKind::Slider;
+  QComboBox* list = slider ? ui(w).XControllers : ui(w).b1Controllers;
+  ASSERT_EQ(list->itemText(list->count() - 1).toStdString(), NameToken(c.form.name));
+  choose(list, list->count() - 1);
+  records.xSlot.FineSteps = true;  // every value, so the end of the travel sends T
+  click(ui(w).Start);
+  ASSERT_TRUE(ui(w).Capturing);
+  if (slider) {
+    services.post(MM_JOY1MOVE, 0, 65535u | 32768u << 16);
+  } else {
+    services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1, 0);
+    services.post(MM_JOY1BUTTONUP, JOY_BUTTON1CHG, 0);
+  }
+  settle();
+  EXPECT_EQ(services.sent, c.midi);
+}
+
+DefinitionForm Form(DefinitionKind kind, std::string name, MessageType type, int number, int bottom,
+                    int top, std::string raw = {}) {
+  return {kind, std::move(name), type, number, bottom, top, std::move(raw)};
+}
+
+constexpr auto kSlider = DefinitionKind::Slider;
+constexpr auto kButton = DefinitionKind::Button;
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryMessageType, BuildAndPlay,
+    ::testing::Values(
+        BuildCase{"CC",
+                  Form(kSlider, "Cutoff", MessageType::ControlChange, 74, 0, 127),
+                  "SLIDER Cutoff 176 74 L B 0 T 127",
+                  {Short(0xB2, 74, 127)}},
+        BuildCase{"CC14",
+                  Form(kSlider, "Fine mod", MessageType::ControlChange14, 1, 0, 8300),
+                  "SLIDER Fine_mod 176 1 H 176 33 L B 0 T 8300",
+                  {Short(0xB2, 1, 8300 >> 7), Short(0xB2, 33, 8300 & 127)}},
+        BuildCase{"PitchBend",
+                  Form(kSlider, "Bend", MessageType::PitchBend, 0, 0, 16383),
+                  "SLIDER Bend 224 L H B 0 T 16383",
+                  {Short(0xE2, 127, 127)}},
+        BuildCase{"ChannelPressure",
+                  Form(kSlider, "Touch", MessageType::ChannelPressure, 0, 0, 100),
+                  "SLIDER Touch 208 L B 0 T 100",
+                  {Short(0xD2, 100)}},
+        BuildCase{"PolyPressure",
+                  Form(kSlider, "Poly", MessageType::PolyPressure, 60, 0, 127),
+                  "SLIDER Poly 160 60 L B 0 T 127",
+                  {Short(0xA2, 60, 127)}},
+        BuildCase{"RawSlider",
+                  Form(kSlider, "Two", MessageType::Raw, 0, 0, 127, "176 7 L 176 10 64"),
+                  "SLIDER Two 176 7 L 176 10 64 B 0 T 127",
+                  {Short(0xB2, 7, 127), Short(0xB2, 10, 64)}},
+        BuildCase{"Note",
+                  Form(kButton, "Snare", MessageType::Note, 38, 0, 100),
+                  "BUTTON Snare 144 38 L B 0 T 100",
+                  {Short(0x92, 38, 100), Short(0x92, 38, 0)}},
+        BuildCase{"ButtonCC",
+                  Form(kButton, "Hold", MessageType::ControlChange, 64, 0, 127),
+                  "BUTTON Hold 176 64 L B 0 T 127",
+                  {Short(0xB2, 64, 127), Short(0xB2, 64, 0)}},
+        BuildCase{"ProgramChange",
+                  Form(kButton, "Organ", MessageType::ProgramChange, 5, 0, 0),
+                  "BUTTON Organ 192 5",
+                  {Short(0xC2, 5), Short(0xC2, 5)}},
+        BuildCase{
+            "RawButton",
+            Form(kButton, "Both", MessageType::Raw, 0, 0, 90, "144 60 L 144 64 100"),
+            "BUTTON Both 144 60 L 144 64 100 B 0 T 90",
+            {Short(0x92, 60, 90), Short(0x92, 64, 100), Short(0x92, 60, 0), Short(0x92, 64, 100)}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DefinitionsTest, TheBuilderShowsTheCheckersWarningsLive) {
+  openWith(kBase);
+  DefinitionsWindow& e = editor();
+  build(e, Form(kButton, "Loud", MessageType::ControlChange, 7, 0, 127));
+  EXPECT_TRUE(e.warningsShown().isEmpty());
+  control<QSpinBox>(e, "top")->setValue(200);
+  ASSERT_EQ(e.warningsShown().size(), 1);
+  EXPECT_TRUE(e.warningsShown()[0].startsWith("T 200 is not a data byte"))
+      << e.warningsShown()[0].toStdString();
+  EXPECT_EQ(e.lineShown(), "7=BUTTON Loud 176 7 L B 0 T 200");
+  // A type the kind cannot send is not offered, and the name cannot be empty.
+  control<QComboBox>(e, "type")->setCurrentIndex(static_cast<int>(MessageType::PitchBend));
+  EXPECT_EQ(control<QComboBox>(e, "type")->currentIndex(),
+            static_cast<int>(MessageType::ControlChange));
+  control<QLineEdit>(e, "name")->clear();
+  EXPECT_FALSE(control<QPushButton>(e, "save")->isEnabled());
+  // A definition chosen in the list comes into the builder as its form.
+  QTreeWidget* list = control<QTreeWidget>(e, "list");
+  ASSERT_EQ(list->topLevelItemCount(), 5);
+  EXPECT_EQ(list->topLevelItem(3)->text(3), "CC 10 Pan, 7-bit");
+  EXPECT_EQ(list->topLevelItem(4)->text(3), "Note 36, velocity 100 / 0");
+  e.selectKey(6);
+  EXPECT_EQ(control<QComboBox>(e, "type")->currentIndex(), static_cast<int>(MessageType::Note));
+  EXPECT_EQ(e.lineShown(), "6=BUTTON Kick 144 36 L B 0 T 100");
+}
+
+// The lists as the main window shows them and the choices made in them.
+struct Choices {
+  QStringList sliders, buttons;
+  int x, y, b1, b2, axis3, button3;
+  bool operator==(const Choices&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Choices& c) {
+  return os << c.sliders.join(',').toStdString() << " / " << c.buttons.join(',').toStdString()
+            << " x" << c.x << " y" << c.y << " b1 " << c.b1 << " b2 " << c.b2 << " axis3 "
+            << c.axis3 << " button3 " << c.button3;
+}
+
+Choices ChoicesOf(TJoyCntrl& w, Records& records) {
+  return {Names(ui(w).XControllers),           Names(ui(w).b1Controllers),
+          ui(w).XControllers->currentIndex(),  ui(w).YControllers->currentIndex(),
+          ui(w).b1Controllers->currentIndex(), ui(w).b2Controllers->currentIndex(),
+          records.furtherAxes[0].Controller,   records.furtherButtons[0].Controller};
+}
+
+TEST_F(DefinitionsTest, ANewDefinitionKeepsEverySavedChoice) {
+  TJoyCntrl& w = openWith(kBase);
+  const Choices before = ChoicesOf(w, records);
+  EXPECT_EQ(before,
+            (Choices{{"Modulation", "Volume", "Pan"}, {"Sustain", "Kick"}, 2, 0, 1, 0, 1, 1}));
+  DefinitionsWindow& e = editor();
+  build(e, Form(kSlider, "Cutoff", MessageType::ControlChange, 74, 0, 127));
+  click(control<QPushButton>(e, "save"));
+  Choices after = before;
+  after.sliders << "Cutoff";
+  EXPECT_EQ(ChoicesOf(w, records), after);
+  w.close();
+  const std::string saved = readSettings();
+  for (const char* key :
+       {"xControllerID=2", "yControllerID=0", "b1ControllerID=1", "b2ControllerID=0",
+        "[Axis3]\nControllerID=1", "[Button3]\nControllerID=1"})
+    EXPECT_NE(saved.find(key), std::string::npos) << key;
+}
+
+TEST_F(DefinitionsTest, DeletingMovesTheChoicesWithTheirDefinitions) {
+  TJoyCntrl& w = openWith(kBase);
+  records.xSlot.Template = {};
+  DefinitionsWindow& e = editor();
+  e.selectKey(2);  // Volume: played by axis 3 only
+  {
+    QuestionAnswerer yes(QMessageBox::Yes);
+    EXPECT_TRUE(e.deleteSelected());
+    ASSERT_EQ(yes.texts.size(), 1u);
+    EXPECT_NE(yes.texts[0].find("played by axis 3"), std::string::npos) << yes.texts[0];
+  }
+  // Pan moved from the third place to the second, and the horizontal axis with it.
+  EXPECT_EQ(ChoicesOf(w, records),
+            (Choices{{"Modulation", "Pan"}, {"Sustain", "Kick"}, 1, 0, 1, 0, -1, 1}));
+  EXPECT_EQ(records.xSlot.Template.Bytes[1], 10);  // the slot plays Pan as it is now
+  w.close();
+  const std::string saved = readSettings();
+  EXPECT_EQ(saved.find("2=SLIDER Volume"), std::string::npos);
+  EXPECT_NE(saved.find("1=SLIDER Modulation 176 1 L B 0 T 127\n3=BUTTON"), std::string::npos);
+  EXPECT_NE(saved.find("xControllerID=1"), std::string::npos);
+  EXPECT_NE(saved.find("[Axis3]\nControllerID=-1"), std::string::npos) << saved;
+}
+
+TEST_F(DefinitionsTest, DeletingAskAndNoLeavesTheFile) {
+  TJoyCntrl& w = openWith(kBase);
+  DefinitionsWindow& e = editor();
+  e.selectKey(5);  // Pan: the horizontal axis plays it
+  const std::string before = readSettings();
+  {
+    QuestionAnswerer no(QMessageBox::No);
+    EXPECT_FALSE(e.deleteSelected());
+    ASSERT_EQ(no.texts.size(), 1u);
+    EXPECT_NE(no.texts[0].find("is played by the horizontal axis"), std::string::npos)
+        << no.texts[0];
+  }
+  EXPECT_EQ(readSettings(), before);
+  EXPECT_EQ(ui(w).XControllers->currentText(), "Pan");
+  {
+    QuestionAnswerer yes(QMessageBox::Yes);
+    EXPECT_TRUE(e.deleteSelected());
+  }
+  EXPECT_EQ(ui(w).XControllers->currentIndex(), -1);
+  EXPECT_EQ(Names(ui(w).XControllers), (QStringList{"Modulation", "Volume"}));
+  // The same question when an edit would take it out of its list.
+  e.selectKey(6);  // Kick: button 1 and button 3
+  control<QComboBox>(e, "kind")->setCurrentIndex(0);
+  QuestionAnswerer no(QMessageBox::No);
+  EXPECT_FALSE(e.save());
+  ASSERT_EQ(no.texts.size(), 1u);
+  EXPECT_NE(no.texts[0].find("played by button 1, button 3"), std::string::npos) << no.texts[0];
+}
+
+TEST_F(DefinitionsTest, AChangeOnDiskReachesTheLists) {
+  TJoyCntrl& w = openWith(kBase);
+  ui(w).YControllers->setCurrentIndex(1);  // Volume
+  // An editor that saves by renaming a new file over the old one: Volume moves to key 4,
+  // a new slider takes key 2.
+  std::string text = kBase;
+  text.replace(text.find("2=SLIDER Volume"), 15, "2=SLIDER Breath 176 2 L\n4=SLIDER Volume");
+  const std::filesystem::path fresh = settings.string() + ".new";
+  std::ofstream(fresh, std::ios::binary) << text;
+  std::filesystem::rename(fresh, settings);
+  QTRY_COMPARE(Names(ui(w).XControllers), (QStringList{"Modulation", "Breath", "Volume", "Pan"}));
+  EXPECT_EQ(ui(w).XControllers->currentText(), "Pan");
+  EXPECT_EQ(ui(w).YControllers->currentText(), "Volume");
+  EXPECT_EQ(records.furtherAxes[0].Controller, 2);
+
+  // Written in place, and watched still after the rename.
+  std::ofstream(settings, std::ios::binary | std::ios::app) << "[Controllers2]\n";
+  text.replace(text.find("1=SLIDER Modulation"), 19, "1=SLIDER Wheel");
+  std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
+  QTRY_COMPARE(ui(w).XControllers->itemText(0), "Wheel");
+  EXPECT_EQ(ui(w).XControllers->currentText(), "Pan");
+}
+
+TEST_F(DefinitionsTest, TheSetUpWindowsListsFollowToo) {
+  TJoyCntrl& w = openWith(kBase);
+  click(ui(w).JoySetup);
+  auto* setup = w.findChild<JoystickTestWindow*>();
+  ASSERT_NE(setup, nullptr);
+  auto* axis3 = setup->findChild<QComboBox*>("axis3Controller");
+  ASSERT_NE(axis3, nullptr);
+  EXPECT_EQ(axis3->currentText(), "Volume");
+  click(setup->findChild<QPushButton*>("definitions"));
+  auto* e = w.findChild<DefinitionsWindow*>();
+  ASSERT_NE(e, nullptr);
+  e->selectKey(1);
+  QuestionAnswerer yes(QMessageBox::Yes);
+  ASSERT_TRUE(e->deleteSelected());
+  EXPECT_EQ(Names(axis3), (QStringList{"None", "Volume", "Pan"}));
+  EXPECT_EQ(axis3->currentText(), "Volume");
+  EXPECT_EQ(records.furtherAxes[0].Controller, 0);
+}
+
+TEST_F(DefinitionsTest, TheListsContextMenuOpensTheChosenDefinition) {
+  TJoyCntrl& w = openWith(kBase);
+  const QRect before = ui(w).XControllers->geometry();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                          ui(w).b1Controllers->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(ui(w).b1Controllers, &event);
+  auto* menu = w.findChild<QMenu*>("definitionsMenu");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_FALSE(menu->actions().isEmpty());
+  EXPECT_EQ(menu->actions()[0]->text(), "Edit \u201CKick\u201D...");
+  menu->actions()[0]->trigger();
+  auto* e = w.findChild<DefinitionsWindow*>();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->selectedKey(), 6);
+  EXPECT_EQ(ui(w).XControllers->geometry(), before);  // the main window's layout stays
+}
+
+// The bands korvane-defs --map prints: "first last value label" per line.
+std::vector<CurveBand> MapOf(const std::string& arguments) {
+  std::vector<CurveBand> bands;
+  FILE* out = ::popen((std::string(KORVANE_DEFS) + " " + arguments).c_str(), "r");
+  if (!out) return bands;
+  char line[128];
+  while (std::fgets(line, sizeof line, out)) {
+    std::istringstream in(line);
+    int first = 0, last = 0, value = 0;
+    in >> first >> last >> value;
+    bands.push_back({static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last), value});
+  }
+  EXPECT_EQ(::pclose(out), 0) << arguments;
+  return bands;
+}
+
+TEST_F(DefinitionsTest, TheCurveIsWhatKorvaneDefsMaps) {
+  openWith(kBase + std::string("[Controllers]\n"));
+  DefinitionsWindow& e = editor();
+  struct Case {
+    int key;          // the definition
+    int sliderIndex;  // its place for --map
+    bool vertical;
+    ControlSlot settings;
+    std::string options;
+  };
+  auto slot = [](int center, int range, bool reverse, bool fine, int deadZone) {
+    ControlSlot s = AxisDefaults();
+    s.Center = static_cast<std::uint8_t>(center);
+    s.Sensitivity = static_cast<std::uint8_t>(range);
+    s.Reverse = reverse;
+    s.FineSteps = fine;
+    s.DeadZone = static_cast<std::uint16_t>(deadZone);
+    return s;
+  };
+  const Case cases[] = {
+      {1, 0, false, slot(5, 10, false, false, 0), "--center 5 --range 10"},
+      {2, 1, true, slot(3, 7, true, false, 0), "--vertical --center 3 --range 7 --reverse"},
+      {5, 2, false, slot(5, 10, false, true, 0), "--fine"},
+      {1, 0, false, slot(8, 4, false, true, 2500), "--center 8 --range 4 --fine --dead-zone 2500"},
+      {2, 1, true, slot(5, 10, true, false, 9000), "--vertical --reverse --dead-zone 9000"},
+  };
+  for (const Case& c : cases) {
+    ControlSlot& played = c.vertical ? records.ySlot : records.xSlot;
+    const ControllerTemplate keep = played.Template;
+    played = c.settings;
+    played.Template = keep;
+    control<QComboBox>(e, "playedOn")->setCurrentIndex(c.vertical ? 1 : 0);
+    e.selectKey(c.key);
+    QTRY_COMPARE(e.curve()->bands(), MapOf("--map " + std::to_string(c.sliderIndex) + " " +
+                                           c.options + " " + settings.string()));
+  }
+  // A 14-bit definition being built, before it is saved: written to a file of its own.
+  click(control<QPushButton>(e, "new"));
+  build(e, Form(kSlider, "Bend", MessageType::PitchBend, 0, 0, 16383));
+  records.xSlot = slot(5, 10, false, true, 1000);
+  control<QComboBox>(e, "playedOn")->setCurrentIndex(0);
+  const std::filesystem::path one = settings.string() + ".one";
+  std::ofstream(one) << "[Controllers]\n1=" << e.lineShown().mid(2).toStdString() << "\n";
+  QTRY_COMPARE(e.curve()->bands(), MapOf("--map 0 --fine --dead-zone 1000 " + one.string()));
+  EXPECT_EQ(e.curve()->bands().size(), 16384u);
+}
+
+TEST_F(DefinitionsTest, TheCurveMarksTheStickWhileCapturing) {
+  TJoyCntrl& w = openWith(kBase);
+  DefinitionsWindow& e = editor();
+  e.selectKey(1);
+  click(ui(w).Start);
+  services.post(MM_JOY1MOVE, 0, 1000u | 60000u << 16);
+  settle();
+  EXPECT_EQ(e.curve()->position(), std::optional<std::uint16_t>(1000));
+  control<QComboBox>(e, "playedOn")->setCurrentIndex(1);
+  services.post(MM_JOY1MOVE, 0, 2000u | 50000u << 16);
+  settle();
+  EXPECT_EQ(e.curve()->position(), std::optional<std::uint16_t>(50000));
+  click(ui(w).Start);  // stopped: the mark goes
+  QTRY_COMPARE(e.curve()->position(), std::optional<std::uint16_t>());
+}
+
+}  // namespace
+}  // namespace korvane::test

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A small plot of the value an axis sends along the stick's whole travel, for one slot's
+// definition, centre, range, reversal, fine steps and dead zone, with the stick's live
+// position marked on it.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/AxisCurve.h"
+#include "engine/ControllerTemplate.h"
+
+namespace korvane {
+
+class CurveView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CurveView(QWidget* parent);
+
+  // Draws the curve of `slot` (its template included) played on `axis`; nothing is
+  // computed again while they are the same.
+  void setCurve(const ControlSlot& slot, Axis axis);
+  // Marks the stick's position on the curve, or takes the mark away.
+  void showPosition(std::optional<std::uint16_t> position);
+
+  const std::vector<CurveBand>& bands() const { return bands_; }
+  std::optional<std::uint16_t> position() const { return position_; }
+
+  QSize sizeHint() const override { return {360, 180}; }
+  QSize minimumSizeHint() const override { return {200, 120}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::int32_t valueAt(std::uint16_t position) const;
+
+  std::optional<ControlSlot> slot_;
+  Axis axis_ = Axis::Horizontal;
+  std::vector<CurveBand> bands_;
+  std::int32_t lowest_ = 0, highest_ = 0;
+  std::optional<std::uint16_t> position_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,494 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/DefinitionsWindow.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <map>
+
+#include "engine/DefinitionCheck.h"
+#include "settings/PrivateProfile.h"
+#include "settings/Settings.h"
+#include "ui/CurveView.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int kPollMs = 100;  // the axis settings are followed at this pace
+constexpr int kBoundLimit = 999999;
+
+// In the order of MessageType.
+const char* const kTypeNames[] = {
+    "Control change (7-bit)", "Control change, 14-bit (MSB and LSB)",
+    "Pitch bend (14-bit)",    "Channel pressure",
+    "Poly pressure",          "Note (velocity and release value)",
+    "Program change",         "Raw bytes (L and H places)",
+};
+
+const char* const kAxisNames[kAxisCount] = {"Horizontal", "Vertical", "Axis 3", "Axis 4",
+                                            "Axis 5",     "Axis 6",   "Axis 7", "Axis 8"};
+
+QString Text(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+std::string Value(const QString& s) {
+  return s.toStdString();
+}
+
+QString KindName(DefinitionKind kind) {
+  return kind == DefinitionKind::Button ? QStringLiteral("BUTTON") : QStringLiteral("SLIDER");
+}
+
+// The message in words, as the reader reads the value.
+QString Words(const std::string& value) {
+  const std::optional<DefinitionForm> form = FormOf(value);
+  return form ? Text(Describe(*form)) : QString();
+}
+
+}  // namespace
+
+DefinitionsWindow::DefinitionsWindow(DefinitionsContext context, QWidget* owner)
+    : QWidget(owner, Qt::Window), context_(std::move(context)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Controller definitions"));
+  setObjectName(QStringLiteral("definitions"));
+  auto* layout = new QHBoxLayout(this);
+  auto* left = new QWidget(this);
+  buildList(left);
+  layout->addWidget(left, 5);
+  auto* right = new QVBoxLayout;
+  right->addWidget(buildBuilder());
+  right->addWidget(buildCurve(), 1);
+  layout->addLayout(right, 4);
+  resize(980, 600);
+
+  connect(&poll_, &QTimer::timeout, this, [this] {
+    if (!isVisible()) return;
+    updateCurve();
+    if (context_.capturing && !context_.capturing()) curve_->showPosition(std::nullopt);
+  });
+  poll_.start(kPollMs);
+  reload();
+  selectKey(0);
+}
+
+void DefinitionsWindow::buildList(QWidget* parent) {
+  auto* column = new QVBoxLayout(parent);
+  column->setContentsMargins(0, 0, 0, 0);
+  list_ = new QTreeWidget(parent);
+  list_->setObjectName(QStringLiteral("list"));
+  list_->setRootIsDecorated(false);
+  list_->setAllColumnsShowFocus(true);
+  list_->setHeaderLabels({QStringLiteral("Key"), QStringLiteral("Kind"), QStringLiteral("Name"),
+                          QStringLiteral("Message"), QStringLiteral("Warnings")});
+  list_->header()->setStretchLastSection(false);
+  list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  list_->header()->setSectionResizeMode(3, QHeaderView::Stretch);
+  connect(list_, &QTreeWidget::itemClicked, this,
+          [this](QTreeWidgetItem* item) { selectKey(item->data(0, Qt::UserRole).toInt()); });
+  column->addWidget(list_, 1);
+  fileWarnings_ = new QLabel(parent);
+  fileWarnings_->setObjectName(QStringLiteral("fileWarnings"));
+  fileWarnings_->setWordWrap(true);
+  column->addWidget(fileWarnings_);
+  auto* buttons = new QHBoxLayout;
+  auto* add = new QPushButton(QStringLiteral("New"), parent);
+  add->setObjectName(QStringLiteral("new"));
+  connect(add, &QPushButton::clicked, this, &DefinitionsWindow::newDefinition);
+  delete_ = new QPushButton(QStringLiteral("Delete..."), parent);
+  delete_->setObjectName(QStringLiteral("delete"));
+  connect(delete_, &QPushButton::clicked, this, &DefinitionsWindow::deleteSelected);
+  buttons->addWidget(add);
+  buttons->addWidget(delete_);
+  buttons->addStretch();
+  column->addLayout(buttons);
+}
+
+QGroupBox* DefinitionsWindow::buildBuilder() {
+  auto* box = new QGroupBox(this);
+  heading_ = new QLabel(box);
+  auto* form = new QFormLayout(box);
+  form->addRow(heading_);
+  kind_ = new QComboBox(box);
+  kind_->setObjectName(QStringLiteral("kind"));
+  kind_->addItems({QStringLiteral("SLIDER (an axis)"), QStringLiteral("BUTTON")});
+  form->addRow(QStringLiteral("Kind:"), kind_);
+  name_ = new QLineEdit(box);
+  name_->setObjectName(QStringLiteral("name"));
+  name_->setToolTip(
+      QStringLiteral("What the lists show; blanks and the characters that end a "
+                     "name become '_'"));
+  form->addRow(QStringLiteral("Name:"), name_);
+  type_ = new QComboBox(box);
+  type_->setObjectName(QStringLiteral("type"));
+  for (const char* name : kTypeNames) type_->addItem(QString::fromLatin1(name));
+  form->addRow(QStringLiteral("Message:"), type_);
+  numberLabel_ = new QLabel(box);
+  number_ = new QSpinBox(box);
+  number_->setObjectName(QStringLiteral("number"));
+  form->addRow(numberLabel_, number_);
+  rawLabel_ = new QLabel(QStringLiteral("Bytes:"), box);
+  raw_ = new QLineEdit(box);
+  raw_->setObjectName(QStringLiteral("raw"));
+  raw_->setToolTip(
+      QStringLiteral("Decimal bytes, status bytes on channel 0; L and H mark the "
+                     "places of the value's low and high 7 bits"));
+  form->addRow(rawLabel_, raw_);
+  bottomLabel_ = new QLabel(box);
+  bottom_ = new QSpinBox(box);
+  bottom_->setObjectName(QStringLiteral("bottom"));
+  bottom_->setRange(-kBoundLimit, kBoundLimit);
+  form->addRow(bottomLabel_, bottom_);
+  topLabel_ = new QLabel(box);
+  top_ = new QSpinBox(box);
+  top_->setObjectName(QStringLiteral("top"));
+  top_->setRange(-kBoundLimit, kBoundLimit);
+  form->addRow(topLabel_, top_);
+
+  line_ = new QLabel(box);
+  line_->setObjectName(QStringLiteral("line"));
+  line_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  line_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  line_->setWordWrap(true);
+  form->addRow(QStringLiteral("Writes:"), line_);
+  warnings_ = new QLabel(box);
+  warnings_->setObjectName(QStringLiteral("warnings"));
+  warnings_->setWordWrap(true);
+  form->addRow(QStringLiteral("Check:"), warnings_);
+  save_ = new QPushButton(QStringLiteral("Save"), box);
+  save_->setObjectName(QStringLiteral("save"));
+  connect(save_, &QPushButton::clicked, this, &DefinitionsWindow::save);
+  form->addRow(save_);
+
+  connect(kind_, &QComboBox::currentIndexChanged, this, &DefinitionsWindow::formChanged);
+  connect(type_, &QComboBox::currentIndexChanged, this, &DefinitionsWindow::formChanged);
+  connect(name_, &QLineEdit::textChanged, this, &DefinitionsWindow::formChanged);
+  connect(raw_, &QLineEdit::textChanged, this, &DefinitionsWindow::formChanged);
+  for (QSpinBox* spin : {number_, bottom_, top_})
+    connect(spin, &QSpinBox::valueChanged, this, &DefinitionsWindow::formChanged);
+  return box;
+}
+
+QGroupBox* DefinitionsWindow::buildCurve() {
+  curveBox_ = new QGroupBox(QStringLiteral("Value along the stick's travel"), this);
+  auto* layout = new QVBoxLayout(curveBox_);
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(QStringLiteral("As played on:"), curveBox_));
+  axis_ = new QComboBox(curveBox_);
+  axis_->setObjectName(QStringLiteral("playedOn"));
+  for (const char* name : kAxisNames) axis_->addItem(QString::fromLatin1(name));
+  axis_->setToolTip(
+      QStringLiteral("The centre, range, reversal, fine steps and dead zone of this axis"));
+  connect(axis_, &QComboBox::currentIndexChanged, this, [this] {
+    curve_->showPosition(std::nullopt);
+    updateCurve();
+  });
+  row->addWidget(axis_, 1);
+  layout->addLayout(row);
+  curve_ = new CurveView(curveBox_);
+  curve_->setObjectName(QStringLiteral("curve"));
+  layout->addWidget(curve_, 1);
+  return curveBox_;
+}
+
+const ListedDefinition* DefinitionsWindow::listed(int key) const {
+  for (const ListedDefinition& d : definitions_) {
+    if (d.key == key) return &d;
+  }
+  return nullptr;
+}
+
+void DefinitionsWindow::reload() {
+  const ProfileSnapshot profile(context_.file);
+  if (profile.unreadable()) {
+    fileWarnings_->setText(QStringLiteral("The file cannot be read: ") + Text(profile.reason()));
+    return;
+  }
+  definitions_ = ListDefinitions(MakeProfileReader(profile));
+  std::vector<SectionEntry> entries;
+  for (auto& [key, value] : profile.keys(kControllersSection))
+    entries.push_back({std::move(key), std::move(value)});
+  // Each definition's own warnings go on its row; the rest are about the section.
+  std::map<std::string, QStringList> byKey;
+  QStringList others;
+  keyNames_.clear();
+  for (const SectionEntry& entry : entries) keyNames_.push_back(entry.key);
+  for (const KeyWarning& w : SectionWarnings(entries)) {
+    const bool ownRow = IsDefinitionKey(w.key) && listed(std::stoi(w.key));
+    if (ownRow) {
+      byKey[w.key] << Text(w.message);
+    } else {
+      others << QStringLiteral("Key %1: %2").arg(Text(w.key), Text(w.message));
+    }
+  }
+  fileWarnings_->setText(others.join('\n'));
+  fileWarnings_->setVisible(!others.isEmpty());
+
+  list_->clear();
+  for (const ListedDefinition& d : definitions_) {
+    const QStringList warnings = byKey[std::to_string(d.key)];
+    auto* item = new QTreeWidgetItem(
+        list_, {QString::number(d.key), KindName(d.kind), Text(d.name), Words(d.value),
+                warnings.isEmpty() ? QString() : QString::number(warnings.size())});
+    item->setData(0, Qt::UserRole, d.key);
+    item->setToolTip(3, Text(d.value));
+    if (!warnings.isEmpty()) item->setToolTip(4, warnings.join('\n'));
+  }
+
+  // An untouched form follows its definition; what the user is building stays (as a new
+  // definition when its key is gone).
+  selectKey(key_, true);
+}
+
+void DefinitionsWindow::selectKey(int key, bool keepEdits) {
+  const ListedDefinition* d = listed(key);
+  const bool keep = keepEdits && DefinitionLine(form()) != loadedLine_;
+  key_ = d ? key : 0;
+  if (!keep) {
+    DefinitionForm f;
+    if (d) {
+      f = FormOf(d->value).value_or(DefinitionForm{});
+      loadedValue_ = d->value;
+    } else {
+      loadedValue_.clear();
+    }
+    showForm(f);
+    loadedLine_ = DefinitionLine(form());
+  }
+  for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = list_->topLevelItem(i);
+    if (item->data(0, Qt::UserRole).toInt() == key_) {
+      list_->setCurrentItem(item);
+      break;
+    }
+  }
+  if (key_ == 0) list_->setCurrentItem(nullptr);
+  formChanged();
+}
+
+void DefinitionsWindow::newDefinition() {
+  key_ = 0;
+  selectKey(0);
+  name_->setFocus();
+}
+
+DefinitionForm DefinitionsWindow::form() const {
+  DefinitionForm f;
+  f.kind = kind_->currentIndex() == 1 ? DefinitionKind::Button : DefinitionKind::Slider;
+  f.name = Value(name_->text());
+  f.type = static_cast<MessageType>(type_->currentIndex());
+  f.number = number_->value();
+  f.bottom = bottom_->value();
+  f.top = top_->value();
+  f.raw = f.type == MessageType::Raw ? Value(raw_->text().simplified()) : std::string();
+  return f;
+}
+
+void DefinitionsWindow::showForm(const DefinitionForm& f) {
+  const QSignalBlocker blockers[] = {QSignalBlocker(kind_), QSignalBlocker(name_),
+                                     QSignalBlocker(type_), QSignalBlocker(number_),
+                                     QSignalBlocker(raw_),  QSignalBlocker(bottom_),
+                                     QSignalBlocker(top_)};
+  kind_->setCurrentIndex(f.kind == DefinitionKind::Button ? 1 : 0);
+  name_->setText(Text(f.name));
+  type_->setCurrentIndex(static_cast<int>(f.type));
+  number_->setRange(0, 127);
+  number_->setValue(f.number);
+  raw_->setText(Text(f.raw));
+  bottom_->setValue(f.bottom);
+  top_->setValue(f.top);
+}
+
+void DefinitionsWindow::formChanged() {
+  DefinitionForm f = form();
+  // Only the message types the kind can send are offered.
+  auto* model = qobject_cast<QStandardItemModel*>(type_->model());
+  for (int i = 0; i < type_->count(); ++i)
+    model->item(i)->setEnabled(FitsKind(static_cast<MessageType>(i), f.kind));
+  if (!FitsKind(f.type, f.kind)) {
+    const QSignalBlocker blocker(type_);
+    type_->setCurrentIndex(static_cast<int>(MessageType::ControlChange));
+    f = form();
+  }
+  const bool button = f.kind == DefinitionKind::Button;
+  const MessageType t = f.type;
+  const bool numbered = t == MessageType::ControlChange || t == MessageType::ControlChange14 ||
+                        t == MessageType::PolyPressure || t == MessageType::Note ||
+                        t == MessageType::ProgramChange;
+  numberLabel_->setText(t == MessageType::ProgramChange ? QStringLiteral("Program:")
+                        : t == MessageType::Note || t == MessageType::PolyPressure
+                            ? QStringLiteral("Note:")
+                            : QStringLiteral("Controller:"));
+  {
+    const QSignalBlocker blocker(number_);
+    number_->setRange(0, t == MessageType::ControlChange14 ? 31 : 127);
+  }
+  f.number = number_->value();
+  numberLabel_->setVisible(numbered);
+  number_->setVisible(numbered);
+  rawLabel_->setVisible(t == MessageType::Raw);
+  raw_->setVisible(t == MessageType::Raw);
+  const bool bounds = t != MessageType::ProgramChange;
+  bottomLabel_->setText(t == MessageType::Note ? QStringLiteral("Release value (B):")
+                        : button               ? QStringLiteral("Released (B):")
+                                               : QStringLiteral("Bottom (B):"));
+  topLabel_->setText(t == MessageType::Note ? QStringLiteral("Velocity (T):")
+                     : button               ? QStringLiteral("Pressed (T):")
+                                            : QStringLiteral("Top (T):"));
+  for (QWidget* w : std::initializer_list<QWidget*>{bottomLabel_, bottom_, topLabel_, top_})
+    w->setVisible(bounds);
+
+  const ListedDefinition* d = listed(key_);
+  heading_->setText(d ? QStringLiteral("<b>Key %1</b>: %2").arg(key_).arg(Text(d->name))
+                      : QStringLiteral("<b>New definition</b>"));
+  delete_->setEnabled(d != nullptr);
+  const std::string line = DefinitionLine(f);
+  const int key = key_ != 0 ? key_ : NextFreeKey(keyNames_);
+  line_->setText((key != 0 ? QString::number(key) : QStringLiteral("?")) + '=' + Text(line));
+  QStringList warnings;
+  for (const std::string& w : DefinitionWarnings(line)) warnings << Text(w);
+  warnings_->setText(warnings.isEmpty() ? QStringLiteral("No warnings.")
+                                        : QStringLiteral("\u26A0 ") + warnings.join("\n\u26A0 "));
+  warnings_->setProperty("warnings", warnings);
+  save_->setEnabled(!NameToken(f.name).empty());
+  curveBox_->setVisible(!button);
+  updateCurve();
+}
+
+QString DefinitionsWindow::lineShown() const {
+  return line_->text();
+}
+
+QStringList DefinitionsWindow::warningsShown() const {
+  return warnings_->property("warnings").toStringList();
+}
+
+ControlSlot* DefinitionsWindow::playedOn(Axis& axis) {
+  const int index = axis_->currentIndex();
+  axis = index == 1 ? Axis::Vertical : Axis::Horizontal;
+  if (index <= 1) return &context_.records.axisSlot(axis);
+  FurtherInput* input = context_.records.further(InputKind::Axis, static_cast<unsigned>(index));
+  return input ? &input->Slot : nullptr;
+}
+
+void DefinitionsWindow::updateCurve() {
+  if (!curveBox_->isVisibleTo(this)) return;
+  Axis axis = Axis::Horizontal;
+  const ControlSlot* played = playedOn(axis);
+  if (!played) return;
+  ControlSlot slot = *played;
+  std::string_view name;
+  ReadDefinition(DefinitionLine(form()), slot.Template, name);
+  curve_->setCurve(slot, axis);
+}
+
+void DefinitionsWindow::showPosition(unsigned axis, std::uint16_t position) {
+  if (static_cast<int>(axis) == axis_->currentIndex() && curveBox_->isVisibleTo(this))
+    curve_->showPosition(position);
+}
+
+bool DefinitionsWindow::confirm(const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+bool DefinitionsWindow::changedOnDisk(int key) {
+  const ProfileSnapshot profile(context_.file);
+  const std::string now =
+      profile.getString(kControllersSection, std::to_string(key), "", kDefinitionBufferSize);
+  if (now == loadedValue_) return false;
+  QMessageBox::warning(this, QStringLiteral("Definition changed"),
+                       QStringLiteral("Key %1 was changed in %2 meanwhile; the window now shows "
+                                      "the file as it is.")
+                           .arg(key)
+                           .arg(Text(context_.file.string())));
+  loadedLine_ = DefinitionLine(form());  // what the user built goes: the file wins
+  reload();
+  return true;
+}
+
+bool DefinitionsWindow::save() {
+  const DefinitionForm f = form();
+  if (NameToken(f.name).empty()) return false;
+  PrivateProfile profile(context_.file);
+  int key = key_;
+  if (key != 0) {
+    if (changedOnDisk(key)) return false;
+    // A kind changed takes the definition out of the lists that play it now.
+    const ListedDefinition* was = listed(key);
+    if (was && was->kind != f.kind && context_.usedBy) {
+      const QStringList users =
+          context_.usedBy(was->kind, ListIndexOfKey(definitions_, was->kind, key));
+      if (!users.isEmpty() &&
+          !confirm(QStringLiteral("Change a definition in use"),
+                   QStringLiteral("\u201C%1\u201D is played by %2. As a %3 it leaves their "
+                                  "lists, and they play nothing. Save it all the same?")
+                       .arg(Text(was->name), users.join(QStringLiteral(", ")), KindName(f.kind))))
+        return false;
+    }
+  } else {
+    std::vector<std::string> names;
+    for (auto& [name, value] : profile.keys(kControllersSection)) names.push_back(std::move(name));
+    key = NextFreeKey(names);
+    if (key == 0) {
+      QMessageBox::warning(this, QStringLiteral("No free key"),
+                           QStringLiteral("All 127 keys of [Controllers] are taken."));
+      return false;
+    }
+  }
+  std::string error;
+  if (!profile.writeString(kControllersSection, std::to_string(key), DefinitionLine(f), &error)) {
+    QMessageBox::critical(this, QStringLiteral("Definition not saved"), Text(error));
+    return false;
+  }
+  key_ = key;
+  loadedLine_ = DefinitionLine(f);
+  if (context_.saved) context_.saved();
+  reload();
+  return true;
+}
+
+bool DefinitionsWindow::deleteSelected() {
+  const int key = key_;
+  if (key == 0 || changedOnDisk(key)) return false;
+  const ListedDefinition* d = listed(key);
+  if (!d) return false;
+  const QStringList users =
+      context_.usedBy ? context_.usedBy(d->kind, ListIndexOfKey(definitions_, d->kind, key))
+                      : QStringList();
+  const QString text = users.isEmpty()
+                           ? QStringLiteral("Delete the definition \u201C%1\u201D (key %2)?")
+                                 .arg(Text(d->name))
+                                 .arg(key)
+                           : QStringLiteral(
+                                 "\u201C%1\u201D (key %2) is played by %3. Delete it all the same? "
+                                 "Those inputs then play nothing.")
+                                 .arg(Text(d->name))
+                                 .arg(key)
+                                 .arg(users.join(QStringLiteral(", ")));
+  if (!confirm(QStringLiteral("Delete definition"), text)) return false;
+  std::string error;
+  if (!PrivateProfile(context_.file).removeKey(kControllersSection, std::to_string(key), &error)) {
+    QMessageBox::critical(this, QStringLiteral("Definition not deleted"), Text(error));
+    return false;
+  }
+  if (context_.saved) context_.saved();
+  reload();
+  return true;
+}
+
+}  // namespace korvane

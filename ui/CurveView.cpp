@@ -19,8 +19,13 @@ bool SameCurve(const ControlSlot& a, const ControlSlot& b) {
 
 }  // namespace
 
+constexpr int kMarkEveryMs = 33;
+
 CurveView::CurveView(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  markTimer_.setSingleShot(true);
+  markTimer_.setInterval(kMarkEveryMs);
+  connect(&markTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 void CurveView::setCurve(const ControlSlot& slot, Axis axis) {
@@ -33,13 +38,19 @@ void CurveView::setCurve(const ControlSlot& slot, Axis axis) {
                           [](const CurveBand& a, const CurveBand& b) { return a.value < b.value; });
   lowest_ = low->value;
   highest_ = high->value;
+  picture_ = {};
   update();
 }
 
 void CurveView::showPosition(std::optional<std::uint16_t> position) {
   if (position == position_) return;
   position_ = position;
-  update();
+  if (!markTimer_.isActive()) markTimer_.start();
+}
+
+void CurveView::resizeEvent(QResizeEvent* event) {
+  picture_ = {};
+  QWidget::resizeEvent(event);
 }
 
 std::int32_t CurveView::valueAt(std::uint16_t position) const {
@@ -49,14 +60,18 @@ std::int32_t CurveView::valueAt(std::uint16_t position) const {
   return band == bands_.end() ? 0 : band->value;
 }
 
-void CurveView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+void CurveView::drawCurve() {
+  const qreal ratio = devicePixelRatioF();
+  picture_ = QPixmap(size() * ratio);
+  picture_.setDevicePixelRatio(ratio);
+  QPainter painter(&picture_);
   painter.fillRect(rect(), palette().base());
   const QFontMetrics metrics = fontMetrics();
   const QString top = QString::number(highest_), bottom = QString::number(lowest_);
   const int left = std::max(metrics.horizontalAdvance(top), metrics.horizontalAdvance(bottom)) + 8;
-  const QRectF plot(left, metrics.height() / 2 + 4, width() - left - 8,
-                    height() - metrics.height() * 2 - 8);
+  plot_ = QRectF(left, metrics.height() / 2 + 4, width() - left - 8,
+                 height() - metrics.height() * 2 - 8);
+  const QRectF plot = plot_;
   if (plot.width() <= 0 || plot.height() <= 0 || bands_.empty()) return;
 
   // The whole span shown; a flat curve sits in the middle.
@@ -93,19 +108,29 @@ void CurveView::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
   painter.drawPath(path);
+}
 
-  if (position_) {
-    const std::int32_t value = valueAt(*position_);
-    const QPointF at(x(*position_), y(value));
-    painter.setPen(QPen(QColor(200, 30, 30), 1));
-    painter.drawLine(QPointF(at.x(), plot.top()), QPointF(at.x(), plot.bottom()));
-    painter.setBrush(QColor(200, 30, 30));
-    painter.drawEllipse(at, 4, 4);
-    const QString label = QString::number(value);
-    const double w = metrics.horizontalAdvance(label) + 6;
-    const double labelX = at.x() + w + 4 > plot.right() ? at.x() - w - 4 : at.x() + 4;
-    painter.drawText(QRectF(labelX, plot.top() + 2, w, metrics.height()), Qt::AlignLeft, label);
-  }
+void CurveView::paintEvent(QPaintEvent*) {
+  if (picture_.isNull()) drawCurve();
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, picture_);
+  const QRectF plot = plot_;
+  if (!position_ || bands_.empty() || plot.width() <= 0 || plot.height() <= 0) return;
+  const double span = std::max<double>(1.0, double(highest_) - double(lowest_));
+  const std::int32_t value = valueAt(*position_);
+  const double atY = highest_ == lowest_ ? plot.center().y()
+                                         : plot.bottom() - (value - lowest_) / span * plot.height();
+  const QPointF at(plot.left() + *position_ / 65536.0 * plot.width(), atY);
+  const QFontMetrics metrics = fontMetrics();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(200, 30, 30), 1));
+  painter.drawLine(QPointF(at.x(), plot.top()), QPointF(at.x(), plot.bottom()));
+  painter.setBrush(QColor(200, 30, 30));
+  painter.drawEllipse(at, 4, 4);
+  const QString label = QString::number(value);
+  const double w = metrics.horizontalAdvance(label) + 6;
+  const double labelX = at.x() + w + 4 > plot.right() ? at.x() - w - 4 : at.x() + 4;
+  painter.drawText(QRectF(labelX, plot.top() + 2, w, metrics.height()), Qt::AlignLeft, label);
 }
 
 }  // namespace korvane

@@ -4,6 +4,8 @@
 // position marked on it.
 #pragma once
 
+#include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
@@ -23,7 +25,8 @@ class CurveView : public QWidget {
   // Draws the curve of `slot` (its template included) played on `axis`; nothing is
   // computed again while they are the same.
   void setCurve(const ControlSlot& slot, Axis axis);
-  // Marks the stick's position on the curve, or takes the mark away.
+  // Marks the stick's position on the curve, or takes the mark away. The mark is drawn at
+  // most about 30 times a second: positions come as fast as the stick sends them.
   void showPosition(std::optional<std::uint16_t> position);
 
   const std::vector<CurveBand>& bands() const { return bands_; }
@@ -34,15 +37,20 @@ class CurveView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   std::int32_t valueAt(std::uint16_t position) const;
+  void drawCurve();
 
   std::optional<ControlSlot> slot_;
   Axis axis_ = Axis::Horizontal;
   std::vector<CurveBand> bands_;
   std::int32_t lowest_ = 0, highest_ = 0;
   std::optional<std::uint16_t> position_;
+  QPixmap picture_;  // the curve without the mark, drawn again only when it changes
+  QRectF plot_;      // where the travel and the values are, within the picture
+  QTimer markTimer_;
 };
 
 }  // namespace korvane

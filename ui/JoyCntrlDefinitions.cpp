@@ -92,7 +92,7 @@ QStringList TJoyCntrl::definitionUsers(DefinitionKind kind, int index) {
 }
 
 void TJoyCntrl::reloadDefinitions() {
-  if (!initialised_ || settingsUnreadable_) return;
+  if (!initialised_ || settingsUnreadable_ || closed_) return;
   const ProfileSnapshot profile(settingsFile_);
   if (profile.unreadable()) return;  // what was read goes on playing
   std::vector<ListedDefinition> now = ListDefinitions(MakeProfileReader(profile));

@@ -2,8 +2,8 @@
 // Arbitrary bytes as the text of the settings file. The first bytes name a section and a
 // key (a length byte, then the name, for each); the rest is the file. Reads that file,
 // writes the named key, and checks that the write reads back, repeats as a no-op, and
-// leaves every other key's value as it was; and that a batch of writes gives what the same
-// writes one by one give.
+// leaves every other key's value as it was; that a batch of writes gives what the same
+// writes one by one give; and that removing the key takes it away, only it, and only bytes.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -79,6 +79,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(allWritten && batch.text() == oneByOne.text());
     } else {
       Check(!allWritten && batch.text() == input);  // one refusal refuses all
+    }
+  }
+
+  {
+    // A removal only takes bytes away, leaves the key unread and every other probe as it was.
+    IniDocument removed{std::string(input)};
+    const bool had = removed.value(section, key).has_value();
+    Check(removed.remove(section, key) == had);
+    Check(!removed.value(section, key));
+    Check(removed.text().size() <= input.size() && (had || removed.text() == input));
+    for (std::size_t i = 0; i < std::size(probes); ++i) {
+      if (SameName(probes[i].first, section) && SameName(probes[i].second, key)) continue;
+      Check(Owned(removed.value(probes[i].first, probes[i].second)) == before[i]);
     }
   }
 

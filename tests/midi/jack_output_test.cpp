@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -475,6 +476,8 @@ TEST_F(JackOutputTest, AfterTheServerRestartsTheOutputCarriesOnByItself) {
   const auto back = std::chrono::steady_clock::now();
   const auto after = FlowsAgain(*services, out, *receiver, back);
   ASSERT_TRUE(after.has_value());
+  std::printf("MIDI flows again %lld ms after the server is back\n",
+              static_cast<long long>(after->count()));
   EXPECT_LT(*after, 3s);
   EXPECT_EQ(services->midiOutGetState(out), MidiOutState::Connected);
   EXPECT_EQ(receiver->events().front().bytes, (Bytes{0x90, 0x3C, 0x7F}));
@@ -494,6 +497,8 @@ TEST_F(JackOutputTest, AfterTheDestinationRestartsTheOutputCarriesOnByItself) {
   ASSERT_TRUE(receiver->ok());
   const auto after = FlowsAgain(*services, out, *receiver, std::chrono::steady_clock::now());
   ASSERT_TRUE(after.has_value());
+  std::printf("MIDI flows again %lld ms after the synth is back\n",
+              static_cast<long long>(after->count()));
   EXPECT_LT(*after, 3s);
   EXPECT_EQ(services->midiOutGetState(out), MidiOutState::Connected);
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);

@@ -215,20 +215,35 @@ void DefinitionsWindow::reload() {
   const ProfileSnapshot profile(context_.file);
   if (profile.unreadable()) {
     fileWarnings_->setText(QStringLiteral("The file cannot be read: ") + Text(profile.reason()));
+    fileWarnings_->setVisible(true);
     return;
   }
-  definitions_ = ListDefinitions(MakeProfileReader(profile));
+  // A change elsewhere in the file or its folder leaves the list as it is, its scrolling
+  // included.
+  auto section = profile.keys(kControllersSection);
+  if (!read_ || section != section_) {
+    read_ = true;
+    section_ = std::move(section);
+    definitions_ = ListDefinitions(MakeProfileReader(profile));
+    fillList();
+  }
+  // An untouched form follows its definition; what the user is building stays (as a new
+  // definition when its key is gone).
+  selectKey(key_, true);
+}
+
+void DefinitionsWindow::fillList() {
   std::vector<SectionEntry> entries;
-  for (auto& [key, value] : profile.keys(kControllersSection))
-    entries.push_back({std::move(key), std::move(value)});
+  keyNames_.clear();
+  for (const auto& [key, value] : section_) {
+    entries.push_back({key, value});
+    keyNames_.push_back(key);
+  }
   // Each definition's own warnings go on its row; the rest are about the section.
   std::map<std::string, QStringList> byKey;
   QStringList others;
-  keyNames_.clear();
-  for (const SectionEntry& entry : entries) keyNames_.push_back(entry.key);
   for (const KeyWarning& w : SectionWarnings(entries)) {
-    const bool ownRow = IsDefinitionKey(w.key) && listed(std::stoi(w.key));
-    if (ownRow) {
+    if (IsDefinitionKey(w.key) && listed(std::stoi(w.key))) {
       byKey[w.key] << Text(w.message);
     } else {
       others << QStringLiteral("Key %1: %2").arg(Text(w.key), Text(w.message));
@@ -247,10 +262,6 @@ void DefinitionsWindow::reload() {
     item->setToolTip(3, Text(d.value));
     if (!warnings.isEmpty()) item->setToolTip(4, warnings.join('\n'));
   }
-
-  // An untouched form follows its definition; what the user is building stays (as a new
-  // definition when its key is gone).
-  selectKey(key_, true);
 }
 
 void DefinitionsWindow::selectKey(int key, bool keepEdits) {

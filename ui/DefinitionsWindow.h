@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ControllerTemplate.h"
@@ -67,6 +69,7 @@ class DefinitionsWindow : public QWidget {
 
  private:
   void buildList(QWidget* parent);
+  void fillList();
   QGroupBox* buildBuilder();
   QGroupBox* buildCurve();
   DefinitionForm form() const;
@@ -80,10 +83,12 @@ class DefinitionsWindow : public QWidget {
 
   DefinitionsContext context_;
   std::vector<ListedDefinition> definitions_;
-  std::vector<std::string> keyNames_;  // every key line of the section
-  int key_ = 0;                        // the definition in the builder; 0 for a new one
-  std::string loadedLine_;             // the line the builder showed when it was loaded
-  std::string loadedValue_;            // the value the file held then
+  std::vector<std::string> keyNames_;                         // every key line of the section
+  std::vector<std::pair<std::string, std::string>> section_;  // as last read
+  bool read_ = false;
+  int key_ = 0;              // the definition in the builder; 0 for a new one
+  std::string loadedLine_;   // the line the builder showed when it was loaded
+  std::string loadedValue_;  // the value the file held then
   unsigned positionAxis_ = 0;
   QTimer poll_;
 

@@ -343,6 +343,24 @@ TEST_F(DefinitionsTest, AChangeOnDiskReachesTheLists) {
   EXPECT_EQ(ui(w).XControllers->currentText(), "Pan");
 }
 
+TEST_F(DefinitionsTest, ASaveNeverOverwritesAChangeMadeMeanwhile) {
+  openWith(kBase);
+  DefinitionsWindow& e = editor();
+  e.selectKey(5);
+  control<QSpinBox>(e, "number")->setValue(11);
+  // Another editor changes the same key before the watcher has told the window.
+  std::string text = kBase;
+  text.replace(text.find("5=SLIDER Pan 176 10 L"), 21, "5=SLIDER Pan 176 12 L");
+  writeSettings(text);
+  QuestionAnswerer ok(QMessageBox::Ok);
+  EXPECT_FALSE(e.save());
+  ASSERT_EQ(ok.texts.size(), 1u);
+  EXPECT_NE(ok.texts[0].find("Key 5 was changed"), std::string::npos) << ok.texts[0];
+  EXPECT_EQ(readSettings(), text);
+  EXPECT_EQ(e.lineShown(), "5=SLIDER Pan 176 12 L B 0 T 127");  // the file as it is now
+  EXPECT_TRUE(e.save());  // now it knows: the save goes through
+}
+
 TEST_F(DefinitionsTest, TheSetUpWindowsListsFollowToo) {
   TJoyCntrl& w = openWith(kBase);
   click(ui(w).JoySetup);

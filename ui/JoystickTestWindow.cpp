@@ -110,7 +110,7 @@ JoystickTestWindow::JoystickTestWindow(MultimediaServices& services, QWidget* ow
   } else {
     layout->addStretch();
   }
-  resize(setup ? 820 : 360, setup ? 560 : 160);
+  resize(setup ? 820 : 360, setup ? 660 : 160);  // room for the pages below the rows
   connect(&timer_, &QTimer::timeout, this, &JoystickTestWindow::poll);
   timer_.start(kPollMs);
   poll();

@@ -158,6 +158,7 @@ bool SetupWindow(int page, const QString& file) {
                                       {"Note C4", "Sustain", "XGate"},
                                       [] { return true; },
                                       choice,
+                                      [] {},
                                       [] {}};
   QWidget owner;
   korvane::ShowJoystickTest(&owner, *services, &context);

@@ -336,6 +336,7 @@ TEST_F(DefinitionsTest, AChangeOnDiskReachesTheLists) {
   EXPECT_EQ(records.furtherAxes[0].Controller, 2);
 
   // Written in place, and watched still after the rename.
+  // Two writes in a row, as an editor may make them: the last one counts.
   std::ofstream(settings, std::ios::binary | std::ios::app) << "[Controllers2]\n";
   text.replace(text.find("1=SLIDER Modulation"), 19, "1=SLIDER Wheel");
   std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
@@ -414,7 +415,7 @@ std::vector<CurveBand> MapOf(const std::string& arguments) {
 }
 
 TEST_F(DefinitionsTest, TheCurveIsWhatKorvaneDefsMaps) {
-  openWith(kBase + std::string("[Controllers]\n"));
+  openWith(kBase);
   DefinitionsWindow& e = editor();
   struct Case {
     int key;          // the definition

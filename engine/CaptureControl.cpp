@@ -5,10 +5,11 @@
 
 namespace korvane {
 
-bool CaptureRequest(MultimediaServices& services, JoyWindow& window, const Records& records) {
+bool CaptureRequest(MultimediaServices& services, JoyWindow& window, const Records& records,
+                    unsigned joyId) {
   const bool held =
-      services.joySetCapture(window, JOYSTICKID1, records.PeriodValue, true) == JOYERR_NOERROR;
-  services.joySetThreshold(JOYSTICKID1, records.ResolutionValue);
+      services.joySetCapture(window, joyId, records.PeriodValue, true) == JOYERR_NOERROR;
+  services.joySetThreshold(joyId, records.ResolutionValue);
   return held;
 }
 

@@ -8,9 +8,10 @@
 
 namespace korvane {
 
-// Asks for the capture of joystick 1 for `window` with the current period, then sets
-// the threshold whatever the answer. Returns whether the window holds the capture.
-bool CaptureRequest(MultimediaServices& services, JoyWindow& window, const Records& records);
+// Asks for the capture of joystick `joyId` for `window` with the current period, then
+// sets the threshold whatever the answer. Returns whether the window holds the capture.
+bool CaptureRequest(MultimediaServices& services, JoyWindow& window, const Records& records,
+                    unsigned joyId = JOYSTICKID1);
 
 // An axis runs only while its pause button is up and the capture is held.
 inline void ApplyStopRule(ControlSlot& axisSlot, bool pauseDown, bool capturing) {

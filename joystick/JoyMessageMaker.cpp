@@ -1,80 +1,147 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "joystick/JoyMessageMaker.h"
 
-#include "services/MultimediaServices.h"
+#include <algorithm>
+#include <bit>
 
 namespace korvane::joystick {
 
 namespace {
 
+constexpr std::uint64_t kClassicButtons = JOY_BUTTON1 | JOY_BUTTON2;
+
 unsigned Distance(std::uint16_t a, std::uint16_t b) {
   return a > b ? a - b : b - a;
 }
 
+std::uint32_t FurtherParam(unsigned bit) {
+  return bit < kHatBit0 ? JoyInputParam(JOYINPUT_BUTTON, bit)
+                        : JoyInputParam(JOYINPUT_HATDIRECTION, bit - kHatBit0);
+}
+
 }  // namespace
+
+void JoyMessageMaker::take(const StickState& now) {
+  x_.now = now.x;
+  y_.now = now.y;
+  furtherAxisCount_ = std::min<unsigned>(now.furtherAxisCount, kFurtherAxes);
+  for (unsigned a = 0; a < kFurtherAxes; ++a) further_[a].now = now.furtherAxes[a];
+  down_ = (now.buttons & kClassicButtons) | (now.further & ~kClassicButtons);
+}
 
 void JoyMessageMaker::start(unsigned periodMs, bool changedOnly, const StickState& now,
                             std::int64_t nowNs, JoyRecordSink& out) {
   periodNs_ = static_cast<std::int64_t>(periodMs) * 1'000'000;
   changedOnly_ = changedOnly;
-  now_ = now;
-  toldButtons_ = 0;
-  batchChanged_ = now.buttons;
+  take(now);
+  told_ = 0;
+  batchChanged_ = down_;
   flushButtons(nowNs, out);
-  out.put({MM_JOY1MOVE, now_.buttons, static_cast<std::uint32_t>(now_.y) << 16 | now_.x, nowNs});
-  toldX_ = now_.x;
-  toldY_ = now_.y;
-  lastMoveNs_ = nowNs;
+  tellClassic(nowNs, out);
+  for (unsigned a = 0; a < furtherAxisCount_; ++a) tellAxis(a, nowNs, out);
 }
 
 void JoyMessageMaker::change(const InputChange& change, std::int64_t nowNs, JoyRecordSink& out) {
-  if (change.index > 1) return;  // the three messages carry the first two axes and buttons
-  if (change.kind == InputKind::Axis) {
-    (change.index == 0 ? now_.x : now_.y) = static_cast<std::uint16_t>(change.value);
-  } else if (change.kind == InputKind::Button) {
-    const std::uint32_t bit = change.index == 0 ? JOY_BUTTON1 : JOY_BUTTON2;
-    if (((now_.buttons & bit) != 0) == (change.value != 0)) return;
-    // A button that changes twice in one batch (a tap): what the batch holds so far goes
-    // out first, so that every press and every release is told, in order.
-    if (batchChanged_ & bit) flushButtons(nowNs, out);
-    now_.buttons ^= bit;
-    batchChanged_ |= bit;
+  switch (change.kind) {
+    case InputKind::Axis: {
+      const auto position = static_cast<std::uint16_t>(change.value);
+      if (change.index == 0) {
+        x_.now = position;
+      } else if (change.index == 1) {
+        y_.now = position;
+      } else if (change.index < kJoyInputAxes) {
+        further_[change.index - 2].now = position;
+      }
+      break;
+    }
+    case InputKind::Button:
+      if (change.index < kJoyInputButtons) setDown(change.index, change.value != 0, nowNs, out);
+      break;
+    case InputKind::Hat:
+      if (change.index >= kJoyInputHats) break;
+      for (unsigned direction = 0; direction < 4; ++direction) {
+        setDown(kHatBit0 + change.index * 4u + direction, (change.value >> direction & 1) != 0,
+                nowNs, out);
+      }
+      break;
   }
 }
 
-void JoyMessageMaker::flushButtons(std::int64_t nowNs, JoyRecordSink& out) {
-  const std::uint32_t changed = batchChanged_ & (now_.buttons ^ toldButtons_);
-  batchChanged_ = 0;
-  // Releases before presses, each message with its changed bits and the buttons held.
-  if (const std::uint32_t released = changed & toldButtons_)
-    out.put({MM_JOY1BUTTONUP, released << 8 | now_.buttons, 0, nowNs});
-  if (const std::uint32_t pressed = changed & now_.buttons)
-    out.put({MM_JOY1BUTTONDOWN, pressed << 8 | now_.buttons, 0, nowNs});
-  toldButtons_ = now_.buttons;
+void JoyMessageMaker::setDown(unsigned bit, bool down, std::int64_t nowNs, JoyRecordSink& out) {
+  const std::uint64_t mask = std::uint64_t{1} << bit;
+  if (((down_ & mask) != 0) == down) return;
+  // An input that changes twice in one batch (a tap): what the batch holds so far goes
+  // out first, so that every press and every release is told, in order.
+  if (batchChanged_ & mask) flushButtons(nowNs, out);
+  down_ ^= mask;
+  batchChanged_ |= mask;
 }
 
-bool JoyMessageMaker::moved() const {
-  return !changedOnly_ || Distance(now_.x, toldX_) > threshold_ ||
-         Distance(now_.y, toldY_) > threshold_;
+void JoyMessageMaker::flushButtons(std::int64_t nowNs, JoyRecordSink& out) {
+  const std::uint64_t changed = batchChanged_ & (down_ ^ told_);
+  batchChanged_ = 0;
+  const auto classicDown = static_cast<std::uint32_t>(down_ & kClassicButtons);
+  // Releases before presses; the classic messages carry their changed bits and the
+  // buttons held, the others one input each, in the order of their numbers.
+  const std::uint64_t released = changed & told_;
+  if (const auto classic = static_cast<std::uint32_t>(released & kClassicButtons))
+    out.put({MM_JOY1BUTTONUP, classic << 8 | classicDown, 0, nowNs});
+  for (std::uint64_t rest = released & ~kClassicButtons; rest; rest &= rest - 1)
+    out.put({MM_JOYINPUT, FurtherParam(static_cast<unsigned>(std::countr_zero(rest))), 0, nowNs});
+  const std::uint64_t pressed = changed & down_;
+  if (const auto classic = static_cast<std::uint32_t>(pressed & kClassicButtons))
+    out.put({MM_JOY1BUTTONDOWN, classic << 8 | classicDown, 0, nowNs});
+  for (std::uint64_t rest = pressed & ~kClassicButtons; rest; rest &= rest - 1)
+    out.put({MM_JOYINPUT, FurtherParam(static_cast<unsigned>(std::countr_zero(rest))), 1, nowNs});
+  told_ = down_;
+}
+
+bool JoyMessageMaker::moved(const Motion& motion) const {
+  return !changedOnly_ || Distance(motion.now, motion.told) > threshold_;
+}
+
+bool JoyMessageMaker::classicMoved() const {
+  return !changedOnly_ || Distance(x_.now, x_.told) > threshold_ ||
+         Distance(y_.now, y_.told) > threshold_;
+}
+
+std::int64_t JoyMessageMaker::dueNs(const Motion& motion) const {
+  return motion.toldNs + periodNs_;
 }
 
 std::int64_t JoyMessageMaker::dueNs() const {
-  return moved() ? lastMoveNs_ + periodNs_ : kNever;
+  std::int64_t due = classicMoved() ? dueNs(x_) : kNever;
+  for (unsigned a = 0; a < furtherAxisCount_; ++a)
+    if (moved(further_[a])) due = std::min(due, dueNs(further_[a]));
+  return due;
+}
+
+void JoyMessageMaker::tellClassic(std::int64_t nowNs, JoyRecordSink& out) {
+  out.put({MM_JOY1MOVE, static_cast<std::uint32_t>(down_ & kClassicButtons),
+           static_cast<std::uint32_t>(y_.now) << 16 | x_.now, nowNs});
+  x_.told = x_.now;
+  y_.told = y_.now;
+  x_.toldNs = nowNs;
+}
+
+void JoyMessageMaker::tellAxis(unsigned axis, std::int64_t nowNs, JoyRecordSink& out) {
+  Motion& motion = further_[axis];
+  out.put({MM_JOYINPUT, JoyInputParam(JOYINPUT_AXIS, axis + 2), motion.now, nowNs});
+  motion.told = motion.now;
+  motion.toldNs = nowNs;
 }
 
 void JoyMessageMaker::endBatch(std::int64_t nowNs, JoyRecordSink& out) {
-  flushButtons(nowNs, out);  // buttons before the movement
-  if (!moved() || nowNs < lastMoveNs_ + periodNs_) return;
-  out.put({MM_JOY1MOVE, now_.buttons, static_cast<std::uint32_t>(now_.y) << 16 | now_.x, nowNs});
-  toldX_ = now_.x;
-  toldY_ = now_.y;
-  lastMoveNs_ = nowNs;
+  flushButtons(nowNs, out);  // buttons before the movements
+  if (classicMoved() && nowNs >= dueNs(x_)) tellClassic(nowNs, out);
+  for (unsigned a = 0; a < furtherAxisCount_; ++a)
+    if (moved(further_[a]) && nowNs >= dueNs(further_[a])) tellAxis(a, nowNs, out);
 }
 
 void JoyMessageMaker::resync(const StickState& now, std::int64_t nowNs, JoyRecordSink& out) {
   flushButtons(nowNs, out);
-  now_ = now;
-  batchChanged_ = now_.buttons ^ toldButtons_;
+  take(now);
+  batchChanged_ = down_ ^ told_;
   endBatch(nowNs, out);
 }
 

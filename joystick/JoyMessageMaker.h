@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The capture's rules, apart from SDL and threads: changes of the stick's inputs in, the
-// three joystick messages out. Every press and release goes out at once and in order; a
-// movement goes out at once after rest, and while the stick keeps moving at most once per
+// joystick messages out (the three classic ones for the first two axes and buttons,
+// MM_JOYINPUT for the rest). Every press and release goes out at once and in order; a
+// movement goes out at once after rest, and while the axis keeps moving at most once per
 // period, with the newest position, so the last position of a gesture always arrives.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
+
+#include "services/MultimediaServices.h"
 
 namespace korvane::joystick {
 
@@ -33,24 +37,36 @@ class JoyRecordSink {
   ~JoyRecordSink() = default;
 };
 
-// The first two axes and buttons as the three messages carry them.
+constexpr unsigned kFurtherAxes = kJoyInputAxes - 2;
+
+// Which further button or hat direction a bit of StickState::further stands for: bit n
+// below 32 is button n (from 0; bits 0 and 1 stay clear, the classic buttons have their
+// own field), bit 32 + hat * 4 + direction a hat's direction (Up, Right, Down, Left, in
+// the order of SDL's hat bits).
+constexpr unsigned kHatBit0 = 32;
+
+// What the stick holds: the first two axes and buttons as the classic messages carry them,
+// then the rest.
 struct StickState {
   std::uint16_t x = 32768, y = 32768;
-  std::uint32_t buttons = 0;  // JOY_BUTTON1, JOY_BUTTON2
+  std::uint32_t buttons = 0;      // JOY_BUTTON1, JOY_BUTTON2
+  unsigned furtherAxisCount = 0;  // axes from the third on that the stick has
+  std::array<std::uint16_t, kFurtherAxes> furtherAxes = {32768, 32768, 32768, 32768, 32768, 32768};
+  std::uint64_t further = 0;  // further buttons and hat directions down
 };
 
 class JoyMessageMaker {
  public:
   static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
-  // A new capture: tells the window the buttons held now, then where the stick is.
+  // A new capture: tells the window the buttons held now, then where the axes are.
   void start(unsigned periodMs, bool changedOnly, const StickState& now, std::int64_t nowNs,
              JoyRecordSink& out);
   void setThreshold(unsigned threshold) { threshold_ = threshold; }
 
   // One change; the changes read at one wake-up form a batch, closed by endBatch.
   void change(const InputChange& change, std::int64_t nowNs, JoyRecordSink& out);
-  // What is left of the batch's button changes, then the movement if it is due. Called
+  // What is left of the batch's button changes, then the movements that are due. Called
   // also with no changes, when dueNs() has come.
   void endBatch(std::int64_t nowNs, JoyRecordSink& out);
   // A stick seen anew (plugged in again): its whole state as one batch.
@@ -60,19 +76,30 @@ class JoyMessageMaker {
   std::int64_t dueNs() const;
 
  private:
+  // One axis's movement: where it is, where the window was last told it is, and when.
+  struct Motion {
+    std::uint16_t now = 32768, told = 32768;
+    std::int64_t toldNs = 0;
+  };
+  void setDown(unsigned bit, bool down, std::int64_t nowNs, JoyRecordSink& out);
   void flushButtons(std::int64_t nowNs, JoyRecordSink& out);
-  bool moved() const;
+  void take(const StickState& now);
+  bool moved(const Motion& motion) const;
+  bool classicMoved() const;
+  std::int64_t dueNs(const Motion& motion) const;
+  void tellClassic(std::int64_t nowNs, JoyRecordSink& out);
+  void tellAxis(unsigned axis, std::int64_t nowNs, JoyRecordSink& out);
 
   std::int64_t periodNs_ = 0;
   bool changedOnly_ = true;
   unsigned threshold_ = 0;  // kept across captures, as the system keeps it
-  StickState now_;          // as the changes so far leave it
-  // Told to the window: positions of the last movement message, buttons of the last
-  // button message.
-  std::uint16_t toldX_ = 0, toldY_ = 0;
-  std::uint32_t toldButtons_ = 0;
-  std::uint32_t batchChanged_ = 0;  // buttons changed in the batch and not yet told
-  std::int64_t lastMoveNs_ = 0;
+  Motion x_, y_;            // told together in MM_JOY1MOVE, at x_.toldNs
+  std::array<Motion, kFurtherAxes> further_;
+  unsigned furtherAxisCount_ = 0;
+  // Every button and hat direction, classic bits and StickState::further's together:
+  // down as the changes so far leave it, told to the window, changed in the batch and
+  // not yet told.
+  std::uint64_t down_ = 0, told_ = 0, batchChanged_ = 0;
 };
 
 }  // namespace korvane::joystick

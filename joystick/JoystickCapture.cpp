@@ -115,11 +115,13 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   std::uint64_t wakeups() const { return wakeups_.load(std::memory_order_relaxed); }
 
   // The rest runs on the joystick thread only, inside call() or the loop.
-  MMResult begin(unsigned generation, unsigned periodMs, bool changedOnly, unsigned threshold,
-                 bool sdlReady) {
+  MMResult begin(unsigned generation, unsigned joyId, unsigned periodMs, bool changedOnly,
+                 unsigned threshold, bool sdlReady) {
     end();
     if (!sdlReady) return JOYERR_NOCANDO;
-    if (!attach()) return JOYERR_UNPLUGGED;
+    if (joyId >= static_cast<unsigned>(std::max(SDL_NumJoysticks(), 0))) return JOYERR_UNPLUGGED;
+    followed_ = IdentityAt(static_cast<int>(joyId));
+    if (!attach(static_cast<int>(joyId))) return JOYERR_UNPLUGGED;
     capturing_ = true;
     generation_ = generation;
     maker_.setThreshold(threshold);
@@ -134,7 +136,10 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   }
 
  private:
-  static constexpr std::uint32_t kRing = 1024;  // a power of two
+  // A power of two. One read's worth of changes of every input is under a hundred
+  // messages; a fuller ring means the window has stalled for long, and what does not fit
+  // is dropped (counted), not waited for.
+  static constexpr std::uint32_t kRing = 1024;
   struct Entry {
     JoyRecord record;
     unsigned generation;
@@ -231,16 +236,26 @@ class JoystickCapture::Worker final : private JoyRecordSink {
       detach();
     }
     if (!stick_) {
-      if (attach()) maker_.resync(state(), nowNs, *this);
+      if (attach(find())) maker_.resync(state(), nowNs, *this);
       return;
     }
     maker_.endBatch(nowNs, *this);
   }
 
-  // Opens SDL's first joystick and its node; true when one is open.
-  bool attach() {
-    if (SDL_NumJoysticks() < 1) return false;
-    stick_ = SDL_JoystickOpen(0);
+  // Where the captured stick sits in SDL's list now, by the rule the user's choice is
+  // found by; -1 while it is unplugged.
+  int find() const {
+    return FindJoystickAmong(followed_, static_cast<unsigned>(std::max(SDL_NumJoysticks(), 0)),
+                             [](unsigned id, JoystickChoice& found) {
+                               found = IdentityAt(static_cast<int>(id));
+                               return true;
+                             });
+  }
+
+  // Opens SDL's joystick `index` and its node; true when one is open.
+  bool attach(int index) {
+    if (index < 0 || index >= SDL_NumJoysticks()) return false;
+    stick_ = SDL_JoystickOpen(index);
     if (!stick_) return false;
     qCInfo(joystickLog, "joystick attached: %s (%s)", SDL_JoystickName(stick_),
            SDL_JoystickPath(stick_) ? SDL_JoystickPath(stick_) : "no device node");
@@ -268,6 +283,17 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     s.y = static_cast<std::uint16_t>(Position(SDL_JoystickGetAxis(stick_, 1)));
     s.buttons = (SDL_JoystickGetButton(stick_, 0) ? JOY_BUTTON1 : 0u) |
                 (SDL_JoystickGetButton(stick_, 1) ? JOY_BUTTON2 : 0u);
+    const int axes = std::min(SDL_JoystickNumAxes(stick_), static_cast<int>(kJoyInputAxes));
+    s.furtherAxisCount = static_cast<unsigned>(std::max(axes - 2, 0));
+    for (int a = 2; a < axes; ++a)
+      s.furtherAxes[a - 2] = static_cast<std::uint16_t>(Position(SDL_JoystickGetAxis(stick_, a)));
+    const int buttons =
+        std::min(SDL_JoystickNumButtons(stick_), static_cast<int>(kJoyInputButtons));
+    for (int b = 2; b < buttons; ++b)
+      if (SDL_JoystickGetButton(stick_, b)) s.further |= std::uint64_t{1} << b;
+    const int hats = std::min(SDL_JoystickNumHats(stick_), static_cast<int>(kJoyInputHats));
+    for (int h = 0; h < hats; ++h)
+      s.further |= std::uint64_t{SDL_JoystickGetHat(stick_, h) & 0x0Fu} << (kHatBit0 + 4 * h);
     return s;
   }
 
@@ -307,6 +333,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   SDL_JoystickID stickId_ = -1;
   int nodeFd_ = -1;
   bool capturing_ = false;
+  JoystickChoice followed_;  // the captured stick's name and GUID, to find it after a replug
   unsigned generation_ = 0;
   JoyMessageMaker maker_;
   bool unnotified_ = false;
@@ -336,7 +363,7 @@ std::uint64_t JoystickCapture::wakeups() const {
 
 MMResult JoystickCapture::setCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,
                                      bool changedOnly) {
-  if (joyId != JOYSTICKID1) return JOYERR_PARMS;
+  if (joyId >= kJoystickIds) return JOYERR_PARMS;
   // Another window holds it. The same window asking again (also with a new handle)
   // simply renews its capture.
   if (window_ && window_ != &window) return JOYERR_NOCANDO;
@@ -344,7 +371,7 @@ MMResult JoystickCapture::setCapture(JoyWindow& window, unsigned joyId, unsigned
   const unsigned generation = ++generation_;
   MMResult result = JOYERR_NOCANDO;
   call([&](bool sdlReady) {
-    result = worker_->begin(generation, periodMs, changedOnly, threshold_, sdlReady);
+    result = worker_->begin(generation, joyId, periodMs, changedOnly, threshold_, sdlReady);
   });
   if (result != JOYERR_NOERROR) return result;
   if (!notifier_) {
@@ -352,20 +379,22 @@ MMResult JoystickCapture::setCapture(JoyWindow& window, unsigned joyId, unsigned
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { deliver(); });
   }
   window_ = &window;
+  joyId_ = joyId;
   handle_ = window.windowHandle();
   qCInfo(joystickLog, "capture started: period %u ms, threshold %u", periodMs, threshold_);
   return JOYERR_NOERROR;
 }
 
 MMResult JoystickCapture::setThreshold(unsigned joyId, unsigned threshold) {
-  if (joyId != JOYSTICKID1) return JOYERR_PARMS;
+  if (joyId >= kJoystickIds) return JOYERR_PARMS;
   threshold_ = threshold;
-  if (window_) call([&](bool) { worker_->setThreshold(threshold); });
+  if (window_ && joyId == joyId_) call([&](bool) { worker_->setThreshold(threshold); });
   return JOYERR_NOERROR;
 }
 
 MMResult JoystickCapture::release(unsigned joyId) {
-  if (joyId != JOYSTICKID1) return JOYERR_PARMS;
+  if (joyId >= kJoystickIds) return JOYERR_PARMS;
+  if (window_ && joyId != joyId_) return JOYERR_NOERROR;  // not the one captured
   if (window_) qCInfo(joystickLog, "capture released");
   window_ = nullptr;
   ++generation_;
@@ -384,7 +413,7 @@ void JoystickCapture::deliver() {
   while (worker_->pop(record, generation)) {
     if (!window_ || generation != generation_) continue;  // of a capture since ended
     if (window_->windowHandle() != handle_) {  // the window was recreated: its capture ended
-      release(JOYSTICKID1);
+      release(joyId_);
       continue;
     }
     deliveringAtNs_ = record.atNs;

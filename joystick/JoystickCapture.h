@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The capture of joystick 1 on a thread of its own, which is the one thread that calls
+// The capture of a joystick on a thread of its own, which is the one thread that calls
 // SDL's joystick functions (the joystick list reads through it too).
 //
 // The thread sleeps in ppoll() on a wake-up eventfd and, while a stick is captured, on the
@@ -24,6 +24,9 @@ class QSocketNotifier;
 
 namespace korvane::joystick {
 
+// Joystick numbers a capture may name, as the system numbers them: 0 to 15.
+constexpr unsigned kJoystickIds = 16;
+
 // The shortest period the capture keeps between two movement messages; shorter requests
 // are raised to it.
 constexpr unsigned kMinPeriodMs = 1;
@@ -41,6 +44,9 @@ class JoystickCapture {
   JoystickCapture& operator=(const JoystickCapture&) = delete;
 
   // Called on one thread, whose Qt event loop then delivers the messages to the window.
+  // One capture at a time: of the joystick numbered joyId when it is asked for, followed
+  // by its GUID and name when it is unplugged and plugged in again; thresholds and the
+  // release name it by that joyId.
   MMResult setCapture(JoyWindow& window, unsigned joyId, unsigned periodMs, bool changedOnly);
   MMResult setThreshold(unsigned joyId, unsigned threshold);
   MMResult release(unsigned joyId);
@@ -64,6 +70,7 @@ class JoystickCapture {
 
   JoyWindow* window_ = nullptr;  // the capturing window, null when no capture is held
   WindowHandle handle_ = 0;      // its handle at the request
+  unsigned joyId_ = 0;           // the joystick number the capture held was asked with
   unsigned generation_ = 0;      // of the capture held; messages of older ones are dropped
   unsigned threshold_ = 0;       // kept across captures, as the system keeps it
   bool delivering_ = false;

@@ -4,9 +4,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "joystick/JoystickCapture.h"
+#include "joystick/SdlJoystick.h"
 
 namespace korvane::joystick {
 
@@ -49,12 +49,10 @@ MMResult JoystickList::caps(unsigned index, JoyCaps& caps) {
     SDL_Joystick* stick = sdlReady ? open(index) : nullptr;
     if (!stick) return;
     caps = JoyCaps{};
-    const char* name = SDL_JoystickName(stick);
-    std::snprintf(caps.szPname, sizeof caps.szPname, "%s", name ? name : "Joystick");
+    FillIdentity(stick, caps);
     caps.wNumAxes = static_cast<unsigned>(std::max(SDL_JoystickNumAxes(stick), 0));
     caps.wNumButtons = static_cast<unsigned>(std::max(SDL_JoystickNumButtons(stick), 0));
     caps.wNumHats = static_cast<unsigned>(std::max(SDL_JoystickNumHats(stick), 0));
-    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(stick), caps.szGuid, sizeof caps.szGuid);
     result = JOYERR_NOERROR;
   });
   return result;
@@ -72,6 +70,8 @@ MMResult JoystickList::position(unsigned index, JoyInfoEx& info) {
     const int buttons = std::min(SDL_JoystickNumButtons(stick), static_cast<int>(kMaxJoyButtons));
     for (int b = 0; b < buttons; ++b)
       info.dwButtons |= SDL_JoystickGetButton(stick, b) ? 1u << b : 0u;
+    const int hats = std::min(SDL_JoystickNumHats(stick), static_cast<int>(kMaxJoyHats));
+    for (int h = 0; h < hats; ++h) info.hats[h] = SDL_JoystickGetHat(stick, h);
     result = JOYERR_NOERROR;
   });
   return result;

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 namespace korvane::joystick {
 
 bool StartSdlJoysticks() {
@@ -19,6 +21,25 @@ bool StartSdlJoysticks() {
 
 void StopSdlJoysticks() {
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+namespace {
+
+void Fill(const char* name, SDL_JoystickGUID guid, JoyCaps& caps) {
+  std::snprintf(caps.szPname, sizeof caps.szPname, "%s", name ? name : "Joystick");
+  SDL_JoystickGetGUIDString(guid, caps.szGuid, sizeof caps.szGuid);
+}
+
+}  // namespace
+
+void FillIdentity(SDL_Joystick* stick, JoyCaps& caps) {
+  Fill(SDL_JoystickName(stick), SDL_JoystickGetGUID(stick), caps);
+}
+
+JoystickChoice IdentityAt(int deviceIndex) {
+  JoyCaps caps;
+  Fill(SDL_JoystickNameForIndex(deviceIndex), SDL_JoystickGetDeviceGUID(deviceIndex), caps);
+  return ChoiceOf(caps);
 }
 
 }  // namespace korvane::joystick

@@ -4,9 +4,18 @@
 // start needs a stop.
 #pragma once
 
+#include "services/JoystickChoice.h"
+
+struct _SDL_Joystick;
+
 namespace korvane::joystick {
 
 bool StartSdlJoysticks();
 void StopSdlJoysticks();
+
+// A stick's name and GUID as its capabilities give them (JoyCaps' fields), from the open
+// stick or, before it is opened, from its number in SDL's list.
+void FillIdentity(_SDL_Joystick* stick, JoyCaps& caps);
+JoystickChoice IdentityAt(int deviceIndex);
 
 }  // namespace korvane::joystick

@@ -33,22 +33,33 @@ inline JoystickChoice ChoiceOf(const JoyCaps& caps) {
   return {CapsText(caps.szGuid, sizeof caps.szGuid), CapsText(caps.szPname, sizeof caps.szPname)};
 }
 
-// The chosen joystick's number among those connected now: the first with the same GUID
-// and name, else the first with the same GUID (a model that reports its name
-// differently); -1 when it is not connected. With nothing chosen, the first joystick.
-inline int FindJoystick(const JoystickChoice& choice, MultimediaServices& services) {
-  const unsigned count = services.joyGetNumDevs();
+// The chosen joystick's number among `count` joysticks, each told by `identity(id,
+// found)` (false when it cannot be read): the first with the same GUID and name, else the
+// first with the same GUID (a model that reports its name differently); -1 when it is not
+// among them. With nothing chosen, the first joystick.
+template <class Identity>
+int FindJoystickAmong(const JoystickChoice& choice, unsigned count, Identity identity) {
   if (!choice.chosen()) return count > 0 ? 0 : -1;
   int sameGuid = -1;
   for (unsigned id = 0; id < count; ++id) {
-    JoyCaps caps;
-    if (services.joyGetDevCaps(id, caps) != JOYERR_NOERROR) continue;
-    const JoystickChoice found = ChoiceOf(caps);
+    JoystickChoice found;
+    if (!identity(id, found)) continue;
     if (found == choice) return static_cast<int>(id);
     if (sameGuid < 0 && !choice.guid.empty() && found.guid == choice.guid)
       sameGuid = static_cast<int>(id);
   }
   return sameGuid;
+}
+
+// The same among the joysticks connected now.
+inline int FindJoystick(const JoystickChoice& choice, MultimediaServices& services) {
+  return FindJoystickAmong(choice, services.joyGetNumDevs(),
+                           [&](unsigned id, JoystickChoice& found) {
+                             JoyCaps caps;
+                             if (services.joyGetDevCaps(id, caps) != JOYERR_NOERROR) return false;
+                             found = ChoiceOf(caps);
+                             return true;
+                           });
 }
 
 }  // namespace korvane

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The multimedia services the program uses: MIDI output devices and the capture of
-// joystick 1. Shaped after the classic multimedia calls so that the engine and the
+// a joystick. Shaped after the classic multimedia calls so that the engine and the
 // window read like the operations they perform; one real implementation sits on
 // libjack, alsa-lib and SDL2, and the tests use a recording double.
 #pragma once
@@ -97,9 +97,30 @@ constexpr std::uint32_t JOY_BUTTON1CHG = 0x0100;
 constexpr std::uint32_t JOY_BUTTON2CHG = 0x0200;
 constexpr unsigned JOYSTICKID1 = 0;
 
+// Korvane's own message for every input beyond the first two axes and buttons: axes from
+// the third on, buttons from the third on, and each hat's four directions as buttons.
+// wParam: the input's kind in bits 8-15 and its number from 0 in bits 0-7 (axis 2 is the
+// third; a hat direction is hat * 4 + direction, Up, Right, Down, Left). lParam: an
+// axis's position 0 to 65535, or 1 for a press and 0 for a release. It goes out by the
+// same rules as the three above: a movement farther than the threshold from the axis's
+// last told position, at most once per period while it goes on; every press and release
+// at once, in order, releases of one read before its presses.
+constexpr unsigned MM_JOYINPUT = 0x3C0;
+constexpr std::uint32_t JOYINPUT_AXIS = 0;
+constexpr std::uint32_t JOYINPUT_BUTTON = 1;
+constexpr std::uint32_t JOYINPUT_HATDIRECTION = 2;
+constexpr std::uint32_t JoyInputParam(std::uint32_t kind, unsigned index) {
+  return kind << 8 | (index & 0xFF);
+}
+// The inputs the capture reports: as many as the engine has slots for.
+constexpr unsigned kJoyInputAxes = 8;
+constexpr unsigned kJoyInputButtons = 32;
+constexpr unsigned kJoyInputHats = 4;
+
 // What the joystick test window shows of one joystick.
 constexpr unsigned kMaxJoyAxes = 6;
 constexpr unsigned kMaxJoyButtons = 32;
+constexpr unsigned kMaxJoyHats = kJoyInputHats;
 
 // SDL's GUID of a joystick as 32 hex digits: the same for the same model wherever it
 // is plugged in.
@@ -116,6 +137,7 @@ struct JoyCaps {
 struct JoyInfoEx {
   std::uint16_t axes[kMaxJoyAxes] = {};  // positions 0 to 65535, 32768 at rest
   std::uint32_t dwButtons = 0;           // bit n: button n + 1 is down
+  std::uint8_t hats[kMaxJoyHats] = {};   // each as SDL gives it: Up 1, Right 2, Down 4, Left 8
 };
 
 // Identifies a native window. It changes when the window is recreated.
@@ -175,8 +197,12 @@ class MultimediaServices {
   // keeping its handle, when they are back.
   virtual MidiOutState midiOutGetState(MidiOutHandle) { return MidiOutState::Connected; }
 
-  // Joystick capture. While held, the window receives MM_JOY1MOVE when the stick moved
-  // farther than the threshold, and MM_JOY1BUTTONDOWN/UP when button 1 or 2 changed.
+  // Joystick capture of the joystick numbered joyId now (0 to joyGetNumDevs() - 1). While
+  // held, the window receives MM_JOY1MOVE when the stick moved farther than the threshold,
+  // MM_JOY1BUTTONDOWN/UP when button 1 or 2 changed, and MM_JOYINPUT for the other inputs.
+  // The capture follows that joystick, by its GUID and name, when it is unplugged and
+  // plugged in again, wherever it then sits in the list; releases and thresholds name it
+  // by the joyId it was requested with.
   virtual MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,
                                  bool changedOnly) = 0;
   virtual MMResult joySetThreshold(unsigned joyId, unsigned threshold) = 0;

@@ -71,4 +71,9 @@ struct SettingText {
 // file's order of sections.
 std::vector<SettingText> GamepadChanges(const GamepadSettings& read, const GamepadSettings& now);
 
+// Writes those changes in one replacement of the file (none when nothing changed); on
+// failure nothing is written and `reason` says why.
+bool WriteGamepadChanges(PrivateProfile& file, const GamepadSettings& read,
+                         const GamepadSettings& now, std::string* reason);
+
 }  // namespace korvane

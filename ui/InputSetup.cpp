@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
+#include <algorithm>
 
 #include "engine/CaptureControl.h"
 
@@ -143,6 +144,7 @@ QWidget* InputSetup::furtherAxesPage() {
     });
     auto* status = new QLabel(page);
     status->setObjectName(name + "Status");
+    statusLabels_[InputStatusTexts::place(InputKind::Axis, index)] = status;
     status->setMinimumWidth(status->fontMetrics().horizontalAdvance(QStringLiteral("-88888")));
 
     QWidget* const cells[] = {list, channel, reverse, center, range, pause};
@@ -183,6 +185,7 @@ QWidget* InputSetup::buttonsPage(InputKind kind) {
             [&input](int value) { input.Slot.Channel = static_cast<std::uint8_t>(value - 1); });
     auto* status = new QLabel(page);
     status->setObjectName(name + "Status");
+    statusLabels_[InputStatusTexts::place(kind, index)] = status;
     grid->addWidget(list, row, 1);
     grid->addWidget(channel, row, 2);
     grid->addWidget(status, row, 3);
@@ -216,9 +219,64 @@ void InputSetup::setDefinitions(const QStringList& sliders, const QStringList& b
   }
 }
 
-void InputSetup::showStatus(InputKind kind, unsigned index, std::string_view text) {
-  if (auto* label = findChild<QLabel*>(InputName(kind, index) + "Status"))
-    label->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+void InputSetup::showStatus(InputStatusTexts& texts) {
+  texts.take([this](int place, std::string_view text) {
+    statusLabels_[place]->setText(
+        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  });
+}
+
+bool InputSetup::showInput(InputKind kind, unsigned index) {
+  const bool main = index < kMainInputs && kind != InputKind::HatDirection;
+  if (main && kind == InputKind::Button) return false;
+  const QString name = main ? (index == 0 ? QStringLiteral("xFine") : QStringLiteral("yFine"))
+                            : InputName(kind, index) + "Controller";
+  auto* target = findChild<QWidget*>(name);
+  if (!target) return false;
+  for (int page = 0; page < count(); ++page) {
+    if (!widget(page)->isAncestorOf(target)) continue;
+    setCurrentIndex(page);
+    if (auto* area = qobject_cast<QScrollArea*>(widget(page))) area->ensureWidgetVisible(target);
+  }
+  target->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+int InputStatusTexts::place(InputKind kind, unsigned index) {
+  constexpr int kAxes = kAxisCount - kMainInputs, kButtons = kButtonCount - kMainInputs;
+  switch (kind) {
+    case InputKind::Axis:
+      return index >= kMainInputs && index < kAxisCount ? static_cast<int>(index) - kMainInputs
+                                                        : -1;
+    case InputKind::Button:
+      return index >= kMainInputs && index < kButtonCount
+                 ? kAxes + static_cast<int>(index) - kMainInputs
+                 : -1;
+    case InputKind::HatDirection:
+      return index < kHatDirectionCount ? kAxes + kButtons + static_cast<int>(index) : -1;
+  }
+  return -1;
+}
+
+void InputStatusTexts::set(InputKind kind, unsigned index, std::string_view text) {
+  const int at = place(kind, index);
+  if (at < 0) return;
+  Text& pending = texts_[at];
+  pending.length = static_cast<std::uint8_t>(std::min(text.size(), sizeof pending.text));
+  std::copy_n(text.data(), pending.length, pending.text);
+  pending.changed = true;
+  changed_ = true;
+}
+
+void InputStatusTexts::take(const std::function<void(int, std::string_view)>& show) {
+  if (!changed_) return;
+  changed_ = false;
+  for (std::size_t at = 0; at < texts_.size(); ++at) {
+    Text& pending = texts_[at];
+    if (!pending.changed) continue;
+    pending.changed = false;
+    show(static_cast<int>(at), {pending.text, pending.length});
+  }
 }
 
 }  // namespace korvane

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QStringList>
 #include <QTabWidget>
+#include <array>
 #include <functional>
 #include <string_view>
 
@@ -26,6 +27,32 @@ struct SetupContext {
   std::function<void()> editDefinitions = {};  // opens the definitions window
 };
 
+// The status texts of the further inputs as the joystick handlers leave them, kept without
+// allocating until the window shows them with its own labels, at most about 30 times a
+// second and never between a message and its MIDI.
+class InputStatusTexts {
+ public:
+  static constexpr unsigned kCount =
+      (kAxisCount - kMainInputs) + (kButtonCount - kMainInputs) + kHatDirectionCount;
+  // The place of a further input among them; -1 for the main window's four and numbers
+  // past the last.
+  static int place(InputKind kind, unsigned index);
+
+  void set(InputKind kind, unsigned index, std::string_view text);
+  bool changed() const { return changed_; }
+  // Each text changed since the last call, once; `show` gets its place and text.
+  void take(const std::function<void(int place, std::string_view text)>& show);
+
+ private:
+  struct Text {
+    char text[12];  // any 32-bit decimal, or "On"/"Off"
+    std::uint8_t length = 0;
+    bool changed = false;
+  };
+  std::array<Text, kCount> texts_{};
+  bool changed_ = false;
+};
+
 class InputSetup : public QTabWidget {
   Q_OBJECT
 
@@ -36,8 +63,11 @@ class InputSetup : public QTabWidget {
   // choices the records hold.
   void setDefinitions(const QStringList& sliders, const QStringList& buttons);
 
-  // The status text of a further input, as the engine gives it.
-  void showStatus(InputKind kind, unsigned index, std::string_view text);
+  // Shows the status texts that changed since they were last shown.
+  void showStatus(InputStatusTexts& texts);
+  // Shows the row of an input: its page, scrolled to it, its controller list focused (the
+  // fine steps box for a main axis). False for a main button: its row is the main window's.
+  bool showInput(InputKind kind, unsigned index);
 
  private:
   QWidget* mainAxesPage();
@@ -47,6 +77,7 @@ class InputSetup : public QTabWidget {
                           ControlSlot& slot);
 
   SetupContext context_;
+  std::array<QLabel*, InputStatusTexts::kCount> statusLabels_{};
 };
 
 // The name a further input's controls carry: "axis3", "button14", "hat1Left".

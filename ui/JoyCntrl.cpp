@@ -81,7 +81,7 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
 
 TJoyCntrl::~TJoyCntrl() {
   // The capture posts to this window; it must not outlive it.
-  services_.joyReleaseCapture(JOYSTICKID1);
+  services_.joyReleaseCapture(capturedJoy_);
 }
 
 WindowHandle TJoyCntrl::nativeHandle() const {
@@ -138,6 +138,9 @@ bool TJoyCntrl::event(QEvent* event) {
         break;
       case MM_JOY1BUTTONUP:
         JoyButtonUp(joy->wParam);
+        break;
+      case MM_JOYINPUT:
+        JoyInput(joy->wParam, joy->lParam);
         break;
       default:
         break;
@@ -232,7 +235,9 @@ void TJoyCntrl::setStatusText(StatusLabel label, std::string_view text) {
 
 void TJoyCntrl::scheduleStatus() {
   constexpr qint64 kShownEveryMs = 33;
-  if (statusTimer_.isActive() || !(pendingStatus_[0].changed || pendingStatus_[1].changed)) return;
+  if (statusTimer_.isActive() ||
+      !(pendingStatus_[0].changed || pendingStatus_[1].changed || inputStatus_.changed()))
+    return;
   const qint64 since = statusShown_.isValid() ? statusShown_.elapsed() : kShownEveryMs;
   statusTimer_.start(static_cast<int>(std::max<qint64>(0, kShownEveryMs - since)));
 }
@@ -247,12 +252,16 @@ void TJoyCntrl::showStatus() {
     labels[i]->setText(QString::fromLatin1(pending.text, pending.length));
     labels[i]->adjustSize();
   }
+  auto* setup = findChild<JoystickTestWindow*>(QString(), Qt::FindDirectChildrenOnly);
+  if (setup && setup->inputs()) {
+    setup->inputs()->showStatus(inputStatus_);
+  } else {
+    inputStatus_.take([](int, std::string_view) {});  // no window to show them in
+  }
 }
 
 void TJoyCntrl::setInputStatus(InputKind kind, unsigned index, std::string_view text) {
-  if (auto* setup = findChild<JoystickTestWindow*>(QString(), Qt::FindDirectChildrenOnly);
-      setup && setup->inputs())
-    setup->inputs()->showStatus(kind, index, text);
+  inputStatus_.set(kind, index, text);
 }
 
 void TJoyCntrl::setPauseDown(Axis axis, bool down) {
@@ -290,7 +299,16 @@ void TJoyCntrl::evReverse(QCheckBox* sender) {
 // ---- Capture control ----
 
 void TJoyCntrl::captureRequest() {
-  Capturing = CaptureRequest(services_, captureTarget_, records_);
+  // The chosen joystick wherever it sits now (the first when nothing is chosen); a chosen
+  // one that is not connected is not played, nor another in its place.
+  const int found = joystick_.chosen() ? FindJoystick(joystick_, services_) : JOYSTICKID1;
+  if (found < 0) {
+    services_.joyReleaseCapture(capturedJoy_);
+    Capturing = false;
+    return;
+  }
+  capturedJoy_ = static_cast<unsigned>(found);
+  Capturing = CaptureRequest(services_, captureTarget_, records_, capturedJoy_);
 }
 
 void TJoyCntrl::cmStart() {
@@ -310,7 +328,7 @@ void TJoyCntrl::cmStart() {
     }
   } else {
     Capturing = false;
-    services_.joyReleaseCapture(JOYSTICKID1);
+    services_.joyReleaseCapture(capturedJoy_);
   }
   ApplyStopRule(records_.xSlot, xPause->isChecked(), Capturing);
   ApplyStopRule(records_.ySlot, yPause->isChecked(), Capturing);
@@ -338,14 +356,14 @@ void TJoyCntrl::evPause(SpeedButton* sender) {
 void TJoyCntrl::SpinChange(SpinEdit* sender) {
   const int tag = Tag(sender);
   if (tag != 12 && tag != 13) return;
-  if (Capturing) services_.joyReleaseCapture(JOYSTICKID1);
+  if (Capturing) services_.joyReleaseCapture(capturedJoy_);
   (tag == 12 ? records_.ResolutionValue : records_.PeriodValue) =
       static_cast<std::uint16_t>(sender->value());
   if (Capturing) captureRequest();
 }
 
 void TJoyCntrl::OnTopClick() {
-  services_.joyReleaseCapture(JOYSTICKID1);
+  services_.joyReleaseCapture(capturedJoy_);
   DropDownList* const lists[] = {XControllers, YControllers, b1Controllers, b2Controllers, OutPuts};
   int selected[std::size(lists)];
   for (std::size_t i = 0; i < std::size(lists); ++i) selected[i] = lists[i]->currentIndex();
@@ -476,7 +494,7 @@ void TJoyCntrl::OutPutsChange() {
   if (index == 0) {
     Capturing = false;
     Start->setChecked(false);
-    services_.joyReleaseCapture(JOYSTICKID1);
+    services_.joyReleaseCapture(capturedJoy_);
     return;
   }
   if (index < 0) return;
@@ -541,6 +559,19 @@ void TJoyCntrl::JoyButtonUp(std::uint32_t wParam) {
   scheduleStatus();
 }
 
+void TJoyCntrl::JoyInput(std::uint32_t wParam, std::uint32_t lParam) {
+  const std::uint32_t kind = wParam >> 8;
+  const unsigned index = wParam & 0xFF;
+  if (kind == JOYINPUT_AXIS) {
+    JoyAxisMove(records_, services_, MidiOut, index, static_cast<std::uint16_t>(lParam), *this);
+  } else if (kind == JOYINPUT_BUTTON || kind == JOYINPUT_HATDIRECTION) {
+    JoyInputButton(records_, services_, MidiOut,
+                   kind == JOYINPUT_BUTTON ? InputKind::Button : InputKind::HatDirection, index,
+                   lParam != 0 ? ButtonEvent::Press : ButtonEvent::Release, *this);
+  }
+  scheduleStatus();
+}
+
 // ---- Side commands ----
 
 void TJoyCntrl::AboutButtonClick() {
@@ -589,7 +620,7 @@ void TJoyCntrl::closeEvent(QCloseEvent* event) {
 void TJoyCntrl::Close() {
   if (closed_) return;  // a second request while an error box of the first is open
   closed_ = true;
-  if (Capturing) services_.joyReleaseCapture(JOYSTICKID1);
+  if (Capturing) services_.joyReleaseCapture(capturedJoy_);
   CloseOutput();
   SaveSettings();
 }
@@ -606,16 +637,10 @@ void TJoyCntrl::SaveSettings() {
   std::string message = result.message;
   // The gamepad's own keys and the output only where the user changed them, so that an
   // untouched file keeps its bytes.
-  if (result.saved) {
-    for (const SettingText& change :
-         GamepadChanges(gamepadRead_, CurrentGamepadSettings(records_, joystick_))) {
-      std::string reason;
-      if (!profile.writeString(change.section, change.key, change.value, &reason)) {
-        message = "The settings could not be saved to " + profile.path().string() + ": " + reason;
-        break;
-      }
-    }
-  }
+  std::string reason;
+  if (result.saved && !WriteGamepadChanges(profile, gamepadRead_,
+                                           CurrentGamepadSettings(records_, joystick_), &reason))
+    message = "The settings could not be saved to " + profile.path().string() + ": " + reason;
   if (message.empty() && chosenOutput_) {
     const SaveResult output = SaveOutputChoice(profile, *chosenOutput_);
     if (!output.saved) message = output.message;

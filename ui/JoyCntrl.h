@@ -25,6 +25,7 @@
 #include "settings/GamepadSettings.h"
 #include "settings/Settings.h"
 #include "ui/Controls.h"
+#include "ui/InputSetup.h"
 #include "ui/JoyCntrlControls.h"
 
 namespace korvane {
@@ -73,6 +74,8 @@ class TJoyCntrl : public QWidget,
   void JoyMove(std::uint32_t lParam);
   void JoyButtonDown(std::uint32_t wParam);
   void JoyButtonUp(std::uint32_t wParam);
+  // MM_JOYINPUT: a further axis, button or hat direction.
+  void JoyInput(std::uint32_t wParam, std::uint32_t lParam);
   // F1: the help topic of the focused control or its nearest parent with one.
   void ContextHelp();
 
@@ -156,6 +159,7 @@ class TJoyCntrl : public QWidget,
     bool changed = false;
   };
   PendingStatus pendingStatus_[2];  // Test, Test1
+  InputStatusTexts inputStatus_;    // the further inputs', for the set-up window
   QTimer statusTimer_;
   QElapsedTimer statusShown_;
   QDialog* AboutBox = nullptr;  // shown modally by the About button
@@ -169,9 +173,10 @@ class TJoyCntrl : public QWidget,
   QString outputsHint_;  // the list's own hint, from the layout
   std::uint32_t listVersion_ = 0;
   MidiOutState shownState_ = MidiOutState::Connected;
-  bool settingsUnreadable_ = false;  // at start: the close leaves the file alone
-  JoystickChoice joystick_;          // the joystick that plays
-  GamepadSettings gamepadRead_;      // the gamepad's keys as read, to save only what changed
+  bool settingsUnreadable_ = false;     // at start: the close leaves the file alone
+  JoystickChoice joystick_;             // the joystick that plays
+  unsigned capturedJoy_ = JOYSTICKID1;  // its number when the capture was asked for
+  GamepadSettings gamepadRead_;         // the gamepad's keys as read, to save only what changed
   std::vector<ListedDefinition> definitions_;  // what the lists hold, with their keys
   QFileSystemWatcher settingsWatcher_;         // the file and its folder (a save replaces it)
   QTimer reloadTimer_;                         // one reload for a burst of changes

@@ -2,13 +2,16 @@
 #include "ui/JoystickTestWindow.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <cstring>
+
+#include "ui/InputLearn.h"
 
 namespace korvane {
 
@@ -26,7 +29,7 @@ QString CapsName(const JoyCaps& caps) {
 // empty, so that rows and joystick numbers stay in step.
 struct Shape {
   QString name;
-  unsigned axes = 0, buttons = 0;
+  unsigned axes = 0, buttons = 0, hats = 0;
 };
 
 Shape ShapeOf(MultimediaServices& services, unsigned id) {
@@ -35,7 +38,16 @@ Shape ShapeOf(MultimediaServices& services, unsigned id) {
     return {QStringLiteral("(capabilities cannot be read)")};
   }
   return {CapsName(caps), std::min(caps.wNumAxes, kMaxJoyAxes),
-          std::min(caps.wNumButtons, kMaxJoyButtons)};
+          std::min(caps.wNumButtons, kMaxJoyButtons), std::min(caps.wNumHats, kMaxJoyHats)};
+}
+
+// A hat's position as SDL's bits give it: "centre", or its directions, "up right".
+QString HatText(unsigned bits) {
+  const char* const directions[] = {"up", "right", "down", "left"};
+  QStringList held;
+  for (unsigned d = 0; d < 4; ++d)
+    if (bits >> d & 1u) held << QString::fromLatin1(directions[d]);
+  return held.isEmpty() ? QStringLiteral("centre") : held.join(' ');
 }
 
 QPixmap Lamp(bool down) {
@@ -58,15 +70,32 @@ JoystickTestWindow::JoystickTestWindow(MultimediaServices& services, QWidget* ow
     device_ = new QComboBox(this);
     device_->setObjectName(QStringLiteral("device"));
     connect(device_, &QComboBox::activated, this, &JoystickTestWindow::chooseDevice);
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Joystick that plays:"), device_);
-    layout->addLayout(form);
+    learn_ = new QToolButton(this);
+    learn_->setText(QStringLiteral("Learn"));
+    learn_->setObjectName(QStringLiteral("learn"));
+    learn_->setCheckable(true);
+    learn_->setToolTip(
+        QStringLiteral("Move an axis or press a button of the joystick that "
+                       "plays: its row is shown, ready to set"));
+    connect(learn_, &QToolButton::toggled, this, &JoystickTestWindow::startLearning);
+    learnStatus_ = new QLabel(this);
+    learnStatus_->setObjectName(QStringLiteral("learnStatus"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Joystick that plays:"), this));
+    row->addWidget(device_, 1);
+    row->addWidget(learn_);
+    row->addWidget(learnStatus_, 1);
+    layout->addLayout(row);
     if (setup->editDefinitions) {
       auto* definitions = new QPushButton(QStringLiteral("Definitions..."), this);
       definitions->setObjectName(QStringLiteral("definitions"));
       definitions->setToolTip(QStringLiteral("Build, change and delete controller definitions"));
       connect(definitions, &QPushButton::clicked, this, setup->editDefinitions);
-      form->addRow(QStringLiteral("What the inputs can send:"), definitions);
+      auto* second = new QHBoxLayout;
+      second->addWidget(new QLabel(QStringLiteral("What the inputs can send:"), this));
+      second->addWidget(definitions);
+      second->addStretch();
+      layout->addLayout(second);
     }
   }
   noJoystick_ = new QLabel(
@@ -93,7 +122,7 @@ void JoystickTestWindow::rebuild(unsigned count) {
   for (unsigned id = 0; id < count; ++id) {
     const Shape shape = ShapeOf(services_, id);
     auto* box = new QGroupBox(QStringLiteral("%1. %2").arg(id + 1).arg(shape.name), this);
-    Row row{box, shape.name, {}, {}};
+    Row row{box, shape.name, {}, {}, {}};
     auto* grid = new QGridLayout(box);
     const unsigned axes = shape.axes;
     for (unsigned a = 0; a < axes; ++a) {
@@ -109,6 +138,15 @@ void JoystickTestWindow::rebuild(unsigned count) {
       lamp->setToolTip(QStringLiteral("Button %1").arg(b + 1));
       grid->addWidget(lamp, static_cast<int>(axes + b / 8), static_cast<int>(1 + b % 8));
       row.buttons.push_back(lamp);
+    }
+    const int hatRow = static_cast<int>(axes + (shape.buttons + 7) / 8);
+    for (unsigned h = 0; h < shape.hats; ++h) {
+      auto* hat = new QLabel(box);
+      hat->setToolTip(QStringLiteral("Hat %1").arg(h + 1));
+      grid->addWidget(new QLabel(QStringLiteral("Hat %1").arg(h + 1), box),
+                      hatRow + static_cast<int>(h), 0);
+      grid->addWidget(hat, hatRow + static_cast<int>(h), 1, 1, 8);
+      row.hats.push_back(hat);
     }
     rows_->addWidget(box);
     shown_.push_back(std::move(row));
@@ -143,19 +181,52 @@ void JoystickTestWindow::chooseDevice(int item) {
   if (chosen_) chosen_();
 }
 
+void JoystickTestWindow::startLearning(bool on) {
+  learnFrom_ = -1;
+  if (!on) return;
+  const int id = FindJoystick(*choice_, services_);
+  if (id < 0 || services_.joyGetDevCaps(static_cast<unsigned>(id), learnCaps_) != JOYERR_NOERROR ||
+      services_.joyGetPosEx(static_cast<unsigned>(id), learnStart_) != JOYERR_NOERROR) {
+    learnStatus_->setText(QStringLiteral("No joystick to learn from"));
+    learn_->setChecked(false);
+    return;
+  }
+  learnFrom_ = id;
+  learnStatus_->setText(QStringLiteral("Move an axis or press a button…"));
+}
+
+void JoystickTestWindow::learn() {
+  JoyInfoEx now;
+  if (services_.joyGetPosEx(static_cast<unsigned>(learnFrom_), now) != JOYERR_NOERROR) return;
+  const std::optional<LearntInput> moved = MovedInput(learnStart_, now, learnCaps_);
+  if (!moved) return;
+  learn_->setChecked(false);
+  const QString name = moved->kind == InputKind::Axis     ? QStringLiteral("Axis %1")
+                       : moved->kind == InputKind::Button ? QStringLiteral("Button %1")
+                                                          : QStringLiteral("Hat %1 %2");
+  QString text = moved->kind == InputKind::HatDirection
+                     ? name.arg(moved->index / 4 + 1)
+                           .arg(InputName(moved->kind, moved->index).mid(4).toLower())
+                     : name.arg(moved->index + 1);
+  if (!inputs_->showInput(moved->kind, moved->index))
+    text += QStringLiteral(": in the main window");
+  learnStatus_->setText(text);
+}
+
 void JoystickTestWindow::poll() {
   const unsigned count = services_.joyGetNumDevs();
   bool same = count == shown_.size();
   for (unsigned id = 0; same && id < count; ++id) {
     const Shape shape = ShapeOf(services_, id);
     same = shape.name == shown_[id].name && shape.axes == shown_[id].axes.size() &&
-           shape.buttons == shown_[id].buttons.size();
+           shape.buttons == shown_[id].buttons.size() && shape.hats == shown_[id].hats.size();
   }
   if (!same) rebuild(count);
   // The chosen joystick may come back under a name shown already (a replug).
   if (same && device_ && choice_->chosen() &&
       (FindJoystick(*choice_, services_) < 0) != device_->currentText().endsWith(" (missing)"))
     listDevices();
+  if (learnFrom_ >= 0) learn();
   for (unsigned id = 0; id < shown_.size(); ++id) {
     JoyInfoEx info;
     if (services_.joyGetPosEx(id, info) != JOYERR_NOERROR) continue;
@@ -168,6 +239,10 @@ void JoystickTestWindow::poll() {
         row.buttons[b]->setPixmap(Lamp(down));
       }
     }
+    for (std::size_t h = 0; h < row.hats.size(); ++h) {
+      const QString text = HatText(info.hats[h]);
+      if (row.hats[h]->text() != text) row.hats[h]->setText(text);
+    }
   }
 }
 
@@ -179,8 +254,12 @@ QStringList JoystickTestWindow::shownState() const {
     for (const QProgressBar* bar : row.axes) axes << QString::number(bar->value());
     for (const QLabel* lamp : row.buttons)
       buttons << (lamp->property("down").toBool() ? "down" : "up");
-    lines << QStringLiteral("%1: axes %2; buttons %3")
-                 .arg(row.name, axes.join(' '), buttons.join(' '));
+    QString line =
+        QStringLiteral("%1: axes %2; buttons %3").arg(row.name, axes.join(' '), buttons.join(' '));
+    QStringList hats;
+    for (const QLabel* hat : row.hats) hats << hat->text();
+    if (!hats.isEmpty()) line += QStringLiteral("; hats ") + hats.join(", ");
+    lines << line;
   }
   return lines;
 }

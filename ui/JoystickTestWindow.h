@@ -16,6 +16,7 @@
 
 class QComboBox;
 class QProgressBar;
+class QToolButton;
 
 namespace korvane {
 
@@ -27,7 +28,8 @@ class JoystickTestWindow : public QWidget {
   JoystickTestWindow(MultimediaServices& services, QWidget* owner,
                      const SetupContext* setup = nullptr);
 
-  // What the window shows now, one line per joystick, for tests: "name: axes ...; buttons ...".
+  // What the window shows now, one line per joystick, for tests: "name: axes ...; buttons
+  // ..." and, for a joystick with hats, "; hats ..." (each "centre" or its directions).
   QStringList shownState() const;
   // The set-up of the further inputs; null without a set-up context.
   InputSetup* inputs() const { return inputs_; }
@@ -38,18 +40,27 @@ class JoystickTestWindow : public QWidget {
     QString name;
     std::vector<QProgressBar*> axes;
     std::vector<QLabel*> buttons;
+    std::vector<QLabel*> hats;
   };
 
   void poll();
   void rebuild(unsigned count);
   void listDevices();
   void chooseDevice(int item);
+  // Learn by moving: the next input moved or pressed on the joystick that plays shows its row.
+  void startLearning(bool on);
+  void learn();
 
   MultimediaServices& services_;
   QVBoxLayout* rows_;
   QLabel* noJoystick_;
   QComboBox* device_ = nullptr;
   InputSetup* inputs_ = nullptr;
+  QToolButton* learn_ = nullptr;
+  QLabel* learnStatus_ = nullptr;
+  int learnFrom_ = -1;  // the joystick learnt from, -1 while not learning
+  JoyCaps learnCaps_;
+  JoyInfoEx learnStart_;  // where its inputs were when Learn went down
   JoystickChoice* choice_ = nullptr;
   std::function<void()> chosen_;
   std::vector<Row> shown_;

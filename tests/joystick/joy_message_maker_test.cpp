@@ -3,6 +3,7 @@
 // that every press and release is told in order.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "joystick/JoyMessageMaker.h"
@@ -24,6 +25,41 @@ InputChange Axis(int index, int position) {
 }
 InputChange Button(int index, bool down) {
   return {InputKind::Button, static_cast<std::uint8_t>(index), down ? 1 : 0};
+}
+InputChange Hat(int index, int bits) {
+  return {InputKind::Hat, static_cast<std::uint8_t>(index), bits};
+}
+constexpr int kUp = 1, kRight = 2, kDown = 4, kLeft = 8;  // SDL's hat bits
+
+// An MM_JOYINPUT for a further button or hat direction, as (message, wParam, lParam).
+struct Told {
+  unsigned message;
+  std::uint32_t wParam, lParam;
+  bool operator==(const Told&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Told& t) {
+  return os << std::hex << t.message << '/' << t.wParam << '/' << std::dec << t.lParam;
+}
+Told FurtherButton(unsigned index, bool down) {
+  return {MM_JOYINPUT, JoyInputParam(JOYINPUT_BUTTON, index), down ? 1u : 0u};
+}
+Told HatDirection(unsigned index, bool down) {
+  return {MM_JOYINPUT, JoyInputParam(JOYINPUT_HATDIRECTION, index), down ? 1u : 0u};
+}
+Told FurtherAxis(unsigned index, unsigned position) {
+  return {MM_JOYINPUT, JoyInputParam(JOYINPUT_AXIS, index), position};
+}
+std::vector<Told> Messages(const std::vector<JoyRecord>& records) {
+  std::vector<Told> told;
+  for (const JoyRecord& r : records) told.push_back({r.message, r.wParam, r.lParam});
+  return told;
+}
+
+// A stick of six axes, fifteen buttons and a hat, at rest.
+StickState Gamepad() {
+  StickState state;
+  state.furtherAxisCount = 4;
+  return state;
 }
 
 class MakerTest : public ::testing::Test {
@@ -115,9 +151,6 @@ TEST_F(MakerTest, ButtonsAreToldAtOnceInOrderAndBeforeTheMovement) {
       {"both pressed in one read: one message",
        {Button(0, true), Button(1, true)},
        {{MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON2CHG | JOY_BUTTON1 | JOY_BUTTON2}}},
-      {"buttons beyond the second and hats are not told",
-       {Button(2, true), {InputKind::Hat, 0, 1}},
-       {}},
       {"the movement after the buttons of its read",
        {Axis(0, 5000), Button(0, true)},
        {{MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1}, {MM_JOY1MOVE, JOY_BUTTON1}}},
@@ -169,6 +202,132 @@ TEST_F(MakerTest, AStickSeenAnewIsComparedWithWhatWasTold) {
   EXPECT_EQ(r[1].message, MM_JOY1BUTTONDOWN);
   EXPECT_EQ(r[2].message, MM_JOY1MOVE);
   EXPECT_EQ(r[2].lParam, 32768u << 16 | 20000u);
+}
+
+TEST_F(MakerTest, FurtherButtonsAndHatDirectionsAreToldOneByOneReleasesFirst) {
+  struct Case {
+    const char* what;
+    std::vector<InputChange> before;   // read and told earlier
+    std::vector<InputChange> changes;  // one read
+    std::vector<Told> expected;
+  };
+  const Told up1 = {MM_JOY1BUTTONUP, JOY_BUTTON1CHG, 0};
+  const Told down1 = {MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1, 0};
+  const Case cases[] = {
+      {"a press and its release within one read stay two",
+       {},
+       {Button(4, true), Button(4, false)},
+       {FurtherButton(4, true), FurtherButton(4, false)}},
+      {"presses of one read in the order of their numbers",
+       {},
+       {Button(14, true), Button(2, true)},
+       {FurtherButton(2, true), FurtherButton(14, true)}},
+      {"a diagonal presses two directions",
+       {},
+       {Hat(0, kUp | kRight)},
+       {HatDirection(0, true), HatDirection(1, true)}},
+      {"back to the middle releases both",
+       {Hat(0, kDown | kLeft)},
+       {Hat(0, 0)},
+       {HatDirection(2, false), HatDirection(3, false)}},
+      {"from up to right: up released before right pressed",
+       {Hat(0, kUp)},
+       {Hat(0, kRight)},
+       {HatDirection(0, false), HatDirection(1, true)}},
+      {"a tap of a hat direction within one read",
+       {},
+       {Hat(0, kDown), Hat(0, 0)},
+       {HatDirection(2, true), HatDirection(2, false)}},
+      {"the second hat's directions follow the first's",
+       {},
+       {Hat(1, kLeft)},
+       {HatDirection(7, true)}},
+      {"a further release before a classic press",
+       {Button(5, true)},
+       {Button(0, true), Button(5, false)},
+       {FurtherButton(5, false), down1}},
+      {"a classic release before a further press",
+       {Button(0, true)},
+       {Button(6, true), Button(0, false)},
+       {up1, FurtherButton(6, true)}},
+      {"a held direction told again is no change",
+       {Hat(0, kUp)},
+       {Hat(0, kUp | kRight)},
+       {HatDirection(1, true)}},
+      {"inputs past the last the engine has are not told",
+       {},
+       {Button(32, true), Hat(4, kUp), Axis(8, 0)},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    maker.start(1000, true, Gamepad(), 0, out);
+    for (const auto& change : c.before) maker.change(change, 1000 * kMs, out);
+    maker.endBatch(1000 * kMs, out);
+    out.take();
+    for (const auto& change : c.changes) maker.change(change, 2000 * kMs, out);
+    maker.endBatch(2000 * kMs, out);
+    EXPECT_EQ(Messages(out.take()), c.expected);
+  }
+}
+
+TEST_F(MakerTest, TheStartTellsHeldFurtherInputsThenEveryAxis) {
+  StickState now = Gamepad();
+  now.buttons = JOY_BUTTON1;
+  now.further = std::uint64_t{1} << 9 | std::uint64_t{kLeft} << kHatBit0;
+  now.furtherAxes = {0, 65535, 100, 200, 1, 2};  // the last two are not the stick's
+  maker.start(10, true, now, 0, out);
+  EXPECT_EQ(Messages(out.take()),
+            (std::vector<Told>{{MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1, 0},
+                               FurtherButton(9, true),
+                               HatDirection(3, true),
+                               {MM_JOY1MOVE, JOY_BUTTON1, 32768u << 16 | 32768u},
+                               FurtherAxis(2, 0),
+                               FurtherAxis(3, 65535),
+                               FurtherAxis(4, 100),
+                               FurtherAxis(5, 200)}));
+}
+
+TEST_F(MakerTest, EachFurtherAxisHasItsOwnThresholdAndPeriod) {
+  maker.setThreshold(600);
+  maker.start(10, true, Gamepad(), 0, out);
+  out.take();
+  batch(20, {Axis(2, 32768 + 600), Axis(3, 32768 + 601)});  // only the second moved enough
+  EXPECT_EQ(Messages(out.take()), std::vector<Told>{FurtherAxis(3, 33369)});
+
+  // Axis 3 moves on every millisecond; axis 5 starts later, on its own schedule.
+  for (int ms = 21; ms <= 40; ++ms) {
+    if (ms < 25) {
+      batch(ms, {Axis(3, ms * 1000)});
+    } else {
+      batch(ms, {Axis(3, ms * 1000), Axis(5, 60000 - ms * 1000)});
+    }
+  }
+  EXPECT_EQ(Messages(out.take()),
+            (std::vector<Told>{FurtherAxis(5, 35000), FurtherAxis(3, 30000), FurtherAxis(5, 25000),
+                               FurtherAxis(3, 40000)}));
+  // Both stopped at 40: each one's last position when its own period is up.
+  EXPECT_EQ(maker.dueNs(), 45 * kMs);
+  batch(45, {});
+  EXPECT_EQ(Messages(out.take()), std::vector<Told>{FurtherAxis(5, 20000)});
+  EXPECT_EQ(maker.dueNs(), JoyMessageMaker::kNever);  // axis 3 was told its last at 40
+  // Axes 1 and 2 keep their classic message; an axis the stick lacks is never told.
+  batch(100, {Axis(0, 0), Axis(7, 0)});
+  EXPECT_EQ(Messages(out.take()), (std::vector<Told>{{MM_JOY1MOVE, 0, 32768u << 16 | 0u}}));
+}
+
+TEST_F(MakerTest, AStickSeenAnewTellsWhatChangedOfItsFurtherInputs) {
+  StickState before = Gamepad();
+  before.further = std::uint64_t{1} << 3 | std::uint64_t{kUp} << kHatBit0;
+  maker.start(10, true, before, 0, out);
+  out.take();
+  StickState after = Gamepad();
+  after.further = std::uint64_t{1} << 4 | std::uint64_t{kUp} << kHatBit0;
+  after.furtherAxes[1] = 1000;
+  maker.resync(after, 500 * kMs, out);
+  EXPECT_EQ(
+      Messages(out.take()),
+      (std::vector<Told>{FurtherButton(3, false), FurtherButton(4, true), FurtherAxis(3, 1000)}));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "joystick/JoystickCapture.h"
 #include "support/VirtualStick.h"
 
@@ -89,10 +91,14 @@ TEST_F(CaptureTest, NoJoystickMeansTheCaptureIsRefused) {
   EXPECT_EQ(capture->release(JOYSTICKID1), JOYERR_NOERROR);  // harmless
 }
 
-TEST_F(CaptureTest, OnlyJoystickOneExists) {
+TEST_F(CaptureTest, AJoystickNumberNamesOneConnectedNow) {
   ASSERT_TRUE(stick.attach());
-  EXPECT_EQ(capture->setCapture(window, 1, 10, true), JOYERR_PARMS);
-  EXPECT_EQ(capture->setThreshold(1, 10), JOYERR_PARMS);
+  EXPECT_EQ(capture->setCapture(window, 1, 10, true), JOYERR_UNPLUGGED);
+  for (const unsigned beyond : {16u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(capture->setCapture(window, beyond, 10, true), JOYERR_PARMS);
+    EXPECT_EQ(capture->setThreshold(beyond, 10), JOYERR_PARMS);
+    EXPECT_EQ(capture->release(beyond), JOYERR_PARMS);
+  }
 }
 
 TEST_F(CaptureTest, TheFirstMessageTellsWhereTheStickIsThenStillnessIsSilent) {
@@ -289,6 +295,115 @@ TEST_F(CaptureTest, UnplugReleasesTheButtonsAndReplugResumes) {
   ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
   ASSERT_TRUE(RunUntil([&] { return window.messages.back().lParam == Position(20000, 32768); }));
   EXPECT_EQ(window.count(MM_JOY1BUTTONUP) + window.count(MM_JOY1BUTTONDOWN), 0);
+}
+
+std::uint32_t Further(std::uint32_t kind, unsigned index) {
+  return JoyInputParam(kind, index);
+}
+
+// What the window was told of the further inputs, as (wParam, lParam), since the last call.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> FurtherMessages(test::RecordingWindow& w) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> told;
+  for (const auto& m : w.messages)
+    if (m.message == MM_JOYINPUT) told.emplace_back(m.wParam, m.lParam);
+  w.messages.clear();
+  return told;
+}
+
+TEST_F(CaptureTest, EveryFurtherAxisButtonAndHatDirectionIsTold) {
+  test::VirtualStick pad(test::kGamepad);
+  ASSERT_TRUE(pad.attach());
+  pad.setAxis(4, 1000);
+  pad.setButton(3, true);
+  ASSERT_EQ(capture->setCapture(window, JOYSTICKID1, 10, true), JOYERR_NOERROR);
+  capture->setThreshold(JOYSTICKID1, 100);
+  ASSERT_TRUE(RunUntil([&] { return window.count(MM_JOY1MOVE) == 1; }));
+  RunFor(30);
+  // Held button first, then the classic movement, then every further axis where it is
+  // (SDL rests a gamepad's triggers, its fifth and sixth axes, at one end).
+  EXPECT_EQ(FurtherMessages(window), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                                         {Further(JOYINPUT_BUTTON, 3), 1},
+                                         {Further(JOYINPUT_AXIS, 2), 32768},
+                                         {Further(JOYINPUT_AXIS, 3), 32768},
+                                         {Further(JOYINPUT_AXIS, 4), 1000},
+                                         {Further(JOYINPUT_AXIS, 5), 0}}));
+
+  pad.setAxis(5, 65535);  // a trigger pressed all the way
+  ASSERT_TRUE(RunUntil([&] { return window.count(MM_JOYINPUT) > 0; }));
+  RunFor(30);
+  EXPECT_EQ(
+      FurtherMessages(window),
+      (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{Further(JOYINPUT_AXIS, 5), 65535}}));
+  pad.setButton(14, true);
+  pad.setButton(3, false);
+  pad.setHat(0, SDL_HAT_RIGHTDOWN);
+  ASSERT_TRUE(RunUntil([&] { return window.count(MM_JOYINPUT) >= 4; }));
+  RunFor(30);
+  const auto told = FurtherMessages(window);
+  ASSERT_EQ(told.size(), 4u);
+  // Whatever reads they fell into, button 4's release comes before any press of its read.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sorted(told);
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                        {Further(JOYINPUT_BUTTON, 3), 0},
+                        {Further(JOYINPUT_BUTTON, 14), 1},
+                        {Further(JOYINPUT_HATDIRECTION, 1), 1},
+                        {Further(JOYINPUT_HATDIRECTION, 2), 1}}));
+  pad.setHat(0, SDL_HAT_CENTERED);
+  ASSERT_TRUE(RunUntil([&] { return window.count(MM_JOYINPUT) >= 2; }));
+  EXPECT_EQ(FurtherMessages(window),
+            (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                {Further(JOYINPUT_HATDIRECTION, 1), 0}, {Further(JOYINPUT_HATDIRECTION, 2), 0}}));
+}
+
+// Two sticks: the capture takes the one it was asked for, and follows it by its GUID and
+// name when it comes back at another place in SDL's list.
+TEST_F(CaptureTest, TheCaptureFollowsItsStickToAnotherPlace) {
+  ASSERT_TRUE(stick.attach());
+  stick.setX(50000);
+  auto pad = std::make_unique<test::VirtualStick>(test::kGamepad);
+  ASSERT_TRUE(pad->attach());
+  ASSERT_EQ(pad->index(), 1);
+  pad->setX(1000);
+  ASSERT_EQ(capture->setCapture(window, 1, 10, true), JOYERR_NOERROR);
+  capture->setThreshold(1, 100);
+  ASSERT_TRUE(RunUntil([&] { return window.count(MM_JOY1MOVE) == 1; }));
+  EXPECT_EQ(window.messages[0].lParam, Position(1000, 32768));
+  window.messages.clear();
+  stick.setButton(0, true);  // the other stick: not captured
+  RunFor(60);
+  EXPECT_TRUE(window.messages.empty());
+  stick.setButton(0, false);
+
+  // Both out; the pad comes back first, so at number 0.
+  pad.reset();
+  stick.detach();
+  RunFor(100);
+  window.messages.clear();
+  pad = std::make_unique<test::VirtualStick>(test::kGamepad);
+  ASSERT_TRUE(pad->attach());
+  ASSERT_TRUE(stick.attach());
+  ASSERT_EQ(pad->index(), 0);
+  stick.setX(60000);
+  pad->setButton(5, true);
+  ASSERT_TRUE(RunUntil([&] { return window.count(MM_JOYINPUT) > 0; }));
+  RunFor(60);
+  for (const auto& m : window.messages) {
+    if (m.message == MM_JOY1MOVE) {  // the pad is back at rest; the other stick is at 60000
+      EXPECT_EQ(m.lParam, Position(32768, 32768));
+    }
+  }
+  EXPECT_EQ(
+      FurtherMessages(window),
+      (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{Further(JOYINPUT_BUTTON, 5), 1}}));
+  EXPECT_EQ(capture->release(0), JOYERR_NOERROR);  // not the number it was asked with
+  pad->setButton(5, false);
+  ASSERT_TRUE(RunUntil([&] { return window.count(MM_JOYINPUT) > 0; }));
+  EXPECT_EQ(capture->release(1), JOYERR_NOERROR);
+  window.messages.clear();
+  pad->setButton(5, true);
+  RunFor(60);
+  EXPECT_TRUE(window.messages.empty());
 }
 
 TEST_F(CaptureTest, AStickPluggedInLaterIsFoundByTheNextRequest) {

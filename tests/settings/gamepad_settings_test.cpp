@@ -32,8 +32,9 @@ std::string OpenAndClose(const std::filesystem::path& path, Change change) {
                    {shown.x.pauseDown, shown.y.pauseDown, shown.x.controllersIndex,
                     shown.y.controllersIndex, shown.b1.controllersIndex, shown.b2.controllersIndex})
           .saved);
-  for (const SettingText& c : GamepadChanges(read, CurrentGamepadSettings(records, joystick)))
-    EXPECT_TRUE(file.writeString(c.section, c.key, c.value));
+  std::string reason;
+  EXPECT_TRUE(WriteGamepadChanges(file, read, CurrentGamepadSettings(records, joystick), &reason))
+      << reason;
   return ReadFile(path);
 }
 

@@ -53,42 +53,72 @@ class SdlJoysticks {
   bool ok_ = false;
 };
 
-// A stick with two axes and two buttons, as joystick 1 has.
+// What a virtual stick has and how it calls itself; the name, vendor and product make
+// its GUID, so two shapes with different names are two models.
+struct StickShape {
+  int axes = 2, buttons = 2, hats = 0;
+  const char* name = "Korvane test stick";
+  Uint16 vendor = 0, product = 0;
+};
+// A gamepad as a musician owns one: two sticks and two triggers, fifteen buttons, a hat.
+constexpr StickShape kGamepad{6, 15, 1, "Korvane test gamepad", 0x1209, 0x4b01};
+
+// A virtual stick; by default two axes and two buttons, as joystick 1 has. It can be
+// unplugged and plugged in again, and finds its place in SDL's list wherever it sits.
 class VirtualStick {
  public:
+  VirtualStick() = default;
+  explicit VirtualStick(const StickShape& shape) : shape_(shape) {}
   ~VirtualStick() { detach(); }
+  VirtualStick(const VirtualStick&) = delete;
+  VirtualStick& operator=(const VirtualStick&) = delete;
 
   bool attach() {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = 2;
-    desc.nbuttons = 2;
-    desc.name = "Korvane test stick";
-    index_ = SDL_JoystickAttachVirtualEx(&desc);
-    if (index_ < 0) return false;
-    stick_ = SDL_JoystickOpen(index_);
+    desc.naxes = static_cast<Uint16>(shape_.axes);
+    desc.nbuttons = static_cast<Uint16>(shape_.buttons);
+    desc.nhats = static_cast<Uint16>(shape_.hats);
+    desc.vendor_id = shape_.vendor;
+    desc.product_id = shape_.product;
+    desc.name = shape_.name;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0) return false;
+    stick_ = SDL_JoystickOpen(index);
     return stick_ != nullptr;
   }
+  // Unplugs it.
   void detach() {
+    const int at = index();
     if (stick_) SDL_JoystickClose(stick_);
     stick_ = nullptr;
-    if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
-    index_ = -1;
+    if (at >= 0) SDL_JoystickDetachVirtual(at);
+  }
+  // Its number in SDL's list now; -1 when unplugged.
+  int index() const {
+    if (!stick_) return -1;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(stick_);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) return i;
+    return -1;
   }
   // Position 0..65535 as the capture reports it.
-  void setX(int position) {
-    SDL_JoystickSetVirtualAxis(stick_, 0, static_cast<Sint16>(position - 32768));
+  void setAxis(int axis, int position) {
+    SDL_JoystickSetVirtualAxis(stick_, axis, static_cast<Sint16>(position - 32768));
   }
-  void setY(int position) {
-    SDL_JoystickSetVirtualAxis(stick_, 1, static_cast<Sint16>(position - 32768));
-  }
+  void setX(int position) { setAxis(0, position); }
+  void setY(int position) { setAxis(1, position); }
   void setButton(int button, bool down) {
     SDL_JoystickSetVirtualButton(stick_, button, down ? 1 : 0);
   }
+  // SDL's hat bits: SDL_HAT_UP 1, RIGHT 2, DOWN 4, LEFT 8.
+  void setHat(int hat, int bits) {
+    SDL_JoystickSetVirtualHat(stick_, hat, static_cast<Uint8>(bits));
+  }
 
  private:
-  int index_ = -1;
+  StickShape shape_;
   SDL_Joystick* stick_ = nullptr;
 };
 

@@ -2,9 +2,11 @@
 // The joystick set-up window: the choice of the joystick, and every input beyond the
 // main window's, set through real widgets into the records.
 #include <QCheckBox>
+#include <QLabel>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
+#include <functional>
 
 #include "WindowFixture.h"
 #include "engine/DefinitionReader.h"
@@ -146,8 +148,14 @@ TEST_F(JoystickSetup, ButtonsAndHatDirectionsTakeADefinitionAndAChannel) {
   EXPECT_EQ(button.Slot.Channel, 4);
   EXPECT_EQ(left.Controller, 0);
   EXPECT_EQ(left.Slot.Channel, 15);
-  setup->inputs()->showStatus(InputKind::HatDirection, 3, "On");
+  InputStatusTexts texts;
+  texts.set(InputKind::HatDirection, 3, "On");
+  texts.set(InputKind::Axis, 7, "-12");
+  texts.set(InputKind::Button, 1, "Off");  // the main window's: no place here
+  setup->inputs()->showStatus(texts);
   EXPECT_EQ(control<QLabel>("hat1LeftStatus")->text(), "On");
+  EXPECT_EQ(control<QLabel>("axis8Status")->text(), "-12");
+  EXPECT_FALSE(texts.changed());
 }
 
 TEST_F(JoystickSetup, TheControlsShowWhatTheRecordsHold) {
@@ -222,6 +230,62 @@ TEST_F(GamepadThroughTheWindow, WhatTheSetUpChangesIsSavedAndPlaysAtStart) {
   // The output chosen in the run is remembered too.
   EXPECT_EQ(readSettings(),
             expected + "\n[Hat2]\nDownChannel=7\n\n[Output]\nKind=ALSA\nName=Synth A\n");
+}
+
+// Learn by moving: the next input moved or pressed on the joystick that plays shows its
+// row, whatever page was shown; a resting stick's jitter and inputs held at the start teach
+// nothing.
+TEST_F(JoystickSetup, LearnShowsTheRowOfTheInputMovedNext) {
+  services.joysticks[1].hats = 1;
+  choice = {"03000000b2", "Pad B"};
+  show();
+  auto* learn = control<QToolButton>("learn");
+  auto* status = control<QLabel>("learnStatus");
+  JoyInfoEx& pad = services.joysticks[1].state;
+  for (auto& axis : pad.axes) axis = 32768;
+  pad.axes[2] = 65535;  // a trigger held when Learn goes down: where it starts from
+  pad.dwButtons = 1u << 4;
+  struct Case {
+    const char* what;
+    std::function<void()> move;
+    int page;
+    const char* focused;  // null: nothing is focused for it
+    const char* said;
+  };
+  const Case cases[] = {
+      {"the fourth axis beyond a quarter of its travel", [&] { pad.axes[3] = 32768 - 20000; }, 1,
+       "axis4Controller", "Axis 4"},
+      {"the trigger let go", [&] { pad.axes[2] = 0; }, 1, "axis3Controller", "Axis 3"},
+      {"the tenth button", [&] { pad.dwButtons |= 1u << 9; }, 2, "button10Controller", "Button 10"},
+      {"the hat to the left", [&] { pad.hats[0] = 8; }, 3, "hat1LeftController", "Hat 1 left"},
+      {"the first axis", [&] { pad.axes[0] = 0; }, 0, "xFine", "Axis 1"},
+      {"the second button", [&] { pad.dwButtons |= 2u; }, -1, nullptr,
+       "Button 2: in the main window"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const JoyInfoEx rest = pad;
+    setup->inputs()->setCurrentIndex(c.page == 2 ? 3 : 2);  // elsewhere
+    click(learn);
+    ASSERT_TRUE(learn->isChecked());
+    pad.axes[0] = static_cast<std::uint16_t>(pad.axes[0] + 3000);  // jitter
+    pad.axes[1] = static_cast<std::uint16_t>(pad.axes[1] - 3000);
+    QTest::qWait(80);
+    EXPECT_TRUE(learn->isChecked()) << "jitter was learnt";
+    c.move();
+    QTRY_VERIFY(!learn->isChecked());
+    EXPECT_EQ(status->text(), c.said);
+    if (c.focused) {
+      EXPECT_EQ(setup->inputs()->currentIndex(), c.page);
+      EXPECT_EQ(setup->focusWidget(), control<QWidget>(c.focused));
+    }
+    pad = rest;
+  }
+  // No joystick to learn from: the button does not stay down.
+  services.joysticks.clear();
+  click(learn);
+  EXPECT_FALSE(learn->isChecked());
+  EXPECT_EQ(status->text(), "No joystick to learn from");
 }
 
 }  // namespace

@@ -147,6 +147,28 @@ TEST_F(MainWindow, StartWithoutAJoystick) {
   EXPECT_EQ(services.count("joySetThreshold(0,10)"), 1);  // the threshold is set all the same
 }
 
+// The capture is asked for the chosen joystick by its number now, and released by that
+// number; a chosen joystick that is not connected is not captured, nor another instead.
+TEST_F(MainWindow, TheCaptureIsOfTheChosenJoystick) {
+  services.joysticks = {{"Pad A", 2, 2, {}, false, 0, "03000000a1"},
+                        {"Pad B", 6, 15, {}, false, 1, "03000000b2"}};
+  TJoyCntrl& w = openWithOutput("[Joystick]\nGUID=03000000b2\nName=Pad B\n");
+  const std::string handle = std::to_string(w.nativeHandle());
+  click(ui(w).Start);
+  EXPECT_TRUE(ui(w).Capturing);
+  EXPECT_EQ(services.count("joySetCapture(" + handle + ",1,50,1)"), 1);
+  EXPECT_EQ(services.count("joySetThreshold(1,10)"), 1);
+  click(ui(w).Start);
+  EXPECT_EQ(services.calls.back(), "joyReleaseCapture(1)");
+
+  services.joysticks.pop_back();  // unplugged
+  services.calls.clear();
+  click(ui(w).Start);
+  EXPECT_FALSE(ui(w).Capturing);
+  EXPECT_FALSE(ui(w).Start->isChecked());
+  EXPECT_EQ(services.count("joySetCapture(" + handle + ",0,50,1)"), 0);
+}
+
 TEST_F(MainWindow, StartAndStop) {
   TJoyCntrl& w = openWithOutput();
   click(ui(w).Start);

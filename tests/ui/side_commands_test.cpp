@@ -148,6 +148,10 @@ TEST_F(SideCommands, TheTestWindowFollowsTheJoysticksLive) {
 
   services.joysticks.clear();  // unplugged
   QTRY_VERIFY(test->shownState().join("").startsWith("No joystick"));
+
+  services.joysticks.push_back({"Pad", 0, 1, {}, false, 2});  // two hats
+  services.joysticks[0].state.hats[1] = 3;
+  QTRY_COMPARE(test->shownState(), QStringList{"Pad: axes ; buttons up; hats centre, up right"});
 }
 
 TEST_F(SideCommands, AJoystickWithUnreadableCapabilitiesKeepsTheRowsInStep) {

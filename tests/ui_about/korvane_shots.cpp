@@ -9,6 +9,9 @@
 //                                               new SLIDER being built, the checker warning
 //   korvane-shots joystick FILE.png             the joystick test window, an SDL virtual stick in
 //   it
+//   korvane-shots setup PAGE FILE.png           the joystick set-up window at a page (0 X and Y,
+//                                               1 Axes, 2 Buttons, 3 Hats), an SDL virtual
+//                                               gamepad of 6 axes, 15 buttons and a hat in it
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -43,7 +46,8 @@ int Usage() {
       "       korvane-shots icon FILE.svg SIZE FILE.png\n"
       "       korvane-shots main SETTINGS.ini FILE.png\n"
       "       korvane-shots definitions SETTINGS.ini FILE.png\n"
-      "       korvane-shots joystick FILE.png\n",
+      "       korvane-shots joystick FILE.png\n"
+      "       korvane-shots setup PAGE FILE.png\n",
       stderr);
   return 2;
 }
@@ -127,6 +131,48 @@ bool JoystickWindow(const QString& file) {
   return window && Grab(*window, file);
 }
 
+// The set-up window as a musician sees it with a gamepad, a few inputs set and playing.
+bool SetupWindow(int page, const QString& file) {
+  using korvane::InputKind;
+  korvane::test::SdlJoysticks sdl;
+  korvane::test::VirtualStick pad(korvane::test::kGamepad);
+  if (!sdl.ok() || !pad.attach()) return false;
+  pad.setAxis(0, 40000);
+  pad.setAxis(2, 20000);
+  pad.setAxis(5, 65535);  // a trigger pressed
+  pad.setButton(3, true);
+  pad.setHat(0, SDL_HAT_RIGHT);
+  const auto services = korvane::CreateSystemServices();
+  korvane::Records records;
+  records.xSlot.FineSteps = true;
+  records.xSlot.DeadZone = 1200;
+  records.further(InputKind::Axis, 2)->Controller = 0;
+  records.further(InputKind::Axis, 5)->Controller = 2;
+  records.further(InputKind::Axis, 5)->Slot.Channel = 1;
+  records.further(InputKind::Button, 3)->Controller = 0;
+  records.further(InputKind::Button, 6)->Controller = 2;
+  records.further(InputKind::HatDirection, 1)->Controller = 1;
+  korvane::JoystickChoice choice;
+  const korvane::SetupContext context{records,
+                                      {"Modulation", "PitchBend", "Expression"},
+                                      {"Note C4", "Sustain", "XGate"},
+                                      [] { return true; },
+                                      choice,
+                                      [] {}};
+  QWidget owner;
+  korvane::ShowJoystickTest(&owner, *services, &context);
+  auto* window = owner.findChild<korvane::JoystickTestWindow*>();
+  if (!window || !window->inputs()) return false;
+  window->inputs()->setCurrentIndex(page);
+  korvane::InputStatusTexts texts;
+  texts.set(InputKind::Axis, 2, "-24");
+  texts.set(InputKind::Axis, 5, "63");
+  texts.set(InputKind::Button, 3, "On");
+  texts.set(InputKind::HatDirection, 1, "On");
+  window->inputs()->showStatus(texts);
+  return Grab(*window, file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,6 +198,8 @@ int main(int argc, char** argv) {
     ok = DefinitionsWindow(args[1], args[2]);
   } else if (args[0] == QLatin1String("joystick") && args.size() == 2) {
     ok = JoystickWindow(args[1]);
+  } else if (args[0] == QLatin1String("setup") && args.size() == 3) {
+    ok = SetupWindow(args[1].toInt(), args[2]);
   } else {
     return Usage();
   }

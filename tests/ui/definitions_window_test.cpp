@@ -473,6 +473,10 @@ TEST_F(DefinitionsTest, TheCurveMarksTheStickWhileCapturing) {
   services.post(MM_JOY1MOVE, 0, 2000u | 50000u << 16);
   settle();
   EXPECT_EQ(e.curve()->position(), std::optional<std::uint16_t>(50000));
+  control<QComboBox>(e, "playedOn")->setCurrentIndex(2);  // axis 3
+  services.post(MM_JOYINPUT, JOYINPUT_AXIS << 8 | 2, 12345);
+  settle();
+  EXPECT_EQ(e.curve()->position(), std::optional<std::uint16_t>(12345));
   click(ui(w).Start);  // stopped: the mark goes
   QTRY_COMPARE(e.curve()->position(), std::optional<std::uint16_t>());
 }

@@ -158,7 +158,8 @@ bool SetupWindow(int page, const QString& file) {
                                       {"Note C4", "Sustain", "XGate"},
                                       [] { return true; },
                                       choice,
-                                      [] {}};
+                                      [] {},
+                                      [] {}};  // the Definitions button shows
   QWidget owner;
   korvane::ShowJoystickTest(&owner, *services, &context);
   auto* window = owner.findChild<korvane::JoystickTestWindow*>();

@@ -564,6 +564,8 @@ void TJoyCntrl::JoyInput(std::uint32_t wParam, std::uint32_t lParam) {
   const unsigned index = wParam & 0xFF;
   if (kind == JOYINPUT_AXIS) {
     JoyAxisMove(records_, services_, MidiOut, index, static_cast<std::uint16_t>(lParam), *this);
+    if (definitionsWindow_)
+      definitionsWindow_->showPosition(index, static_cast<std::uint16_t>(lParam));
   } else if (kind == JOYINPUT_BUTTON || kind == JOYINPUT_HATDIRECTION) {
     JoyInputButton(records_, services_, MidiOut,
                    kind == JOYINPUT_BUTTON ? InputKind::Button : InputKind::HatDirection, index,

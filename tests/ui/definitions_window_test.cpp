@@ -336,6 +336,7 @@ TEST_F(DefinitionsTest, AChangeOnDiskReachesTheLists) {
   EXPECT_EQ(records.furtherAxes[0].Controller, 2);
 
   // Written in place, and watched still after the rename.
+  // Two writes in a row, as an editor may make them: the last one counts.
   std::ofstream(settings, std::ios::binary | std::ios::app) << "[Controllers2]\n";
   text.replace(text.find("1=SLIDER Modulation"), 19, "1=SLIDER Wheel");
   std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
@@ -414,7 +415,7 @@ std::vector<CurveBand> MapOf(const std::string& arguments) {
 }
 
 TEST_F(DefinitionsTest, TheCurveIsWhatKorvaneDefsMaps) {
-  openWith(kBase + std::string("[Controllers]\n"));
+  openWith(kBase);
   DefinitionsWindow& e = editor();
   struct Case {
     int key;          // the definition
@@ -472,6 +473,10 @@ TEST_F(DefinitionsTest, TheCurveMarksTheStickWhileCapturing) {
   services.post(MM_JOY1MOVE, 0, 2000u | 50000u << 16);
   settle();
   EXPECT_EQ(e.curve()->position(), std::optional<std::uint16_t>(50000));
+  control<QComboBox>(e, "playedOn")->setCurrentIndex(2);  // axis 3
+  services.post(MM_JOYINPUT, JOYINPUT_AXIS << 8 | 2, 12345);
+  settle();
+  EXPECT_EQ(e.curve()->position(), std::optional<std::uint16_t>(12345));
   click(ui(w).Start);  // stopped: the mark goes
   QTRY_COMPARE(e.curve()->position(), std::optional<std::uint16_t>());
 }

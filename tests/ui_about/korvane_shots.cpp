@@ -159,7 +159,7 @@ bool SetupWindow(int page, const QString& file) {
                                       [] { return true; },
                                       choice,
                                       [] {},
-                                      [] {}};
+                                      [] {}};  // the Definitions button shows
   QWidget owner;
   korvane::ShowJoystickTest(&owner, *services, &context);
   auto* window = owner.findChild<korvane::JoystickTestWindow*>();

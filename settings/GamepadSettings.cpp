@@ -155,12 +155,12 @@ std::vector<SettingText> GamepadChanges(const GamepadSettings& read, const Gamep
   return changes;
 }
 
-bool WriteGamepadChanges(PrivateProfile& file, const GamepadSettings& read,
-                         const GamepadSettings& now, std::string* reason) {
+std::vector<IniDocument::Write> GamepadWrites(const GamepadSettings& read,
+                                              const GamepadSettings& now) {
   std::vector<IniDocument::Write> writes;
   for (SettingText& change : GamepadChanges(read, now))
     writes.push_back({std::move(change.section), std::move(change.key), std::move(change.value)});
-  return writes.empty() || file.writeStrings(writes, reason);
+  return writes;
 }
 
 }  // namespace korvane

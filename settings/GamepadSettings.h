@@ -71,9 +71,8 @@ struct SettingText {
 // file's order of sections.
 std::vector<SettingText> GamepadChanges(const GamepadSettings& read, const GamepadSettings& now);
 
-// Writes those changes in one replacement of the file (none when nothing changed); on
-// failure nothing is written and `reason` says why.
-bool WriteGamepadChanges(PrivateProfile& file, const GamepadSettings& read,
-                         const GamepadSettings& now, std::string* reason);
+// Those changes as writes, for a save.
+std::vector<IniDocument::Write> GamepadWrites(const GamepadSettings& read,
+                                              const GamepadSettings& now);
 
 }  // namespace korvane

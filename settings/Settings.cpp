@@ -250,8 +250,8 @@ LoadedSettings LoadSettings(const ProfileSnapshot& file, const DefinitionCounts&
   return shown;
 }
 
-SaveResult SaveSettings(PrivateProfile& file, const Records& records,
-                        const SavedControls& controls) {
+SaveResult SaveSettings(PrivateProfile& file, const Records& records, const SavedControls& controls,
+                        std::span<const IniDocument::Write> more) {
   SettingWrites out;
   out.add(kSettingsSection, "Resolution", records.ResolutionValue);
   out.add(kSettingsSection, "Period", records.PeriodValue);
@@ -259,9 +259,11 @@ SaveResult SaveSettings(PrivateProfile& file, const Records& records,
   AddAxis(out, kVertical, records.ySlot, controls.yPauseDown, controls.YControllersIndex);
   AddButton(out, kButton1, records.b1Slot, controls.b1ControllersIndex);
   AddButton(out, kButton2, records.b2Slot, controls.b2ControllersIndex);
+  std::vector<IniDocument::Write> writes = out.writes();
+  writes.insert(writes.end(), more.begin(), more.end());
 
   std::string reason;
-  if (!file.writeStrings(out.writes(), &reason)) {
+  if (!file.writeStrings(writes, &reason)) {
     return {false, "The settings could not be saved to " + file.path().string() + ": " + reason};
   }
   return {};
@@ -307,18 +309,11 @@ std::optional<OutputChoice> LoadOutputChoice(const ProfileSnapshot& file) {
   return choice;
 }
 
-SaveResult SaveOutputChoice(PrivateProfile& file, const OutputChoice& choice) {
+std::vector<IniDocument::Write> OutputChoiceWrites(const OutputChoice& choice) {
   const std::string_view kind = choice.kind ? OutputKindText(*choice.kind) : std::string_view();
   const std::string_view name = choice.kind ? std::string_view(choice.name) : std::string_view();
   const std::string section(kOutputSection);
-  const IniDocument::Write writes[] = {{section, "Kind", std::string(kind)},
-                                       {section, "Name", std::string(name)}};
-  std::string reason;
-  if (!file.writeStrings(writes, &reason)) {
-    return {false,
-            "The chosen output could not be saved to " + file.path().string() + ": " + reason};
-  }
-  return {};
+  return {{section, "Kind", std::string(kind)}, {section, "Name", std::string(name)}};
 }
 
 }  // namespace korvane

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/ControllerTemplate.h"
 #include "engine/DefinitionReader.h"
@@ -116,10 +118,11 @@ struct SaveResult {
   std::string message;  // when not saved: names the file and the reason, for an error box
 };
 
-// Writes the 18 keys of the user's choices, section by section, in one replacement of the
-// file: all of them or none.
-SaveResult SaveSettings(PrivateProfile& file, const Records& records,
-                        const SavedControls& controls);
+// Writes the 18 keys of the user's choices, section by section, and then `more` (the
+// close's other keys: the gamepad's, the output's), in one replacement of the file: all of
+// them or none.
+SaveResult SaveSettings(PrivateProfile& file, const Records& records, const SavedControls& controls,
+                        std::span<const IniDocument::Write> more = {});
 
 // The output chosen last, in its own section, by kind and full port name (never by its
 // place in the list, which changes):
@@ -139,7 +142,8 @@ std::optional<MidiOutKind> OutputKindFromText(std::string_view text);
 // without the section behaves as before. A Kind the program does not know reads as "None".
 std::optional<OutputChoice> LoadOutputChoice(const ProfileSnapshot& file);
 
-// Writes the two keys. The window calls it only when the user chose an output in the run.
-SaveResult SaveOutputChoice(PrivateProfile& file, const OutputChoice& choice);
+// The two keys, as writes for a save. The window saves them only when the user chose an
+// output in the run.
+std::vector<IniDocument::Write> OutputChoiceWrites(const OutputChoice& choice);
 
 }  // namespace korvane

@@ -632,24 +632,22 @@ void TJoyCntrl::SaveSettings() {
   // what it could not read it must not replace.
   if (!initialised_ || settingsUnreadable_) return;
   PrivateProfile profile(settingsFile_);
+  // The gamepad's own keys and the output only where the user changed them, so that an
+  // untouched file keeps its bytes; all in the one replacement of the file.
+  std::vector<IniDocument::Write> more =
+      GamepadWrites(gamepadRead_, CurrentGamepadSettings(records_, joystick_));
+  if (chosenOutput_) {
+    for (IniDocument::Write& write : OutputChoiceWrites(*chosenOutput_))
+      more.push_back(std::move(write));
+  }
   const SaveResult result = korvane::SaveSettings(
       profile, records_,
       {xPause->isChecked(), yPause->isChecked(), XControllers->currentIndex(),
-       YControllers->currentIndex(), b1Controllers->currentIndex(), b2Controllers->currentIndex()});
-  std::string message = result.message;
-  // The gamepad's own keys and the output only where the user changed them, so that an
-  // untouched file keeps its bytes.
-  std::string reason;
-  if (result.saved && !WriteGamepadChanges(profile, gamepadRead_,
-                                           CurrentGamepadSettings(records_, joystick_), &reason))
-    message = "The settings could not be saved to " + profile.path().string() + ": " + reason;
-  if (message.empty() && chosenOutput_) {
-    const SaveResult output = SaveOutputChoice(profile, *chosenOutput_);
-    if (!output.saved) message = output.message;
-  }
-  if (!message.empty()) {
+       YControllers->currentIndex(), b1Controllers->currentIndex(), b2Controllers->currentIndex()},
+      more);
+  if (!result.saved) {
     QMessageBox::critical(this, QStringLiteral("Settings not saved"),
-                          QString::fromStdString(message));
+                          QString::fromStdString(result.message));
   }
 }
 

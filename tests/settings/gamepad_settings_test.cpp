@@ -27,14 +27,12 @@ std::string OpenAndClose(const std::filesystem::path& path, Change change) {
   ApplyGamepadSettings(read, records);
   JoystickChoice joystick = read.joystick;
   change(records, joystick);
-  EXPECT_TRUE(
+  const SaveResult saved =
       SaveSettings(file, records,
                    {shown.x.pauseDown, shown.y.pauseDown, shown.x.controllersIndex,
-                    shown.y.controllersIndex, shown.b1.controllersIndex, shown.b2.controllersIndex})
-          .saved);
-  std::string reason;
-  EXPECT_TRUE(WriteGamepadChanges(file, read, CurrentGamepadSettings(records, joystick), &reason))
-      << reason;
+                    shown.y.controllersIndex, shown.b1.controllersIndex, shown.b2.controllersIndex},
+                   GamepadWrites(read, CurrentGamepadSettings(records, joystick)));
+  EXPECT_TRUE(saved.saved) << saved.message;
   return ReadFile(path);
 }
 

@@ -59,6 +59,10 @@ TEST(OutputChoice, ReadsKindAndFullName) {
   }
 }
 
+bool Save(PrivateProfile& file, const OutputChoice& choice) {
+  return file.writeStrings(OutputChoiceWrites(choice));
+}
+
 TEST(OutputChoice, SavingWhatWasReadKeepsTheFileByteForByte) {
   TempDir dir;
   WriteFile(dir / "korvane.ini", kHandWritten);
@@ -66,7 +70,7 @@ TEST(OutputChoice, SavingWhatWasReadKeepsTheFileByteForByte) {
   const auto choice = LoadOutputChoice(ProfileSnapshot(file.path()));
   ASSERT_TRUE(choice.has_value());
   EXPECT_EQ(choice->kind, MidiOutKind::Jack);
-  ASSERT_TRUE(SaveOutputChoice(file, *choice).saved);
+  ASSERT_TRUE(Save(file, *choice));
   EXPECT_EQ(ReadFile(dir / "korvane.ini"), kHandWritten);
 }
 
@@ -74,15 +78,14 @@ TEST(OutputChoice, AnotherChoiceChangesOnlyItsTwoValues) {
   TempDir dir;
   WriteFile(dir / "korvane.ini", kHandWritten);
   PrivateProfile file(dir / "korvane.ini");
-  ASSERT_TRUE(
-      SaveOutputChoice(file, {MidiOutKind::Alsa, "Midi Through:Midi Through Port-0"}).saved);
+  ASSERT_TRUE(Save(file, {MidiOutKind::Alsa, "Midi Through:Midi Through Port-0"}));
   std::string expected(kHandWritten);
   expected.replace(expected.find("JACK"), 4, "ALSA");
   const auto name = expected.find("a2j:");
   expected.replace(name, expected.find("\r\n", name) - name, "Midi Through:Midi Through Port-0");
   EXPECT_EQ(ReadFile(dir / "korvane.ini"), expected);
 
-  ASSERT_TRUE(SaveOutputChoice(file, {std::nullopt, "ignored"}).saved);  // "None"
+  ASSERT_TRUE(Save(file, {std::nullopt, "ignored"}));  // "None"
   const auto none = LoadOutputChoice(ProfileSnapshot(file.path()));
   ASSERT_TRUE(none.has_value());
   EXPECT_FALSE(none->kind.has_value());
@@ -94,7 +97,7 @@ TEST(OutputChoice, AFileWithoutTheSectionGetsItAtTheEnd) {
   TempDir dir;
   WriteFile(dir / "korvane.ini", "[Settings]\nResolution=600\n");
   PrivateProfile file(dir / "korvane.ini");
-  ASSERT_TRUE(SaveOutputChoice(file, {MidiOutKind::Jack, "TestSynth:midi_in"}).saved);
+  ASSERT_TRUE(Save(file, {MidiOutKind::Jack, "TestSynth:midi_in"}));
   EXPECT_EQ(ReadFile(dir / "korvane.ini"),
             "[Settings]\nResolution=600\n\n[Output]\nKind=JACK\nName=TestSynth:midi_in\n");
 }

@@ -98,8 +98,6 @@ void TJoyCntrl::reloadDefinitions() {
   std::vector<ListedDefinition> now = ListDefinitions(MakeProfileReader(profile));
   if (now != definitions_) {
     DropDownList* const lists[] = {XControllers, YControllers, b1Controllers, b2Controllers};
-    ControlSlot* const inputSlots[] = {&records_.xSlot, &records_.ySlot, &records_.b1Slot,
-                                       &records_.b2Slot};
     auto kindOf = [](int list) {
       return list < kAxes ? DefinitionKind::Slider : DefinitionKind::Button;
     };
@@ -124,17 +122,8 @@ void TJoyCntrl::reloadDefinitions() {
                               records_.ButtonTemplates, *this);
     definitions_ = std::move(now);
     // The slots play their definitions as they now read, as a choice in a list makes them.
-    for (int i = 0; i < kInputs; ++i) {
-      lists[i]->setCurrentIndex(chosen[i]);  // from code: no handler
-      CopyTemplate(*inputSlots[i], i < kAxes ? records_.SliderTemplates : records_.ButtonTemplates,
-                   chosen[i]);
-    }
-    for (FurtherInput& input : records_.furtherAxes)
-      CopyTemplate(input.Slot, records_.SliderTemplates, input.Controller);
-    for (FurtherInput& input : records_.furtherButtons)
-      CopyTemplate(input.Slot, records_.ButtonTemplates, input.Controller);
-    for (FurtherInput& input : records_.hatDirections)
-      CopyTemplate(input.Slot, records_.ButtonTemplates, input.Controller);
+    for (int i = 0; i < kInputs; ++i) lists[i]->setCurrentIndex(chosen[i]);  // no handler
+    CopyTemplates(records_, {chosen[0], chosen[1], chosen[2], chosen[3]});
     if (auto* setup = findChild<JoystickTestWindow*>(QString(), Qt::FindDirectChildrenOnly);
         setup && setup->inputs())
       setup->inputs()->setDefinitions(Names(XControllers), Names(b1Controllers));

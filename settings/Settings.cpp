@@ -112,6 +112,9 @@ class SettingWrites {
   void add(std::string_view section, std::string_view key, std::int32_t value) {
     writes_.push_back({std::string(section), std::string(key), std::to_string(value)});
   }
+  void append(std::span<const IniDocument::Write> more) {
+    writes_.insert(writes_.end(), more.begin(), more.end());
+  }
   const std::vector<IniDocument::Write>& writes() const { return writes_; }
 
  private:
@@ -259,11 +262,10 @@ SaveResult SaveSettings(PrivateProfile& file, const Records& records, const Save
   AddAxis(out, kVertical, records.ySlot, controls.yPauseDown, controls.YControllersIndex);
   AddButton(out, kButton1, records.b1Slot, controls.b1ControllersIndex);
   AddButton(out, kButton2, records.b2Slot, controls.b2ControllersIndex);
-  std::vector<IniDocument::Write> writes = out.writes();
-  writes.insert(writes.end(), more.begin(), more.end());
+  out.append(more);
 
   std::string reason;
-  if (!file.writeStrings(writes, &reason)) {
+  if (!file.writeStrings(out.writes(), &reason)) {
     return {false, "The settings could not be saved to " + file.path().string() + ": " + reason};
   }
   return {};

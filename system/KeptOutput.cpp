@@ -17,9 +17,6 @@ MMResult KeptOutput::send(std::uint32_t word) noexcept {
     last = jack_->send(bytes);
     if (last == MIDIERR_NOTREADY) return last;
     taken = last == MMSYSERR_NOERROR;
-    // Its server went: shown at once, before the keeper's next round takes the port away.
-    if (last == MIDIERR_NODEVICE && kind == MidiOutKind::Jack)
-      state_.store(MidiOutState::Lost, std::memory_order_release);
   }
   if (alsa_) {
     const MMResult result = alsa_->send(bytes);
@@ -27,10 +24,13 @@ MMResult KeptOutput::send(std::uint32_t word) noexcept {
       taken = true;
     } else {
       last = result;
-      if (result == MIDIERR_NODEVICE && kind == MidiOutKind::Alsa)
-        state_.store(MidiOutState::Lost, std::memory_order_release);
     }
   }
+  // Its server or destination went: shown at once, before the keeper's next round takes
+  // the port away. Our virtual port is not lost while one of its systems is there.
+  if (!taken && last == MIDIERR_NODEVICE &&
+      (kind == MidiOutKind::Jack || kind == MidiOutKind::Alsa))
+    state_.store(MidiOutState::Lost, std::memory_order_release);
   if (synth_) {
     last = synth_->send(bytes);
     if (last == MIDIERR_NOTREADY) return last;

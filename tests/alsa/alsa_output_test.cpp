@@ -19,32 +19,26 @@
 
 #include "engine/TemplateOutput.h"
 #include "support/AlsaPeer.h"
+#include "support/OutputEntries.h"
 #include "system/SystemServices.h"
 
 namespace korvane {
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
+using test::Entries;
+using test::Entry;
+using test::Find;
+using test::Numbered;
+using test::NumberedWord;
+using test::ResetMessages;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kVirtual = "Korvane:midi_out (virtual port)";
 constexpr const char* kSynth = "TestSynth:midi_in (ALSA)";
 constexpr const char* kThrough = "Midi Through Port-0 (ALSA)";
 constexpr const char* kBuiltIn = "Korvane synth (built-in)";
-
-std::string Entry(MultimediaServices& services, unsigned id) {
-  MidiOutCaps caps;
-  if (services.midiOutGetDevCaps(id, caps) != MMSYSERR_NOERROR) return "<no caps>";
-  return std::string(caps.szPname, strnlen(caps.szPname, MAXPNAMELEN));
-}
-
-std::vector<std::string> Entries(MultimediaServices& services) {
-  std::vector<std::string> entries;
-  for (unsigned id = 0, n = services.midiOutGetNumDevs(); id < n; ++id)
-    entries.push_back(Entry(services, id));
-  return entries;
-}
 
 // The device identifier of the first entry for which `matches` holds, or -1.
 template <typename Match>
@@ -53,28 +47,9 @@ int FindIf(MultimediaServices& services, Match matches) {
   const auto it = std::find_if(entries.begin(), entries.end(), matches);
   return it == entries.end() ? -1 : static_cast<int>(it - entries.begin());
 }
-int Find(MultimediaServices& services, const std::string& text) {
-  return FindIf(services, [&](const std::string& e) { return e == text; });
-}
 // The snd-virmidi card's port: its client is "Virtual Raw MIDI 0-0".
 int FindVirmidi(MultimediaServices& services) {
   return FindIf(services, [](const std::string& e) { return e.rfind("Virtual Raw MIDI", 0) == 0; });
-}
-
-std::vector<Bytes> ResetMessages() {
-  std::vector<Bytes> reset;
-  for (std::uint8_t c = 0; c < 16; ++c) {
-    reset.push_back({static_cast<std::uint8_t>(0xB0 | c), 123, 0});
-    reset.push_back({static_cast<std::uint8_t>(0xB0 | c), 64, 0});
-  }
-  return reset;
-}
-
-Bytes Numbered(std::uint32_t i) {
-  return {0xB0, static_cast<std::uint8_t>(i & 0x7F), static_cast<std::uint8_t>(i >> 7 & 0x7F)};
-}
-std::uint32_t NumberedWord(std::uint32_t i) {
-  return 0xB0 | (i & 0x7F) << 8 | (i >> 7 & 0x7F) << 16;
 }
 
 // The test's own look at the sequencer, as a patchbay sees it: a client with no ports.

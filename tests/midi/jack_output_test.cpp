@@ -16,34 +16,20 @@
 #include "engine/TemplateOutput.h"
 #include "support/JackReceiver.h"
 #include "support/JackServer.h"
+#include "support/OutputEntries.h"
 #include "system/SystemServices.h"
 
 namespace korvane {
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
-
-std::string Entry(MultimediaServices& services, unsigned id) {
-  MidiOutCaps caps;
-  if (services.midiOutGetDevCaps(id, caps) != MMSYSERR_NOERROR) return "<no caps>";
-  return std::string(caps.szPname, strnlen(caps.szPname, MAXPNAMELEN));
-}
-
-std::vector<std::string> Entries(MultimediaServices& services) {
-  std::vector<std::string> entries;
-  for (unsigned id = 0, n = services.midiOutGetNumDevs(); id < n; ++id)
-    entries.push_back(Entry(services, id));
-  return entries;
-}
-
-// The device identifier of the entry `text`, or -1.
-int Find(MultimediaServices& services, const std::string& text) {
-  const auto entries = Entries(services);
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (entries[i] == text) return static_cast<int>(i);
-  return -1;
-}
+using test::Bytes;
+using test::Entries;
+using test::Entry;
+using test::Find;
+using test::Numbered;
+using test::NumberedWord;
+using test::ResetMessages;
 
 // After a kill: the services have closed their clients of the dead server. Until then
 // no client may be opened in this process (libjack would free those clients under them).
@@ -66,15 +52,6 @@ std::vector<Bytes> BytesOf(const std::vector<test::ReceivedEvent>& events) {
   std::vector<Bytes> bytes;
   for (const auto& e : events) bytes.push_back(e.bytes);
   return bytes;
-}
-
-std::vector<Bytes> ResetMessages() {
-  std::vector<Bytes> reset;
-  for (std::uint8_t c = 0; c < 16; ++c) {
-    reset.push_back({static_cast<std::uint8_t>(0xB0 | c), 123, 0});
-    reset.push_back({static_cast<std::uint8_t>(0xB0 | c), 64, 0});
-  }
-  return reset;
 }
 
 // After a stall: a message is taken again and reaches the receiver (messages of the
@@ -289,14 +266,8 @@ TEST_F(JackOutputTest, ResetStartsTheRunningStatusAfresh) {
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
 }
 
-Bytes Numbered(std::uint32_t i) {
-  return {0xB0, static_cast<std::uint8_t>(i & 0x7F), static_cast<std::uint8_t>(i >> 7 & 0x7F)};
-}
 std::uint32_t Number(const Bytes& b) {
   return b.size() == 3 ? b[1] | b[2] << 7 : 0xFFFFFFFF;
-}
-std::uint32_t NumberedWord(std::uint32_t i) {
-  return 0xB0 | (i & 0x7F) << 8 | (i >> 7 & 0x7F) << 16;
 }
 
 // Messages offered far faster than the cycles drain them: the full buffer refuses, and

@@ -143,8 +143,13 @@ int JackMidiOutput::process(jack_nframes_t frames, void* arg) {
   auto* self = static_cast<JackMidiOutput*>(arg);
   void* buffer = jack_port_get_buffer(self->port_, frames);
   jack_midi_clear_buffer(buffer);
+  // A cycle takes what was queued when it began, at most the ring's 1023 messages: the
+  // callback's work stays bounded while a sender keeps filling the ring, and a cycle never
+  // carries more than PipeWire's JACK passes on (its 32 KB a cycle hold some 1360 short
+  // messages; a cycle with more is dropped whole, without a word).
   Record record;
-  while (jack_ringbuffer_read_space(self->ring_) >= sizeof record) {
+  for (std::size_t queued = jack_ringbuffer_read_space(self->ring_) / sizeof record; queued > 0;
+       --queued) {
     jack_ringbuffer_peek(self->ring_, reinterpret_cast<char*>(&record), sizeof record);
     // A full port buffer keeps the rest queued, in order, for the next cycle.
     if (jack_midi_event_write(buffer, 0, record.data, record.size) != 0) break;

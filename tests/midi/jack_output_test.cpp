@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -277,11 +278,6 @@ std::uint32_t Number(const Bytes& b) {
 TEST_F(JackOutputTest, AFullBufferRefusesAndNothingIsLostOrReordered) {
   MidiOutHandle out = 0;
   ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
-  // PipeWire reports the connection a little before its link carries data: the flood
-  // starts once a first message has arrived.
-  ASSERT_EQ(services->midiOutShortMsg(out, 0x7F7FB0), MMSYSERR_NOERROR);
-  ASSERT_TRUE(receiver->waitFor(1));
-  receiver->clear();
   constexpr std::uint32_t kCount = 4000;
   int refusals = 0;
   for (std::uint32_t i = 0; i < kCount; ++i) {
@@ -296,8 +292,13 @@ TEST_F(JackOutputTest, AFullBufferRefusesAndNothingIsLostOrReordered) {
   const bool all = receiver->waitFor(kCount, 3s);
   const auto& events = receiver->events();
   if (receiver->xruns() == 0) {
-    ASSERT_TRUE(all) << events.size() << " arrived";
+    ASSERT_TRUE(all) << events.size() << " arrived, the first of them #"
+                     << (events.empty() ? -1 : static_cast<int>(Number(events[0].bytes)));
     for (std::uint32_t i = 0; i < kCount; ++i) ASSERT_EQ(events[i].bytes, Numbered(i)) << i;
+    // No cycle carries more than the output's ring holds: PipeWire drops a larger one.
+    std::map<std::int64_t, int> perCycle;
+    for (const auto& event : events) ++perCycle[event.steadyNs];
+    for (const auto& [cycle, count] : perCycle) EXPECT_LE(count, 1023);
   } else {
     ASSERT_LE(events.size(), kCount);
     for (std::size_t i = 1; i < events.size(); ++i)

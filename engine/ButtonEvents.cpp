@@ -7,10 +7,9 @@ namespace korvane {
 
 namespace {
 
-// Sends the button's value, or opens or closes the gate its definition names.
-void ButtonStep(Records& records, ControlSlot& slot, ButtonEvent event,
-                MultimediaServices& services, MidiOutHandle out, StatusView& view) {
-  const bool press = event == ButtonEvent::Press;
+// Sends the slot's value, or opens or closes the gate its definition names.
+void Act(Records& records, ControlSlot& slot, bool press, MultimediaServices& services,
+         MidiOutHandle out, StatusView& view) {
   ControllerTemplate& t = slot.Template;
   const std::uint8_t first = t.Bytes[0];
   if (first == kHorizontalGate || first == kVerticalGate) {
@@ -23,6 +22,28 @@ void ButtonStep(Records& records, ControlSlot& slot, ButtonEvent event,
       t.Bytes[t.LowSlot] = static_cast<std::uint8_t>(press ? t.Top : t.Bottom);
     }
     SendTemplate(slot, services, out);
+  }
+}
+
+// One press or release. A release acts on the definition and channel its press used, so
+// a choice, channel or definition changed while the button is held takes effect at the
+// next press instead of leaving the held note sounding.
+void ButtonStep(Records& records, ControlSlot& slot, ButtonEvent event,
+                MultimediaServices& services, MidiOutHandle out, StatusView& view) {
+  const bool press = event == ButtonEvent::Press;
+  const bool changedWhileHeld =
+      !press && slot.Held &&
+      (slot.HeldTemplate != slot.Template || slot.HeldChannel != slot.Channel);
+  ControlSlot pressed;
+  if (changedWhileHeld) {
+    pressed.Template = slot.HeldTemplate;
+    pressed.Channel = slot.HeldChannel;
+  }
+  Act(records, changedWhileHeld ? pressed : slot, press, services, out, view);
+  slot.Held = press;
+  if (press) {
+    slot.HeldTemplate = slot.Template;
+    slot.HeldChannel = slot.Channel;
   }
 }
 

@@ -18,6 +18,8 @@ struct ControllerTemplate {
   std::uint8_t LowSlot = 0;    // place of the value's bits 0-6 (0: none)
   std::uint8_t HighSlot = 0;   // place of bits 7-13; non-zero makes an axis 14-bit
   std::array<std::uint8_t, kTemplateBytes> Bytes{};
+
+  bool operator==(const ControllerTemplate&) const = default;
 };
 
 // The working copy for one input: the chosen definition plus the input's own settings.
@@ -31,6 +33,11 @@ struct ControlSlot {
   std::uint8_t ControllerID = 0;  // the definition the settings file names for this input
   bool FineSteps = false;         // the axis curve at full resolution instead of in tenths
   std::uint16_t DeadZone = 0;     // positions this close to the middle send the centre value
+  // A held button's press, as it went out: its release undoes that press even when the
+  // definition or channel was changed meanwhile, so no note is left sounding.
+  bool Held = false;
+  ControllerTemplate HeldTemplate;
+  std::uint8_t HeldChannel = 0;
 };
 
 using TemplateTable = std::array<ControllerTemplate, kTemplateCount>;

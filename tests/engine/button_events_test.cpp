@@ -93,6 +93,40 @@ TEST_F(ButtonTest, GatesRunTheirAxisWhileHeldAndSendNothing) {
   EXPECT_EQ(services.offers, 0);
 }
 
+// A definition or channel chosen while the button is held: the release undoes what the
+// press did (no note left sounding, no gate left open) and the next press plays the new.
+TEST_F(ButtonTest, AReleaseUndoesItsPressWhateverChangedMeanwhile) {
+  const ControlSlot note60 = ButtonSlot({0x90, 60, 0}, 2, 0, 100);
+  const ControlSlot note62 = ButtonSlot({0x90, 62, 0}, 2, 0, 90);
+  const ControlSlot gate = ButtonSlot({kHorizontalGate}, 0, 0, 0);
+  const ControlSlot note60Channel3 = ButtonSlot({0x90, 60, 0}, 2, 0, 100, 2);
+  const struct {
+    const char* what;
+    ControlSlot before, after;
+    std::vector<std::uint32_t> sent;  // press, release, press again
+    bool xStoppedAfterRelease;
+  } cases[] = {
+      {"another note", note60, note62, {0x643C90, 0x003C90, 0x5A3E90}, true},
+      {"another channel", note60, note60Channel3, {0x643C90, 0x003C90, 0x643C92}, true},
+      {"a gate instead of a note", note60, gate, {0x643C90, 0x003C90}, true},
+      {"a note instead of a gate", gate, note62, {0x5A3E90}, true},
+  };
+  for (const auto& c : cases) {
+    records = Records{};
+    records.xSlot.Stop = true;
+    records.b1Slot = c.before;
+    services.sent.clear();
+    event(JOY_BUTTON1CHG, ButtonEvent::Press);
+    // What the list, channel buttons or a reload do: the template and channel replaced.
+    records.b1Slot.Template = c.after.Template;
+    records.b1Slot.Channel = c.after.Channel;
+    event(JOY_BUTTON1CHG, ButtonEvent::Release);
+    EXPECT_EQ(records.xSlot.Stop, c.xStoppedAfterRelease) << c.what;
+    event(JOY_BUTTON1CHG, ButtonEvent::Press);
+    EXPECT_EQ(services.sent, c.sent) << c.what;
+  }
+}
+
 TEST_F(ButtonTest, BothChangeBitsHandleButtonOneCompletelyFirst) {
   records.b1Slot = ButtonSlot({0x90, 0x3C, 0}, 2, 0, 100);
   records.b2Slot = ButtonSlot({0xFE}, 0, 0, 0);

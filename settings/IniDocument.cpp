@@ -48,13 +48,14 @@ bool IsWritable(std::string_view section, std::string_view key, std::string_view
 
 }  // namespace
 
-IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
-  parse();
-}
+IniDocument::IniDocument(std::string text) : text_(std::move(text)) {}
 
-void IniDocument::parse() {
+void IniDocument::parse() const {
+  if (parsed_) return;
+  parsed_ = true;
   lines_.clear();
   sections_.clear();
+  lines_.reserve(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
   SectionIndex* section = nullptr;  // the one the lines belong to, if it is a first one
   std::size_t begin = 0;
   while (begin < text_.size()) {
@@ -66,13 +67,19 @@ void IniDocument::parse() {
     const std::size_t index = lines_.size() - 1;
     if (line.kind == Kind::Section) {
       const auto [it, first] =
-          sections_.try_emplace(Lowered(name(line)), SectionIndex{index, index, {}});
+          sections_.try_emplace(Lowered(name(line)), SectionIndex{index, index, false, {}});
       section = first ? &it->second : nullptr;
     } else if (line.kind == Kind::Key && section) {
       section->lastKey = index;
-      section->keys.try_emplace(Lowered(name(line)), index);
     }
     begin = next;
+  }
+}
+
+void IniDocument::indexKeys(SectionIndex& section) const {
+  section.indexed = true;
+  for (std::size_t i = section.header + 1; i <= section.lastKey; ++i) {
+    if (lines_[i].kind == Kind::Key) section.keys.try_emplace(Lowered(name(lines_[i])), i);
   }
 }
 
@@ -120,9 +127,11 @@ std::string_view IniDocument::name(const Line& line) const {
 }
 
 IniDocument::Place IniDocument::find(std::string_view section, std::string_view key) const {
+  parse();
   Place place;
   const auto s = sections_.find(Lowered(section));
   if (s == sections_.end()) return place;
+  if (!s->second.indexed) indexKeys(s->second);
   place.section = s->second.header;
   place.lastKey = s->second.lastKey;
   const auto k = s->second.keys.find(Lowered(key));
@@ -148,6 +157,7 @@ std::string_view IniDocument::lineValue(const Line& line) const {
 
 std::vector<std::pair<std::string_view, std::string_view>> IniDocument::keys(
     std::string_view section) const {
+  parse();
   std::vector<std::pair<std::string_view, std::string_view>> found;
   bool inside = false;
   for (const Line& line : lines_) {
@@ -195,7 +205,7 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
         "[" + std::string(section) + "]" + eol + std::string(key) + "=" + std::string(value) + eol;
     text_ += added;
   }
-  parse();
+  parsed_ = false;
   return true;
 }
 
@@ -210,7 +220,7 @@ bool IniDocument::remove(std::string_view section, std::string_view key) {
     if (line.kind == Kind::Key && Lowered(name(line)) == wanted)
       text_.erase(line.begin, line.next - line.begin);
   }
-  parse();
+  parsed_ = false;
   return true;
 }
 
@@ -240,6 +250,7 @@ bool IniDocument::apply(std::span<const Write> writes) {
   for (const Write& w : writes) {
     if (!IsWritable(w.section, w.key, w.value)) return false;
   }
+  parse();
   // Only in a text that ends in a lone CR does an edit change the ending of a line other
   // than its own (an LF added after it makes a CR LF), so that the order of the writes
   // counts: such a text takes them one by one.
@@ -316,7 +327,7 @@ bool IniDocument::apply(std::span<const Write> writes) {
     }
   }
   text_ = std::move(out);
-  parse();
+  parsed_ = false;
   return true;
 }
 

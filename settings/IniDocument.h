@@ -9,6 +9,11 @@
 // the first one counts, for reading and for writing alike. One pair of matching quotes
 // around a value is removed when it is read, as files written for the classic Windows
 // service may rely on it.
+//
+// The text is split into lines when first read after a change, and a section's keys are
+// indexed when the section is first looked up: a file with a large section of notes
+// costs one pass over its lines, and none for the writes that follow until the next read.
+// Reads thus update that cache, so one document is not to be read from two threads at once.
 #pragma once
 
 #include <cstddef>
@@ -79,10 +84,12 @@ class IniDocument {
   struct SectionIndex {
     std::size_t header = 0;
     std::size_t lastKey = 0;
+    bool indexed = false;  // `keys` is filled on the section's first lookup
     std::unordered_map<std::string, std::size_t> keys;
   };
 
-  void parse();
+  void parse() const;  // when the text changed since the last parse
+  void indexKeys(SectionIndex& section) const;
   Line parseLine(std::size_t begin, std::size_t end, std::size_t next) const;
   std::string_view name(const Line& line) const;
   std::string_view lineValue(const Line& line) const;
@@ -91,8 +98,9 @@ class IniDocument {
   std::string_view newLine() const;
 
   std::string text_;
-  std::vector<Line> lines_;
-  std::unordered_map<std::string, SectionIndex> sections_;
+  mutable bool parsed_ = false;
+  mutable std::vector<Line> lines_;
+  mutable std::unordered_map<std::string, SectionIndex> sections_;
 };
 
 // A value read as a decimal integer: an optional sign and the leading digits, wrapping

@@ -54,12 +54,18 @@ TextFileRead ReadTextFile(const std::filesystem::path& path) {
     if (info.st_mode == 0) result.reason = ErrnoText(errno);  // fstat itself failed
     return result;
   }
-  char buffer[16384];
+  // Straight into the text, sized by the file and grown should it grow meanwhile (or give
+  // no size, as the files of /proc): a large file is neither copied nor reallocated.
+  std::string& text = result.text;
+  text.resize(static_cast<std::size_t>(std::max<off_t>(info.st_size, 4095)) + 1);
+  std::size_t used = 0;
   for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    if (used == text.size()) text.resize(2 * text.size());
+    const ssize_t n = ::read(file.get(), text.data() + used, text.size() - used);
     if (n > 0) {
-      result.text.append(buffer, static_cast<std::size_t>(n));
+      used += static_cast<std::size_t>(n);
     } else if (n == 0) {
+      text.resize(used);
       result.status = TextFileRead::Status::Read;
       return result;
     } else if (errno != EINTR) {

@@ -90,6 +90,14 @@ TEST(IniBatch, MatchesSingleWritesOnRandomFiles) {
     }
     ASSERT_EQ(Batch(text, writes), OneByOne(text, writes))
         << ::testing::PrintToString(text) << " round " << round;
+    // The document read after its writes answers as one read afresh from its text.
+    IniDocument written(text);
+    ASSERT_TRUE(written.apply(writes));
+    const IniDocument reread(written.text());
+    for (const char* section : sections) {
+      for (const char* key : keys)
+        ASSERT_EQ(written.value(section, key), reread.value(section, key)) << round;
+    }
   }
 }
 

@@ -273,8 +273,8 @@ std::uint32_t Number(const Bytes& b) {
 
 // Messages offered far faster than the cycles drain them: the full buffer refuses, and
 // every message offered again until taken arrives once, in order. (A cycle the server
-// misses loses its MIDI data in JACK itself; should the machine be too busy for the
-// server, the test checks the order alone.)
+// misses loses its MIDI data in JACK itself, or hands the previous cycle's again; should
+// the machine be too busy for the server, the test checks the order of what is new.)
 TEST_F(JackOutputTest, AFullBufferRefusesAndNothingIsLostOrReordered) {
   MidiOutHandle out = 0;
   ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
@@ -300,9 +300,14 @@ TEST_F(JackOutputTest, AFullBufferRefusesAndNothingIsLostOrReordered) {
     for (const auto& event : events) ++perCycle[event.steadyNs];
     for (const auto& [cycle, count] : perCycle) EXPECT_LE(count, 1023);
   } else {
-    ASSERT_LE(events.size(), kCount);
-    for (std::size_t i = 1; i < events.size(); ++i)
-      ASSERT_LT(Number(events[i - 1].bytes), Number(events[i].bytes));
+    std::set<std::uint32_t> seen;
+    std::uint32_t last = 0;
+    for (const auto& event : events) {
+      const std::uint32_t number = Number(event.bytes);
+      if (!seen.insert(number).second) continue;  // a missed cycle's repeat
+      ASSERT_TRUE(seen.size() == 1 || number > last) << number << " after " << last;
+      last = number;
+    }
   }
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
 }

@@ -68,7 +68,10 @@ class JackServer {
   // Starts the server and waits until a client can connect. False when it did not come up.
   bool start() {
     if (pid_ > 0) return true;
-    const std::string rate = "48000", period = "64";
+    // KORVANE_TEST_JACK_PERIOD: longer cycles for a run whose instrumented code (the
+    // ThreadSanitizer job) would miss the 1.3 ms of 64 frames.
+    const char* periodSetting = std::getenv("KORVANE_TEST_JACK_PERIOD");
+    const std::string rate = "48000", period = periodSetting ? periodSetting : "64";
     // Realtime where the machine allows it: a dummy server that misses a cycle drops that
     // cycle's MIDI, and a non-realtime one on a loaded machine misses many.
     const char* realtime = RealtimeAllowed() ? "-R" : "-r";

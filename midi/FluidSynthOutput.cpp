@@ -312,8 +312,11 @@ MMResult FluidSynthOutput::silence() noexcept {
 }
 
 void FluidSynthOutput::play() noexcept {
+  // What was queued when the block began, no more: a sender that keeps filling the ring
+  // cannot hold the audio thread past its block.
   Record record;
-  while (jack_ringbuffer_read_space(ring_) >= sizeof record) {
+  for (std::size_t queued = jack_ringbuffer_read_space(ring_) / sizeof record; queued > 0;
+       --queued) {
     jack_ringbuffer_read(ring_, reinterpret_cast<char*>(&record), sizeof record);
     Play(synth_, record);
   }

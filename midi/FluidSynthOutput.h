@@ -61,7 +61,7 @@ class FluidSynthOutput final : public MidiPort {
   void render(float* left, float* right, std::size_t frames) noexcept;
 
   // The audio output in plain words, such as "JACK (ports Korvane synth:left and right)".
-  const std::string& audioOutput() const { return audioOutput_; }
+  std::string audioOutput() const override { return audioOutput_; }
 
   // Closes the audio drivers of synths whose JACK server went away. libjack frees every
   // client of a dead server when the next client is opened, so a driver kept past that

@@ -3,6 +3,8 @@
 // for our own virtual port, or the built-in synth). Used from the user-interface thread only.
 #pragma once
 
+#include <string>
+
 #include "midi/ShortMessage.h"
 #include "services/MultimediaServices.h"
 
@@ -20,6 +22,9 @@ class MidiPort {
   // The last step of a reset: cuts off at once what the output still sounds itself. Only
   // a synth that makes the sound has anything to do; refusals as for send().
   virtual MMResult silence() noexcept { return MMSYSERR_NOERROR; }
+  // Where an output that makes the sound itself plays it, in plain words; empty for one
+  // that passes the messages on.
+  virtual std::string audioOutput() const { return {}; }
 };
 
 }  // namespace korvane::midi

@@ -196,6 +196,9 @@ class MultimediaServices {
   // messages (midiOutShortMsg gives MIDIERR_NODEVICE) and connects again by name,
   // keeping its handle, when they are back.
   virtual MidiOutState midiOutGetState(MidiOutHandle) { return MidiOutState::Connected; }
+  // Where an open output that makes the sound itself (the built-in synth) plays it, in
+  // plain words; empty for an output that passes the messages on.
+  virtual std::string midiOutGetAudioOutput(MidiOutHandle) { return {}; }
 
   // Joystick capture of the joystick numbered joyId now (0 to joyGetNumDevs() - 1). While
   // held, the window receives MM_JOY1MOVE when the stick moved farther than the threshold,

@@ -159,6 +159,12 @@ class SystemServices final : public MultimediaServices {
     return it == outputs_.end() ? MidiOutState::Lost : it->second->state();
   }
 
+  std::string midiOutGetAudioOutput(MidiOutHandle handle) override {
+    const auto it = outputs_.find(handle);
+    const midi::MidiPort* synth = it == outputs_.end() ? nullptr : it->second->synth();
+    return synth ? synth->audioOutput() : std::string();
+  }
+
   MMResult midiOutOpen(MidiOutHandle* handle, unsigned deviceId) override {
     try {
       if (!handle) return MMSYSERR_INVALPARAM;

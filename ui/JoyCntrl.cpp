@@ -476,11 +476,14 @@ void TJoyCntrl::OpenRememberedOutput() {
 }
 
 void TJoyCntrl::ShowChosenOutput() {
-  // The list is narrow: its hint also gives the chosen entry whole.
+  // The list is narrow: its hint also gives the chosen entry whole, and where the
+  // built-in synth's sound goes.
   if (outputsHint_.isNull()) outputsHint_ = OutPuts->toolTip();
-  OutPuts->setToolTip(OutPuts->currentIndex() > 0
-                          ? outputsHint_ + QStringLiteral(": ") + OutPuts->currentText()
-                          : outputsHint_);
+  QString hint = outputsHint_;
+  if (OutPuts->currentIndex() > 0) hint += QStringLiteral(": ") + OutPuts->currentText();
+  const std::string audio = MidiOut != 0 ? services_.midiOutGetAudioOutput(MidiOut) : std::string();
+  if (!audio.empty()) hint += tr("\nPlays through %1").arg(QString::fromStdString(audio));
+  OutPuts->setToolTip(hint);
 }
 
 void TJoyCntrl::ShowStartReason(const QString& reason) {
@@ -495,6 +498,7 @@ void TJoyCntrl::OutPutsChange() {
     Capturing = false;
     Start->setChecked(false);
     services_.joyReleaseCapture(capturedJoy_);
+    ShowChosenOutput();
     return;
   }
   if (index < 0) return;

@@ -79,7 +79,9 @@ TEST_F(SynthJackTest, OpeningRegistersAudioPortsConnectedToThePlaybackPorts) {
     return jack_port_connected_to(left, "system:playback_1") &&
            jack_port_connected_to(right, "system:playback_2");
   }));
+  EXPECT_EQ(services->midiOutGetAudioOutput(out), "JACK (ports Korvane synth:left and right)");
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+  EXPECT_EQ(services->midiOutGetAudioOutput(out), "");  // a closed handle plays nowhere
   EXPECT_TRUE(Eventually([&] { return Ports(client, "^Korvane synth:").empty(); }));
 }
 

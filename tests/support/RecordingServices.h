@@ -46,6 +46,7 @@ class RecordingServices : public MultimediaServices {
   std::uint32_t listVersion = 0;
   unsigned systems = MIDI_SYSTEM_ALSA | MIDI_SYSTEM_JACK;
   MidiOutState outputState = MidiOutState::Connected;
+  std::string audioOutput;  // where an open output plays, as the built-in synth says
 
   // What the code under test did.
   std::vector<std::string> calls;   // every call but the short messages, in order
@@ -106,6 +107,7 @@ class RecordingServices : public MultimediaServices {
   std::uint32_t midiOutGetListVersion() override { return listVersion; }
   unsigned midiOutGetSystems() override { return systems; }
   MidiOutState midiOutGetState(MidiOutHandle) override { return outputState; }
+  std::string midiOutGetAudioOutput(MidiOutHandle) override { return audioOutput; }
   MMResult midiOutOpen(MidiOutHandle* handle, unsigned id) override {
     calls.push_back("midiOutOpen(" + std::to_string(id) + ")");
     if (openResult != MMSYSERR_NOERROR) return openResult;

@@ -111,6 +111,21 @@ TEST_F(OutputList, EntriesAreOrderedBySystemAndLongNamesShownWhole) {
             QString::fromStdString(longName + " (JACK)"));
 }
 
+TEST_F(OutputList, TheHintSaysWhereTheBuiltInSynthPlays) {
+  services.devices = {"Built-in synth (General MIDI)", "Synth B"};
+  services.kinds = {MidiOutKind::Synth, MidiOutKind::Alsa};
+  services.audioOutput = "JACK (ports Korvane synth:left and right)";
+  TJoyCntrl& w = open();
+  const QString playsThrough = "Plays through JACK (ports Korvane synth:left and right)";
+  choose(ui(w).OutPuts, 1);
+  ASSERT_NE(ui(w).MidiOut, 0u);
+  EXPECT_NE(ui(w).OutPuts->toolTip().indexOf(playsThrough), -1)
+      << ui(w).OutPuts->toolTip().toStdString();
+  choose(ui(w).OutPuts, 0);  // "None": the hint forgets the closed synth
+  EXPECT_EQ(ui(w).OutPuts->toolTip().indexOf(playsThrough), -1);
+  EXPECT_EQ(ui(w).OutPuts->toolTip().indexOf("Built-in synth"), -1);
+}
+
 TEST_F(OutputList, TheChosenOutputIsSavedAndReopenedAtTheNextStart) {
   const std::string handWritten = "; mine\n[Settings]\nPeriod=20\n";
   writeSettings(handWritten);

@@ -7,6 +7,7 @@
 
 #include "settings/PrivateProfile.h"
 #include "settings/Settings.h"
+#include "settings/TextFile.h"
 #include "support/TempDir.h"
 
 namespace korvane {
@@ -94,6 +95,25 @@ TEST(ProfileRead, UnreadableFileCountsAsMissing) {
   // A path through a regular file, as if the program's directory were a file.
   EXPECT_EQ(PrivateProfile(dir / "plain" / "korvane.ini").getInt("Settings", "Period", 50), 50);
   EXPECT_EQ(PrivateProfile("/dev/null").getInt("Settings", "Period", 50), 50);
+}
+
+// The read is sized by the file: every byte comes back whatever the size, around the
+// smallest buffer included, and a file that gives no size (those of /proc) is read whole.
+TEST(ProfileRead, EveryByteOfTheFileIsReadWhateverItsSize) {
+  TempDir dir;
+  for (const std::size_t size : {0u, 1u, 4095u, 4096u, 4097u, 300001u}) {
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(i * 7 % 251);
+    WriteFile(dir / "korvane.ini", text);
+    const TextFileRead read = ReadTextFile(dir / "korvane.ini");
+    EXPECT_EQ(read.status, TextFileRead::Status::Read) << size;
+    EXPECT_TRUE(read.text == text) << size << " bytes written, " << read.text.size() << " read";
+  }
+  // Several pages of text behind a size of 0: the buffer grows until the end.
+  const TextFileRead maps = ReadTextFile("/proc/self/smaps");
+  ASSERT_EQ(maps.status, TextFileRead::Status::Read);
+  EXPECT_GT(maps.text.size(), 4096u);
+  EXPECT_EQ(maps.text.back(), '\n');
 }
 
 TEST(ProfileRead, StringKeepsInnerSpaceAndIsCutLikeAFixedBuffer) {

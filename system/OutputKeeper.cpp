@@ -120,15 +120,18 @@ bool OutputKeeper::refresh(bool alsa) {
     changed = merge(MidiOutKind::Virtual, ours) || changed;
     // The built-in synth needs no MIDI system: always there.
     changed = merge(MidiOutKind::Synth, {std::string(kSynthEntry)}) || changed;
+    // Under the lock, with the list: whoever sees the changed list sees its new version.
+    if (changed) version_.fetch_add(1, std::memory_order_acq_rel);
     outputs = outputs_;
   }
+  bool statesChanged = false;
   for (const auto& output : outputs) {
     const MidiOutState before = output->state();
     keep(*output);
-    changed = changed || output->state() != before;
+    statesChanged = statesChanged || output->state() != before;
   }
-  if (changed) version_.fetch_add(1, std::memory_order_acq_rel);
-  return changed;
+  if (statesChanged) version_.fetch_add(1, std::memory_order_acq_rel);
+  return changed || statesChanged;
 }
 
 bool OutputKeeper::present(const KeptOutput& output, std::string* address) {

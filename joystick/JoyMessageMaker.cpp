@@ -101,8 +101,7 @@ bool JoyMessageMaker::moved(const Motion& motion) const {
 }
 
 bool JoyMessageMaker::classicMoved() const {
-  return !changedOnly_ || Distance(x_.now, x_.told) > threshold_ ||
-         Distance(y_.now, y_.told) > threshold_;
+  return moved(x_) || moved(y_);
 }
 
 std::int64_t JoyMessageMaker::dueNs(const Motion& motion) const {

@@ -134,8 +134,9 @@ GamepadSettings CurrentGamepadSettings(const Records& records, const JoystickCho
   return settings;
 }
 
-std::vector<SettingText> GamepadChanges(const GamepadSettings& read, const GamepadSettings& now) {
-  std::vector<SettingText> changes;
+std::vector<IniDocument::Write> GamepadWrites(const GamepadSettings& read,
+                                              const GamepadSettings& now) {
+  std::vector<IniDocument::Write> changes;
   if (now.joystick != read.joystick) {
     changes.push_back({std::string(kJoystickSection), "GUID", now.joystick.guid});
     changes.push_back({std::string(kJoystickSection), "Name", now.joystick.name});
@@ -153,14 +154,6 @@ std::vector<SettingText> GamepadChanges(const GamepadSettings& read, const Gamep
                  changes.push_back({std::string(section), std::string(key), std::to_string(value)});
              });
   return changes;
-}
-
-std::vector<IniDocument::Write> GamepadWrites(const GamepadSettings& read,
-                                              const GamepadSettings& now) {
-  std::vector<IniDocument::Write> writes;
-  for (SettingText& change : GamepadChanges(read, now))
-    writes.push_back({std::move(change.section), std::move(change.key), std::move(change.value)});
-  return writes;
 }
 
 }  // namespace korvane

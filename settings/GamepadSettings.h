@@ -63,15 +63,8 @@ void ApplyGamepadSettings(const GamepadSettings& settings, Records& records);
 // What the records and the choice hold now, to be saved.
 GamepadSettings CurrentGamepadSettings(const Records& records, const JoystickChoice& joystick);
 
-struct SettingText {
-  std::string section, key, value;
-};
-
 // The keys whose values differ between what was read and what is to be saved, in the
-// file's order of sections.
-std::vector<SettingText> GamepadChanges(const GamepadSettings& read, const GamepadSettings& now);
-
-// Those changes as writes, for a save.
+// file's order of sections, as writes for the save.
 std::vector<IniDocument::Write> GamepadWrites(const GamepadSettings& read,
                                               const GamepadSettings& now);
 

@@ -74,13 +74,8 @@ void CurveView::drawCurve() {
   const QRectF plot = plot_;
   if (plot.width() <= 0 || plot.height() <= 0 || bands_.empty()) return;
 
-  // The whole span shown; a flat curve sits in the middle.
-  const double span = std::max<double>(1.0, double(highest_) - double(lowest_));
-  auto x = [&](double position) { return plot.left() + position / 65536.0 * plot.width(); };
-  auto y = [&](double value) {
-    if (highest_ == lowest_) return plot.center().y();
-    return plot.bottom() - (value - lowest_) / span * plot.height();
-  };
+  auto x = [&](double position) { return pointAt(position, lowest_).x(); };
+  auto y = [&](double value) { return pointAt(0, value).y(); };
 
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(plot);
@@ -110,17 +105,21 @@ void CurveView::drawCurve() {
   painter.drawPath(path);
 }
 
+QPointF CurveView::pointAt(double position, double value) const {
+  const double x = plot_.left() + position / 65536.0 * plot_.width();
+  if (highest_ == lowest_) return {x, plot_.center().y()};  // a flat curve sits in the middle
+  const double span = double(highest_) - double(lowest_);   // the whole span shown
+  return {x, plot_.bottom() - (value - lowest_) / span * plot_.height()};
+}
+
 void CurveView::paintEvent(QPaintEvent*) {
   if (picture_.isNull()) drawCurve();
   QPainter painter(this);
   painter.drawPixmap(0, 0, picture_);
   const QRectF plot = plot_;
   if (!position_ || bands_.empty() || plot.width() <= 0 || plot.height() <= 0) return;
-  const double span = std::max<double>(1.0, double(highest_) - double(lowest_));
   const std::int32_t value = valueAt(*position_);
-  const double atY = highest_ == lowest_ ? plot.center().y()
-                                         : plot.bottom() - (value - lowest_) / span * plot.height();
-  const QPointF at(plot.left() + *position_ / 65536.0 * plot.width(), atY);
+  const QPointF at = pointAt(*position_, value);
   const QFontMetrics metrics = fontMetrics();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(QColor(200, 30, 30), 1));

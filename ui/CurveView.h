@@ -42,6 +42,8 @@ class CurveView : public QWidget {
  private:
   std::int32_t valueAt(std::uint16_t position) const;
   void drawCurve();
+  // Where a stick position and a value sit in the plot.
+  QPointF pointAt(double position, double value) const;
 
   std::optional<ControlSlot> slot_;
   Axis axis_ = Axis::Horizontal;

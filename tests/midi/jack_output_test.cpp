@@ -278,23 +278,31 @@ std::uint32_t Number(const Bytes& b) {
 TEST_F(JackOutputTest, AFullBufferRefusesAndNothingIsLostOrReordered) {
   MidiOutHandle out = 0;
   ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
-  constexpr std::uint32_t kCount = 4000;
+  // At least 4000, and on until the buffer has refused: a sender that the machine holds
+  // back may leave the cycles time to drain the first thousands. The numbers stay within
+  // the 14 bits a numbered message carries.
+  constexpr std::uint32_t kAtLeast = 4000, kAtMost = 16000;
+  std::uint32_t count = 0;
   int refusals = 0;
-  for (std::uint32_t i = 0; i < kCount; ++i) {
+  const auto start = std::chrono::steady_clock::now();
+  for (; count < kAtLeast || (refusals == 0 && count < kAtMost); ++count) {
     MMResult result;
-    while ((result = services->midiOutShortMsg(out, NumberedWord(i))) == MIDIERR_NOTREADY) {
+    while ((result = services->midiOutShortMsg(out, NumberedWord(count))) == MIDIERR_NOTREADY) {
       ++refusals;
       std::this_thread::sleep_for(200us);  // leaves the two cores to the server's cycles
     }
     ASSERT_EQ(result, MMSYSERR_NOERROR);
   }
-  EXPECT_GT(refusals, 0);
-  const bool all = receiver->waitFor(kCount, 3s);
+  const auto offering = std::chrono::steady_clock::now() - start;
+  EXPECT_GT(refusals, 0) << count << " offered in "
+                         << std::chrono::duration<double, std::milli>(offering).count() << " ms, "
+                         << receiver->xruns() << " xruns";
+  const bool all = receiver->waitFor(count, 3s);
   const auto& events = receiver->events();
   if (receiver->xruns() == 0) {
-    ASSERT_TRUE(all) << events.size() << " arrived, the first of them #"
+    ASSERT_TRUE(all) << events.size() << " of " << count << " arrived, the first of them #"
                      << (events.empty() ? -1 : static_cast<int>(Number(events[0].bytes)));
-    for (std::uint32_t i = 0; i < kCount; ++i) ASSERT_EQ(events[i].bytes, Numbered(i)) << i;
+    for (std::uint32_t i = 0; i < count; ++i) ASSERT_EQ(events[i].bytes, Numbered(i)) << i;
     // No cycle carries more than the output's ring holds: PipeWire drops a larger one.
     std::map<std::int64_t, int> perCycle;
     for (const auto& event : events) ++perCycle[event.steadyNs];

@@ -26,13 +26,7 @@ namespace korvane {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Bytes;
-using test::Entries;
-using test::Entry;
-using test::Find;
-using test::Numbered;
-using test::NumberedWord;
-using test::ResetMessages;
+using namespace test;  // the output tests' shared entries and messages
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kVirtual = "Korvane:midi_out (virtual port)";

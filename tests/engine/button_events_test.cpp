@@ -104,12 +104,11 @@ TEST_F(ButtonTest, AReleaseUndoesItsPressWhateverChangedMeanwhile) {
     const char* what;
     ControlSlot before, after;
     std::vector<std::uint32_t> sent;  // press, release, press again
-    bool xStoppedAfterRelease;
   } cases[] = {
-      {"another note", note60, note62, {0x643C90, 0x003C90, 0x5A3E90}, true},
-      {"another channel", note60, note60Channel3, {0x643C90, 0x003C90, 0x643C92}, true},
-      {"a gate instead of a note", note60, gate, {0x643C90, 0x003C90}, true},
-      {"a note instead of a gate", gate, note62, {0x5A3E90}, true},
+      {"another note", note60, note62, {0x643C90, 0x003C90, 0x5A3E90}},
+      {"another channel", note60, note60Channel3, {0x643C90, 0x003C90, 0x643C92}},
+      {"a gate instead of a note", note60, gate, {0x643C90, 0x003C90}},
+      {"a note instead of a gate", gate, note62, {0x5A3E90}},
   };
   for (const auto& c : cases) {
     records = Records{};
@@ -121,7 +120,7 @@ TEST_F(ButtonTest, AReleaseUndoesItsPressWhateverChangedMeanwhile) {
     records.b1Slot.Template = c.after.Template;
     records.b1Slot.Channel = c.after.Channel;
     event(JOY_BUTTON1CHG, ButtonEvent::Release);
-    EXPECT_EQ(records.xSlot.Stop, c.xStoppedAfterRelease) << c.what;
+    EXPECT_TRUE(records.xSlot.Stop) << c.what;  // stopped before; a gate the press opened shut
     event(JOY_BUTTON1CHG, ButtonEvent::Press);
     EXPECT_EQ(services.sent, c.sent) << c.what;
   }

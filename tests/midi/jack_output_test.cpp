@@ -24,13 +24,7 @@ namespace korvane {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Bytes;
-using test::Entries;
-using test::Entry;
-using test::Find;
-using test::Numbered;
-using test::NumberedWord;
-using test::ResetMessages;
+using namespace test;  // the output tests' shared entries and messages
 
 // After a kill: the services have closed their clients of the dead server. Until then
 // no client may be opened in this process (libjack would free those clients under them).

@@ -108,7 +108,8 @@ namespace {
 // Maps, filters, writes and sends one axis; true when a new value went out, whose status
 // text is then in `shown`.
 bool AxisStep(std::uint16_t position, Axis axis, ControlSlot& slot, std::int32_t& lastValue,
-              MultimediaServices& services, MidiOutHandle out, StatusText& shown) {
+              MultimediaServices& services, MidiOutHandle out, StatusText& shown,
+              StatusView& view) {
   if (slot.Stop) return false;
   const std::int32_t v = AxisValue(position, slot, axis);
   if (v == lastValue) return false;
@@ -118,7 +119,7 @@ bool AxisStep(std::uint16_t position, Axis axis, ControlSlot& slot, std::int32_t
   if (t.HighSlot != 0 && t.HighSlot < kTemplateBytes) {
     t.Bytes[t.HighSlot] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) >> 7) & 0x7F);
   }
-  SendTemplate(slot, services, out);
+  if (SendTemplate(slot, services, out)) TellSent(view, slot);
   shown = FormatStatus(WrapSub(v, AxisMiddle(slot)));
   return true;
 }
@@ -130,10 +131,10 @@ void JoyMove(Records& records, MultimediaServices& services, MidiOutHandle out,
   if (out == 0) return;
   StatusText shown;
   if (AxisStep(static_cast<std::uint16_t>(lParam & 0xFFFF), Axis::Horizontal, records.xSlot,
-               records.xLastValue, services, out, shown))
+               records.xLastValue, services, out, shown, view))
     view.setStatusText(StatusLabel::Test, shown.view());
   if (AxisStep(static_cast<std::uint16_t>(lParam >> 16), Axis::Vertical, records.ySlot,
-               records.yLastValue, services, out, shown))
+               records.yLastValue, services, out, shown, view))
     view.setStatusText(StatusLabel::Test1, shown.view());
 }
 
@@ -143,7 +144,8 @@ void JoyAxisMove(Records& records, MultimediaServices& services, MidiOutHandle o
   FurtherInput* input = records.further(InputKind::Axis, axis);
   if (!input) return;
   StatusText shown;
-  if (AxisStep(position, Axis::Horizontal, input->Slot, input->LastValue, services, out, shown))
+  if (AxisStep(position, Axis::Horizontal, input->Slot, input->LastValue, services, out, shown,
+               view))
     view.setInputStatus(InputKind::Axis, axis, shown.view());
 }
 

@@ -21,7 +21,7 @@ void Act(Records& records, ControlSlot& slot, bool press, MultimediaServices& se
     if (t.LowSlot != 0 && t.LowSlot < kTemplateBytes) {
       t.Bytes[t.LowSlot] = static_cast<std::uint8_t>(press ? t.Top : t.Bottom);
     }
-    SendTemplate(slot, services, out);
+    if (SendTemplate(slot, services, out)) TellSent(view, slot);
   }
 }
 
@@ -52,6 +52,30 @@ std::string_view ButtonText(ButtonEvent event) {
 }
 
 }  // namespace
+
+int ReleaseHeld(Records& records, MultimediaServices& services, MidiOutHandle out,
+                StatusView& view) {
+  int released = 0;
+  auto release = [&](ControlSlot& slot) {
+    if (!slot.Held) return false;
+    ButtonStep(records, slot, ButtonEvent::Release, services, out, view);
+    ++released;
+    return true;
+  };
+  if (release(records.b1Slot))
+    view.setStatusText(StatusLabel::Test, ButtonText(ButtonEvent::Release));
+  if (release(records.b2Slot))
+    view.setStatusText(StatusLabel::Test1, ButtonText(ButtonEvent::Release));
+  for (unsigned i = kMainInputs; i < kButtonCount; ++i) {
+    if (release(records.further(InputKind::Button, i)->Slot))
+      view.setInputStatus(InputKind::Button, i, ButtonText(ButtonEvent::Release));
+  }
+  for (unsigned i = 0; i < kHatDirectionCount; ++i) {
+    if (release(records.further(InputKind::HatDirection, i)->Slot))
+      view.setInputStatus(InputKind::HatDirection, i, ButtonText(ButtonEvent::Release));
+  }
+  return released;
+}
 
 void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out,
                std::uint32_t wParam, ButtonEvent event, StatusView& view) {

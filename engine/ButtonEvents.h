@@ -26,4 +26,12 @@ void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out
 void JoyInputButton(Records& records, MultimediaServices& services, MidiOutHandle out,
                     InputKind kind, unsigned index, ButtonEvent event, StatusView& view);
 
+// Ends whatever the buttons and hat directions hold, as their releases would: a held note
+// gets its note off on the channel it was pressed on, an open gate closes. Every path that
+// ends the playing (Stop, Panic, another output, the close) calls it first, since the
+// physical releases will not reach the window once the capture or the output is gone.
+// Returns how many inputs were released.
+int ReleaseHeld(Records& records, MultimediaServices& services, MidiOutHandle out,
+                StatusView& view);
+
 }  // namespace korvane

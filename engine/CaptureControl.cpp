@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/CaptureControl.h"
 
+#include "engine/ButtonEvents.h"
 #include "engine/TemplateOutput.h"
 
 namespace korvane {
@@ -31,11 +32,19 @@ void ApplyFurtherStopRule(Records& records, bool capturing) {
     ApplyStopRule(axis.Slot, axis.PauseDown, capturing);
 }
 
-int SendPanic(MultimediaServices& services, MidiOutHandle out) {
-  constexpr std::uint32_t kResetAllControllers = 0x79B0;  // controller 121, value 0
+int SendPanic(MultimediaServices& services, MidiOutHandle out, Records& records, StatusView& view) {
+  // Channel-mode messages as control changes on channel 1, value 0.
+  constexpr std::uint32_t kResetAllControllers = 0x79B0;  // controller 121
+  constexpr std::uint32_t kAllNotesOff = 0x7BB0;          // controller 123
+  constexpr std::uint32_t kAllSoundOff = 0x78B0;          // controller 120
   int sent = 0;
   for (std::uint32_t channel = 0; channel < 16; ++channel) {
     sent += OfferShortMsg(services, out, kResetAllControllers + channel) == MMSYSERR_NOERROR;
+  }
+  ReleaseHeld(records, services, out, view);
+  for (std::uint32_t channel = 0; channel < 16; ++channel) {
+    for (const std::uint32_t message : {kAllNotesOff, kAllSoundOff})
+      sent += OfferShortMsg(services, out, message + channel) == MMSYSERR_NOERROR;
   }
   return sent;
 }

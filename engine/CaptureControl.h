@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/ControllerTemplate.h"
+#include "engine/StatusView.h"
 #include "services/MultimediaServices.h"
 
 namespace korvane {
@@ -30,8 +31,11 @@ void CopyTemplates(Records& records, const ListSelection& selection);
 // The stop rule for every further axis, from its own pause button.
 void ApplyFurtherStopRule(Records& records, bool capturing);
 
-// Sends "reset all controllers" on channels 1 to 16, in order, each offered as
-// OfferShortMsg offers it. Returns how many went out.
-int SendPanic(MultimediaServices& services, MidiOutHandle out);
+// Silences the output: "reset all controllers" on channels 1 to 16, in order; then every
+// held button released as its press defined (ReleaseHeld); then All Notes Off and All
+// Sound Off on each channel, so that nothing keeps sounding, whoever started it. Each
+// message is offered as OfferShortMsg offers it. Returns how many of the 48 channel
+// messages went out.
+int SendPanic(MultimediaServices& services, MidiOutHandle out, Records& records, StatusView& view);
 
 }  // namespace korvane

@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "engine/TemplateOutput.h"
+
 namespace korvane {
 
 StatusText FormatStatus(std::int32_t value) {
@@ -10,6 +12,12 @@ StatusText FormatStatus(std::int32_t value) {
   const auto end = std::to_chars(status.text, status.text + sizeof status.text, value).ptr;
   status.length = static_cast<std::uint8_t>(end - status.text);
   return status;
+}
+
+void TellSent(StatusView& view, const ControlSlot& slot) {
+  if (slot.Template.ByteCount == 0) return;
+  int length = 0;
+  view.messageSent(TemplateMessage(slot, 0, length));
 }
 
 }  // namespace korvane

@@ -20,10 +20,17 @@ class StatusView {
   virtual void setPauseDown(Axis axis, bool down) = 0;
   // The status text of a further input; the main window has no place for it.
   virtual void setInputStatus(InputKind, unsigned /*index*/, std::string_view /*text*/) {}
+  // The first message of a template that just went out, as midiOutShortMsg took it; the
+  // window puts it into words later, at its own pace.
+  virtual void messageSent(std::uint32_t /*word*/) {}
 
  protected:
   ~StatusView() = default;
 };
+
+// Tells `view` the first message of the slot's template, which just went out; nothing for an
+// empty template.
+void TellSent(StatusView& view, const ControlSlot& slot);
 
 // Room for any 32-bit decimal with its sign.
 struct StatusText {

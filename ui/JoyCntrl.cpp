@@ -17,12 +17,14 @@
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
 #include "engine/CaptureControl.h"
+#include "engine/MessageWords.h"
 #include "settings/GamepadSettings.h"
 #include "settings/PrivateProfile.h"
 #include "settings/Settings.h"
 #include "ui/DefinitionsWindow.h"
 #include "ui/HelpViewer.h"
 #include "ui/JoystickTestWindow.h"
+#include "ui/StatusStrip.h"
 
 namespace korvane {
 
@@ -36,6 +38,8 @@ MMResult ErrorCode(MMResult result) {
 
 // How often the window looks whether the outputs changed: a cheap question to the services.
 constexpr int kFollowMs = 250;
+// How often the strip looks for the pad: a question to the joystick thread, kept rare.
+constexpr int kStripMs = 500;
 
 // The device an entry of the output list stands for; none for "None" and the notes.
 constexpr int kDeviceRole = Qt::UserRole;
@@ -69,7 +73,8 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(431, 360);
+  // The fixed layout, and the status strip added below it: no control moves.
+  setFixedSize(431, 360 + StatusStrip::kHeight);
   move(251, 324);
   setFont(PixelFont(QStringLiteral("System"), 17));
   buildControls();
@@ -77,6 +82,7 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
   OutPuts->setFocus();
   statusTimer_.setSingleShot(true);
   connect(&statusTimer_, &QTimer::timeout, this, &TJoyCntrl::showStatus);
+  connect(&stripTimer_, &QTimer::timeout, this, &TJoyCntrl::ShowPadState);
 }
 
 TJoyCntrl::~TJoyCntrl() {
@@ -123,6 +129,9 @@ void TJoyCntrl::connectHandlers() {
   connect(Help, &QToolButton::clicked, this, &TJoyCntrl::HelpClick);
   connect(JoySetup, &QToolButton::clicked, this, &TJoyCntrl::evSetJoy);
   connect(new QShortcut(Qt::Key_F1, this), &QShortcut::activated, this, &TJoyCntrl::ContextHelp);
+  // Keys no spin box or list takes, so that typing a value never starts, stops or panics.
+  connect(new QShortcut(kStartKey, this), &QShortcut::activated, Start, &QToolButton::click);
+  connect(new QShortcut(kPanicKey, this), &QShortcut::activated, Panic, &QToolButton::click);
   connectDefinitionMenus();
 }
 
@@ -168,6 +177,9 @@ void TJoyCntrl::Init() {
   outputsTimer_ = new QTimer(this);
   connect(outputsTimer_, &QTimer::timeout, this, &TJoyCntrl::FollowOutputs);
   outputsTimer_->start(kFollowMs);
+  ShowPadState();
+  ShowOutputState();
+  stripTimer_.start(kStripMs);
 }
 
 void TJoyCntrl::initControllers() {
@@ -235,8 +247,8 @@ void TJoyCntrl::setStatusText(StatusLabel label, std::string_view text) {
 
 void TJoyCntrl::scheduleStatus() {
   constexpr qint64 kShownEveryMs = 33;
-  if (statusTimer_.isActive() ||
-      !(pendingStatus_[0].changed || pendingStatus_[1].changed || inputStatus_.changed()))
+  if (statusTimer_.isActive() || !(pendingStatus_[0].changed || pendingStatus_[1].changed ||
+                                   inputStatus_.changed() || sentChanged_))
     return;
   const qint64 since = statusShown_.isValid() ? statusShown_.elapsed() : kShownEveryMs;
   statusTimer_.start(static_cast<int>(std::max<qint64>(0, kShownEveryMs - since)));
@@ -252,6 +264,8 @@ void TJoyCntrl::showStatus() {
     labels[i]->setText(QString::fromLatin1(pending.text, pending.length));
     labels[i]->adjustSize();
   }
+  if (std::exchange(sentChanged_, false))
+    Strip->showMessage(QString::fromStdString(MessageWords(sentWord_)));
   auto* setup = findChild<JoystickTestWindow*>(QString(), Qt::FindDirectChildrenOnly);
   if (setup && setup->inputs()) {
     setup->inputs()->showStatus(inputStatus_);
@@ -262,6 +276,63 @@ void TJoyCntrl::showStatus() {
 
 void TJoyCntrl::setInputStatus(InputKind kind, unsigned index, std::string_view text) {
   inputStatus_.set(kind, index, text);
+}
+
+void TJoyCntrl::messageSent(std::uint32_t word) {
+  sentWord_ = word;
+  sentChanged_ = true;
+}
+
+void TJoyCntrl::ShowPadState() {
+  if (!startFailure_.isEmpty()) {
+    Strip->showStartFailure(startFailure_);
+    return;
+  }
+  auto nameOf = [this](int id) {
+    JoyCaps caps;
+    return services_.joyGetDevCaps(static_cast<unsigned>(id), caps) == JOYERR_NOERROR
+               ? QString::fromStdString(ChoiceOf(caps).name)
+               : tr("joystick %1").arg(id + 1);
+  };
+  if (Capturing && !playingPad_.chosen()) {  // a capture whose device gave no name
+    Strip->showPad(tr("Playing: joystick %1").arg(capturedJoy_ + 1), false);
+    return;
+  }
+  if (Capturing) {
+    const QString name = QString::fromStdString(playingPad_.name);
+    if (FindJoystick(playingPad_, services_) >= 0)
+      Strip->showPad(tr("Playing: %1").arg(name), false);
+    else
+      Strip->showPad(tr("%1 unplugged - waiting for it").arg(name), true);
+    return;
+  }
+  const int found = joystick_.chosen()          ? FindJoystick(joystick_, services_)
+                    : services_.joyGetNumDevs() ? static_cast<int>(JOYSTICKID1)
+                                                : -1;
+  if (found >= 0)
+    Strip->showPad(tr("Stopped: %1").arg(nameOf(found)), false);
+  else if (joystick_.chosen())
+    Strip->showPad(tr("%1 not connected").arg(QString::fromStdString(joystick_.name)), true);
+  else
+    Strip->showPad(tr("No joystick connected"), true);
+}
+
+void TJoyCntrl::ShowOutputState() {
+  if (MidiOut == 0) {
+    Strip->showOutput(tr("No output: choose one below"), false);
+    return;
+  }
+  QString entry = OutPuts->currentText();
+  if (entry.endsWith(kNotConnected)) entry.chop(kNotConnected.size());
+  // The state as FollowOutputs last saw it, so that the strip and the list never disagree.
+  if (shownState_ == MidiOutState::Connected) {
+    outputConnected_ = true;
+    Strip->showOutput(tr("Connected: %1").arg(entry), false);
+  } else if (outputConnected_) {
+    Strip->showOutput(tr("Lost - reconnecting: %1").arg(entry), true);
+  } else {
+    Strip->showOutput(tr("Not connected - waiting for %1").arg(entry), true);
+  }
 }
 
 void TJoyCntrl::setPauseDown(Axis axis, bool down) {
@@ -309,9 +380,14 @@ void TJoyCntrl::captureRequest() {
   }
   capturedJoy_ = static_cast<unsigned>(found);
   Capturing = CaptureRequest(services_, captureTarget_, records_, capturedJoy_);
+  JoyCaps caps;
+  playingPad_ = Capturing && services_.joyGetDevCaps(capturedJoy_, caps) == JOYERR_NOERROR
+                    ? ChoiceOf(caps)
+                    : JoystickChoice{};
 }
 
 void TJoyCntrl::cmStart() {
+  startFailure_.clear();  // a failure is shown until the next Start
   if (OutPuts->currentIndex() == 0) {
     Start->setChecked(false);
     ShowStartReason(QStringLiteral("Choose a MIDI output first."));
@@ -327,6 +403,8 @@ void TJoyCntrl::cmStart() {
                                            "Period, or press Start again."));
     }
   } else {
+    // Released first: once the capture is gone, the buttons' releases never arrive.
+    ReleaseHeld(records_, services_, MidiOut, *this);
     Capturing = false;
     services_.joyReleaseCapture(capturedJoy_);
   }
@@ -336,6 +414,7 @@ void TJoyCntrl::cmStart() {
   CopyTemplates(records_, {XControllers->currentIndex(), YControllers->currentIndex(),
                            b1Controllers->currentIndex(), b2Controllers->currentIndex()});
   Start->setChecked(Capturing);
+  ShowPadState();
 }
 
 void TJoyCntrl::setControllers(DropDownList* sender) {
@@ -377,9 +456,14 @@ void TJoyCntrl::OnTopClick() {
 }
 
 void TJoyCntrl::PanicClick() {
-  if (!Capturing) return;
-  SendPanic(services_, MidiOut);
-  cmStart();
+  // Stopped, Panic still silences the open output: a note left sounding by whatever went
+  // before must always be stoppable. Capturing, it then stops as it always did.
+  if (MidiOut != 0) {
+    SendPanic(services_, MidiOut, records_, *this);
+    sentChanged_ = false;  // the releases' note offs are not the news
+    Strip->showMessage(tr("Panic: all notes and sounds off"));
+  }
+  if (Capturing) cmStart();
 }
 
 // ---- MIDI output port ----
@@ -452,12 +536,17 @@ void TJoyCntrl::FollowOutputs() {
   const std::uint32_t version = services_.midiOutGetListVersion();
   const MidiOutState state =
       MidiOut != 0 ? services_.midiOutGetState(MidiOut) : MidiOutState::Connected;
+  // Back after a loss: whatever the buttons held may have lost its note off on the way,
+  // so it ends now on the output it sounds on again.
+  if (state == MidiOutState::Connected && shownState_ == MidiOutState::Lost)
+    ReleaseHeld(records_, services_, MidiOut, *this);
   if (version == listVersion_ && state == shownState_) return;
   // The open list is left alone while the user reads it; it catches up once closed.
   if (OutPuts->view()->isVisible()) return;
   listVersion_ = version;
   shownState_ = state;
   SetupOutputs();
+  ShowOutputState();
 }
 
 void TJoyCntrl::OpenRememberedOutput() {
@@ -472,7 +561,9 @@ void TJoyCntrl::OpenRememberedOutput() {
   }
   MidiOut = opened;
   shownState_ = services_.midiOutGetState(MidiOut);
+  outputConnected_ = false;
   ListOutputs(id);  // listed even when its port is not there yet, as not connected
+  ShowOutputState();
 }
 
 void TJoyCntrl::ShowChosenOutput() {
@@ -487,6 +578,8 @@ void TJoyCntrl::ShowChosenOutput() {
 }
 
 void TJoyCntrl::ShowStartReason(const QString& reason) {
+  startFailure_ = reason;
+  ShowPadState();
   QToolTip::showText(Start->mapToGlobal(QPoint(0, Start->height())), reason, Start);
 }
 
@@ -499,6 +592,7 @@ void TJoyCntrl::OutPutsChange() {
     Start->setChecked(false);
     services_.joyReleaseCapture(capturedJoy_);
     ShowChosenOutput();
+    ShowPadState();
     return;
   }
   if (index < 0) return;
@@ -514,7 +608,9 @@ void TJoyCntrl::OutPutsChange() {
   }
   MidiOut = opened;
   shownState_ = services_.midiOutGetState(MidiOut);
+  outputConnected_ = false;
   ShowChosenOutput();
+  ShowOutputState();
   MidiOutDevice device;
   if (services_.midiOutGetDevice(id, device) == MMSYSERR_NOERROR)
     chosenOutput_ = OutputChoice{device.kind, device.name};
@@ -522,11 +618,15 @@ void TJoyCntrl::OutPutsChange() {
 
 void TJoyCntrl::CloseOutput() {
   if (MidiOut == 0) return;
+  // What the buttons hold ends on the output it sounds on, before that output goes.
+  ReleaseHeld(records_, services_, MidiOut, *this);
   if (const MMResult code = ErrorCode(services_.midiOutReset(MidiOut)))
     ShowMidiError(code, "midiOutReset");
   if (const MMResult code = ErrorCode(services_.midiOutClose(MidiOut)))
     ShowMidiError(code, "midiOutClose");
   MidiOut = 0;
+  ShowOutputState();
+  ShowPadState();
 }
 
 void TJoyCntrl::ShowMidiError(MMResult code, const char* caption) {

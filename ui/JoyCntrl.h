@@ -135,6 +135,8 @@ class TJoyCntrl : public QWidget,
     PauseButton
   };
   static constexpr int kAxes = 2, kInputs = 4;
+  // Start/Stop and Panic from the keyboard, wherever the focus is in the window.
+  static constexpr Qt::Key kStartKey = Qt::Key_F5, kPanicKey = Qt::Key_F12;
   // The slot of the input that `tag` names, when it names a control of that kind on one
   // of the first `lastInput` inputs; otherwise null, and the handler changes nothing.
   ControlSlot* inputSlot(int tag, ControlKind kind, int lastInput);
@@ -146,6 +148,11 @@ class TJoyCntrl : public QWidget,
   void showStatus();
   void setPauseDown(Axis axis, bool down) override;
   void setInputStatus(InputKind kind, unsigned index, std::string_view text) override;
+  void messageSent(std::uint32_t word) override;
+  // The status strip's pad part, from the services, a few times a second and at the
+  // window's own changes; its output part, at the changes FollowOutputs sees.
+  void ShowPadState();
+  void ShowOutputState();
   // ControllerListSink
   void appendController(ControllerList list, std::string_view name) override;
 
@@ -159,7 +166,13 @@ class TJoyCntrl : public QWidget,
     bool changed = false;
   };
   PendingStatus pendingStatus_[2];  // Test, Test1
-  InputStatusTexts inputStatus_;    // the further inputs', for the set-up window
+  std::uint32_t sentWord_ = 0;      // the last message out, for the strip
+  bool sentChanged_ = false;
+  QString startFailure_;          // why the last Start failed; shown until the next
+  JoystickChoice playingPad_;     // the pad the capture follows
+  bool outputConnected_ = false;  // the open output has been connected since it opened
+  QTimer stripTimer_;
+  InputStatusTexts inputStatus_;  // the further inputs', for the set-up window
   QTimer statusTimer_;
   QElapsedTimer statusShown_;
   QDialog* AboutBox = nullptr;  // shown modally by the About button

@@ -14,6 +14,8 @@
 
 namespace korvane {
 
+class StatusStrip;
+
 struct JoyCntrlControls {
   // The controls, owned by the window.
   DropDownList* OutPuts = nullptr;
@@ -48,6 +50,7 @@ struct JoyCntrlControls {
   BitmapButton* Panic = nullptr;
   QLabel* Test1 = nullptr;
   SpeedButton* Start = nullptr;
+  StatusStrip* Strip = nullptr;  // under the fixed layout: pad, output, last message
 
   bool Capturing = false;     // the window holds the joystick capture
   MidiOutHandle MidiOut = 0;  // the open MIDI output, 0 when none

@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's controls: kinds, places, tags, hints, help topics and fonts.
 #include "ui/JoyCntrl.h"
+#include "ui/StatusStrip.h"
 
 namespace korvane {
 
 namespace {
+
+constexpr const char* kCenterHint =
+    "Center: the value the axis sends at rest, in tenths of its range: 0 the bottom, 10 the "
+    "top";
+constexpr const char* kRangeHint =
+    "Range: how far the value swings around its center as the stick moves, from none (0) "
+    "to the whole range (10)";
 
 template <typename Control>
 Control* Place(Control* control, int left, int top, int width, int height, int tag = 0,
@@ -71,15 +79,15 @@ void TJoyCntrl::buildControls() {
   xRev = rev(HControl, 45, 105);
   XControllers = controllers(HControl, 48, 104);
   xChan = channels(HControl, "", 72, 101);
-  XCenter = Place(Bar(HControl, 5), 8, 154, 81, 14, 102, "Center", 4);
-  XSens = Place(Bar(HControl, 10), 96, 154, 81, 14, 103, "Range", 5);
+  XCenter = Place(Bar(HControl, 5), 8, 154, 81, 14, 102, kCenterHint, 4);
+  XSens = Place(Bar(HControl, 10), 96, 154, 81, 14, 103, kRangeHint, 5);
 
   yPause = pause(VControl, 206);
   yRev = rev(VControl, 69, 205);
   YControllers = controllers(VControl, 48, 204);
   YChan = channels(VControl, "", 72, 201);
-  YCenter = Place(Bar(VControl, 5), 8, 154, 81, 14, 202, "Center", 4);
-  YSens = Place(Bar(VControl, 10), 96, 154, 81, 14, 203, "Range", 5);
+  YCenter = Place(Bar(VControl, 5), 8, 154, 81, 14, 202, kCenterHint, 4);
+  YSens = Place(Bar(VControl, 10), 96, 154, 81, 14, 203, kRangeHint, 5);
 
   b1Controllers = controllers(Button1, 24, 304);
   b1Chan = channels(Button1, "b1Chan", 56, 301);
@@ -88,14 +96,18 @@ void TJoyCntrl::buildControls() {
 
   OutPuts = Place(new DropDownList(this), 0, 328, 257, 27, 11, "Output devices", 1);
   OutPuts->setFont(PixelFont("Arial", 17));
-  Resolution = Place(new SpinEdit(600, this), 264, 328, 57, 26, 12, "Resolution", 7);
-  Period = Place(new SpinEdit(10, this), 328, 328, 50, 26, 13, "Period", 8);
+  Resolution = Place(new SpinEdit(600, this), 264, 328, 57, 26, 12,
+                     "Resolution: how far the stick moves before the next message (14-bit "
+                     "messages need 10 to 50; 7-bit ones are fine at 600)",
+                     7);
+  Period = Place(new SpinEdit(10, this), 328, 328, 50, 26, 13,
+                 "Period: milliseconds between two movement messages at most", 8);
   Resolution->setFont(small);
   Period->setFont(small);
 
   Label1 = Place(new QLabel(QStringLiteral("Start"), this), 384, 0, 41, 16);
   Label1->setFont(small);
-  Start = Place(new SpeedButton(this), 384, 17, 41, 32, 0, "Start/Stop");
+  Start = Place(new SpeedButton(this), 384, 17, 41, 32, 0, "Start/Stop (F5)");
   Start->setPictures(":/icons/lamp-green.svg", ":/icons/lamp-red.svg");
   Start->setIconSize(QSize(24, 24));
   Help = Place(new BitmapButton(":/icons/question.svg", this), 384, 88, 41, 41, 0, "About");
@@ -103,7 +115,8 @@ void TJoyCntrl::buildControls() {
                    "Joistick Setup", 10);
   OnTop = Place(new SpeedButton(this), 384, 184, 41, 41, 0, "On Top");
   OnTop->setPictures(":/icons/arrow-up.svg", ":/icons/arrow-up.svg");
-  Panic = Place(new BitmapButton(":/icons/scream.svg", this), 384, 232, 41, 41, 0, "Panic", 11);
+  Panic = Place(new BitmapButton(":/icons/scream.svg", this), 384, 232, 41, 41, 0,
+                "Panic (F12): every note and sound off", 11);
   AboutButton = Place(new BitmapButton(":/icons/logo.svg", this), 384, 280, 41, 41, 0, "About");
   for (QToolButton* button : {static_cast<QToolButton*>(OnTop), static_cast<QToolButton*>(Help),
                               static_cast<QToolButton*>(JoySetup), static_cast<QToolButton*>(Panic),
@@ -115,6 +128,8 @@ void TJoyCntrl::buildControls() {
   Test->move(384, 320);
   Test1 = new QLabel(this);
   Test1->move(384, 336);
+  Strip = new StatusStrip(this);
+  Strip->setGeometry(0, 360, 431, StatusStrip::kHeight);
 
   // Keyboard order: the bottom row after the four groups; within a group its channels first.
   QWidget* order[] = {OutPuts,       xChan,   XCenter,       XSens,      xRev,         XControllers,

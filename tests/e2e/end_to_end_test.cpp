@@ -120,11 +120,13 @@ TEST_F(EndToEnd, TheStickAndButtonsPlayTheSynth) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return ui(w).Test1->text() == "On"; }))
       << ui(w).Test1->text().toStdString();
 
-  // Closing releases the capture, resets the output (every note off) and saves.
+  // Closing ends the held sustain, releases the capture, resets the output (every note off)
+  // and saves.
   w.close();
-  ASSERT_TRUE(await(32));
+  ASSERT_TRUE(await(33));
   const auto reset = arrived();
-  EXPECT_EQ(reset.size(), 32u);
+  EXPECT_EQ(reset.size(), 33u);
+  EXPECT_EQ(reset.front(), Bytes({0xB1, 0x40, 0x00}));
   window.reset();
   std::ifstream in(settings);
   const std::string saved((std::istreambuf_iterator<char>(in)), {});
@@ -135,6 +137,133 @@ TEST_F(EndToEnd, TheStickAndButtonsPlayTheSynth) {
   for (const char* key :
        {"Period=10", "yControllerID=1", "b2Channel=2", "b1ControllerID=0", "yReverse=0"}) {
     EXPECT_NE(saved.find(key), std::string::npos) << key;
+  }
+}
+
+}  // namespace
+}  // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+// A note on button 1 (channel 4) and a gate for the horizontal axis on button 2.
+constexpr const char* kHeldSettings =
+    "[Controllers]\n"
+    "1=SLIDER Modulation 176 1 L B 0 T 127\n"
+    "2=BUTTON Note 144 60 L B 0 T 127\n"
+    "3=BUTTON XGate 255\n"
+    "[Settings]\nResolution=10\nPeriod=10\n"
+    "[Button1]\nb1ControllerID=0\nb1Channel=4\n"
+    "[Button2]\nb2ControllerID=1\n";
+
+using Words = std::vector<Bytes>;
+const Bytes kNoteOn = {0x93, 0x3C, 0x7F}, kNoteOff = {0x93, 0x3C, 0x00};
+
+// Controller `number` with value 0 on every channel, in channel order; a second number
+// follows the first on each channel.
+Words OnEveryChannel(std::initializer_list<std::uint8_t> numbers) {
+  Words words;
+  for (std::uint8_t c = 0; c < 16; ++c)
+    for (const std::uint8_t number : numbers) words.push_back({std::uint8_t(0xB0 | c), number, 0});
+  return words;
+}
+Words Join(std::initializer_list<Words> parts) {
+  Words all;
+  for (const Words& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class HeldWhenPlayingEnds : public EndToEnd {
+ protected:
+  void choose(TJoyCntrl& w, const QString& entry) {
+    const int index = entry.isEmpty() ? 0 : ui(w).OutPuts->findText(entry);
+    ASSERT_GE(index, 0) << entry.toStdString();
+    ui(w).OutPuts->showPopup();
+    QAbstractItemView* view = ui(w).OutPuts->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(index, 0)).center());
+    QTRY_VERIFY(!view->isVisible());
+  }
+};
+
+// Whatever ends the playing first ends the note that button 1 holds, on its own channel, and
+// closes the gate that button 2 holds; Panic keeps its 16 resets first.
+TEST_F(HeldWhenPlayingEnds, TheHeldNoteEndsAndTheGateCloses) {
+  enum class End { PanicPlaying, PanicStopped, Stop, None, AnotherOutput, Close };
+  const Words reset = OnEveryChannel({123, 64});  // the output's reset at its close
+  const Words silence = OnEveryChannel({123, 120});
+  const struct {
+    End end;
+    const char* name;
+    Words expected;
+  } cases[] = {
+      {End::PanicPlaying, "Panic while playing",
+       Join({OnEveryChannel({121}), {kNoteOff}, silence})},
+      {End::PanicStopped, "Panic after Stop", Join({{kNoteOff}, OnEveryChannel({121}), silence})},
+      {End::Stop, "Stop", {kNoteOff}},
+      {End::None, "None", Join({{kNoteOff}, reset})},
+      {End::AnotherOutput, "another output", Join({{kNoteOff}, reset})},
+      {End::Close, "close", Join({{kNoteOff}, reset})},
+  };
+  JackReceiver other("OtherSynth", "midi_in");
+  ASSERT_TRUE(other.ok());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(settings) << kHeldSettings;  // the close saved the last case's choices
+    const auto services = CreateSystemServices();
+    Records records;
+    auto window = std::make_unique<TJoyCntrl>(*services, records, settings);
+    TJoyCntrl& w = *window;
+    w.show();
+    QTRY_VERIFY(ui(w).OutPuts->findText(QStringLiteral("OtherSynth:midi_in (JACK)")) > 0);
+    choose(w, QStringLiteral("TestSynth:midi_in (JACK)"));
+    ASSERT_NE(ui(w).MidiOut, 0u);
+    QTest::mouseClick(ui(w).Start, Qt::LeftButton);
+    ASSERT_TRUE(ui(w).Capturing);
+    RunFor(100);
+    arrived();
+    other.clear();
+
+    stick.setButton(0, true);
+    stick.setButton(1, true);
+    ASSERT_TRUE(await(1));
+    ASSERT_EQ(arrived(), Words{kNoteOn});
+    ASSERT_TRUE(RunUntil([&] { return !records.xSlot.Stop; })) << "the gate opened";
+
+    switch (c.end) {
+      case End::PanicPlaying:
+        QTest::mouseClick(ui(w).Panic, Qt::LeftButton);
+        break;
+      case End::PanicStopped:
+        QTest::mouseClick(ui(w).Start, Qt::LeftButton);
+        QTest::mouseClick(ui(w).Panic, Qt::LeftButton);
+        break;
+      case End::Stop:
+        QTest::mouseClick(ui(w).Start, Qt::LeftButton);
+        break;
+      case End::None:
+        choose(w, QString());
+        break;
+      case End::AnotherOutput:
+        choose(w, QStringLiteral("OtherSynth:midi_in (JACK)"));
+        break;
+      case End::Close:
+        w.close();
+        break;
+    }
+    ASSERT_TRUE(await(c.expected.size()));
+    RunFor(50);  // nothing more follows
+    EXPECT_EQ(arrived(), c.expected);
+    EXPECT_TRUE(records.xSlot.Stop) << "the gate closed";
+    EXPECT_FALSE(records.b1Slot.Held);
+    EXPECT_TRUE(other.events().empty()) << "the other output got a message";
+
+    window.reset();
+    stick.setButton(0, false);
+    stick.setButton(1, false);
+    RunFor(30);
+    arrived();
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "StatusRecorder.h"
 #include "engine/ButtonEvents.h"
+#include "engine/CaptureControl.h"
 #include "support/RecordingServices.h"
 
 namespace korvane {
@@ -150,6 +151,56 @@ TEST_F(ButtonTest, AnEmptyTemplateSendsNothingButShowsTheState) {
   event(JOY_BUTTON1CHG, ButtonEvent::Press);
   EXPECT_EQ(services.offers, 0);
   EXPECT_EQ(view.test, "On");
+}
+
+// Whatever ends the playing releases each held input as its own release would: note off on
+// the channel of the press, a gate closed; inputs not held send nothing.
+TEST_F(ButtonTest, ReleaseHeldEndsEachHeldInputAsItsReleaseWould) {
+  records.b1Slot = ButtonSlot({0x90, 60, 0}, 2, 0, 100, 0);
+  records.b2Slot = ButtonSlot({kVerticalGate}, 0, 0, 0);
+  FurtherInput& button5 = *records.further(InputKind::Button, 4);
+  button5.Slot = ButtonSlot({0x90, 64, 0}, 2, 0, 90, 2);
+  FurtherInput& hatUp = *records.further(InputKind::HatDirection, 0);
+  hatUp.Slot = ButtonSlot({0xB0, 64, 0}, 2, 0, 127, 1);
+  FurtherInput& button6 = *records.further(InputKind::Button, 5);  // not held
+  button6.Slot = ButtonSlot({0x90, 67, 0}, 2, 0, 90);
+
+  event(JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Press);
+  JoyInputButton(records, services, out, InputKind::Button, 4, ButtonEvent::Press, view);
+  JoyInputButton(records, services, out, InputKind::HatDirection, 0, ButtonEvent::Press, view);
+  records.b1Slot.Channel = 5;  // changed while held: the note off goes where the note went
+  services.sent.clear();
+  view.events.clear();
+
+  EXPECT_EQ(ReleaseHeld(records, services, out, view), 4);
+  EXPECT_EQ(services.sent, (std::vector<std::uint32_t>{0x003C90, 0x004092, 0x0040B1}));
+  EXPECT_TRUE(records.ySlot.Stop) << "the gate closed: its axis is paused again";
+  EXPECT_EQ(view.events, (std::vector<std::string>{"Test=Off", "yPause=down", "Test1=Off",
+                                                   "Button4=Off", "Hat0=Off"}));
+  // Released once: a second call, or the physical release arriving later, adds no new press.
+  services.sent.clear();
+  EXPECT_EQ(ReleaseHeld(records, services, out, view), 0);
+  EXPECT_TRUE(services.sent.empty());
+}
+
+// Panic: the 16 controller resets first, as they always went; then the held notes' own
+// note offs; then All Notes Off and All Sound Off on every channel.
+TEST_F(ButtonTest, PanicResetsThenReleasesThenSilencesEveryChannel) {
+  records.b1Slot = ButtonSlot({0x90, 60, 0}, 2, 0, 100, 3);
+  event(JOY_BUTTON1CHG | JOY_BUTTON1, ButtonEvent::Press);
+  services.sent.clear();
+  services.refuseMessages = 2;  // a busy output delays, loses nothing
+
+  EXPECT_EQ(SendPanic(services, out, records, view), 48);
+  std::vector<std::uint32_t> expected;
+  for (std::uint32_t c = 0; c < 16; ++c) expected.push_back(0x79B0 + c);
+  expected.push_back(0x003C93);
+  for (std::uint32_t c = 0; c < 16; ++c) {
+    expected.push_back(0x7BB0 + c);
+    expected.push_back(0x78B0 + c);
+  }
+  EXPECT_EQ(services.sent, expected);
+  EXPECT_FALSE(records.b1Slot.Held);
 }
 
 }  // namespace

@@ -293,20 +293,41 @@ TEST_F(MainWindow, StartAndOnTopFormAGroup) {
   EXPECT_FALSE(ui(w).Start->isChecked());
 }
 
-TEST_F(MainWindow, PanicWhileStoppedSendsNothing) {
-  TJoyCntrl& w = openWithOutput();
-  click(ui(w).Panic);
-  EXPECT_EQ(services.offers, 0);
+// The resets as they always went, then All Notes Off and All Sound Off on every channel.
+std::vector<std::uint32_t> PanicMessages() {
+  std::vector<std::uint32_t> words;
+  for (std::uint32_t c = 0; c < 16; ++c) words.push_back(0x79B0 + c);
+  for (std::uint32_t c = 0; c < 16; ++c) {
+    words.push_back(0x7BB0 + c);
+    words.push_back(0x78B0 + c);
+  }
+  return words;
 }
 
-TEST_F(MainWindow, PanicWhileCapturingResetsAllChannelsThenStops) {
+TEST_F(MainWindow, PanicWithoutAnOutputSendsNothing) {
+  writeSettings(kDefinitions);
+  TJoyCntrl& w = open();
+  click(ui(w).Panic);
+  EXPECT_EQ(services.offers, 0);
+  EXPECT_FALSE(ui(w).Capturing);
+}
+
+// Stopped, Panic still silences the open output (a note left sounding by anything must be
+// stoppable) and leaves the capture stopped.
+TEST_F(MainWindow, PanicWhileStoppedSilencesAndStaysStopped) {
+  TJoyCntrl& w = openWithOutput();
+  click(ui(w).Panic);
+  EXPECT_EQ(services.sent, PanicMessages());
+  EXPECT_FALSE(ui(w).Capturing);
+  EXPECT_EQ(services.count("joy"), 0);
+}
+
+TEST_F(MainWindow, PanicWhileCapturingResetsSilencesThenStops) {
   TJoyCntrl& w = openWithOutput();
   click(ui(w).Start);
   services.refuseMessages = 3;  // a busy output delays the first, loses nothing
   click(ui(w).Panic);
-  std::vector<std::uint32_t> expected;
-  for (std::uint32_t c = 0; c < 16; ++c) expected.push_back(0x79B0 + c);
-  EXPECT_EQ(services.sent, expected);
+  EXPECT_EQ(services.sent, PanicMessages());
   EXPECT_FALSE(ui(w).Capturing);
   EXPECT_FALSE(ui(w).Start->isChecked());
 }

@@ -5,6 +5,9 @@
 //   korvane-shots icon FILE.svg SIZE FILE.png   an SVG drawn at SIZE x SIZE pixels
 //   korvane-shots main SETTINGS.ini FILE.png    the main window on the real services, with
 //                                               the first output chosen (start a JACK server first)
+//   korvane-shots strip STATE SETTINGS.ini FILE.png  the main window's status strip in a state:
+//                                               playing (a virtual stick, a note held), nopad
+//                                               (Start failed), lost (the output's port gone)
 //   korvane-shots definitions SETTINGS.ini FILE.png  the definitions window (on a copy), a
 //                                               new SLIDER being built, the checker warning
 //   korvane-shots joystick FILE.png             the joystick test window, an SDL virtual stick in
@@ -26,6 +29,7 @@
 #include <cstdio>
 
 #include "engine/DefinitionForm.h"
+#include "support/JackReceiver.h"
 #include "support/VirtualStick.h"
 #include "support/WindowControls.h"
 #include "system/SystemServices.h"
@@ -35,6 +39,7 @@
 #include "ui/JoyCntrl.h"
 #include "ui/JoystickTestWindow.h"
 #include "ui/Resources.h"
+#include "ui/StatusStrip.h"
 
 namespace {
 using korvane::test::ui;
@@ -45,6 +50,7 @@ int Usage() {
       "       korvane-shots help CONTEXT FILE.png\n"
       "       korvane-shots icon FILE.svg SIZE FILE.png\n"
       "       korvane-shots main SETTINGS.ini FILE.png\n"
+      "       korvane-shots strip playing|nopad|lost SETTINGS.ini FILE.png\n"
       "       korvane-shots definitions SETTINGS.ini FILE.png\n"
       "       korvane-shots joystick FILE.png\n"
       "       korvane-shots setup PAGE FILE.png\n",
@@ -86,6 +92,39 @@ bool MainWindow(const QString& settings, const QString& file) {
   if (ui(window).OutPuts->count() > 1) {
     ui(window).OutPuts->setCurrentIndex(1);
     window.OutPutsChange();
+  }
+  const bool ok = Grab(window, file);
+  window.close();
+  QFile::remove(copy);
+  return ok;
+}
+
+// The main window with its status strip in `state`, on a copy of `settings`, playing into a
+// JACK input of its own ("Stage synth").
+bool StripState(const QString& state, const QString& settings, const QString& file) {
+  const QString copy = QDir::temp().filePath(QStringLiteral("korvane-shots-strip.ini"));
+  QFile::remove(copy);
+  if (!QFile::copy(settings, copy)) return false;
+  korvane::test::SdlJoysticks sdl;
+  korvane::test::VirtualStick stick;
+  if (!sdl.ok() || (state != QLatin1String("nopad") && !stick.attach())) return false;
+  auto synth = std::make_unique<korvane::test::JackReceiver>("Stage synth", "midi_in");
+  const auto services = korvane::CreateSystemServices();
+  korvane::Records records;
+  korvane::TJoyCntrl window(*services, records, copy.toStdString());
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return false;
+  const QString entry = QStringLiteral("Stage synth:midi_in (JACK)");
+  if (!QTest::qWaitFor([&] { return ui(window).OutPuts->findText(entry) > 0; })) return false;
+  ui(window).OutPuts->setCurrentIndex(ui(window).OutPuts->findText(entry));
+  window.OutPutsChange();
+  QTest::mouseClick(ui(window).Start, Qt::LeftButton);
+  if (state == QLatin1String("playing")) {
+    stick.setButton(0, true);
+  } else if (state == QLatin1String("lost")) {
+    synth.reset();
+    if (!QTest::qWaitFor([&] { return ui(window).Strip->outputText().startsWith("Lost"); }, 3000))
+      return false;
   }
   const bool ok = Grab(window, file);
   window.close();
@@ -195,6 +234,8 @@ int main(int argc, char** argv) {
     ok = DrawIcon(args[1], args[2].toInt(), args[3]);
   } else if (args[0] == QLatin1String("main") && args.size() == 3) {
     ok = MainWindow(args[1], args[2]);
+  } else if (args[0] == QLatin1String("strip") && args.size() == 4) {
+    ok = StripState(args[1], args[2], args[3]);
   } else if (args[0] == QLatin1String("definitions") && args.size() == 3) {
     ok = DefinitionsWindow(args[1], args[2]);
   } else if (args[0] == QLatin1String("joystick") && args.size() == 2) {

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The starter settings file as a first-time player meets it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/AxisMapping.h"
+#include "engine/CaptureControl.h"
+#include "joystick/JoyMessageMaker.h"
+#include "settings/GamepadSettings.h"
+#include "settings/Settings.h"
+#include "support/RecordingServices.h"
+
+namespace korvane {
+namespace {
+
+class NoLists : public ControllerListSink {
+ public:
+  void appendController(ControllerList, std::string_view) override {}
+};
+
+class NoStatus : public StatusView {
+ public:
+  void setStatusText(StatusLabel, std::string_view) override {}
+  void setPauseDown(Axis, bool) override {}
+};
+
+// The capture's messages straight into the engine, as the window hands them on.
+class EngineSink : public joystick::JoyRecordSink {
+ public:
+  EngineSink(Records& records, test::RecordingServices& services, MidiOutHandle out)
+      : records_(records), services_(services), out_(out) {}
+  void put(const joystick::JoyRecord& record) override {
+    if (record.message == MM_JOY1MOVE) JoyMove(records_, services_, out_, record.lParam, view_);
+  }
+
+ private:
+  Records& records_;
+  test::RecordingServices& services_;
+  MidiOutHandle out_;
+  NoStatus view_;
+};
+
+// The largest step between consecutive pitch-bend values while the vertical axis sweeps its
+// whole travel at `unitsPerMs`, read every millisecond, as the starter file sets it up.
+int LargestBendStep(int unitsPerMs) {
+  const ProfileSnapshot file(KORVANE_STARTER_SETTINGS);
+  EXPECT_FALSE(file.unreadable()) << file.reason();
+  Records records;
+  NoLists lists;
+  const DefinitionCounts counts = ReadControllerDefinitions(
+      MakeProfileReader(file), records.SliderTemplates, records.ButtonTemplates, lists);
+  const LoadedSettings shown = LoadSettings(file, counts, records);
+  ApplyGamepadSettings(ReadGamepadSettings(file, counts), records);
+  CopyTemplates(records, {shown.x.controllersIndex, shown.y.controllersIndex,
+                          shown.b1.controllersIndex, shown.b2.controllersIndex});
+  ApplyStopRule(records.xSlot, shown.x.pauseDown, true);
+  ApplyStopRule(records.ySlot, shown.y.pauseDown, true);
+
+  test::RecordingServices services;
+  services.devices = {"Synth"};
+  MidiOutHandle out = 0;
+  EXPECT_EQ(services.midiOutOpen(&out, 0), MMSYSERR_NOERROR);
+  EngineSink sink(records, services, out);
+  joystick::JoyMessageMaker maker;
+  maker.setThreshold(records.ResolutionValue);
+  constexpr std::int64_t kMs = 1'000'000;
+  joystick::StickState rest;
+  rest.y = 0;
+  maker.start(records.PeriodValue, true, rest, 0, sink);
+  std::int64_t ms = 0;
+  for (int y = 0; y <= 65535; y = std::min(65535, y + unitsPerMs)) {
+    maker.change({joystick::InputKind::Axis, 1, y}, ++ms * kMs, sink);
+    maker.endBatch(ms * kMs, sink);
+    if (y == 65535) break;
+  }
+  maker.endBatch((ms + 1000) * kMs, sink);
+
+  std::vector<int> bends;
+  for (const std::uint32_t word : services.sent)
+    if ((word & 0xF0) == 0xE0)
+      bends.push_back(static_cast<int>((word >> 8 & 0x7F) | (word >> 16 & 0x7F) << 7));
+  EXPECT_GT(bends.size(), 100u) << "the vertical axis plays pitch bend";
+  int largest = 0;
+  for (std::size_t i = 1; i < bends.size(); ++i)
+    largest = std::max(largest, std::abs(bends[i] - bends[i - 1]));
+  return largest;
+}
+
+// A slow bend over the whole travel, in four and in eight seconds: consecutive pitch-bend
+// messages stay close enough to sound as one smooth glide.
+TEST(StarterSettings, PitchBendGlidesOnASlowMovement) {
+  for (const int unitsPerMs : {16, 8}) {
+    const int largest = LargestBendStep(unitsPerMs);
+    EXPECT_LE(largest, 50) << unitsPerMs << " units a millisecond";
+    std::printf("starter pitch bend, %d units/ms: largest step %d\n", unitsPerMs, largest);
+  }
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QSpinBox>
+
+#include "WindowFixture.h"
+#include "ui/StatusStrip.h"
+
+namespace korvane::test {
+namespace {
+
+constexpr const char* kDefinitions =
+    "[Controllers]\n"
+    "1=SLIDER Modulation 176 1 L B 0 T 127\n"
+    "2=BUTTON Note 144 60 L B 0 T 100\n"
+    "3=BUTTON Sustain 176 64 L B 0 T 127\n"
+    "[Button1]\nb1ControllerID=1\n"
+    "[Button2]\nb2ControllerID=0\n";
+
+class StatusStripTest : public WindowTest {
+ protected:
+  TJoyCntrl& openPlaying() {
+    services.joysticks = {{"Pad A", 2, 2, {}, false, 0, "03000000a1"}};
+    writeSettings(kDefinitions);
+    TJoyCntrl& w = open();
+    choose(ui(w).OutPuts, 1);
+    click(ui(w).Start);
+    EXPECT_TRUE(ui(w).Capturing);
+    return w;
+  }
+  static StatusStrip& strip(TJoyCntrl& w) { return *ui(w).Strip; }
+};
+
+// The strip lies below the fixed layout: the window grows at its bottom edge only.
+TEST_F(StatusStripTest, TheStripLiesBelowTheControls) {
+  TJoyCntrl& w = openPlaying();
+  EXPECT_EQ(w.width(), 431);
+  EXPECT_EQ(ui(w).Strip->geometry(), QRect(0, 360, 431, StatusStrip::kHeight));
+  EXPECT_EQ(w.height(), 360 + StatusStrip::kHeight);
+  for (const QWidget* control :
+       {static_cast<QWidget*>(ui(w).OutPuts), static_cast<QWidget*>(ui(w).Period),
+        static_cast<QWidget*>(ui(w).AboutButton)})
+    EXPECT_LE(control->geometry().bottom(), 359);
+  EXPECT_EQ(strip(w).padText(), "Playing: Pad A");
+  EXPECT_EQ(strip(w).outputText(), "Connected: Synth A");
+}
+
+// Why Start failed stays in the strip, through the strip's own looks, until the next Start.
+TEST_F(StatusStripTest, AFailedStartSaysWhyUntilTheNextStart) {
+  writeSettings(kDefinitions);
+  TJoyCntrl& w = open();
+  choose(ui(w).OutPuts, 1);
+  EXPECT_EQ(strip(w).padText(), "No joystick connected");
+  services.captureResult = JOYERR_UNPLUGGED;
+  click(ui(w).Start);
+  EXPECT_FALSE(ui(w).Capturing);
+  const QString why = strip(w).padText();
+  EXPECT_TRUE(why.startsWith("No joystick is connected")) << why.toStdString();
+
+  services.joysticks = {{"Pad A", 2, 2, {}, false, 0, "03000000a1"}};  // plugged in
+  services.captureResult = JOYERR_NOERROR;
+  QTest::qWait(700);  // past the strip's next look
+  EXPECT_EQ(strip(w).padText(), why);
+
+  click(ui(w).Start);
+  EXPECT_TRUE(ui(w).Capturing);
+  EXPECT_EQ(strip(w).padText(), "Playing: Pad A");
+  click(ui(w).Start);
+  EXPECT_FALSE(ui(w).Capturing);
+  EXPECT_EQ(strip(w).padText(), "Stopped: Pad A");
+}
+
+// The output's state as the services give it; back from a loss, a held note ends there.
+TEST_F(StatusStripTest, TheOutputStateFollowsTheServices) {
+  TJoyCntrl& w = openPlaying();
+  EXPECT_TRUE(services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON2CHG | JOY_BUTTON2, 0));
+  settle();
+  services.sent.clear();
+
+  services.outputState = MidiOutState::Lost;
+  QTRY_COMPARE(strip(w).outputText(), QStringLiteral("Lost - reconnecting: Synth A"));
+  services.outputState = MidiOutState::Connected;
+  QTRY_COMPARE(strip(w).outputText(), QStringLiteral("Connected: Synth A"));
+  EXPECT_EQ(services.sent, std::vector<std::uint32_t>{0x003C90}) << "the held note ends";
+  EXPECT_FALSE(records.b2Slot.Held);
+
+  choose(ui(w).OutPuts, 0);
+  EXPECT_EQ(strip(w).outputText(), "No output: choose one below");
+}
+
+// The last message in words, through the same throttle as the labels.
+TEST_F(StatusStripTest, TheLastMessageFollowsAPress) {
+  TJoyCntrl& w = openPlaying();
+  EXPECT_TRUE(services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON2CHG | JOY_BUTTON2, 0));
+  QTRY_COMPARE(strip(w).messageText(), QStringLiteral("Note 60 on, ch 1"));
+  EXPECT_TRUE(services.post(MM_JOY1BUTTONUP, JOY_BUTTON2CHG, 0));
+  QTRY_COMPARE(strip(w).messageText(), QStringLiteral("Note 60 off, ch 1"));
+  click(ui(w).Panic);
+  EXPECT_EQ(strip(w).messageText(), "Panic: all notes and sounds off");
+}
+
+// Start/Stop and Panic from the keyboard, also with the focus in a spin box, whose value the
+// keys leave alone.
+TEST_F(StatusStripTest, KeysStartStopAndPanicFromAnyControl) {
+  services.joysticks = {{"Pad A", 2, 2, {}, false, 0, "03000000a1"}};
+  writeSettings(kDefinitions);
+  TJoyCntrl& w = open();
+  choose(ui(w).OutPuts, 1);
+  ui(w).Resolution->setFocus();
+  const int resolution = ui(w).Resolution->value();
+  QTest::keyClick(ui(w).Resolution, Qt::Key_F5);
+  EXPECT_TRUE(ui(w).Capturing);
+  EXPECT_TRUE(ui(w).Start->isChecked());
+  QTest::keyClick(ui(w).Resolution, Qt::Key_F12);
+  EXPECT_FALSE(ui(w).Capturing);
+  EXPECT_EQ(services.sent.size(), 48u);
+  QTest::keyClick(ui(w).XControllers, Qt::Key_F5);
+  EXPECT_TRUE(ui(w).Capturing);
+  EXPECT_EQ(ui(w).Resolution->value(), resolution);
+  EXPECT_NE(ui(w).Start->toolTip().indexOf("F5"), -1);
+  EXPECT_NE(ui(w).Panic->toolTip().indexOf("F12"), -1);
+}
+
+}  // namespace
+}  // namespace korvane::test

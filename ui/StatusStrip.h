@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The line under the main window's fixed layout: which pad plays (or why none), the output
+// and its state, and the last message sent. Each part is cut to its place, whole in its hint.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+
+namespace korvane {
+
+class StatusStrip : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeight = 20;
+  explicit StatusStrip(QWidget* parent);
+
+  // A problem (no pad, an output away, a failed start) shows in red. A failed Start's
+  // reason takes the whole line, so that it reads whole: nothing plays meanwhile.
+  void showPad(const QString& text, bool problem);
+  void showStartFailure(const QString& reason);
+  void showOutput(const QString& text, bool problem);
+  void showMessage(const QString& text);
+
+  // The whole texts, as the hints hold them.
+  QString padText() const { return pad_->toolTip(); }
+  QString outputText() const { return output_->toolTip(); }
+  QString messageText() const { return message_->toolTip(); }
+
+ private:
+  static void show(QLabel* label, const QString& text, bool problem);
+  void widenPad(bool wide);
+
+  static constexpr int kPadWidth = 118;
+  QLabel* pad_;
+  QLabel* output_;
+  QLabel* message_;
+};
+
+}  // namespace korvane

@@ -24,32 +24,21 @@
 #include "ui/DefinitionsWindow.h"
 #include "ui/HelpViewer.h"
 #include "ui/JoystickTestWindow.h"
+#include "ui/OutputChooser.h"
 #include "ui/StatusStrip.h"
 
 namespace korvane {
 
 namespace {
 
-// An open, reset or close fails when the low 16 bits of its result are not 0; they are
-// the error code shown.
+// A reset or close fails when the low 16 bits of its result are not 0; they are the error
+// code shown.
 MMResult ErrorCode(MMResult result) {
   return result & 0xFFFF;
 }
 
-// How often the window looks whether the outputs changed: a cheap question to the services.
-constexpr int kFollowMs = 250;
 // How often the strip looks for the pad: a question to the joystick thread, kept rare.
 constexpr int kStripMs = 500;
-
-// The device an entry of the output list stands for; none for "None" and the notes.
-constexpr int kDeviceRole = Qt::UserRole;
-
-// Shown on the entry of the open output while its server or port is away.
-const QString kNotConnected = QStringLiteral(" - not connected");
-
-QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -78,6 +67,8 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
   move(251, 324);
   setFont(PixelFont(QStringLiteral("System"), 17));
   buildControls();
+  outputs_ = new OutputChooser(services_, *OutPuts, MidiOut, this);
+  connect(outputs_, &OutputChooser::stateChanged, this, &TJoyCntrl::OutputStateChanged);
   connectHandlers();
   OutPuts->setFocus();
   statusTimer_.setSingleShot(true);
@@ -172,11 +163,10 @@ void TJoyCntrl::Init() {
   SetupOutputs();
   OutPuts->setCurrentIndex(0);  // from code: no handler, nothing opened
   MidiOut = 0;
-  OpenRememberedOutput();
-  listVersion_ = services_.midiOutGetListVersion();
-  outputsTimer_ = new QTimer(this);
-  connect(outputsTimer_, &QTimer::timeout, this, &TJoyCntrl::FollowOutputs);
-  outputsTimer_->start(kFollowMs);
+  if (const MMResult code = outputs_->openRemembered(std::exchange(rememberedOutput_, {})))
+    ShowMidiError(code, "MidiOutPut error: ");
+  ShowOutputState();
+  outputs_->follow();
   ShowPadState();
   ShowOutputState();
   stripTimer_.start(kStripMs);
@@ -322,13 +312,11 @@ void TJoyCntrl::ShowOutputState() {
     Strip->showOutput(tr("No output: choose one below"), false);
     return;
   }
-  QString entry = OutPuts->currentText();
-  if (entry.endsWith(kNotConnected)) entry.chop(kNotConnected.size());
-  // The state as FollowOutputs last saw it, so that the strip and the list never disagree.
-  if (shownState_ == MidiOutState::Connected) {
-    outputConnected_ = true;
+  const QString entry = outputs_->entryText();
+  // The state as the chooser last saw it, so that the strip and the list never disagree.
+  if (outputs_->state() == MidiOutState::Connected) {
     Strip->showOutput(tr("Connected: %1").arg(entry), false);
-  } else if (outputConnected_) {
+  } else if (outputs_->everConnected()) {
     Strip->showOutput(tr("Lost - reconnecting: %1").arg(entry), true);
   } else {
     Strip->showOutput(tr("Not connected - waiting for %1").arg(entry), true);
@@ -469,112 +457,15 @@ void TJoyCntrl::PanicClick() {
 // ---- MIDI output port ----
 
 void TJoyCntrl::SetupOutputs() {
-  ListOutputs(chosenDevice());
+  outputs_->list();
 }
 
-void TJoyCntrl::ListOutputs(unsigned current) {
-  // Everything after "None" is rebuilt: the devices there now, and the chosen one even
-  // while its port is away, in the order of the systems; then why a system is missing.
-  const QSignalBlocker blocker(OutPuts);
-  while (OutPuts->count() > 1) OutPuts->removeItem(OutPuts->count() - 1);
-  struct Entry {
-    unsigned id;
-    MidiOutDevice device;
-  };
-  std::vector<Entry> entries;
-  const unsigned count = services_.midiOutGetNumDevs();
-  for (unsigned id = 0; id < count; ++id) {
-    MidiOutDevice device;
-    if (services_.midiOutGetDevice(id, device) != MMSYSERR_NOERROR) {
-      device = {};
-      device.entry = QStringLiteral("MIDI output %1").arg(id + 1).toStdString();
-    }
-    if (device.present || id == current) entries.push_back({id, std::move(device)});
-  }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.device.kind < b.device.kind; });
-  for (const Entry& e : entries) {
-    QString text = FromUtf8(e.device.entry);
-    const bool away =
-        !e.device.present || (e.id == current && MidiOut != 0 &&
-                              services_.midiOutGetState(MidiOut) == MidiOutState::Lost);
-    if (away) text += kNotConnected;
-    // The list is narrow: the red lamp tells the state where the words are cut off.
-    OutPuts->addItem(away ? QIcon(QStringLiteral(":/icons/lamp-red.svg")) : QIcon(), text,
-                     static_cast<int>(e.id));
-    OutPuts->setItemData(OutPuts->count() - 1, text, Qt::ToolTipRole);
-    if (e.id == current) OutPuts->setCurrentIndex(OutPuts->count() - 1);
-  }
-  const unsigned systems = services_.midiOutGetSystems();
-  auto note = [this](const QString& text, const QString& help) {
-    OutPuts->addItem(text);
-    const int index = OutPuts->count() - 1;
-    OutPuts->setItemData(index, help, Qt::ToolTipRole);
-    if (auto* model = qobject_cast<QStandardItemModel*>(OutPuts->model()))
-      model->item(index)->setEnabled(false);
-  };
-  if (!(systems & MIDI_SYSTEM_JACK)) {
-    note(QStringLiteral("No JACK server running"),
-         QStringLiteral("Start a JACK server (or, on a PipeWire desktop, start Korvane with "
-                        "pw-jack): its ports appear here by themselves."));
-  }
-  if (systems == 0) {
-    note(QStringLiteral("No ALSA sequencer"),
-         QStringLiteral("/dev/snd/seq is missing or not accessible: load the snd-seq module, "
-                        "or join the audio group."));
-  }
-  if (current == kNoMidiDevice) OutPuts->setCurrentIndex(0);
-  ShowChosenOutput();
-}
-
-unsigned TJoyCntrl::chosenDevice() const {
-  const QVariant id = OutPuts->currentData(kDeviceRole);
-  return id.isValid() ? static_cast<unsigned>(id.toInt()) : kNoMidiDevice;
-}
-
-void TJoyCntrl::FollowOutputs() {
-  const std::uint32_t version = services_.midiOutGetListVersion();
-  const MidiOutState state =
-      MidiOut != 0 ? services_.midiOutGetState(MidiOut) : MidiOutState::Connected;
+void TJoyCntrl::OutputStateChanged(MidiOutState before, MidiOutState now) {
   // Back after a loss: whatever the buttons held may have lost its note off on the way,
   // so it ends now on the output it sounds on again.
-  if (state == MidiOutState::Connected && shownState_ == MidiOutState::Lost)
+  if (before == MidiOutState::Lost && now == MidiOutState::Connected)
     ReleaseHeld(records_, services_, MidiOut, *this);
-  if (version == listVersion_ && state == shownState_) return;
-  // The open list is left alone while the user reads it; it catches up once closed.
-  if (OutPuts->view()->isVisible()) return;
-  listVersion_ = version;
-  shownState_ = state;
-  SetupOutputs();
   ShowOutputState();
-}
-
-void TJoyCntrl::OpenRememberedOutput() {
-  const std::optional<OutputChoice> remembered = std::exchange(rememberedOutput_, std::nullopt);
-  if (!remembered || !remembered->kind) return;
-  const unsigned id = services_.midiOutFindDevice(*remembered->kind, remembered->name);
-  if (id == kNoMidiDevice) return;
-  MidiOutHandle opened = 0;
-  if (const MMResult code = ErrorCode(services_.midiOutOpen(&opened, id))) {
-    ShowMidiError(code, "MidiOutPut error: ");
-    return;
-  }
-  MidiOut = opened;
-  shownState_ = services_.midiOutGetState(MidiOut);
-  outputConnected_ = false;
-  ListOutputs(id);  // listed even when its port is not there yet, as not connected
-  ShowOutputState();
-}
-
-void TJoyCntrl::ShowChosenOutput() {
-  // The list is narrow: its hint also gives the chosen entry whole, and where the
-  // built-in synth's sound goes.
-  if (outputsHint_.isNull()) outputsHint_ = OutPuts->toolTip();
-  QString hint = outputsHint_;
-  if (OutPuts->currentIndex() > 0) hint += QStringLiteral(": ") + OutPuts->currentText();
-  const std::string audio = MidiOut != 0 ? services_.midiOutGetAudioOutput(MidiOut) : std::string();
-  if (!audio.empty()) hint += tr("\nPlays through %1").arg(QString::fromStdString(audio));
-  OutPuts->setToolTip(hint);
 }
 
 void TJoyCntrl::ShowStartReason(const QString& reason) {
@@ -586,34 +477,20 @@ void TJoyCntrl::ShowStartReason(const QString& reason) {
 void TJoyCntrl::OutPutsChange() {
   if (MidiOut != 0) CloseOutput();
   const int index = OutPuts->currentIndex();
-  chosenOutput_ = OutputChoice{};  // "None" until an output opens
-  if (index == 0) {
+  if (index <= 0) {
+    outputs_->choseNone();
+    if (index < 0) return;
     Capturing = false;
     Start->setChecked(false);
     services_.joyReleaseCapture(capturedJoy_);
-    ShowChosenOutput();
     ShowPadState();
     return;
   }
-  if (index < 0) return;
-  const unsigned id = chosenDevice();
-  MidiOutHandle opened = 0;
-  const MMResult result =
-      id == kNoMidiDevice ? MMSYSERR_BADDEVICEID : services_.midiOutOpen(&opened, id);
-  if (const MMResult code = ErrorCode(result)) {
+  if (const MMResult code = outputs_->openChosen()) {
     ShowMidiError(code, "MidiOutPut error: ");
-    OutPuts->setCurrentIndex(0);  // from code: no handler runs
-    ShowChosenOutput();
     return;
   }
-  MidiOut = opened;
-  shownState_ = services_.midiOutGetState(MidiOut);
-  outputConnected_ = false;
-  ShowChosenOutput();
   ShowOutputState();
-  MidiOutDevice device;
-  if (services_.midiOutGetDevice(id, device) == MMSYSERR_NOERROR)
-    chosenOutput_ = OutputChoice{device.kind, device.name};
 }
 
 void TJoyCntrl::CloseOutput() {
@@ -740,8 +617,8 @@ void TJoyCntrl::SaveSettings() {
   // untouched file keeps its bytes; all in the one replacement of the file.
   std::vector<IniDocument::Write> more =
       GamepadWrites(gamepadRead_, CurrentGamepadSettings(records_, joystick_));
-  if (chosenOutput_) {
-    for (IniDocument::Write& write : OutputChoiceWrites(*chosenOutput_))
+  if (outputs_->choice()) {
+    for (IniDocument::Write& write : OutputChoiceWrites(*outputs_->choice()))
       more.push_back(std::move(write));
   }
   const SaveResult result = korvane::SaveSettings(

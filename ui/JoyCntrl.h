@@ -31,6 +31,7 @@
 namespace korvane {
 
 class DefinitionsWindow;
+class OutputChooser;
 
 class TJoyCntrl : public QWidget,
                   private JoyCntrlControls,
@@ -108,18 +109,8 @@ class TJoyCntrl : public QWidget,
   void watchSettings();
   QStringList definitionUsers(DefinitionKind kind, int index);
   void SaveSettings();
-  // The remembered output, opened at start: at once when its port is there, otherwise as
-  // soon as it appears (the services keep it).
-  void OpenRememberedOutput();
-  // Follows the services: the list rebuilt when devices came or went, the open output's
-  // state shown on its entry.
-  void FollowOutputs();
-  // Lists the devices after "None", choosing the entry of `current` (kNoMidiDevice: "None").
-  void ListOutputs(unsigned current);
-  // The device the list's current entry stands for, or kNoMidiDevice.
-  unsigned chosenDevice() const;
-  // The chosen entry, whole, in the list's hint.
-  void ShowChosenOutput();
+  // The open output's state changed as the chooser followed it.
+  void OutputStateChanged(MidiOutState before, MidiOutState now);
   // Says why Start could not start, without a box: a tooltip at the button.
   void ShowStartReason(const QString& reason);
   void ShowMidiError(MMResult code, const char* caption);
@@ -150,7 +141,7 @@ class TJoyCntrl : public QWidget,
   void setInputStatus(InputKind kind, unsigned index, std::string_view text) override;
   void messageSent(std::uint32_t word) override;
   // The status strip's pad part, from the services, a few times a second and at the
-  // window's own changes; its output part, at the changes FollowOutputs sees.
+  // window's own changes; its output part, at the changes the chooser sees.
   void ShowPadState();
   void ShowOutputState();
   // ControllerListSink
@@ -168,9 +159,8 @@ class TJoyCntrl : public QWidget,
   PendingStatus pendingStatus_[2];  // Test, Test1
   std::uint32_t sentWord_ = 0;      // the last message out, for the strip
   bool sentChanged_ = false;
-  QString startFailure_;          // why the last Start failed; shown until the next
-  JoystickChoice playingPad_;     // the pad the capture follows
-  bool outputConnected_ = false;  // the open output has been connected since it opened
+  QString startFailure_;       // why the last Start failed; shown until the next
+  JoystickChoice playingPad_;  // the pad the capture follows
   QTimer stripTimer_;
   InputStatusTexts inputStatus_;  // the further inputs', for the set-up window
   QTimer statusTimer_;
@@ -178,18 +168,12 @@ class TJoyCntrl : public QWidget,
   QDialog* AboutBox = nullptr;  // shown modally by the About button
   bool initialised_ = false;
   bool closed_ = false;
-  // The output the user chose in this run; saved at close only when there is one, so that
-  // a file whose user never touched the list stays as it was.
-  std::optional<OutputChoice> chosenOutput_;
   std::optional<OutputChoice> rememberedOutput_;  // as the start read it, until opened
-  QTimer* outputsTimer_ = nullptr;
-  QString outputsHint_;  // the list's own hint, from the layout
-  std::uint32_t listVersion_ = 0;
-  MidiOutState shownState_ = MidiOutState::Connected;
-  bool settingsUnreadable_ = false;     // at start: the close leaves the file alone
-  JoystickChoice joystick_;             // the joystick that plays
-  unsigned capturedJoy_ = JOYSTICKID1;  // its number when the capture was asked for
-  GamepadSettings gamepadRead_;         // the gamepad's keys as read, to save only what changed
+  OutputChooser* outputs_ = nullptr;              // the output list and the open output
+  bool settingsUnreadable_ = false;               // at start: the close leaves the file alone
+  JoystickChoice joystick_;                       // the joystick that plays
+  unsigned capturedJoy_ = JOYSTICKID1;            // its number when the capture was asked for
+  GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
   std::vector<ListedDefinition> definitions_;  // what the lists hold, with their keys
   QFileSystemWatcher settingsWatcher_;         // the file and its folder (a save replaces it)
   QTimer reloadTimer_;                         // one reload for a burst of changes

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/OutputChooser.h"
+
+#include <QAbstractItemView>
+#include <QIcon>
+#include <QStandardItemModel>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace korvane {
+
+namespace {
+
+// How often the chooser looks whether the outputs changed: a cheap question to the services.
+constexpr int kFollowMs = 250;
+
+// The device an entry of the list stands for; none for "None" and the notes.
+constexpr int kDeviceRole = Qt::UserRole;
+
+// Shown on the entry of the open output while its server or port is away.
+const QString kNotConnected = QStringLiteral(" - not connected");
+
+}  // namespace
+
+OutputChooser::OutputChooser(MultimediaServices& services, DropDownList& list, MidiOutHandle& open,
+                             QObject* parent)
+    : QObject(parent), services_(services), list_(list), open_(open) {
+  connect(&timer_, &QTimer::timeout, this, &OutputChooser::followOnce);
+}
+
+void OutputChooser::follow() {
+  listVersion_ = services_.midiOutGetListVersion();
+  timer_.start(kFollowMs);
+}
+
+unsigned OutputChooser::chosenDevice() const {
+  const QVariant id = list_.currentData(kDeviceRole);
+  return id.isValid() ? static_cast<unsigned>(id.toInt()) : kNoMidiDevice;
+}
+
+QString OutputChooser::entryText() const {
+  QString entry = list_.currentText();
+  if (entry.endsWith(kNotConnected)) entry.chop(kNotConnected.size());
+  return entry;
+}
+
+void OutputChooser::listAround(unsigned current) {
+  // Everything after "None" is rebuilt: the devices there now, and the chosen one even
+  // while its port is away, in the order of the systems; then why a system is missing.
+  const QSignalBlocker blocker(&list_);
+  while (list_.count() > 1) list_.removeItem(list_.count() - 1);
+  struct Entry {
+    unsigned id;
+    MidiOutDevice device;
+  };
+  std::vector<Entry> entries;
+  const unsigned count = services_.midiOutGetNumDevs();
+  for (unsigned id = 0; id < count; ++id) {
+    MidiOutDevice device;
+    if (services_.midiOutGetDevice(id, device) != MMSYSERR_NOERROR) {
+      device = {};
+      device.entry = QStringLiteral("MIDI output %1").arg(id + 1).toStdString();
+    }
+    if (device.present || id == current) entries.push_back({id, std::move(device)});
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.device.kind < b.device.kind; });
+  for (const Entry& e : entries) {
+    QString text = QString::fromStdString(e.device.entry);
+    const bool away = !e.device.present || (e.id == current && open_ != 0 &&
+                                            services_.midiOutGetState(open_) == MidiOutState::Lost);
+    if (away) text += kNotConnected;
+    // The list is narrow: the red lamp tells the state where the words are cut off.
+    list_.addItem(away ? QIcon(QStringLiteral(":/icons/lamp-red.svg")) : QIcon(), text,
+                  static_cast<int>(e.id));
+    list_.setItemData(list_.count() - 1, text, Qt::ToolTipRole);
+    if (e.id == current) list_.setCurrentIndex(list_.count() - 1);
+  }
+  const unsigned systems = services_.midiOutGetSystems();
+  auto note = [this](const QString& text, const QString& help) {
+    list_.addItem(text);
+    const int index = list_.count() - 1;
+    list_.setItemData(index, help, Qt::ToolTipRole);
+    if (auto* model = qobject_cast<QStandardItemModel*>(list_.model()))
+      model->item(index)->setEnabled(false);
+  };
+  if (!(systems & MIDI_SYSTEM_JACK)) {
+    note(QStringLiteral("No JACK server running"),
+         QStringLiteral("Start a JACK server (or, on a PipeWire desktop, start Korvane with "
+                        "pw-jack): its ports appear here by themselves."));
+  }
+  if (systems == 0) {
+    note(QStringLiteral("No ALSA sequencer"),
+         QStringLiteral("/dev/snd/seq is missing or not accessible: load the snd-seq module, "
+                        "or join the audio group."));
+  }
+  if (current == kNoMidiDevice) list_.setCurrentIndex(0);
+  showChoice();
+}
+
+void OutputChooser::followOnce() {
+  const std::uint32_t version = services_.midiOutGetListVersion();
+  const MidiOutState state =
+      open_ != 0 ? services_.midiOutGetState(open_) : MidiOutState::Connected;
+  const MidiOutState before = state_;
+  if (version == listVersion_ && state == before) return;
+  // The open list is left alone while the user reads it; it catches up once closed.
+  if (list_.view()->isVisible()) return;
+  listVersion_ = version;
+  state_ = state;
+  everConnected_ = everConnected_ || state == MidiOutState::Connected;
+  list();
+  if (state != before) emit stateChanged(before, state);
+}
+
+MMResult OutputChooser::openChosen() {
+  choice_ = OutputChoice{};  // "None" until an output opens
+  const unsigned id = chosenDevice();
+  MidiOutHandle handle = 0;
+  const MMResult result =
+      id == kNoMidiDevice ? MMSYSERR_BADDEVICEID : services_.midiOutOpen(&handle, id);
+  // An open fails when the low 16 bits of its result are not 0; they are the code shown.
+  if (const MMResult code = result & 0xFFFF) {
+    list_.setCurrentIndex(0);  // from code: no handler runs
+    showChoice();
+    return code;
+  }
+  open_ = handle;
+  opened();
+  showChoice();
+  MidiOutDevice device;
+  if (services_.midiOutGetDevice(id, device) == MMSYSERR_NOERROR)
+    choice_ = OutputChoice{device.kind, device.name};
+  return MMSYSERR_NOERROR;
+}
+
+MMResult OutputChooser::openRemembered(const std::optional<OutputChoice>& remembered) {
+  if (!remembered || !remembered->kind) return MMSYSERR_NOERROR;
+  const unsigned id = services_.midiOutFindDevice(*remembered->kind, remembered->name);
+  if (id == kNoMidiDevice) return MMSYSERR_NOERROR;
+  MidiOutHandle handle = 0;
+  if (const MMResult code = services_.midiOutOpen(&handle, id) & 0xFFFF) return code;
+  open_ = handle;
+  opened();
+  listAround(id);  // listed even when its port is not there yet, as not connected
+  return MMSYSERR_NOERROR;
+}
+
+void OutputChooser::opened() {
+  state_ = services_.midiOutGetState(open_);
+  everConnected_ = state_ == MidiOutState::Connected;
+}
+
+void OutputChooser::choseNone() {
+  choice_ = OutputChoice{};
+  showChoice();
+}
+
+void OutputChooser::showChoice() {
+  // The list is narrow: its hint also gives the chosen entry whole, and where the
+  // built-in synth's sound goes.
+  if (hint_.isNull()) hint_ = list_.toolTip();
+  QString hint = hint_;
+  if (list_.currentIndex() > 0) hint += QStringLiteral(": ") + list_.currentText();
+  const std::string audio = open_ != 0 ? services_.midiOutGetAudioOutput(open_) : std::string();
+  if (!audio.empty()) hint += tr("\nPlays through %1").arg(QString::fromStdString(audio));
+  list_.setToolTip(hint);
+}
+
+}  // namespace korvane

@@ -1,11 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/StatusView.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/TemplateOutput.h"
 
 namespace korvane {
+
+StatusText StatusText::Of(std::string_view text) {
+  StatusText status;
+  status.length = static_cast<std::uint8_t>(std::min(text.size(), sizeof status.text));
+  std::copy_n(text.data(), status.length, status.text);
+  return status;
+}
 
 StatusText FormatStatus(std::int32_t value) {
   StatusText status{};

@@ -32,11 +32,14 @@ class StatusView {
 // empty template.
 void TellSent(StatusView& view, const ControlSlot& slot);
 
-// Room for any 32-bit decimal with its sign.
+// A status text without allocation: room for any 32-bit decimal with its sign, or
+// "On"/"Off".
 struct StatusText {
-  char text[12];
-  std::uint8_t length;
+  char text[12] = {};
+  std::uint8_t length = 0;
   std::string_view view() const { return {text, length}; }
+  // `text`, cut to the room there is.
+  static StatusText Of(std::string_view text);
 };
 
 // The decimal text of `value`: a leading minus when negative, no padding.

@@ -242,41 +242,4 @@ bool InputSetup::showInput(InputKind kind, unsigned index) {
   return true;
 }
 
-int InputStatusTexts::place(InputKind kind, unsigned index) {
-  constexpr int kAxes = kAxisCount - kMainInputs, kButtons = kButtonCount - kMainInputs;
-  switch (kind) {
-    case InputKind::Axis:
-      return index >= kMainInputs && index < kAxisCount ? static_cast<int>(index) - kMainInputs
-                                                        : -1;
-    case InputKind::Button:
-      return index >= kMainInputs && index < kButtonCount
-                 ? kAxes + static_cast<int>(index) - kMainInputs
-                 : -1;
-    case InputKind::HatDirection:
-      return index < kHatDirectionCount ? kAxes + kButtons + static_cast<int>(index) : -1;
-  }
-  return -1;
-}
-
-void InputStatusTexts::set(InputKind kind, unsigned index, std::string_view text) {
-  const int at = place(kind, index);
-  if (at < 0) return;
-  Text& pending = texts_[at];
-  pending.length = static_cast<std::uint8_t>(std::min(text.size(), sizeof pending.text));
-  std::copy_n(text.data(), pending.length, pending.text);
-  pending.changed = true;
-  changed_ = true;
-}
-
-void InputStatusTexts::take(const std::function<void(int, std::string_view)>& show) {
-  if (!changed_) return;
-  changed_ = false;
-  for (std::size_t at = 0; at < texts_.size(); ++at) {
-    Text& pending = texts_[at];
-    if (!pending.changed) continue;
-    pending.changed = false;
-    show(static_cast<int>(at), {pending.text, pending.length});
-  }
-}
-
 }  // namespace korvane

@@ -15,6 +15,7 @@
 
 #include "engine/ControllerTemplate.h"
 #include "services/JoystickChoice.h"
+#include "ui/StatusThrottle.h"
 
 namespace korvane {
 
@@ -25,32 +26,6 @@ struct SetupContext {
   JoystickChoice& choice;           // the joystick that plays
   std::function<void()> chosen;     // after the user chose another joystick
   std::function<void()> editDefinitions = {};  // opens the definitions window
-};
-
-// The status texts of the further inputs as the joystick handlers leave them, kept without
-// allocating until the window shows them with its own labels, at most about 30 times a
-// second and never between a message and its MIDI.
-class InputStatusTexts {
- public:
-  static constexpr unsigned kCount =
-      (kAxisCount - kMainInputs) + (kButtonCount - kMainInputs) + kHatDirectionCount;
-  // The place of a further input among them; -1 for the main window's four and numbers
-  // past the last.
-  static int place(InputKind kind, unsigned index);
-
-  void set(InputKind kind, unsigned index, std::string_view text);
-  bool changed() const { return changed_; }
-  // Each text changed since the last call, once; `show` gets its place and text.
-  void take(const std::function<void(int place, std::string_view text)>& show);
-
- private:
-  struct Text {
-    char text[12];  // any 32-bit decimal, or "On"/"Off"
-    std::uint8_t length = 0;
-    bool changed = false;
-  };
-  std::array<Text, kCount> texts_{};
-  bool changed_ = false;
 };
 
 class InputSetup : public QTabWidget {

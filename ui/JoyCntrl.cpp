@@ -71,8 +71,7 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
   connect(outputs_, &OutputChooser::stateChanged, this, &TJoyCntrl::OutputStateChanged);
   connectHandlers();
   OutPuts->setFocus();
-  statusTimer_.setSingleShot(true);
-  connect(&statusTimer_, &QTimer::timeout, this, &TJoyCntrl::showStatus);
+  connect(&status_, &StatusThrottle::due, this, &TJoyCntrl::showStatus);
   connect(&stripTimer_, &QTimer::timeout, this, &TJoyCntrl::ShowPadState);
 }
 
@@ -229,48 +228,35 @@ void TJoyCntrl::appendController(ControllerList list, std::string_view name) {
 }
 
 void TJoyCntrl::setStatusText(StatusLabel label, std::string_view text) {
-  PendingStatus& pending = pendingStatus_[label == StatusLabel::Test ? 0 : 1];
-  pending.length = static_cast<std::uint8_t>(std::min(text.size(), sizeof pending.text));
-  std::copy_n(text.data(), pending.length, pending.text);
-  pending.changed = true;
+  status_.setLabel(label, text);
 }
 
 void TJoyCntrl::scheduleStatus() {
-  constexpr qint64 kShownEveryMs = 33;
-  if (statusTimer_.isActive() || !(pendingStatus_[0].changed || pendingStatus_[1].changed ||
-                                   inputStatus_.changed() || sentChanged_))
-    return;
-  const qint64 since = statusShown_.isValid() ? statusShown_.elapsed() : kShownEveryMs;
-  statusTimer_.start(static_cast<int>(std::max<qint64>(0, kShownEveryMs - since)));
+  status_.schedule();
 }
 
 void TJoyCntrl::showStatus() {
-  statusShown_.start();
-  QLabel* const labels[] = {Test, Test1};
-  for (int i = 0; i < 2; ++i) {
-    PendingStatus& pending = pendingStatus_[i];
-    if (!pending.changed) continue;
-    pending.changed = false;
-    labels[i]->setText(QString::fromLatin1(pending.text, pending.length));
-    labels[i]->adjustSize();
-  }
-  if (std::exchange(sentChanged_, false))
-    Strip->showMessage(QString::fromStdString(MessageWords(sentWord_)));
+  status_.takeLabels([this](StatusLabel label, std::string_view text) {
+    QLabel* const shown = label == StatusLabel::Test ? Test : Test1;
+    shown->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    shown->adjustSize();
+  });
+  if (std::uint32_t word; status_.takeSent(word))
+    Strip->showMessage(QString::fromStdString(MessageWords(word)));
   auto* setup = findChild<JoystickTestWindow*>(QString(), Qt::FindDirectChildrenOnly);
   if (setup && setup->inputs()) {
-    setup->inputs()->showStatus(inputStatus_);
+    setup->inputs()->showStatus(status_.inputs());
   } else {
-    inputStatus_.take([](int, std::string_view) {});  // no window to show them in
+    status_.inputs().take([](int, std::string_view) {});  // no window to show them in
   }
 }
 
 void TJoyCntrl::setInputStatus(InputKind kind, unsigned index, std::string_view text) {
-  inputStatus_.set(kind, index, text);
+  status_.inputs().set(kind, index, text);
 }
 
 void TJoyCntrl::messageSent(std::uint32_t word) {
-  sentWord_ = word;
-  sentChanged_ = true;
+  status_.setSent(word);
 }
 
 void TJoyCntrl::ShowPadState() {
@@ -448,7 +434,7 @@ void TJoyCntrl::PanicClick() {
   // before must always be stoppable. Capturing, it then stops as it always did.
   if (MidiOut != 0) {
     SendPanic(services_, MidiOut, records_, *this);
-    sentChanged_ = false;  // the releases' note offs are not the news
+    status_.forgetSent();  // the releases' note offs are not the news
     Strip->showMessage(tr("Panic: all notes and sounds off"));
   }
   if (Capturing) cmStart();

@@ -27,6 +27,7 @@
 #include "ui/Controls.h"
 #include "ui/InputSetup.h"
 #include "ui/JoyCntrlControls.h"
+#include "ui/StatusThrottle.h"
 
 namespace korvane {
 
@@ -151,20 +152,10 @@ class TJoyCntrl : public QWidget,
   Records& records_;
   std::filesystem::path settingsFile_;
   CaptureTarget captureTarget_{*this};
-  struct PendingStatus {
-    char text[12];  // any 32-bit decimal, or "On"/"Off"
-    std::uint8_t length = 0;
-    bool changed = false;
-  };
-  PendingStatus pendingStatus_[2];  // Test, Test1
-  std::uint32_t sentWord_ = 0;      // the last message out, for the strip
-  bool sentChanged_ = false;
+  StatusThrottle status_;      // the labels', the further inputs' and the last message's texts
   QString startFailure_;       // why the last Start failed; shown until the next
   JoystickChoice playingPad_;  // the pad the capture follows
   QTimer stripTimer_;
-  InputStatusTexts inputStatus_;  // the further inputs', for the set-up window
-  QTimer statusTimer_;
-  QElapsedTimer statusShown_;
   QDialog* AboutBox = nullptr;  // shown modally by the About button
   bool initialised_ = false;
   bool closed_ = false;

@@ -408,9 +408,9 @@ void TJoyCntrl::evPause(SpeedButton* sender) {
 
 void TJoyCntrl::SpinChange(SpinEdit* sender) {
   const int tag = Tag(sender);
-  if (tag != 12 && tag != 13) return;
+  if (tag != kResolutionTag && tag != kPeriodTag) return;
   if (Capturing) services_.joyReleaseCapture(capturedJoy_);
-  (tag == 12 ? records_.ResolutionValue : records_.PeriodValue) =
+  (tag == kResolutionTag ? records_.ResolutionValue : records_.PeriodValue) =
       static_cast<std::uint16_t>(sender->value());
   if (Capturing) captureRequest();
 }

@@ -127,6 +127,12 @@ class TJoyCntrl : public QWidget,
     PauseButton
   };
   static constexpr int kAxes = 2, kInputs = 4;
+  enum Input { kX = 1, kY, kB1, kB2 };
+  static constexpr int InputTag(Input input, ControlKind kind) {
+    return input * 100 + static_cast<int>(kind);
+  }
+  // The tags of the controls below the groups.
+  static constexpr int kOutPutsTag = 11, kResolutionTag = 12, kPeriodTag = 13;
   // Start/Stop and Panic from the keyboard, wherever the focus is in the window.
   static constexpr Qt::Key kStartKey = Qt::Key_F5, kPanicKey = Qt::Key_F12;
   // The slot of the input that `tag` names, when it names a control of that kind on one

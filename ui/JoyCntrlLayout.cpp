@@ -75,32 +75,36 @@ void TJoyCntrl::buildControls() {
     return chan;
   };
 
-  xPause = pause(HControl, 106);
-  xRev = rev(HControl, 45, 105);
-  XControllers = controllers(HControl, 48, 104);
-  xChan = channels(HControl, "", 72, 101);
-  XCenter = Place(Bar(HControl, 5), 8, 154, 81, 14, 102, kCenterHint, 4);
-  XSens = Place(Bar(HControl, 10), 96, 154, 81, 14, 103, kRangeHint, 5);
+  xPause = pause(HControl, InputTag(kX, ControlKind::PauseButton));
+  xRev = rev(HControl, 45, InputTag(kX, ControlKind::RevBox));
+  XControllers = controllers(HControl, 48, InputTag(kX, ControlKind::ControllerList));
+  xChan = channels(HControl, "", 72, InputTag(kX, ControlKind::ChannelGroup));
+  XCenter =
+      Place(Bar(HControl, 5), 8, 154, 81, 14, InputTag(kX, ControlKind::CenterBar), kCenterHint, 4);
+  XSens =
+      Place(Bar(HControl, 10), 96, 154, 81, 14, InputTag(kX, ControlKind::RangeBar), kRangeHint, 5);
 
-  yPause = pause(VControl, 206);
-  yRev = rev(VControl, 69, 205);
-  YControllers = controllers(VControl, 48, 204);
-  YChan = channels(VControl, "", 72, 201);
-  YCenter = Place(Bar(VControl, 5), 8, 154, 81, 14, 202, kCenterHint, 4);
-  YSens = Place(Bar(VControl, 10), 96, 154, 81, 14, 203, kRangeHint, 5);
+  yPause = pause(VControl, InputTag(kY, ControlKind::PauseButton));
+  yRev = rev(VControl, 69, InputTag(kY, ControlKind::RevBox));
+  YControllers = controllers(VControl, 48, InputTag(kY, ControlKind::ControllerList));
+  YChan = channels(VControl, "", 72, InputTag(kY, ControlKind::ChannelGroup));
+  YCenter =
+      Place(Bar(VControl, 5), 8, 154, 81, 14, InputTag(kY, ControlKind::CenterBar), kCenterHint, 4);
+  YSens =
+      Place(Bar(VControl, 10), 96, 154, 81, 14, InputTag(kY, ControlKind::RangeBar), kRangeHint, 5);
 
-  b1Controllers = controllers(Button1, 24, 304);
-  b1Chan = channels(Button1, "b1Chan", 56, 301);
-  b2Controllers = controllers(GroupBox1, 24, 404);
-  b2Chan = channels(GroupBox1, "RadioGroup1", 56, 401);
+  b1Controllers = controllers(Button1, 24, InputTag(kB1, ControlKind::ControllerList));
+  b1Chan = channels(Button1, "b1Chan", 56, InputTag(kB1, ControlKind::ChannelGroup));
+  b2Controllers = controllers(GroupBox1, 24, InputTag(kB2, ControlKind::ControllerList));
+  b2Chan = channels(GroupBox1, "RadioGroup1", 56, InputTag(kB2, ControlKind::ChannelGroup));
 
-  OutPuts = Place(new DropDownList(this), 0, 328, 257, 27, 11, "Output devices", 1);
+  OutPuts = Place(new DropDownList(this), 0, 328, 257, 27, kOutPutsTag, "Output devices", 1);
   OutPuts->setFont(PixelFont("Arial", 17));
-  Resolution = Place(new SpinEdit(600, this), 264, 328, 57, 26, 12,
+  Resolution = Place(new SpinEdit(600, this), 264, 328, 57, 26, kResolutionTag,
                      "Resolution: how far the stick moves before the next message (14-bit "
                      "messages need 10 to 50; 7-bit ones are fine at 600)",
                      7);
-  Period = Place(new SpinEdit(10, this), 328, 328, 50, 26, 13,
+  Period = Place(new SpinEdit(10, this), 328, 328, 50, 26, kPeriodTag,
                  "Period: milliseconds between two movement messages at most", 8);
   Resolution->setFont(small);
   Period->setFont(small);

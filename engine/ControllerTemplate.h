@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
+
+#include "services/MultimediaServices.h"
 
 namespace korvane {
 
@@ -56,11 +59,14 @@ enum class Axis { Horizontal, Vertical };
 // is hat * 4 + direction.
 enum class InputKind : std::uint8_t { Axis, Button, HatDirection };
 enum class HatDirection : std::uint8_t { Up, Right, Down, Left };
+// The directions' names in that order, as the settings keys spell them ("UpControllerID").
+constexpr std::array<std::string_view, 4> kHatDirectionNames = {"Up", "Right", "Down", "Left"};
 
+// As many inputs as the capture reads.
 constexpr int kMainInputs = 2;  // axes and buttons the main window plays
-constexpr int kAxisCount = 8;
-constexpr int kButtonCount = 32;
-constexpr int kHatCount = 4;
+constexpr int kAxisCount = static_cast<int>(kJoyInputAxes);
+constexpr int kButtonCount = static_cast<int>(kJoyInputButtons);
+constexpr int kHatCount = static_cast<int>(kJoyInputHats);
 constexpr int kHatDirectionCount = 4 * kHatCount;
 
 // One further input: its slot, the definition chosen for it and, for an axis, its pause

@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::string_view kJoystickSection = "Joystick";
 constexpr std::size_t kTextBuffer = 256;
-const char* const kDirections[] = {"Up", "Right", "Down", "Left"};
 
 // How a key's value is read: its default, and what the control can show.
 struct Rule {
@@ -52,7 +51,7 @@ void ForEachKey(Settings& settings, int sliders, int buttons, Visit visit) {
   }
   for (std::size_t i = 0; i < settings.hatDirections.size(); ++i) {
     const std::string section = "Hat" + std::to_string(i / 4 + 1);
-    const std::string direction = kDirections[i % 4];
+    const std::string direction(kHatDirectionNames[i % 4]);
     visit(section, direction + "ControllerID", buttonList, settings.hatDirections[i].controller);
     visit(section, direction + "Channel", kChannel, settings.hatDirections[i].channel);
   }

@@ -16,7 +16,10 @@ namespace korvane {
 namespace {
 
 constexpr int kLastDeadZone = 32768;  // wider, and the whole travel is the zone
-const char* const kDirections[] = {"Up", "Right", "Down", "Left"};
+QString DirectionName(unsigned index) {
+  const std::string_view name = kHatDirectionNames[index % 4];
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
 
 QSpinBox* Spin(int min, int max, int value, const QString& name, QWidget* parent) {
   auto* spin = new QSpinBox(parent);
@@ -59,7 +62,7 @@ QString InputName(InputKind kind, unsigned index) {
     case InputKind::Button:
       return QStringLiteral("button%1").arg(index + 1);
     case InputKind::HatDirection:
-      return QStringLiteral("hat%1%2").arg(index / 4 + 1).arg(kDirections[index % 4]);
+      return QStringLiteral("hat%1%2").arg(index / 4 + 1).arg(DirectionName(index));
   }
   return {};
 }
@@ -170,10 +173,9 @@ QWidget* InputSetup::buttonsPage(InputKind kind) {
     FurtherInput& input = *records.further(kind, index);
     const QString name = InputName(kind, index);
     const int row = static_cast<int>(index - first) + 1;
-    const QString label = hat ? QStringLiteral("Hat %1 %2")
-                                    .arg(index / 4 + 1)
-                                    .arg(QString::fromLatin1(kDirections[index % 4]).toLower())
-                              : QStringLiteral("Button %1").arg(index + 1);
+    const QString label =
+        hat ? QStringLiteral("Hat %1 %2").arg(index / 4 + 1).arg(DirectionName(index).toLower())
+            : QStringLiteral("Button %1").arg(index + 1);
     grid->addWidget(new QLabel(label, page), row, 0);
     auto* list = Definitions(context_.buttons, input.Controller, name + "Controller", page);
     connect(list, &QComboBox::activated, this, [&records, &input](int item) {

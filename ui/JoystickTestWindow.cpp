@@ -43,10 +43,13 @@ Shape ShapeOf(MultimediaServices& services, unsigned id) {
 
 // A hat's position as SDL's bits give it: "centre", or its directions, "up right".
 QString HatText(unsigned bits) {
-  const char* const directions[] = {"up", "right", "down", "left"};
   QStringList held;
-  for (unsigned d = 0; d < 4; ++d)
-    if (bits >> d & 1u) held << QString::fromLatin1(directions[d]);
+  for (unsigned d = 0; d < 4; ++d) {
+    if (bits >> d & 1u)
+      held << QString::fromLatin1(kHatDirectionNames[d].data(),
+                                  static_cast<qsizetype>(kHatDirectionNames[d].size()))
+                  .toLower();
+  }
   return held.isEmpty() ? QStringLiteral("centre") : held.join(' ');
 }
 

@@ -132,10 +132,10 @@ void JoyMove(Records& records, MultimediaServices& services, MidiOutHandle out,
   StatusText shown;
   if (AxisStep(static_cast<std::uint16_t>(lParam & 0xFFFF), Axis::Horizontal, records.xSlot,
                records.xLastValue, services, out, shown, view))
-    view.setStatusText(StatusLabel::Test, shown.view());
+    view.setStatusText(StatusLabel::First, shown.view());
   if (AxisStep(static_cast<std::uint16_t>(lParam >> 16), Axis::Vertical, records.ySlot,
                records.yLastValue, services, out, shown, view))
-    view.setStatusText(StatusLabel::Test1, shown.view());
+    view.setStatusText(StatusLabel::Second, shown.view());
 }
 
 void JoyAxisMove(Records& records, MultimediaServices& services, MidiOutHandle out, unsigned axis,

@@ -63,9 +63,9 @@ int ReleaseHeld(Records& records, MultimediaServices& services, MidiOutHandle ou
     return true;
   };
   if (release(records.b1Slot))
-    view.setStatusText(StatusLabel::Test, ButtonText(ButtonEvent::Release));
+    view.setStatusText(StatusLabel::First, ButtonText(ButtonEvent::Release));
   if (release(records.b2Slot))
-    view.setStatusText(StatusLabel::Test1, ButtonText(ButtonEvent::Release));
+    view.setStatusText(StatusLabel::Second, ButtonText(ButtonEvent::Release));
   for (unsigned i = kMainInputs; i < kButtonCount; ++i) {
     if (release(records.further(InputKind::Button, i)->Slot))
       view.setInputStatus(InputKind::Button, i, ButtonText(ButtonEvent::Release));
@@ -82,11 +82,11 @@ void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out
   if (out == 0) return;
   if (wParam & JOY_BUTTON1CHG) {
     ButtonStep(records, records.b1Slot, event, services, out, view);
-    view.setStatusText(StatusLabel::Test, ButtonText(event));
+    view.setStatusText(StatusLabel::First, ButtonText(event));
   }
   if (wParam & JOY_BUTTON2CHG) {
     ButtonStep(records, records.b2Slot, event, services, out, view);
-    view.setStatusText(StatusLabel::Test1, ButtonText(event));
+    view.setStatusText(StatusLabel::Second, ButtonText(event));
   }
 }
 

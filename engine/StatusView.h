@@ -10,8 +10,9 @@
 
 namespace korvane {
 
-// `Test` shows the horizontal axis and button 1, `Test1` the vertical axis and button 2.
-enum class StatusLabel { Test, Test1 };
+// The two status labels by what they show: the first the horizontal axis and button 1 (the
+// window's `Test`), the second the vertical axis and button 2 (`Test1`).
+enum class StatusLabel { First, Second };
 
 class StatusView {
  public:

@@ -11,7 +11,7 @@
 #include "midi/DeviceNames.h"
 #include "midi/MidiLog.h"
 #include "midi/OutputErrors.h"
-#include "midi/SequencerRoom.h"
+#include "midi/SequencerQueueSpace.h"
 
 namespace korvane::midi {
 

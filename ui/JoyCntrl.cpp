@@ -237,7 +237,7 @@ void TJoyCntrl::scheduleStatus() {
 
 void TJoyCntrl::showStatus() {
   status_.takeLabels([this](StatusLabel label, std::string_view text) {
-    QLabel* const shown = label == StatusLabel::Test ? Test : Test1;
+    QLabel* const shown = label == StatusLabel::First ? Test : Test1;
     shown->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     shown->adjustSize();
   });

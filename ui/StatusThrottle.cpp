@@ -55,7 +55,7 @@ void StatusThrottle::schedule() {
 }
 
 void StatusThrottle::takeLabels(const std::function<void(StatusLabel, std::string_view)>& show) {
-  for (const StatusLabel label : {StatusLabel::Test, StatusLabel::Test1}) {
+  for (const StatusLabel label : {StatusLabel::First, StatusLabel::Second}) {
     PendingText& pending = labels_[Place(label)];
     if (std::exchange(pending.changed, false)) show(label, pending.text.view());
   }

@@ -72,7 +72,7 @@ class StatusThrottle : public QObject {
   void due();
 
  private:
-  static int Place(StatusLabel label) { return label == StatusLabel::Test ? 0 : 1; }
+  static int Place(StatusLabel label) { return label == StatusLabel::First ? 0 : 1; }
 
   PendingText labels_[2];  // Test, Test1
   InputStatusTexts inputs_;

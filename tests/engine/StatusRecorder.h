@@ -16,8 +16,8 @@ class StatusRecorder : public StatusView {
   std::vector<std::string> events;  // "Test=-3", "xPause=down", ...
 
   void setStatusText(StatusLabel label, std::string_view text) override {
-    (label == StatusLabel::Test ? test : test1) = text;
-    events.push_back((label == StatusLabel::Test ? "Test=" : "Test1=") + std::string(text));
+    (label == StatusLabel::First ? test : test1) = text;
+    events.push_back((label == StatusLabel::First ? "Test=" : "Test1=") + std::string(text));
   }
   void setPauseDown(Axis axis, bool down) override {
     (axis == Axis::Horizontal ? xPauseDown : yPauseDown) = down;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "midi/SequencerRoom.h"
+#include "midi/SequencerQueueSpace.h"
 
 #include <sound/asequencer.h>
 #include <sys/ioctl.h>

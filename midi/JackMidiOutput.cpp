@@ -38,7 +38,8 @@ constexpr auto kConnectBound = std::chrono::milliseconds(200);
 constexpr unsigned kMostTakenBackInARow = 3;
 
 struct Totals {
-  std::atomic<std::uint64_t> queued{0}, written{0}, cycles{0}, late{0}, takenBack{0}, leftLate{0};
+  std::atomic<std::uint64_t> queued{0}, written{0}, cycles{0}, late{0}, overran{0}, takenBack{0},
+      leftLate{0};
 };
 constinit Totals counted;
 
@@ -151,8 +152,8 @@ JackMidiOutput::Counts JackMidiOutput::totals() {
   const auto read = [](const std::atomic<std::uint64_t>& c) {
     return c.load(std::memory_order_relaxed);
   };
-  return {read(counted.queued), read(counted.written),   read(counted.cycles),
-          read(counted.late),   read(counted.takenBack), read(counted.leftLate)};
+  return {read(counted.queued),  read(counted.written),   read(counted.cycles),  read(counted.late),
+          read(counted.overran), read(counted.takenBack), read(counted.leftLate)};
 }
 
 void JackMidiOutput::setCycleHookForTest(CycleHook hook) {
@@ -211,6 +212,7 @@ int JackMidiOutput::process(jack_nframes_t frames, void* arg) {
   self->servedFrame_ = ended;
   Add(counted.cycles, 1);
   if (late) Add(counted.late, 1);
+  if (ended != began) Add(counted.overran, 1);
   if (late && written > 0 && self->takenBackInARow_ < kMostTakenBackInARow) {
     jack_midi_clear_buffer(buffer);
     ++self->takenBackInARow_;

@@ -64,6 +64,7 @@ class JackMidiOutput final : public MidiPort {
     std::uint64_t written = 0;    // messages left in a port buffer for the receivers
     std::uint64_t cycles = 0;     // process callbacks run
     std::uint64_t late = 0;       // callbacks that ran late
+    std::uint64_t overran = 0;    // of those, ones during which the server began a cycle
     std::uint64_t takenBack = 0;  // messages late callbacks took back for the next run
     std::uint64_t leftLate = 0;   // messages late callbacks left (too many late in a row)
   };

@@ -155,29 +155,29 @@ double CpuMsPerSecond(pid_t pid, int ms) {
 // Each stage's count of messages at one moment; what a change moved between two
 // moments tells which stage saw it last.
 struct Stages {
-  std::uint64_t reads = 0, made = 0,
-                dropped = 0;              // the capture: SDL's changes, messages, ring drops
-  std::uint64_t handled = 0;              // messages the window's handler took
-  std::uint64_t sent = 0, skipped = 0;    // the engine: messages offered to the output;
-                                          // handled moves that sent nothing
-  std::uint64_t queued = 0, written = 0;  // the JACK output: taken, left in a port buffer
-  std::uint64_t late = 0, takenBack = 0;  // late callbacks, messages they took back
-  std::uint64_t leftLate = 0;             // messages late callbacks left in the port
-  std::uint64_t arrived = 0;              // at the synth
-  std::uint64_t xruns = 0;                // the server's, as a client hears them
+  // The capture: changes read from SDL, messages made, messages the ring had no room for.
+  std::uint64_t reads = 0, made = 0, dropped = 0;
+  std::uint64_t handled = 0;  // messages the window's handler took
+  // The engine: messages offered to the output; movement messages that offered none.
+  std::uint64_t sent = 0, skipped = 0;
+  // The JACK output: messages taken, left in a port buffer; late callbacks, and of those
+  // the ones that ended in a later cycle than they began; messages late callbacks took
+  // back, and ones they left in the port.
+  std::uint64_t queued = 0, written = 0, late = 0, overran = 0, takenBack = 0, leftLate = 0;
+  std::uint64_t arrived = 0;  // at the synth
+  std::uint64_t xruns = 0;    // the server's, as a client hears them
 
+  static constexpr std::uint64_t Stages::*kAll[] = {
+      &Stages::reads,     &Stages::made,     &Stages::dropped, &Stages::handled, &Stages::sent,
+      &Stages::skipped,   &Stages::queued,   &Stages::written, &Stages::late,    &Stages::overran,
+      &Stages::takenBack, &Stages::leftLate, &Stages::arrived, &Stages::xruns};
   Stages operator-(const Stages& o) const {
-    return {reads - o.reads, made - o.made,           dropped - o.dropped,   handled - o.handled,
-            sent - o.sent,   skipped - o.skipped,     queued - o.queued,     written - o.written,
-            late - o.late,   takenBack - o.takenBack, leftLate - o.leftLate, arrived - o.arrived,
-            xruns - o.xruns};
+    Stages d = *this;
+    for (const auto field : kAll) d.*field -= o.*field;
+    return d;
   }
   Stages& operator+=(const Stages& o) {
-    *this =
-        Stages{reads + o.reads, made + o.made,           dropped + o.dropped,   handled + o.handled,
-               sent + o.sent,   skipped + o.skipped,     queued + o.queued,     written + o.written,
-               late + o.late,   takenBack + o.takenBack, leftLate + o.leftLate, arrived + o.arrived,
-               xruns + o.xruns};
+    for (const auto field : kAll) this->*field += o.*field;
     return *this;
   }
 };
@@ -385,6 +385,7 @@ class Korvane final : public Subject {
     s.queued = jack.queued;
     s.written = jack.written;
     s.late = jack.late;
+    s.overran = jack.overran;
     s.takenBack = jack.takenBack;
     s.leftLate = jack.leftLate;
     s.xruns = xruns_.xruns();
@@ -675,8 +676,10 @@ void Print(const std::vector<Column>& columns) {
   row("  JACK queued/written", [&](const Column& c) {
     return c.korvane ? counts({c.stages.queued, c.stages.written}) : "-";
   });
-  row("  JACK late callbacks/taken back/left late", [&](const Column& c) {
-    return c.korvane ? counts({c.stages.late, c.stages.takenBack, c.stages.leftLate}) : "-";
+  row("  JACK late callbacks/overran/taken back/left", [&](const Column& c) {
+    return c.korvane
+               ? counts({c.stages.late, c.stages.overran, c.stages.takenBack, c.stages.leftLate})
+               : "-";
   });
   row("  synth arrivals/server xruns", [&](const Column& c) {
     return counts({c.stages.arrived, c.stages.xruns});

@@ -341,6 +341,9 @@ struct LateCycle {
 // that run clears the port before the receiver has read it: the late one's messages go
 // out in the run after it instead, each once and in order.
 TEST_F(JackOutputTest, AMessageWrittenInALateCycleStillArrivesOnce) {
+  // PipeWire's JACK tells a callback only the cycle it was woken for, and never wakes it
+  // again while it runs: there is no late callback of this kind to make.
+  if (test::JackServer::PipeWire()) GTEST_SKIP() << "jackd's way of running a late client";
   MidiOutHandle out = 0;
   ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
   midi::JackMidiOutput::setCycleHookForTest(&LateCycle::hook);

@@ -198,14 +198,13 @@ int JackMidiOutput::process(jack_nframes_t frames, void* arg) {
   }
   if (const CycleHook hook = cycleHook.load(std::memory_order_acquire)) hook(self->jack_, written);
 
-  // Late: the server began another cycle while this callback ran, or had begun more than
-  // one since the last callback ended before this one began (the thread was held up
-  // between its wake-up and the first look). Either way the server has woken us again
-  // already, or will have us serve the new cycle with this same run: a wake-up that came
-  // while we ran brings a second run at once, which clears the port buffer, usually
-  // before any receiver has read it (and a receiver woken by this run would read a
-  // cycle's worth twice if we left the messages there). So a late callback leaves its
-  // port empty and its messages queued for the next run, which is on time.
+  // Late: the server began its next cycle while this callback ran, or this callback began
+  // more than one cycle after the last one ended (its thread was held up, perhaps between
+  // its wake-up and the first look above, while the server woke it again). The server's
+  // second wake-up brings a second run at once, and that run clears the port buffer,
+  // usually before any receiver has read it. So a late callback leaves its port empty and
+  // its messages queued for the next run; leaving them in the port as well would have a
+  // receiver that did read in between see them twice.
   const jack_nframes_t ended = jack_last_frame_time(self->jack_);
   const bool late = self->served_ && (ended != began || began - self->servedFrame_ > frames);
   self->served_ = true;

@@ -8,9 +8,10 @@
 // message at frame 0 of its cycle, the earliest moment the server allows.
 //
 // A callback that finds the server has begun a later cycle than the one it was meant for
-// (it ran late) takes its messages back and leaves them queued: a late callback is at
-// once run again for the new cycle, and that run clears the port buffer, most often
-// before the receivers have read what the late one wrote.
+// (it ran late) takes its messages back and leaves them queued for the next run: libjack
+// runs a callback that the server woke again while it ran once more at once, and that run
+// clears the port buffer, most often before the receivers have read what the late one
+// wrote.
 #pragma once
 
 #include <jack/jack.h>

@@ -270,6 +270,7 @@ class Subject {
  public:
   virtual ~Subject() = default;
   virtual Stages stages() const { return {}; }  // what the path's stages counted so far
+  virtual std::string lastSkip() const { return {}; }
   virtual std::int64_t setX(int position) = 0;  // returns the moment of the change
   virtual std::int64_t setButton(bool down) = 0;
   virtual void moving(bool on) = 0;
@@ -305,7 +306,14 @@ class BenchWindow final : public JoyWindow, public StatusView {
     const std::uint64_t sentBefore = services_.sent;
     if (message == MM_JOY1MOVE) {
       JoyMove(records_, services_, out_, lParam, *this);
-      if (services_.sent == sentBefore) ++skipped;
+      const unsigned x = lParam & 0xFFFF;
+      if (services_.sent == sentBefore) {
+        ++skipped;
+        lastSkip = "x " + std::to_string(x) + " after x " + std::to_string(lastSentX) + ", made " +
+                   std::to_string((NowNs() - posted) / 1000) + " us before";
+      } else {
+        lastSentX = x;
+      }
       if (subject_.recordMoves) subject_.moves.push_back(posted);
     } else {
       JoyButton(records_, services_, out_, wParam,
@@ -319,6 +327,8 @@ class BenchWindow final : public JoyWindow, public StatusView {
 
   std::uint64_t handled = 0, skipped = 0;
   std::uint64_t sent() const { return services_.sent; }
+  unsigned lastSentX = 0;  // the position of the last movement message that sent
+  std::string lastSkip;    // the last movement message that sent nothing
 
  private:
   Records records_;
@@ -372,6 +382,7 @@ class Korvane final : public Subject {
   }
   pid_t pid() const override { return 0; }
   std::uint64_t wakeups() const override { return capture_->wakeups(); }
+  std::string lastSkip() const override { return window_->lastSkip; }
   Stages stages() const override {
     const auto capture = capture_->counts();
     const auto jack = midi::JackMidiOutput::totals();
@@ -536,7 +547,12 @@ class Bench {
       column.stages += moved;
       if (arrived < 0) {
         ++column.lost;
-        ++column.lostAt[std::string(press ? "press: " : "axis: ") + LostAt(moved, column.korvane)];
+        std::string where =
+            std::string(press ? "press: " : "axis: ") + LostAt(moved, column.korvane);
+        if (moved.skipped > 0)
+          where += " (" + s.lastSkip() + "; the stick set to x " +
+                   std::to_string(value << 9 | 0x100) + ")";
+        ++column.lostAt[where];
       } else {
         (press ? button : axis).push_back(static_cast<double>(arrived - at) / 1e6);
       }
@@ -799,7 +815,9 @@ int main(int argc, char** argv) {
       std::printf("lost in %s: %d at %s\n", c.name.c_str(), n, where.c_str());
   std::printf(
       "\nOnset: from the stick's change to the JACK cycle that delivers the message; axis "
-      "changes %s.\nMovement pacing over 2 s of a stick moved every millisecond: Korvane's "
+      "changes %s.\nLost: axis changes, presses and releases that never arrived within 300 ms, "
+      "each put down to the last stage whose count it moved.\nMovement pacing over 2 s of a stick "
+      "moved every millisecond: Korvane's "
       "by the capture's own clock, the peer's by arrival.\nKorvane's CPU includes its open "
       "JACK output client and the benchmark's driving of the stick.\n",
       "20-40 ms apart at Period 10, 60-90 ms at Period 50");

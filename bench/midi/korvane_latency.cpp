@@ -532,6 +532,10 @@ class Bench {
   // Onset latency: each change waits for its message (or counts as lost), and the next
   // change comes `gapLo` to `gapHi` ms after the last one.
   void latency(Subject& s, Column& column, unsigned period, int count, int gapLo, int gapHi) {
+    // The stick starts in the middle, whose value is neither of the two the changes send:
+    // left where the last column's moving ended, it could stand on the first change's
+    // value, which the engine rightly does not send again.
+    s.setX(32768);
     s.capture(true);
     RunFor(100);
     std::vector<double> axis, button;

@@ -696,7 +696,7 @@ void Print(const std::vector<Column>& columns) {
   row("  JACK queued/written", [&](const Column& c) {
     return c.korvane ? counts({c.stages.queued, c.stages.written}) : "-";
   });
-  row("  JACK late callbacks/overran/taken back/left", [&](const Column& c) {
+  row("  JACK late cycles/overran/taken back/left", [&](const Column& c) {
     return c.korvane
                ? counts({c.stages.late, c.stages.overran, c.stages.takenBack, c.stages.leftLate})
                : "-";

@@ -49,17 +49,6 @@ void Add(std::atomic<std::uint64_t>& counter, std::uint64_t n) {
   counter.fetch_add(n, std::memory_order_relaxed);
 }
 
-// Whether a callback ends in the last quarter of its cycle: so close to the next that the
-// server may begin it, and wake us again, between our last look and our return.
-bool EndsTooLate(jack_client_t* client) {
-  jack_nframes_t frames = 0;
-  jack_time_t begins = 0, next = 0;
-  float period = 0;
-  if (jack_get_cycle_times(client, &frames, &begins, &next, &period) != 0 || next <= begins)
-    return false;
-  return jack_get_time() + (next - begins) / 4 >= next;
-}
-
 }  // namespace
 
 std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destination,
@@ -209,16 +198,15 @@ int JackMidiOutput::process(jack_nframes_t frames, void* arg) {
   }
   if (const CycleHook hook = cycleHook.load(std::memory_order_acquire)) hook(self->jack_, written);
 
-  // Late: the server began its next cycle while this callback ran, or is about to, or this
-  // callback began more than one cycle after the last one ended (its thread was held up,
-  // perhaps between its wake-up and the first look above, while the server woke it again). The
-  // server's second wake-up brings a second run at once, and that run clears the port buffer,
+  // Late: the server began its next cycle while this callback ran, or this callback began
+  // more than one cycle after the last one ended (its thread was held up, perhaps between
+  // its wake-up and the first look above, while the server woke it again). The server's
+  // second wake-up brings a second run at once, and that run clears the port buffer,
   // usually before any receiver has read it. So a late callback leaves its port empty and
   // its messages queued for the next run; leaving them in the port as well would have a
   // receiver that did read in between see them twice.
   const jack_nframes_t ended = jack_last_frame_time(self->jack_);
-  const bool late = self->served_ && (ended != began || began - self->servedFrame_ > frames ||
-                                      EndsTooLate(self->jack_));
+  const bool late = self->served_ && (ended != began || began - self->servedFrame_ > frames);
   self->served_ = true;
   self->servedFrame_ = ended;
   Add(counted.cycles, 1);

@@ -7,11 +7,11 @@
 // through a lock-free ring of fixed-size records; the callback writes every queued
 // message at frame 0 of its cycle, the earliest moment the server allows.
 //
-// A callback that finds the server has begun a later cycle than the one it was meant for,
-// or is about to (it ran late), takes its messages back and leaves them queued for the
-// next run: libjack runs a callback that the server woke again while it ran once more at
-// once, and that run clears the port buffer, most often before the receivers have read
-// what the late one wrote.
+// A callback that finds the server has begun a later cycle than the one it was meant for
+// (it ran late) takes its messages back and leaves them queued for the next run: libjack
+// runs a callback that the server woke again while it ran once more at once, and that run
+// clears the port buffer, most often before the receivers have read what the late one
+// wrote.
 #pragma once
 
 #include <jack/jack.h>

@@ -75,23 +75,20 @@ void TJoyCntrl::buildControls() {
     return chan;
   };
 
-  xPause = pause(HControl, InputTag(kX, ControlKind::PauseButton));
-  xRev = rev(HControl, 45, InputTag(kX, ControlKind::RevBox));
-  XControllers = controllers(HControl, 48, InputTag(kX, ControlKind::ControllerList));
-  xChan = channels(HControl, "", 72, InputTag(kX, ControlKind::ChannelGroup));
-  XCenter =
-      Place(Bar(HControl, 5), 8, 154, 81, 14, InputTag(kX, ControlKind::CenterBar), kCenterHint, 4);
-  XSens =
-      Place(Bar(HControl, 10), 96, 154, 81, 14, InputTag(kX, ControlKind::RangeBar), kRangeHint, 5);
-
-  yPause = pause(VControl, InputTag(kY, ControlKind::PauseButton));
-  yRev = rev(VControl, 69, InputTag(kY, ControlKind::RevBox));
-  YControllers = controllers(VControl, 48, InputTag(kY, ControlKind::ControllerList));
-  YChan = channels(VControl, "", 72, InputTag(kY, ControlKind::ChannelGroup));
-  YCenter =
-      Place(Bar(VControl, 5), 8, 154, 81, 14, InputTag(kY, ControlKind::CenterBar), kCenterHint, 4);
-  YSens =
-      Place(Bar(VControl, 10), 96, 154, 81, 14, InputTag(kY, ControlKind::RangeBar), kRangeHint, 5);
+  // An axis group's controls; the Rev box sits after the caption, which differs in length.
+  auto axis = [&](QGroupBox* box, Input input, int revLeft, SpeedButton*& pauseButton,
+                  QCheckBox*& revBox, DropDownList*& list, ChannelGroup*& chan, QScrollBar*& center,
+                  QScrollBar*& sens) {
+    auto tag = [input](ControlKind kind) { return InputTag(input, kind); };
+    pauseButton = pause(box, tag(ControlKind::PauseButton));
+    revBox = rev(box, revLeft, tag(ControlKind::RevBox));
+    list = controllers(box, 48, tag(ControlKind::ControllerList));
+    chan = channels(box, "", 72, tag(ControlKind::ChannelGroup));
+    center = Place(Bar(box, 5), 8, 154, 81, 14, tag(ControlKind::CenterBar), kCenterHint, 4);
+    sens = Place(Bar(box, 10), 96, 154, 81, 14, tag(ControlKind::RangeBar), kRangeHint, 5);
+  };
+  axis(HControl, kX, 45, xPause, xRev, XControllers, xChan, XCenter, XSens);
+  axis(VControl, kY, 69, yPause, yRev, YControllers, YChan, YCenter, YSens);
 
   b1Controllers = controllers(Button1, 24, InputTag(kB1, ControlKind::ControllerList));
   b1Chan = channels(Button1, "b1Chan", 56, InputTag(kB1, ControlKind::ChannelGroup));

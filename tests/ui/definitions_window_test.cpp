@@ -83,6 +83,7 @@ class DefinitionsTest : public WindowTest {
     auto* editor = window->findChild<DefinitionsWindow*>();
     EXPECT_NE(editor, nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
+    EXPECT_TRUE(QTest::qWaitFor([editor] { return editor->ready(); }));  // read off the thread
     return *editor;
   }
   template <class T>
@@ -134,7 +135,7 @@ TEST_P(BuildAndPlay, WritesTheLineAndPlaysItThroughTheEngine) {
   // The new definition is last in its lists at once, and plays on channel 3.
   const bool slider = c.form.kind == DefinitionKind::Slider;
   QComboBox* list = slider ? ui(w).XControllers : ui(w).b1Controllers;
-  ASSERT_EQ(list->itemText(list->count() - 1).toStdString(), NameToken(c.form.name));
+  QTRY_COMPARE(list->itemText(list->count() - 1).toStdString(), NameToken(c.form.name));
   choose(list, list->count() - 1);
   records.xSlot.FineSteps = true;  // every value, so the end of the travel sends T
   click(ui(w).Start);
@@ -259,7 +260,7 @@ TEST_F(DefinitionsTest, ANewDefinitionKeepsEverySavedChoice) {
   click(control<QPushButton>(e, "save"));
   Choices after = before;
   after.sliders << "Cutoff";
-  EXPECT_EQ(ChoicesOf(w, records), after);
+  QTRY_COMPARE(ChoicesOf(w, records), after);
   w.close();
   const std::string saved = readSettings();
   for (const char* key :
@@ -280,8 +281,8 @@ TEST_F(DefinitionsTest, DeletingMovesTheChoicesWithTheirDefinitions) {
     EXPECT_NE(yes.texts[0].find("played by axis 3"), std::string::npos) << yes.texts[0];
   }
   // Pan moved from the third place to the second, and the horizontal axis with it.
-  EXPECT_EQ(ChoicesOf(w, records),
-            (Choices{{"Modulation", "Pan"}, {"Sustain", "Kick"}, 1, 0, 1, 0, -1, 1}));
+  QTRY_COMPARE(ChoicesOf(w, records),
+               (Choices{{"Modulation", "Pan"}, {"Sustain", "Kick"}, 1, 0, 1, 0, -1, 1}));
   EXPECT_EQ(records.xSlot.Template.Bytes[1], 10);  // the slot plays Pan as it is now
   w.close();
   const std::string saved = readSettings();
@@ -309,8 +310,9 @@ TEST_F(DefinitionsTest, DeletingAskAndNoLeavesTheFile) {
     QuestionAnswerer yes(QMessageBox::Yes);
     EXPECT_TRUE(e.deleteSelected());
   }
+  QTRY_COMPARE(Names(ui(w).XControllers), (QStringList{"Modulation", "Volume"}));
   EXPECT_EQ(ui(w).XControllers->currentIndex(), -1);
-  EXPECT_EQ(Names(ui(w).XControllers), (QStringList{"Modulation", "Volume"}));
+  QTRY_COMPARE(e.selectedKey(), 0);
   // The same question when an edit would take it out of its list.
   e.selectKey(6);  // Kick: button 1 and button 3
   control<QComboBox>(e, "kind")->setCurrentIndex(0);
@@ -373,10 +375,11 @@ TEST_F(DefinitionsTest, TheSetUpWindowsListsFollowToo) {
   click(setup->findChild<QPushButton*>("definitions"));
   auto* e = w.findChild<DefinitionsWindow*>();
   ASSERT_NE(e, nullptr);
+  QTRY_VERIFY(e->ready());
   e->selectKey(1);
   QuestionAnswerer yes(QMessageBox::Yes);
   ASSERT_TRUE(e->deleteSelected());
-  EXPECT_EQ(Names(axis3), (QStringList{"None", "Volume", "Pan"}));
+  QTRY_COMPARE(Names(axis3), (QStringList{"None", "Volume", "Pan"}));
   EXPECT_EQ(axis3->currentText(), "Volume");
   EXPECT_EQ(records.furtherAxes[0].Controller, 0);
 }
@@ -394,7 +397,7 @@ TEST_F(DefinitionsTest, TheListsContextMenuOpensTheChosenDefinition) {
   menu->actions()[0]->trigger();
   auto* e = w.findChild<DefinitionsWindow*>();
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->selectedKey(), 6);
+  QTRY_COMPARE(e->selectedKey(), 6);
   EXPECT_EQ(ui(w).XControllers->geometry(), before);  // the main window's layout stays
 }
 

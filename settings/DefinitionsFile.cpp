@@ -15,9 +15,11 @@ bool LooksCutShort(const TextFileRead& read) {
   return profile.keys(kControllersSection).empty();
 }
 
-TextFileRead ReadSettled(const std::filesystem::path& file, std::chrono::milliseconds pause) {
+TextFileRead ReadSettled(const std::filesystem::path& file, std::chrono::milliseconds pause,
+                         bool missingToo) {
   TextFileRead read = ReadTextFile(file);
-  if (!LooksCutShort(read)) return read;
+  if (!LooksCutShort(read) || (!missingToo && read.status == TextFileRead::Status::Missing))
+    return read;
   std::this_thread::sleep_for(pause);
   return ReadTextFile(file);
 }

@@ -24,8 +24,10 @@ inline constexpr std::chrono::milliseconds kCutShortPause{300};
 // section.
 bool LooksCutShort(const TextFileRead& read);
 
-// The file read, and read once more after `pause` when the first read looks cut short.
-TextFileRead ReadSettled(const std::filesystem::path& file, std::chrono::milliseconds pause);
+// The file read, and read once more after `pause` when the first read looks cut short. A
+// missing file counts only with `missingToo` (at the start, a first run has none).
+TextFileRead ReadSettled(const std::filesystem::path& file, std::chrono::milliseconds pause,
+                         bool missingToo = true);
 
 // At most this many warnings about keys that are no listed definition are kept: a script's
 // 100,000 stray lines would otherwise fill the window.

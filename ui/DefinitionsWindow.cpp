@@ -29,6 +29,10 @@ namespace {
 
 constexpr int kPollMs = 100;  // the axis settings are followed at this pace
 constexpr int kBoundLimit = 999999;
+constexpr int kNameColumnWidth = 260;  // longer names are elided, whole in the tooltip
+constexpr int kHeadingName = 40;       // characters of the name in the builder's heading
+// The reader sees 79 characters of a line; a name can take no more than the keyword leaves.
+constexpr int kLongestName = static_cast<int>(kDefinitionBufferSize) - 1 - 7;  // "SLIDER "
 
 // In the order of MessageType.
 const char* const kTypeNames[] = {
@@ -51,6 +55,25 @@ std::string Value(const QString& s) {
 
 QString KindName(DefinitionKind kind) {
   return kind == DefinitionKind::Button ? QStringLiteral("BUTTON") : QStringLiteral("SLIDER");
+}
+
+// Why the line cannot be saved as a definition that plays; empty when it can.
+QString SaveReason(const DefinitionForm& f, const std::string& line) {
+  if (NameToken(f.name).empty()) return QStringLiteral("Give the definition a name.");
+  constexpr std::size_t kSeen = kDefinitionBufferSize - 1;
+  if (line.size() > kSeen) {
+    return QStringLiteral(
+               "The line is %1 characters long, but only the first %2 are read: shorten the "
+               "name by %3 characters.")
+        .arg(line.size())
+        .arg(kSeen)
+        .arg(line.size() - kSeen);
+  }
+  ControllerTemplate t;
+  std::string_view name;
+  ReadDefinition(line, t, name);
+  if (t.ByteCount == 0) return QStringLiteral("It sends nothing: give it message bytes.");
+  return {};
 }
 
 // The message in words, as the reader reads the value.
@@ -144,6 +167,8 @@ void DefinitionsWindow::buildList(QWidget* parent) {
   list_->header()->setStretchLastSection(false);
   list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   list_->header()->setSectionResizeMode(3, QHeaderView::Stretch);
+  list_->header()->setMaximumSectionSize(kNameColumnWidth);  // the window keeps to the screen
+  list_->setTextElideMode(Qt::ElideRight);
   connect(list_, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item) { selectKey(item->data(0, Qt::UserRole).toInt()); });
   column->addWidget(list_, 1);
@@ -175,6 +200,7 @@ QGroupBox* DefinitionsWindow::buildBuilder() {
   form->addRow(QStringLiteral("Kind:"), kind_);
   name_ = new QLineEdit(box);
   name_->setObjectName(QStringLiteral("name"));
+  name_->setMaxLength(kLongestName);
   name_->setToolTip(
       QStringLiteral("What the lists show; blanks and the characters that end a "
                      "name become '_'"));
@@ -218,7 +244,10 @@ QGroupBox* DefinitionsWindow::buildBuilder() {
   save_ = new QPushButton(QStringLiteral("Save"), box);
   save_->setObjectName(QStringLiteral("save"));
   connect(save_, &QPushButton::clicked, this, &DefinitionsWindow::save);
-  form->addRow(save_);
+  saveReason_ = new QLabel(box);
+  saveReason_->setObjectName(QStringLiteral("saveReason"));
+  saveReason_->setWordWrap(true);
+  form->addRow(save_, saveReason_);
 
   connect(kind_, &QComboBox::currentIndexChanged, this, &DefinitionsWindow::formChanged);
   connect(type_, &QComboBox::currentIndexChanged, this, &DefinitionsWindow::formChanged);
@@ -411,8 +440,14 @@ void DefinitionsWindow::formChanged() {
     w->setVisible(bounds);
 
   const ListedDefinition* d = listed(key_);
-  heading_->setText(d ? QStringLiteral("<b>Key %1</b>: %2").arg(key_).arg(Text(d->name))
-                      : QStringLiteral("<b>New definition</b>"));
+  const QString name = d ? Text(d->name) : QString();
+  heading_->setText(
+      d ? QStringLiteral("<b>Key %1</b>: %2")
+              .arg(key_)
+              .arg((name.size() > kHeadingName ? name.left(kHeadingName) + QChar(0x2026) : name)
+                       .toHtmlEscaped())
+        : QStringLiteral("<b>New definition</b>"));
+  heading_->setToolTip(name);
   delete_->setEnabled(d != nullptr);
   const std::string line = DefinitionLine(f);
   const int key = key_ != 0 ? key_ : read_ ? read_->nextFreeKey : 0;
@@ -422,13 +457,20 @@ void DefinitionsWindow::formChanged() {
   warnings_->setText(warnings.isEmpty() ? QStringLiteral("No warnings.")
                                         : QStringLiteral("\u26A0 ") + warnings.join("\n\u26A0 "));
   warnings_->setProperty("warnings", warnings);
-  save_->setEnabled(!NameToken(f.name).empty());
+  const QString reason = SaveReason(f, line);
+  save_->setEnabled(reason.isEmpty());
+  saveReason_->setText(reason);
+  saveReason_->setVisible(!reason.isEmpty());
   curveBox_->setVisible(!button);
   updateCurve();
 }
 
 QString DefinitionsWindow::lineShown() const {
   return line_->text();
+}
+
+QString DefinitionsWindow::saveReasonShown() const {
+  return saveReason_->text();
 }
 
 QStringList DefinitionsWindow::warningsShown() const {
@@ -485,7 +527,7 @@ bool DefinitionsWindow::changedOnDisk(int key) {
 
 bool DefinitionsWindow::save() {
   const DefinitionForm f = form();
-  if (NameToken(f.name).empty()) return false;
+  if (!SaveReason(f, DefinitionLine(f)).isEmpty()) return false;
   PrivateProfile profile(context_.file);
   int key = key_;
   DefinitionKind droppedKind = DefinitionKind::None;

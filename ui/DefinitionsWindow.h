@@ -102,6 +102,8 @@ class DefinitionsWindow : public QWidget {
   int selectedKey() const { return key_; }
   QString lineShown() const;
   QStringList warningsShown() const;
+  // Why Save is disabled; empty while it is enabled.
+  QString saveReasonShown() const;
   CurveView* curve() const { return curve_; }
 
  private:
@@ -146,6 +148,7 @@ class DefinitionsWindow : public QWidget {
   QLabel* line_ = nullptr;
   QLabel* warnings_ = nullptr;
   QPushButton* save_ = nullptr;
+  QLabel* saveReason_ = nullptr;
   QPushButton* delete_ = nullptr;
   QGroupBox* curveBox_ = nullptr;
   QComboBox* axis_ = nullptr;

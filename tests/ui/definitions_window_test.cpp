@@ -239,6 +239,55 @@ TEST_F(DefinitionsTest, TheBuilderShowsTheCheckersWarningsLive) {
   EXPECT_EQ(e.lineShown(), "6=BUTTON Kick 144 36 L B 0 T 100");
 }
 
+// What cannot play is not saved: Save says why; names keep to one line of plain text.
+TEST_F(DefinitionsTest, SaveRefusesWhatCannotPlayAndSaysWhy) {
+  openWith(kBase);
+  DefinitionsWindow& e = editor();
+  struct Case {
+    const char* what;
+    QString name;
+    const char* raw;      // bytes of a raw definition; null for a control change
+    const char* written;  // the name as the line writes it; null when Save is refused
+    const char* reason;   // the start of the reason shown
+  };
+  const QString longName = QString(90, QChar('n'));
+  const Case cases[] = {
+      {"vertical tab and form feed", QStringLiteral("a\vb\fc"), nullptr, "a_b_c", ""},
+      {"line separator", QStringLiteral("Up\u2028Down"), nullptr, "Up_Down", ""},
+      {"right-to-left override", QStringLiteral("\u202Eleft"), nullptr, "_left", ""},
+      {"delete and a C1 control", QStringLiteral("x\u007Fy\u0085z"), nullptr, "x_y_z", ""},
+      {"isolate and mark", QStringLiteral("\u2066a\u200Fb"), nullptr, "_a_b", ""},
+      {"a name cut to what fits in the field, the line still too long", longName, nullptr, nullptr,
+       "The line is 97 characters long, but only the first 79 are read: shorten "
+       "the name by 18"},
+      {"no bytes", QStringLiteral("Empty"), "", nullptr, "It sends nothing"},
+      {"only value places", QStringLiteral("Places"), "L", "Places", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    click(control<QPushButton>(e, "new"));
+    control<QComboBox>(e, "type")->setCurrentIndex(
+        static_cast<int>(c.raw ? MessageType::Raw : MessageType::ControlChange));
+    control<QLineEdit>(e, "raw")->setText(QString::fromLatin1(c.raw ? c.raw : ""));
+    QLineEdit* name = control<QLineEdit>(e, "name");
+    name->clear();
+    name->insert(c.name);  // as a paste: keys cannot type every control
+    EXPECT_LE(name->text().size(), 72);
+    QPushButton* save = control<QPushButton>(e, "save");
+    EXPECT_EQ(save->isEnabled(), c.written != nullptr);
+    EXPECT_TRUE(*c.reason ? e.saveReasonShown().startsWith(QString::fromLatin1(c.reason))
+                          : e.saveReasonShown().isEmpty())
+        << e.saveReasonShown().toStdString();
+    if (c.written) {
+      EXPECT_TRUE(e.lineShown().startsWith(QStringLiteral("7=SLIDER %1 ").arg(c.written)))
+          << e.lineShown().toStdString();
+    } else {
+      EXPECT_FALSE(e.save());
+    }
+  }
+  EXPECT_EQ(readSettings(), kBase);  // nothing was saved
+}
+
 // The lists as the main window shows them and the choices made in them.
 struct Choices {
   QStringList sliders, buttons;

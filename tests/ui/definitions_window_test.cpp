@@ -474,6 +474,37 @@ TEST_F(DefinitionsTest, AChoiceWaitingAtTheCloseKeepsItsPlace) {
     EXPECT_NE(saved.find(key), std::string::npos) << key << "\n" << saved;
 }
 
+// A section of 100,000 lines (keys past 127 that a script left) is read and checked off the
+// window's thread: the joystick's MIDI goes out while the definitions window still waits
+// for it, and the window lists the definitions with a bounded list of warnings.
+TEST_F(DefinitionsTest, TheWindowsThreadPlaysWhileAHugeSectionIsChecked) {
+  std::string text = kBase;
+  std::string stray;
+  for (int key = 128; key < 128 + 100000; ++key)
+    stray += std::to_string(key) + "=SLIDER Stray" + std::to_string(key) + " 176 7 L\n";
+  text.insert(text.find("\n\n[HorisontalAxis]") + 1, stray);
+  TJoyCntrl& w = openWith(text);
+  records.xSlot.FineSteps = true;
+  click(ui(w).Start);
+  ASSERT_TRUE(ui(w).Capturing);
+  w.editDefinitions();
+  auto* e = w.findChild<DefinitionsWindow*>();
+  ASSERT_NE(e, nullptr);
+  std::ofstream(settings, std::ios::binary | std::ios::app) << "; touched\n";  // a reload too
+  services.post(MM_JOY1MOVE, 0, 65535u | 32768u << 16);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !services.sent.empty(); }));
+  EXPECT_EQ(services.sent[0], Short(0xB2, 10, 127));
+  EXPECT_FALSE(e->ready());  // still being read and checked
+  ASSERT_TRUE(QTest::qWaitFor([e] { return e->ready(); }, 20000));
+  EXPECT_EQ(control<QTreeWidget>(*e, "list")->topLevelItemCount(), 5);
+  const QString warnings = control<QLabel>(*e, "fileWarnings")->text();
+  EXPECT_EQ(warnings.count('\n'), 20);
+  EXPECT_TRUE(
+      warnings.endsWith("... and 99980 more warnings about other keys (korvane-defs "
+                        "lists them)."))
+      << warnings.toStdString();
+}
+
 // Only the user turns a waiting choice into none; the definition window's deletion does it
 // for the inputs that played the deleted definition.
 TEST_F(DefinitionsTest, AWaitingChoiceTheUserChangesIsNoLongerWaiting) {

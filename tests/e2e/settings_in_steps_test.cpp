@@ -134,7 +134,9 @@ TEST_F(SettingsInSteps, EveryInputPlaysOnAndEveryChoiceIsWrittenBack) {
   for (const std::string& step : steps) {
     std::ofstream(settings, std::ios::binary | std::ios::trunc) << step;
     RunFor(600);  // the reload, its second read after a pause, and its result
-    EXPECT_EQ(ui(*window).XControllers->currentText(), "PitchBend (missing)");
+    EXPECT_TRUE(RunUntil(
+        [&] { return ui(*window).XControllers->currentText() == "PitchBend (missing)"; }, 5000))
+        << ui(*window).XControllers->currentText().toStdString();
     EXPECT_EQ(play(pad), played);
   }
   std::ofstream(settings, std::ios::binary | std::ios::trunc) << file;

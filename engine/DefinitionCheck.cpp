@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "engine/Arithmetic.h"
 #include "engine/ButtonEvents.h"
@@ -272,16 +273,17 @@ bool IsDefinitionKey(std::string_view key) {
 
 std::vector<KeyWarning> SectionWarnings(const std::vector<SectionEntry>& entries) {
   std::vector<KeyWarning> warnings;
-  std::vector<std::string> seenKeys;
+  // A set, not a search per line: a section of 100,000 lines takes milliseconds, not minutes.
+  std::unordered_set<std::string> seenKeys;
+  seenKeys.reserve(entries.size());
   for (const SectionEntry& entry : entries) {
     std::string folded = entry.key;
     for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (std::find(seenKeys.begin(), seenKeys.end(), folded) != seenKeys.end()) {
+    if (!seenKeys.insert(std::move(folded)).second) {
       warnings.push_back(
           {entry.key, "the key is given twice: only its first line is read, this one is lost"});
       continue;
     }
-    seenKeys.push_back(folded);
     if (!IsDefinitionKey(entry.key)) {
       warnings.push_back({entry.key,
                           "the key is never read: definitions take the keys 1 to 127, written "

@@ -149,10 +149,39 @@ bool FitsKind(MessageType type, DefinitionKind kind) {
   }
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at `at` when it is a control that would break or turn
+// round the lists' text: C1 controls, the line and paragraph separators, the bidirectional
+// marks, embeddings, overrides and isolates. 0 otherwise.
+std::size_t ControlSequence(std::string_view s, std::size_t at) {
+  auto byte = [&](std::size_t i) {
+    return at + i < s.size() ? static_cast<unsigned char>(s[at + i]) : 0u;
+  };
+  if (byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) return 2;  // C1
+  if (byte(0) == 0xD8 && byte(1) == 0x9C) return 2;                     // arabic letter mark
+  if (byte(0) == 0xE2 && byte(1) == 0x80 &&
+      ((byte(2) >= 0x8E && byte(2) <= 0x8F) || (byte(2) >= 0xA8 && byte(2) <= 0xAE)))
+    return 3;  // LRM, RLM, line and paragraph separators, LRE to RLO
+  if (byte(0) == 0xE2 && byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9)
+    return 3;  // isolates
+  return 0;
+}
+
+}  // namespace
+
 std::string NameToken(std::string_view name) {
-  std::string token(name);
-  for (char& c : token) {
-    if (IsDelimiter(c) || c == '\t') c = '_';
+  std::string token;
+  token.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (const std::size_t control = ControlSequence(name, i)) {
+      token += '_';
+      i += control;
+    } else {
+      token += IsDelimiter(name[i]) || c < 0x20 || c == 0x7F ? '_' : name[i];
+      ++i;
+    }
   }
   return token;
 }

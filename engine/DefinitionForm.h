@@ -38,7 +38,8 @@ struct DefinitionForm {
 bool FitsKind(MessageType type, DefinitionKind kind);
 
 // The name as one token of the line: every character that would end it or part it
-// (blanks, tabs, '=', delimiters) becomes '_'.
+// (blanks, tabs, '=', delimiters), and every control character (C0, DEL, C1, the line and
+// paragraph separators, bidirectional controls) becomes '_'.
 std::string NameToken(std::string_view name);
 
 // The [Controllers] value the form writes, e.g. "SLIDER Modulation 176 1 L B 0 T 127".

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/DefinitionList.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/DefinitionCheck.h"
@@ -50,9 +51,11 @@ int ListIndexOfKey(const std::vector<ListedDefinition>& definitions, DefinitionK
   return FindIndex(definitions, kind, [key](const ListedDefinition& d) { return d.key == key; });
 }
 
-int FollowChoice(const std::vector<ListedDefinition>& before,
-                 const std::vector<ListedDefinition>& after, DefinitionKind kind, int index) {
-  const ListedDefinition* chosen = AtListIndex(before, kind, index);
+namespace {
+
+// The list index in `after` that the choice of `chosen` follows to, or -1.
+int Follow(const ListedDefinition* chosen, const std::vector<ListedDefinition>& after,
+           DefinitionKind kind) {
   if (!chosen) return -1;
   const int sameKeyAndName = FindIndex(after, kind, [chosen](const ListedDefinition& d) {
     return d.key == chosen->key && d.name == chosen->name;
@@ -62,6 +65,66 @@ int FollowChoice(const std::vector<ListedDefinition>& before,
       after, kind, [chosen](const ListedDefinition& d) { return d.name == chosen->name; });
   if (sameName >= 0) return sameName;
   return ListIndexOfKey(after, kind, chosen->key);
+}
+
+}  // namespace
+
+int FollowChoice(const std::vector<ListedDefinition>& before,
+                 const std::vector<ListedDefinition>& after, DefinitionKind kind, int index) {
+  return Follow(AtListIndex(before, kind, index), after, kind);
+}
+
+int CountOf(const std::vector<ListedDefinition>& definitions, DefinitionKind kind) {
+  return static_cast<int>(
+      std::count_if(definitions.begin(), definitions.end(),
+                    [kind](const ListedDefinition& d) { return d.kind == kind; }));
+}
+
+FollowedChoices FollowChoices(const std::vector<ListedDefinition>& before,
+                              const std::vector<WaitingDefinition>& waiting,
+                              const TemplateTable& table,
+                              const std::vector<ListedDefinition>& after, DefinitionKind kind,
+                              std::span<const int> choices, std::span<const int> droppedKeys) {
+  const int listedBefore = CountOf(before, kind);
+  const int listedAfter = CountOf(after, kind);
+  FollowedChoices result;
+  for (const int index : choices) {
+    const ListedDefinition* chosen = nullptr;
+    int place = index;
+    if (index >= listedBefore && index - listedBefore < static_cast<int>(waiting.size())) {
+      chosen = &waiting[static_cast<std::size_t>(index - listedBefore)].definition;
+      place = waiting[static_cast<std::size_t>(index - listedBefore)].place;
+    } else {
+      chosen = AtListIndex(before, kind, index);
+    }
+    int followed = Follow(chosen, after, kind);
+    if (followed < 0 && chosen &&
+        std::find(droppedKeys.begin(), droppedKeys.end(), chosen->key) == droppedKeys.end()) {
+      // Gone for now: the choice waits, and shares its entry with the others that wait for
+      // the same definition.
+      auto same = std::find_if(
+          result.waiting.begin(), result.waiting.end(), [chosen](const WaitingDefinition& w) {
+            return w.definition.key == chosen->key && w.definition.name == chosen->name;
+          });
+      if (same == result.waiting.end() &&
+          listedAfter + static_cast<int>(result.waiting.size()) < kTemplateCount) {
+        result.waiting.push_back(
+            {*chosen, place,
+             table[static_cast<std::size_t>(std::clamp(index, 0, kTemplateCount - 1))]});
+        same = result.waiting.end() - 1;
+      }
+      if (same != result.waiting.end())
+        followed = listedAfter + static_cast<int>(same - result.waiting.begin());
+    }
+    result.choices.push_back(followed);
+  }
+  return result;
+}
+
+int SavedPlace(int listed, const std::vector<WaitingDefinition>& waiting, int index) {
+  if (index < listed) return index;
+  const auto n = static_cast<std::size_t>(index - listed);
+  return n < waiting.size() ? waiting[n].place : -1;
 }
 
 int NextFreeKey(const std::vector<std::string>& keyNames) {

@@ -3,9 +3,11 @@
 // choice made in a list can follow its definition when the file is read again.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "engine/ControllerTemplate.h"
 #include "engine/DefinitionReader.h"
 
 namespace korvane {
@@ -35,6 +37,43 @@ int ListIndexOfKey(const std::vector<ListedDefinition>& definitions, DefinitionK
 // else nowhere (-1).
 int FollowChoice(const std::vector<ListedDefinition>& before,
                  const std::vector<ListedDefinition>& after, DefinitionKind kind, int index);
+
+// A definition that choices wait for while the file does not hold it (another editor saving
+// in steps, a half-written file): the lists keep it after the listed definitions, marked
+// missing, and its inputs go on playing it, until it comes back or the user chooses
+// otherwise.
+struct WaitingDefinition {
+  ListedDefinition definition;  // as it was last listed
+  int place = -1;               // its list place then: what the close saves for its choices
+  ControllerTemplate played;    // what its inputs go on playing
+  bool operator==(const WaitingDefinition&) const = default;
+};
+
+// The choices of the lists of one kind after a reload.
+struct FollowedChoices {
+  std::vector<int> choices;  // per choice: a listed place; listed + n for waiting[n]; -1: none
+  std::vector<WaitingDefinition> waiting;
+};
+
+// Where the choices of the lists of `kind` go when the definitions `before` are read
+// again as `after`. A choice is a list index: the listed definitions of the kind first,
+// then `waiting`; `table` holds the templates at those indexes. Each choice follows its
+// definition as FollowChoice does; one whose definition is gone waits for it (by key and
+// name) instead of becoming none, unless the user dropped its key (`droppedKeys`: deleted
+// it, or turned it into the other kind, in the definitions window). Only when the lists
+// cannot hold another entry (128 in all) does a choice become none.
+FollowedChoices FollowChoices(const std::vector<ListedDefinition>& before,
+                              const std::vector<WaitingDefinition>& waiting,
+                              const TemplateTable& table,
+                              const std::vector<ListedDefinition>& after, DefinitionKind kind,
+                              std::span<const int> choices, std::span<const int> droppedKeys = {});
+
+// The list place the settings keep for choice `index` of a list with `listed` definitions
+// and then `waiting`: a waiting choice keeps the place its definition had.
+int SavedPlace(int listed, const std::vector<WaitingDefinition>& waiting, int index);
+
+// How many definitions of `kind` there are.
+int CountOf(const std::vector<ListedDefinition>& definitions, DefinitionKind kind);
 
 // The key a new definition takes, given the names of the section's keys: the next after
 // the highest of 1 to 127 (so no list position shifts), or, when 127 is taken, the lowest

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/Settings.h"
 
+#include "settings/DefinitionsFile.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -226,7 +228,9 @@ std::filesystem::path SettingsFile() {
 
 ProfileSnapshot ReadSettingsFile(const std::filesystem::path& file) {
   RemoveLeftoverFiles(file);
-  return ProfileSnapshot(file);
+  // Caught in the middle of another editor's save, the start would find no definitions,
+  // choose none, and the close would save that over every choice.
+  return ProfileSnapshot(ReadSettled(file, kCutShortPause, false));
 }
 
 std::int32_t ReadSetting(const ProfileSnapshot& file, std::string_view section,

@@ -59,7 +59,9 @@ std::filesystem::path ChooseSettingsFile(const std::filesystem::path& besideProg
 std::filesystem::path SettingsFile();
 
 // The settings file as the program reads it at start, once for the definitions and the
-// user's choices: leftovers of a save that was killed are removed first.
+// user's choices: leftovers of a save that was killed are removed first, and a file that
+// looks cut short (unreadable, empty, not text, no [Controllers]) is read again after a
+// pause.
 ProfileSnapshot ReadSettingsFile(const std::filesystem::path& file);
 
 std::int32_t ReadSetting(const ProfileSnapshot& file, std::string_view section,

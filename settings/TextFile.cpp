@@ -37,7 +37,7 @@ class FileDescriptor {
 
 }  // namespace
 
-TextFileRead ReadTextFile(const std::filesystem::path& path) {
+TextFileRead ReadTextFile(const std::filesystem::path& path, std::size_t maxBytes) {
   TextFileRead result;
   // O_NONBLOCK: a FIFO in the file's place must not hang the program.
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -57,10 +57,17 @@ TextFileRead ReadTextFile(const std::filesystem::path& path) {
   // Straight into the text, sized by the file and grown should it grow meanwhile (or give
   // no size, as the files of /proc): a large file is neither copied nor reallocated.
   std::string& text = result.text;
-  text.resize(static_cast<std::size_t>(std::max<off_t>(info.st_size, 4095)) + 1);
+  const std::size_t bound = maxBytes == static_cast<std::size_t>(-1) ? maxBytes : maxBytes + 1;
+  text.resize(std::min(static_cast<std::size_t>(std::max<off_t>(info.st_size, 4095)) + 1, bound));
   std::size_t used = 0;
   for (;;) {
-    if (used == text.size()) text.resize(2 * text.size());
+    if (used > maxBytes) {  // never more than one byte past the bound is read
+      result.status = TextFileRead::Status::Unreadable;
+      result.reason = "larger than " + std::to_string(maxBytes) + " bytes";
+      result.text = std::string();
+      return result;
+    }
+    if (used == text.size()) text.resize(std::min(2 * text.size(), bound));
     const ssize_t n = ::read(file.get(), text.data() + used, text.size() - used);
     if (n > 0) {
       used += static_cast<std::size_t>(n);

@@ -2,6 +2,7 @@
 // Whole-file reads and replacements for the settings file.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,8 +17,10 @@ struct TextFileRead {
 };
 
 // Reads the whole file. A path that names no file (its parent included) is Missing;
-// anything else that stops the read (no permission, a directory, a device) is Unreadable.
-TextFileRead ReadTextFile(const std::filesystem::path& path);
+// anything else that stops the read (no permission, a directory, a device, a file of more
+// than `maxBytes`) is Unreadable.
+TextFileRead ReadTextFile(const std::filesystem::path& path,
+                          std::size_t maxBytes = static_cast<std::size_t>(-1));
 
 // Replaces the file's contents by `text`, or creates the file: writes a new file beside
 // it, flushes it to the disk, renames it over the old one and flushes the directory, so

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -227,6 +228,8 @@ void PrintMap(const ControlSlot& slot, Axis axis) {
   }
 }
 
+constexpr std::size_t kLargestFile = 64u << 20;
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "korvane-defs: %s\n", message.c_str());
   return 2;
@@ -313,7 +316,13 @@ int Run(int argc, char** argv) {
   }
   if (S_ISDIR(info.st_mode)) return Fail(*file + ": is a directory");
   if (!S_ISREG(info.st_mode)) return Fail(*file + ": is not a regular file");
-  TextFileRead read = ReadTextFile(*file);
+  // Bounded memory: a settings file is kilobytes; one past the bound is refused, not read.
+  if (static_cast<std::uintmax_t>(info.st_size) > kLargestFile) {
+    return Fail(*file + ": is " + std::to_string(info.st_size) +
+                " bytes; korvane-defs reads settings files of at most " +
+                std::to_string(kLargestFile) + " bytes (64 MiB)");
+  }
+  TextFileRead read = ReadTextFile(*file, kLargestFile);
   if (read.status != TextFileRead::Status::Read) {
     return Fail(*file + ": cannot be read: " +
                 (read.status == TextFileRead::Status::Missing ? "no such file" : read.reason));

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QThreadPool>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
@@ -28,6 +29,10 @@ namespace {
 
 constexpr int kPollMs = 100;  // the axis settings are followed at this pace
 constexpr int kBoundLimit = 999999;
+constexpr int kNameColumnWidth = 260;  // longer names are elided, whole in the tooltip
+constexpr int kHeadingName = 40;       // characters of the name in the builder's heading
+// The reader sees 79 characters of a line; a name can take no more than the keyword leaves.
+constexpr int kLongestName = static_cast<int>(kDefinitionBufferSize) - 1 - 7;  // "SLIDER "
 
 // In the order of MessageType.
 const char* const kTypeNames[] = {
@@ -52,6 +57,25 @@ QString KindName(DefinitionKind kind) {
   return kind == DefinitionKind::Button ? QStringLiteral("BUTTON") : QStringLiteral("SLIDER");
 }
 
+// Why the line cannot be saved as a definition that plays; empty when it can.
+QString SaveReason(const DefinitionForm& f, const std::string& line) {
+  if (NameToken(f.name).empty()) return QStringLiteral("Give the definition a name.");
+  constexpr std::size_t kSeen = kDefinitionBufferSize - 1;
+  if (line.size() > kSeen) {
+    return QStringLiteral(
+               "The line is %1 characters long, but only the first %2 are read: shorten the "
+               "name by %3 characters.")
+        .arg(line.size())
+        .arg(kSeen)
+        .arg(line.size() - kSeen);
+  }
+  ControllerTemplate t;
+  std::string_view name;
+  ReadDefinition(line, t, name);
+  if (t.ByteCount == 0) return QStringLiteral("It sends nothing: give it message bytes.");
+  return {};
+}
+
 // The message in words, as the reader reads the value.
 QString Words(const std::string& value) {
   const std::optional<DefinitionForm> form = FormOf(value);
@@ -59,6 +83,50 @@ QString Words(const std::string& value) {
 }
 
 }  // namespace
+
+DefinitionsLoader::DefinitionsLoader(std::filesystem::path file,
+                                     std::function<void(const DefinitionsFile&)> done,
+                                     QObject* owner)
+    : QObject(owner),
+      file_(std::move(file)),
+      done_(std::move(done)),
+      shared_(std::make_shared<Shared>()) {
+  shared_->loader = this;
+}
+
+DefinitionsLoader::~DefinitionsLoader() {
+  // A read still running finds no one to hand its result to; what it already posted is
+  // dropped with this object.
+  const std::lock_guard lock(shared_->mutex);
+  shared_->loader = nullptr;
+}
+
+void DefinitionsLoader::request() {
+  if (running_) {
+    again_ = true;
+    return;
+  }
+  start();
+}
+
+void DefinitionsLoader::start() {
+  running_ = true;
+  again_ = false;
+  QThreadPool::globalInstance()->start([shared = shared_, file = file_] {
+    auto read = std::make_shared<const DefinitionsFile>(ReadDefinitionsFile(file));
+    const std::lock_guard lock(shared->mutex);
+    DefinitionsLoader* loader = shared->loader;
+    if (!loader) return;
+    QMetaObject::invokeMethod(
+        loader,
+        [loader, read] {
+          loader->running_ = false;
+          if (loader->again_) loader->start();  // the file changed meanwhile
+          loader->done_(*read);
+        },
+        Qt::QueuedConnection);
+  });
+}
 
 DefinitionsWindow::DefinitionsWindow(DefinitionsContext context, QWidget* owner)
     : QWidget(owner, Qt::Window), context_(std::move(context)) {
@@ -81,6 +149,8 @@ DefinitionsWindow::DefinitionsWindow(DefinitionsContext context, QWidget* owner)
     if (context_.capturing && !context_.capturing()) curve_->showPosition(std::nullopt);
   });
   poll_.start(kPollMs);
+  loader_ = new DefinitionsLoader(
+      context_.file, [this](const DefinitionsFile& read) { showDefinitions(read); }, this);
   reload();
   selectKey(0);
 }
@@ -97,6 +167,8 @@ void DefinitionsWindow::buildList(QWidget* parent) {
   list_->header()->setStretchLastSection(false);
   list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   list_->header()->setSectionResizeMode(3, QHeaderView::Stretch);
+  list_->header()->setMaximumSectionSize(kNameColumnWidth);  // the window keeps to the screen
+  list_->setTextElideMode(Qt::ElideRight);
   connect(list_, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item) { selectKey(item->data(0, Qt::UserRole).toInt()); });
   column->addWidget(list_, 1);
@@ -128,6 +200,7 @@ QGroupBox* DefinitionsWindow::buildBuilder() {
   form->addRow(QStringLiteral("Kind:"), kind_);
   name_ = new QLineEdit(box);
   name_->setObjectName(QStringLiteral("name"));
+  name_->setMaxLength(kLongestName);
   name_->setToolTip(
       QStringLiteral("What the lists show; blanks and the characters that end a "
                      "name become '_'"));
@@ -171,7 +244,10 @@ QGroupBox* DefinitionsWindow::buildBuilder() {
   save_ = new QPushButton(QStringLiteral("Save"), box);
   save_->setObjectName(QStringLiteral("save"));
   connect(save_, &QPushButton::clicked, this, &DefinitionsWindow::save);
-  form->addRow(save_);
+  saveReason_ = new QLabel(box);
+  saveReason_->setObjectName(QStringLiteral("saveReason"));
+  saveReason_->setWordWrap(true);
+  form->addRow(save_, saveReason_);
 
   connect(kind_, &QComboBox::currentIndexChanged, this, &DefinitionsWindow::formChanged);
   connect(type_, &QComboBox::currentIndexChanged, this, &DefinitionsWindow::formChanged);
@@ -212,59 +288,60 @@ const ListedDefinition* DefinitionsWindow::listed(int key) const {
 }
 
 void DefinitionsWindow::reload() {
-  const ProfileSnapshot profile(context_.file);
-  if (profile.unreadable()) {
-    fileWarnings_->setText(QStringLiteral("The file cannot be read: ") + Text(profile.reason()));
+  loader_->request();
+}
+
+void DefinitionsWindow::showDefinitions(const DefinitionsFile& read) {
+  if (read.unreadable) {
+    fileWarnings_->setText(QStringLiteral("The file cannot be read: ") + Text(read.reason));
     fileWarnings_->setVisible(true);
     return;
   }
   // A change elsewhere in the file or its folder leaves the list as it is, its scrolling
   // included.
-  auto section = profile.keys(kControllersSection);
-  if (!read_ || section != section_) {
-    read_ = true;
-    section_ = std::move(section);
-    definitions_ = ListDefinitions(MakeProfileReader(profile));
+  if (!read_ || read != *read_) {
+    read_ = read;
+    definitions_ = read.listed;
     fillList();
   }
   // An untouched form follows its definition; what the user is building stays (as a new
   // definition when its key is gone).
-  selectKey(key_, true);
+  if (wantedKey_ != 0) {
+    selectKey(std::exchange(wantedKey_, 0));
+  } else {
+    selectKey(key_, true);
+  }
 }
 
 void DefinitionsWindow::fillList() {
-  std::vector<SectionEntry> entries;
-  keyNames_.clear();
-  for (const auto& [key, value] : section_) {
-    entries.push_back({key, value});
-    keyNames_.push_back(key);
-  }
-  // Each definition's own warnings go on its row; the rest are about the section.
-  std::map<std::string, QStringList> byKey;
+  // Each definition's own warnings go on its row; the rest are about the section, the
+  // first of them shown (a script's stray lines could be thousands).
   QStringList others;
-  for (const KeyWarning& w : SectionWarnings(entries)) {
-    if (IsDefinitionKey(w.key) && listed(std::stoi(w.key))) {
-      byKey[w.key] << Text(w.message);
-    } else {
-      others << QStringLiteral("Key %1: %2").arg(Text(w.key), Text(w.message));
-    }
-  }
+  for (const std::string& w : read_->sectionWarnings) others << Text(w);
+  if (read_->moreSectionWarnings > 0)
+    others << QStringLiteral("... and %1 more warnings about other keys (korvane-defs lists them).")
+                  .arg(read_->moreSectionWarnings);
   fileWarnings_->setText(others.join('\n'));
   fileWarnings_->setVisible(!others.isEmpty());
 
   list_->clear();
   for (const ListedDefinition& d : definitions_) {
-    const QStringList warnings = byKey[std::to_string(d.key)];
+    QStringList warnings;
+    if (auto found = read_->warningsByKey.find(d.key); found != read_->warningsByKey.end()) {
+      for (const std::string& w : found->second) warnings << Text(w);
+    }
     auto* item = new QTreeWidgetItem(
         list_, {QString::number(d.key), KindName(d.kind), Text(d.name), Words(d.value),
                 warnings.isEmpty() ? QString() : QString::number(warnings.size())});
     item->setData(0, Qt::UserRole, d.key);
+    item->setToolTip(2, Text(d.name));
     item->setToolTip(3, Text(d.value));
     if (!warnings.isEmpty()) item->setToolTip(4, warnings.join('\n'));
   }
 }
 
 void DefinitionsWindow::selectKey(int key, bool keepEdits) {
+  if (!read_ && key != 0) wantedKey_ = key;  // shown once the definitions are read
   const ListedDefinition* d = listed(key);
   const bool keep = keepEdits && DefinitionLine(form()) != loadedLine_;
   key_ = d ? key : 0;
@@ -363,24 +440,37 @@ void DefinitionsWindow::formChanged() {
     w->setVisible(bounds);
 
   const ListedDefinition* d = listed(key_);
-  heading_->setText(d ? QStringLiteral("<b>Key %1</b>: %2").arg(key_).arg(Text(d->name))
-                      : QStringLiteral("<b>New definition</b>"));
+  const QString name = d ? Text(d->name) : QString();
+  heading_->setText(
+      d ? QStringLiteral("<b>Key %1</b>: %2")
+              .arg(key_)
+              .arg((name.size() > kHeadingName ? name.left(kHeadingName) + QChar(0x2026) : name)
+                       .toHtmlEscaped())
+        : QStringLiteral("<b>New definition</b>"));
+  heading_->setToolTip(name);
   delete_->setEnabled(d != nullptr);
   const std::string line = DefinitionLine(f);
-  const int key = key_ != 0 ? key_ : NextFreeKey(keyNames_);
+  const int key = key_ != 0 ? key_ : read_ ? read_->nextFreeKey : 0;
   line_->setText((key != 0 ? QString::number(key) : QStringLiteral("?")) + '=' + Text(line));
   QStringList warnings;
   for (const std::string& w : DefinitionWarnings(line)) warnings << Text(w);
   warnings_->setText(warnings.isEmpty() ? QStringLiteral("No warnings.")
                                         : QStringLiteral("\u26A0 ") + warnings.join("\n\u26A0 "));
   warnings_->setProperty("warnings", warnings);
-  save_->setEnabled(!NameToken(f.name).empty());
+  const QString reason = SaveReason(f, line);
+  save_->setEnabled(reason.isEmpty());
+  saveReason_->setText(reason);
+  saveReason_->setVisible(!reason.isEmpty());
   curveBox_->setVisible(!button);
   updateCurve();
 }
 
 QString DefinitionsWindow::lineShown() const {
   return line_->text();
+}
+
+QString DefinitionsWindow::saveReasonShown() const {
+  return saveReason_->text();
 }
 
 QStringList DefinitionsWindow::warningsShown() const {
@@ -418,29 +508,34 @@ bool DefinitionsWindow::confirm(const QString& title, const QString& text) {
 }
 
 bool DefinitionsWindow::changedOnDisk(int key) {
-  const ProfileSnapshot profile(context_.file);
+  // The user's Save or Delete rewrites the file on this thread anyway: this one read is
+  // what the window then shows.
+  TextFileRead read = ReadTextFile(context_.file);
   const std::string now =
-      profile.getString(kControllersSection, std::to_string(key), "", kDefinitionBufferSize);
+      ProfileSnapshot(TextFileRead{read.status, read.text, read.reason})
+          .getString(kControllersSection, std::to_string(key), "", kDefinitionBufferSize);
   if (now == loadedValue_) return false;
+  loadedLine_ = DefinitionLine(form());  // what the user built goes: the file wins
+  showDefinitions(DefinitionsOf(std::move(read)));
   QMessageBox::warning(this, QStringLiteral("Definition changed"),
                        QStringLiteral("Key %1 was changed in %2 meanwhile; the window now shows "
                                       "the file as it is.")
                            .arg(key)
                            .arg(Text(context_.file.string())));
-  loadedLine_ = DefinitionLine(form());  // what the user built goes: the file wins
-  reload();
   return true;
 }
 
 bool DefinitionsWindow::save() {
   const DefinitionForm f = form();
-  if (NameToken(f.name).empty()) return false;
+  if (!SaveReason(f, DefinitionLine(f)).isEmpty()) return false;
   PrivateProfile profile(context_.file);
   int key = key_;
+  DefinitionKind droppedKind = DefinitionKind::None;
   if (key != 0) {
     if (changedOnDisk(key)) return false;
     // A kind changed takes the definition out of the lists that play it now.
     const ListedDefinition* was = listed(key);
+    if (was && was->kind != f.kind) droppedKind = was->kind;
     if (was && was->kind != f.kind && context_.usedBy) {
       const QStringList users =
           context_.usedBy(was->kind, ListIndexOfKey(definitions_, was->kind, key));
@@ -468,6 +563,7 @@ bool DefinitionsWindow::save() {
   }
   key_ = key;
   loadedLine_ = DefinitionLine(f);
+  if (droppedKind != DefinitionKind::None && context_.dropped) context_.dropped(key, droppedKind);
   if (context_.saved) context_.saved();
   reload();
   return true;
@@ -491,12 +587,14 @@ bool DefinitionsWindow::deleteSelected() {
                                  .arg(Text(d->name))
                                  .arg(key)
                                  .arg(users.join(QStringLiteral(", ")));
+  const DefinitionKind kind = d->kind;  // the list may be read again while the box is open
   if (!confirm(QStringLiteral("Delete definition"), text)) return false;
   std::string error;
   if (!PrivateProfile(context_.file).removeKey(kControllersSection, std::to_string(key), &error)) {
     QMessageBox::critical(this, QStringLiteral("Definition not deleted"), Text(error));
     return false;
   }
+  if (context_.dropped) context_.dropped(key, kind);
   if (context_.saved) context_.saved();
   reload();
   return true;

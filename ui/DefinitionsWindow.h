@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "engine/ControllerTemplate.h"
 #include "engine/DefinitionForm.h"
 #include "engine/DefinitionList.h"
+#include "settings/DefinitionsFile.h"
 
 class QComboBox;
 class QLabel;
@@ -32,6 +35,33 @@ namespace korvane {
 
 class CurveView;
 
+// Reads the definitions on a thread of Qt's pool, never on the window's thread: a huge
+// section or a slow disk leaves the windows and the MIDI free. The result reaches `done`
+// on the owner's thread in one step. A request while a read runs makes one more read
+// after it, so the last change is always read.
+class DefinitionsLoader : public QObject {
+  Q_OBJECT
+
+ public:
+  DefinitionsLoader(std::filesystem::path file, std::function<void(const DefinitionsFile&)> done,
+                    QObject* owner);
+  ~DefinitionsLoader() override;
+  void request();
+  bool reading() const { return running_; }
+
+ private:
+  struct Shared {
+    std::mutex mutex;
+    DefinitionsLoader* loader;  // null once the loader is gone
+  };
+  void start();
+  std::filesystem::path file_;
+  std::function<void(const DefinitionsFile&)> done_;
+  std::shared_ptr<Shared> shared_;
+  bool running_ = false;
+  bool again_ = false;
+};
+
 struct DefinitionsContext {
   std::filesystem::path file;  // the settings file
   Records& records;            // the axes' settings, for the curve
@@ -39,6 +69,9 @@ struct DefinitionsContext {
   std::function<QStringList(DefinitionKind kind, int index)> usedBy;
   std::function<void()> saved;      // after the file was written: the program reads it again
   std::function<bool()> capturing;  // whether positions are coming
+  // The user deleted the definition at `key`, or turned it into the other kind, after
+  // being asked: the inputs that played it play nothing, rather than wait for it.
+  std::function<void(int key, DefinitionKind kind)> dropped = {};
 };
 
 class DefinitionsWindow : public QWidget {
@@ -47,9 +80,13 @@ class DefinitionsWindow : public QWidget {
  public:
   DefinitionsWindow(DefinitionsContext context, QWidget* owner);
 
-  // Reads the definitions from the file again and lists them. The builder keeps what the
-  // user is building; an unchanged form follows its definition's new value.
+  // Reads the definitions from the file again, off the window's thread, and lists them.
   void reload();
+  // Lists the definitions as read. The builder keeps what the user is building; an
+  // unchanged form follows its definition's new value.
+  void showDefinitions(const DefinitionsFile& read);
+  // Whether the definitions were read and listed at least once.
+  bool ready() const { return read_.has_value(); }
   // Shows the definition at `key` in the builder (0: a new definition); with `keepEdits`
   // a form the user changed stays as it is.
   void selectKey(int key, bool keepEdits = false);
@@ -65,6 +102,8 @@ class DefinitionsWindow : public QWidget {
   int selectedKey() const { return key_; }
   QString lineShown() const;
   QStringList warningsShown() const;
+  // Why Save is disabled; empty while it is enabled.
+  QString saveReasonShown() const;
   CurveView* curve() const { return curve_; }
 
  private:
@@ -83,10 +122,10 @@ class DefinitionsWindow : public QWidget {
 
   DefinitionsContext context_;
   std::vector<ListedDefinition> definitions_;
-  std::vector<std::string> keyNames_;                         // every key line of the section
-  std::vector<std::pair<std::string, std::string>> section_;  // as last read
-  bool read_ = false;
+  std::optional<DefinitionsFile> read_;  // as last listed
+  DefinitionsLoader* loader_ = nullptr;
   int key_ = 0;              // the definition in the builder; 0 for a new one
+  int wantedKey_ = 0;        // asked for before the first read came
   std::string loadedLine_;   // the line the builder showed when it was loaded
   std::string loadedValue_;  // the value the file held then
   unsigned positionAxis_ = 0;
@@ -109,6 +148,7 @@ class DefinitionsWindow : public QWidget {
   QLabel* line_ = nullptr;
   QLabel* warnings_ = nullptr;
   QPushButton* save_ = nullptr;
+  QLabel* saveReason_ = nullptr;
   QPushButton* delete_ = nullptr;
   QGroupBox* curveBox_ = nullptr;
   QComboBox* axis_ = nullptr;

@@ -601,16 +601,15 @@ void TJoyCntrl::SaveSettings() {
   PrivateProfile profile(settingsFile_);
   // The gamepad's own keys and the output only where the user changed them, so that an
   // untouched file keeps its bytes; all in the one replacement of the file.
-  std::vector<IniDocument::Write> more =
-      GamepadWrites(gamepadRead_, CurrentGamepadSettings(records_, joystick_));
+  std::vector<IniDocument::Write> more = GamepadWrites(gamepadRead_, savedGamepadSettings());
   if (outputs_->choice()) {
     for (IniDocument::Write& write : OutputChoiceWrites(*outputs_->choice()))
       more.push_back(std::move(write));
   }
   const SaveResult result = korvane::SaveSettings(
       profile, records_,
-      {xPause->isChecked(), yPause->isChecked(), XControllers->currentIndex(),
-       YControllers->currentIndex(), b1Controllers->currentIndex(), b2Controllers->currentIndex()},
+      {xPause->isChecked(), yPause->isChecked(), savedChoice(XControllers),
+       savedChoice(YControllers), savedChoice(b1Controllers), savedChoice(b2Controllers)},
       more);
   if (!result.saved) {
     QMessageBox::critical(this, QStringLiteral("Settings not saved"),

@@ -33,6 +33,8 @@ namespace korvane {
 
 class DefinitionsWindow;
 class OutputChooser;
+class DefinitionsLoader;
+struct DefinitionsFile;
 
 class TJoyCntrl : public QWidget,
                   private JoyCntrlControls,
@@ -84,8 +86,9 @@ class TJoyCntrl : public QWidget,
   // The definitions window, opened or brought to the front, showing the definition at
   // `key` (0: as it was).
   void editDefinitions(int key = 0);
-  // Reads the definitions again: the lists refill and every choice, the further inputs'
-  // too, follows its definition. Nothing changes while they read the same.
+  // Reads the definitions again, off the window's thread: the lists refill and every
+  // choice, the further inputs' too, follows its definition, or waits for it while it is
+  // gone. Nothing changes while they read the same.
   void reloadDefinitions();
 
  protected:
@@ -175,6 +178,19 @@ class TJoyCntrl : public QWidget,
   QFileSystemWatcher settingsWatcher_;         // the file and its folder (a save replaces it)
   QTimer reloadTimer_;                         // one reload for a burst of changes
   QPointer<DefinitionsWindow> definitionsWindow_;
+
+  // ---- Choices that wait for their definitions (JoyCntrlDefinitions.cpp) ----
+  // A definition gone from the file stays in the lists of its kind after the listed ones,
+  // marked missing, while a choice waits for it; its template stays in the table at that
+  // index, so the input plays on (Start copies it like any other).
+  void applyDefinitions(const DefinitionsFile& read);
+  void showWaiting(DropDownList* list, const std::vector<WaitingDefinition>& waiting);
+  // The list place the close saves for a list's choice and for the further inputs'.
+  int savedChoice(const DropDownList* list) const;
+  GamepadSettings savedGamepadSettings() const;
+  std::vector<WaitingDefinition> waitingSliders_, waitingButtons_;
+  std::vector<std::pair<int, DefinitionKind>> droppedKeys_;  // deleted by the user
+  DefinitionsLoader* definitionsLoader_ = nullptr;
 };
 
 // Joystick messages reach the window in one of these, sent to it from the event loop

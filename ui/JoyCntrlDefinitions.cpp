@@ -4,6 +4,8 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QStandardItemModel>
+#include <algorithm>
 
 #include "engine/CaptureControl.h"
 #include "settings/PrivateProfile.h"
@@ -54,7 +56,8 @@ void TJoyCntrl::editDefinitions(int key) {
     definitionsWindow_ = new DefinitionsWindow(
         {settingsFile_, records_,
          [this](DefinitionKind kind, int index) { return definitionUsers(kind, index); },
-         [this] { reloadDefinitions(); }, [this] { return Capturing; }},
+         [this] { reloadDefinitions(); }, [this] { return Capturing; },
+         [this](int key, DefinitionKind kind) { droppedKeys_.emplace_back(key, kind); }},
         this);
   }
   if (key != 0) definitionsWindow_->selectKey(key);
@@ -93,24 +96,50 @@ QStringList TJoyCntrl::definitionUsers(DefinitionKind kind, int index) {
 
 void TJoyCntrl::reloadDefinitions() {
   if (!initialised_ || settingsUnreadable_ || closed_) return;
-  const ProfileSnapshot profile(settingsFile_);
-  if (profile.unreadable()) return;  // what was read goes on playing
-  std::vector<ListedDefinition> now = ListDefinitions(MakeProfileReader(profile));
+  if (!definitionsLoader_) {
+    definitionsLoader_ = new DefinitionsLoader(
+        settingsFile_, [this](const DefinitionsFile& read) { applyDefinitions(read); }, this);
+  }
+  definitionsLoader_->request();
+}
+
+void TJoyCntrl::applyDefinitions(const DefinitionsFile& read) {
+  if (closed_) return;
+  if (read.unreadable) {  // what was read goes on playing
+    if (definitionsWindow_) definitionsWindow_->showDefinitions(read);
+    return;
+  }
+  const std::vector<ListedDefinition>& now = read.listed;
+  auto droppedOf = [this](DefinitionKind kind) {
+    std::vector<int> keys;
+    for (const auto& [key, k] : droppedKeys_)
+      if (k == kind) keys.push_back(key);
+    return keys;
+  };
   if (now != definitions_) {
     DropDownList* const lists[] = {XControllers, YControllers, b1Controllers, b2Controllers};
-    auto kindOf = [](int list) {
-      return list < kAxes ? DefinitionKind::Slider : DefinitionKind::Button;
+    // Every choice of a kind, in one row: the two lists, then the further inputs.
+    std::vector<FurtherInput*> furtherSliders, furtherButtons;
+    for (FurtherInput& input : records_.furtherAxes) furtherSliders.push_back(&input);
+    for (FurtherInput& input : records_.furtherButtons) furtherButtons.push_back(&input);
+    for (FurtherInput& input : records_.hatDirections) furtherButtons.push_back(&input);
+    auto follow = [&](DefinitionKind kind, DropDownList* first, DropDownList* second,
+                      const std::vector<FurtherInput*>& further,
+                      std::vector<WaitingDefinition>& waiting, const TemplateTable& table) {
+      std::vector<int> choices = {first->currentIndex(), second->currentIndex()};
+      for (const FurtherInput* input : further) choices.push_back(input->Controller);
+      FollowedChoices followed =
+          FollowChoices(definitions_, waiting, table, now, kind, choices, droppedOf(kind));
+      waiting = std::move(followed.waiting);
+      return std::move(followed.choices);
     };
-    int chosen[kInputs];
-    for (int i = 0; i < kInputs; ++i)
-      chosen[i] = FollowChoice(definitions_, now, kindOf(i), lists[i]->currentIndex());
-    auto follow = [&](FurtherInput& input, DefinitionKind kind) {
-      input.Controller =
-          static_cast<std::int16_t>(FollowChoice(definitions_, now, kind, input.Controller));
-    };
-    for (FurtherInput& input : records_.furtherAxes) follow(input, DefinitionKind::Slider);
-    for (FurtherInput& input : records_.furtherButtons) follow(input, DefinitionKind::Button);
-    for (FurtherInput& input : records_.hatDirections) follow(input, DefinitionKind::Button);
+    const TemplateTable sliders = records_.SliderTemplates, buttons = records_.ButtonTemplates;
+    const std::vector<int> sliderChoices =
+        follow(DefinitionKind::Slider, XControllers, YControllers, furtherSliders, waitingSliders_,
+               sliders);
+    const std::vector<int> buttonChoices =
+        follow(DefinitionKind::Button, b1Controllers, b2Controllers, furtherButtons,
+               waitingButtons_, buttons);
 
     records_.SliderTemplates = {};
     records_.ButtonTemplates = {};
@@ -118,17 +147,83 @@ void TJoyCntrl::reloadDefinitions() {
       const QSignalBlocker blocker(list);
       list->clear();
     }
-    ReadControllerDefinitions(MakeProfileReader(profile), records_.SliderTemplates,
-                              records_.ButtonTemplates, *this);
-    definitions_ = std::move(now);
-    // The slots play their definitions as they now read, as a choice in a list makes them.
+    // The values as the read gave them: the reader sees only what the lists list.
+    const DefinitionCounts counts = ReadControllerDefinitions(
+        [&now](std::string_view, std::string_view key, std::size_t) {
+          const int number = std::stoi(std::string(key));
+          for (const ListedDefinition& d : now)
+            if (d.key == number) return d.value;
+          return std::string();
+        },
+        records_.SliderTemplates, records_.ButtonTemplates, *this);
+    for (std::size_t i = 0; i < waitingSliders_.size(); ++i)
+      records_.SliderTemplates[static_cast<std::size_t>(counts.sliders) + i] =
+          waitingSliders_[i].played;
+    for (std::size_t i = 0; i < waitingButtons_.size(); ++i)
+      records_.ButtonTemplates[static_cast<std::size_t>(counts.buttons) + i] =
+          waitingButtons_[i].played;
+    showWaiting(XControllers, waitingSliders_);
+    showWaiting(YControllers, waitingSliders_);
+    showWaiting(b1Controllers, waitingButtons_);
+    showWaiting(b2Controllers, waitingButtons_);
+    definitions_ = now;
+    const int chosen[kInputs] = {sliderChoices[0], sliderChoices[1], buttonChoices[0],
+                                 buttonChoices[1]};
+    for (std::size_t i = 0; i < furtherSliders.size(); ++i)
+      furtherSliders[i]->Controller = static_cast<std::int16_t>(sliderChoices[i + 2]);
+    for (std::size_t i = 0; i < furtherButtons.size(); ++i)
+      furtherButtons[i]->Controller = static_cast<std::int16_t>(buttonChoices[i + 2]);
+    // The slots play their definitions as they now read, as a choice in a list makes them;
+    // a waiting one plays on what it had.
     for (int i = 0; i < kInputs; ++i) lists[i]->setCurrentIndex(chosen[i]);  // no handler
     CopyTemplates(records_, {chosen[0], chosen[1], chosen[2], chosen[3]});
     if (auto* setup = findChild<JoystickTestWindow*>(QString(), Qt::FindDirectChildrenOnly);
         setup && setup->inputs())
       setup->inputs()->setDefinitions(Names(XControllers), Names(b1Controllers));
   }
-  if (definitionsWindow_) definitionsWindow_->reload();
+  // A key the user dropped counts as dropped until a read no longer lists it (a read begun
+  // before the deletion may still come).
+  std::erase_if(droppedKeys_, [&now](const std::pair<int, DefinitionKind>& dropped) {
+    return ListIndexOfKey(now, dropped.second, dropped.first) < 0;
+  });
+  if (definitionsWindow_) definitionsWindow_->showDefinitions(read);
+}
+
+void TJoyCntrl::showWaiting(DropDownList* list, const std::vector<WaitingDefinition>& waiting) {
+  auto* model = qobject_cast<QStandardItemModel*>(list->model());
+  for (const WaitingDefinition& w : waiting) {
+    const QString name = QString::fromStdString(w.definition.name);
+    list->addItem(QStringLiteral("%1 (missing)").arg(name));
+    const int index = list->count() - 1;
+    list->setItemData(
+        index,
+        QStringLiteral("\u201C%1\u201D (key %2) is not in the settings file now. Its inputs "
+                       "play it as it was, and take it again when it comes back.")
+            .arg(name)
+            .arg(w.definition.key),
+        Qt::ToolTipRole);
+    if (model) model->item(index)->setEnabled(false);  // waiting is not a choice to make
+  }
+}
+
+int TJoyCntrl::savedChoice(const DropDownList* list) const {
+  const bool sliders = list == XControllers || list == YControllers;
+  const DefinitionKind kind = sliders ? DefinitionKind::Slider : DefinitionKind::Button;
+  return SavedPlace(CountOf(definitions_, kind), sliders ? waitingSliders_ : waitingButtons_,
+                    list->currentIndex());
+}
+
+GamepadSettings TJoyCntrl::savedGamepadSettings() const {
+  GamepadSettings settings = CurrentGamepadSettings(records_, joystick_);
+  const int sliders = CountOf(definitions_, DefinitionKind::Slider);
+  const int buttons = CountOf(definitions_, DefinitionKind::Button);
+  for (auto& axis : settings.axes)
+    axis.controller = SavedPlace(sliders, waitingSliders_, axis.controller);
+  for (auto& button : settings.buttons)
+    button.controller = SavedPlace(buttons, waitingButtons_, button.controller);
+  for (auto& direction : settings.hatDirections)
+    direction.controller = SavedPlace(buttons, waitingButtons_, direction.controller);
+  return settings;
 }
 
 void TJoyCntrl::watchSettings() {

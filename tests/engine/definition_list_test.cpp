@@ -123,5 +123,72 @@ INSTANTIATE_TEST_SUITE_P(
         FollowCase{"no choice", kThree, kThree, DefinitionKind::Slider, -1, -1},
         FollowCase{"a choice past the list", kThree, kThree, DefinitionKind::Button, 5, -1}));
 
+// A file without its definitions for a moment (another editor saving in steps), then with
+// them again: the choices wait, their entries after the listed ones, and return.
+TEST(FollowChoices, AChoiceWaitsForItsDefinitionAndReturnsWithIt) {
+  const auto all = Listed(kThree);
+  TemplateTable table{};
+  for (int i = 0; i < 3; ++i)
+    table[static_cast<std::size_t>(i)].Bytes[1] = static_cast<std::uint8_t>(i + 1);
+  // Choices: C, A, C again, none, and B.
+  const std::vector<int> choices = {2, 0, 2, -1, 1};
+  const auto onlyB = Listed({{2, "SLIDER B 176 2 L"}});
+  const FollowedChoices gone =
+      FollowChoices(all, {}, table, onlyB, DefinitionKind::Slider, choices);
+  // B is listed first now; C and A wait after it, C's two choices sharing one entry.
+  EXPECT_EQ(gone.choices, (std::vector<int>{1, 2, 1, -1, 0}));
+  ASSERT_EQ(gone.waiting.size(), 2u);
+  EXPECT_EQ(gone.waiting[0].definition.name, "C");
+  EXPECT_EQ(gone.waiting[0].place, 2);  // what the close saves for it
+  EXPECT_EQ(gone.waiting[0].played.Bytes[1], 3);
+  EXPECT_EQ(gone.waiting[1].place, 0);
+  EXPECT_EQ(SavedPlace(1, gone.waiting, gone.choices[0]), 2);
+  EXPECT_EQ(SavedPlace(1, gone.waiting, gone.choices[1]), 0);
+  EXPECT_EQ(SavedPlace(1, gone.waiting, gone.choices[4]), 0);
+  EXPECT_EQ(SavedPlace(1, gone.waiting, -1), -1);
+
+  // Nothing at all for a moment: still waiting, in the same places.
+  TemplateTable waitingTable{};
+  waitingTable[1] = gone.waiting[0].played;
+  waitingTable[2] = gone.waiting[1].played;
+  const FollowedChoices empty =
+      FollowChoices(onlyB, gone.waiting, waitingTable, {}, DefinitionKind::Slider, gone.choices);
+  EXPECT_EQ(empty.choices, (std::vector<int>{0, 1, 0, -1, 2}));
+  ASSERT_EQ(empty.waiting.size(), 3u);
+  EXPECT_EQ(empty.waiting[0].place, 2);
+  EXPECT_EQ(empty.waiting[2].definition.name, "B");
+  EXPECT_EQ(empty.waiting[2].place, 0);
+
+  // Back as they were: every choice where it was.
+  const FollowedChoices back =
+      FollowChoices({}, empty.waiting, table, all, DefinitionKind::Slider, empty.choices);
+  EXPECT_EQ(back.choices, choices);
+  EXPECT_TRUE(back.waiting.empty());
+}
+
+TEST(FollowChoices, OnlyTheUsersDeletionMakesAChoiceNone) {
+  const auto all = Listed(kThree);
+  const auto withoutC = Listed({{1, "SLIDER A 176 1 L"}, {2, "SLIDER B 176 2 L"}});
+  const std::vector<int> choices = {2, 1};
+  const int dropped[] = {3};
+  EXPECT_EQ(FollowChoices(all, {}, {}, withoutC, DefinitionKind::Slider, choices, dropped).choices,
+            (std::vector<int>{-1, 1}));
+  // A button definition of the same key is no reason to let go of a slider choice.
+  const int otherKind[] = {4};
+  EXPECT_EQ(
+      FollowChoices(all, {}, {}, withoutC, DefinitionKind::Slider, choices, otherKind).choices,
+      (std::vector<int>{2, 1}));
+  // Renamed in place it is followed; turned into a button it waits, after the 126 sliders
+  // still listed.
+  Keys full;
+  for (int key = 1; key <= 127; ++key) full[key] = "SLIDER S" + std::to_string(key) + " 176 1 L";
+  Keys changed = full;
+  changed[1] = "SLIDER T1 176 1 L";
+  changed[2] = "BUTTON S2 176 1 L";
+  const FollowedChoices followed = FollowChoices(Listed(full), {}, {}, Listed(changed),
+                                                 DefinitionKind::Slider, std::vector<int>{0, 1, 2});
+  EXPECT_EQ(followed.choices, (std::vector<int>{0, 126, 1}));
+}
+
 }  // namespace
 }  // namespace korvane

@@ -203,6 +203,22 @@ TEST_F(KorvaneDefsTest, RefusesWhatIsNotARegularFile) {
   }
 }
 
+// Memory stays bounded: a file past 64 MiB (here a sparse one of 1 GB) is refused without
+// being read; one of exactly 64 MiB is read.
+TEST_F(KorvaneDefsTest, RefusesAFileOverItsSizeWithoutReadingIt) {
+  const std::string path = file("[Controllers]\n1=SLIDER A 176 1 L\n");
+  std::filesystem::resize_file(path, 1u << 30);
+  Outcome r = run(path, true);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "korvane-defs: " + path +
+                       ": is 1073741824 bytes; korvane-defs reads settings files of at most "
+                       "67108864 bytes (64 MiB)\n");
+  std::filesystem::resize_file(path, 64u << 20);  // NUL bytes after the section
+  r = run(path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("A"), std::string::npos) << r.out.substr(0, 200);
+}
+
 TEST_F(KorvaneDefsTest, WarnsAboutLoneCarriageReturns) {
   const auto path = file("[Controllers]\r1=SLIDER Modulation 176 1 L\r2=BUTTON B 1\r\n");
   const std::string warning =

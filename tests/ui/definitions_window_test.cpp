@@ -22,6 +22,15 @@
 namespace korvane::test {
 namespace {
 
+// Waits for what a read of the definitions off the window's thread brings, and fails the
+// test when it does not come (QTRY_* only returns from the test).
+#define EXPECT_SOON_EQ(actual, expected)                            \
+  do {                                                              \
+    if (!QTest::qWaitFor([&] { return (actual) == (expected); })) { \
+      EXPECT_EQ(actual, expected);                                  \
+    }                                                               \
+  } while (false)
+
 // Answers each question box that opens with `answer`, recording its text.
 class QuestionAnswerer {
  public:
@@ -83,6 +92,7 @@ class DefinitionsTest : public WindowTest {
     auto* editor = window->findChild<DefinitionsWindow*>();
     EXPECT_NE(editor, nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
+    EXPECT_TRUE(QTest::qWaitFor([editor] { return editor->ready(); }));  // read off the thread
     return *editor;
   }
   template <class T>
@@ -134,7 +144,7 @@ TEST_P(BuildAndPlay, WritesTheLineAndPlaysItThroughTheEngine) {
   // The new definition is last in its lists at once, and plays on channel 3.
   const bool slider = c.form.kind == DefinitionKind::Slider;
   QComboBox* list = slider ? ui(w).XControllers : ui(w).b1Controllers;
-  ASSERT_EQ(list->itemText(list->count() - 1).toStdString(), NameToken(c.form.name));
+  EXPECT_SOON_EQ(list->itemText(list->count() - 1).toStdString(), NameToken(c.form.name));
   choose(list, list->count() - 1);
   records.xSlot.FineSteps = true;  // every value, so the end of the travel sends T
   click(ui(w).Start);
@@ -229,6 +239,55 @@ TEST_F(DefinitionsTest, TheBuilderShowsTheCheckersWarningsLive) {
   EXPECT_EQ(e.lineShown(), "6=BUTTON Kick 144 36 L B 0 T 100");
 }
 
+// What cannot play is not saved: Save says why; names keep to one line of plain text.
+TEST_F(DefinitionsTest, SaveRefusesWhatCannotPlayAndSaysWhy) {
+  openWith(kBase);
+  DefinitionsWindow& e = editor();
+  struct Case {
+    const char* what;
+    QString name;
+    const char* raw;      // bytes of a raw definition; null for a control change
+    const char* written;  // the name as the line writes it; null when Save is refused
+    const char* reason;   // the start of the reason shown
+  };
+  const QString longName = QString(90, QChar('n'));
+  const Case cases[] = {
+      {"vertical tab and form feed", QStringLiteral("a\vb\fc"), nullptr, "a_b_c", ""},
+      {"line separator", QStringLiteral("Up\u2028Down"), nullptr, "Up_Down", ""},
+      {"right-to-left override", QStringLiteral("\u202Eleft"), nullptr, "_left", ""},
+      {"delete and a C1 control", QStringLiteral("x\u007Fy\u0085z"), nullptr, "x_y_z", ""},
+      {"isolate and mark", QStringLiteral("\u2066a\u200Fb"), nullptr, "_a_b", ""},
+      {"a name cut to what fits in the field, the line still too long", longName, nullptr, nullptr,
+       "The line is 97 characters long, but only the first 79 are read: shorten "
+       "the name by 18"},
+      {"no bytes", QStringLiteral("Empty"), "", nullptr, "It sends nothing"},
+      {"only value places", QStringLiteral("Places"), "L", "Places", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    click(control<QPushButton>(e, "new"));
+    control<QComboBox>(e, "type")->setCurrentIndex(
+        static_cast<int>(c.raw ? MessageType::Raw : MessageType::ControlChange));
+    control<QLineEdit>(e, "raw")->setText(QString::fromLatin1(c.raw ? c.raw : ""));
+    QLineEdit* name = control<QLineEdit>(e, "name");
+    name->clear();
+    name->insert(c.name);  // as a paste: keys cannot type every control
+    EXPECT_LE(name->text().size(), 72);
+    QPushButton* save = control<QPushButton>(e, "save");
+    EXPECT_EQ(save->isEnabled(), c.written != nullptr);
+    EXPECT_TRUE(*c.reason ? e.saveReasonShown().startsWith(QString::fromLatin1(c.reason))
+                          : e.saveReasonShown().isEmpty())
+        << e.saveReasonShown().toStdString();
+    if (c.written) {
+      EXPECT_TRUE(e.lineShown().startsWith(QStringLiteral("7=SLIDER %1 ").arg(c.written)))
+          << e.lineShown().toStdString();
+    } else {
+      EXPECT_FALSE(e.save());
+    }
+  }
+  EXPECT_EQ(readSettings(), kBase);  // nothing was saved
+}
+
 // The lists as the main window shows them and the choices made in them.
 struct Choices {
   QStringList sliders, buttons;
@@ -259,7 +318,7 @@ TEST_F(DefinitionsTest, ANewDefinitionKeepsEverySavedChoice) {
   click(control<QPushButton>(e, "save"));
   Choices after = before;
   after.sliders << "Cutoff";
-  EXPECT_EQ(ChoicesOf(w, records), after);
+  EXPECT_SOON_EQ(ChoicesOf(w, records), after);
   w.close();
   const std::string saved = readSettings();
   for (const char* key :
@@ -280,8 +339,8 @@ TEST_F(DefinitionsTest, DeletingMovesTheChoicesWithTheirDefinitions) {
     EXPECT_NE(yes.texts[0].find("played by axis 3"), std::string::npos) << yes.texts[0];
   }
   // Pan moved from the third place to the second, and the horizontal axis with it.
-  EXPECT_EQ(ChoicesOf(w, records),
-            (Choices{{"Modulation", "Pan"}, {"Sustain", "Kick"}, 1, 0, 1, 0, -1, 1}));
+  EXPECT_SOON_EQ(ChoicesOf(w, records),
+                 (Choices{{"Modulation", "Pan"}, {"Sustain", "Kick"}, 1, 0, 1, 0, -1, 1}));
   EXPECT_EQ(records.xSlot.Template.Bytes[1], 10);  // the slot plays Pan as it is now
   w.close();
   const std::string saved = readSettings();
@@ -309,8 +368,9 @@ TEST_F(DefinitionsTest, DeletingAskAndNoLeavesTheFile) {
     QuestionAnswerer yes(QMessageBox::Yes);
     EXPECT_TRUE(e.deleteSelected());
   }
+  EXPECT_SOON_EQ(Names(ui(w).XControllers), (QStringList{"Modulation", "Volume"}));
   EXPECT_EQ(ui(w).XControllers->currentIndex(), -1);
-  EXPECT_EQ(Names(ui(w).XControllers), (QStringList{"Modulation", "Volume"}));
+  EXPECT_SOON_EQ(e.selectedKey(), 0);
   // The same question when an edit would take it out of its list.
   e.selectKey(6);  // Kick: button 1 and button 3
   control<QComboBox>(e, "kind")->setCurrentIndex(0);
@@ -344,6 +404,127 @@ TEST_F(DefinitionsTest, AChangeOnDiskReachesTheLists) {
   EXPECT_EQ(ui(w).XControllers->currentText(), "Pan");
 }
 
+// Another editor saving in steps: the section's header mistyped, the file empty, garbage,
+// then the file as it was. No choice is lost on the way: each waits for its definition,
+// its input playing on, and the close writes every choice back as it was.
+TEST_F(DefinitionsTest, ChoicesWaitForTheirDefinitionsThroughAFileSavedInSteps) {
+  openWith(kBase);
+  records.xSlot.FineSteps = true;
+  window->close();
+  const std::string file = readSettings();  // with every key a close writes
+  window.reset();
+  TJoyCntrl& w = openWith(file);
+  const Choices chosen = ChoicesOf(w, records);
+  ASSERT_EQ(chosen,
+            (Choices{{"Modulation", "Volume", "Pan"}, {"Sustain", "Kick"}, 2, 0, 1, 0, 1, 1}));
+  click(ui(w).Start);
+  ASSERT_TRUE(ui(w).Capturing);
+  auto play = [&] {
+    services.sent.clear();
+    services.post(MM_JOY1MOVE, 0, 65535u | 32768u << 16);
+    services.post(MM_JOY1MOVE, 0, 0u | 32768u << 16);
+    services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1, 0);
+    services.post(MM_JOY1BUTTONUP, JOY_BUTTON1CHG, 0);
+    settle();
+    return services.sent;
+  };
+  const std::vector<std::uint32_t> played = play();
+  ASSERT_EQ(played, (std::vector<std::uint32_t>{Short(0xB2, 10, 127), Short(0xB2, 10, 0),
+                                                Short(0x92, 36, 100), Short(0x92, 36, 0)}));
+  std::string mistyped = file;
+  mistyped.replace(mistyped.find("[Controllers]"), 13, "[Controlers]");
+  const std::string steps[] = {mistyped, "", std::string("\0\x89PNG\r\n\x1a\n\0\0garbage", 18)};
+  for (const std::string& step : steps) {
+    writeSettings(step);
+    // Each list shows what its choice waits for, and the inputs play on, Stop and Start
+    // included.
+    EXPECT_SOON_EQ(ui(w).XControllers->currentText(), "Pan (missing)");
+    EXPECT_EQ(ui(w).b1Controllers->currentText(), "Kick (missing)");
+    EXPECT_EQ(ui(w).YControllers->currentText(), "Modulation (missing)");
+    EXPECT_EQ(Names(ui(w).XControllers),
+              (QStringList{"Pan (missing)", "Modulation (missing)", "Volume (missing)"}));
+    EXPECT_EQ(play(), played);
+    click(ui(w).Start);
+    click(ui(w).Start);
+    ASSERT_TRUE(ui(w).Capturing);
+    EXPECT_EQ(play(), played);
+    QTest::qWait(500);  // the read again after a pause, and its result
+  }
+  writeSettings(file);
+  EXPECT_SOON_EQ(ChoicesOf(w, records), chosen);
+  EXPECT_EQ(play(), played);
+  w.close();
+  EXPECT_EQ(readSettings(), file);
+}
+
+// Closed while its choices wait, the program writes each as the file had it, and the next
+// start finds them all again.
+TEST_F(DefinitionsTest, AChoiceWaitingAtTheCloseKeepsItsPlace) {
+  TJoyCntrl& w = openWith(kBase);
+  ui(w).YControllers->setCurrentIndex(1);  // Volume, this run's choice
+  std::string mistyped = kBase;
+  mistyped.replace(mistyped.find("[Controllers]"), 13, "[Controler]");
+  writeSettings(mistyped);
+  EXPECT_SOON_EQ(ui(w).YControllers->currentText(), "Volume (missing)");
+  w.close();
+  const std::string saved = readSettings();
+  for (const char* key :
+       {"xControllerID=2", "yControllerID=1", "b1ControllerID=1", "b2ControllerID=0",
+        "[Axis3]\nControllerID=1", "[Button3]\nControllerID=1"})
+    EXPECT_NE(saved.find(key), std::string::npos) << key << "\n" << saved;
+}
+
+// A section of 100,000 lines (keys past 127 that a script left) is read and checked off the
+// window's thread: the joystick's MIDI goes out while the definitions window still waits
+// for it, and the window lists the definitions with a bounded list of warnings.
+TEST_F(DefinitionsTest, TheWindowsThreadPlaysWhileAHugeSectionIsChecked) {
+  std::string text = kBase;
+  std::string stray;
+  for (int key = 128; key < 128 + 100000; ++key)
+    stray += std::to_string(key) + "=SLIDER Stray" + std::to_string(key) + " 176 7 L\n";
+  text.insert(text.find("\n\n[HorisontalAxis]") + 1, stray);
+  TJoyCntrl& w = openWith(text);
+  records.xSlot.FineSteps = true;
+  click(ui(w).Start);
+  ASSERT_TRUE(ui(w).Capturing);
+  w.editDefinitions();
+  auto* e = w.findChild<DefinitionsWindow*>();
+  ASSERT_NE(e, nullptr);
+  std::ofstream(settings, std::ios::binary | std::ios::app) << "; touched\n";  // a reload too
+  services.post(MM_JOY1MOVE, 0, 65535u | 32768u << 16);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !services.sent.empty(); }));
+  EXPECT_EQ(services.sent[0], Short(0xB2, 10, 127));
+  EXPECT_FALSE(e->ready());  // still being read and checked
+  ASSERT_TRUE(QTest::qWaitFor([e] { return e->ready(); }, 20000));
+  EXPECT_EQ(control<QTreeWidget>(*e, "list")->topLevelItemCount(), 5);
+  const QString warnings = control<QLabel>(*e, "fileWarnings")->text();
+  EXPECT_EQ(warnings.count('\n'), 20);
+  EXPECT_TRUE(
+      warnings.endsWith("... and 99980 more warnings about other keys (korvane-defs "
+                        "lists them)."))
+      << warnings.toStdString();
+}
+
+// Only the user turns a waiting choice into none; the definition window's deletion does it
+// for the inputs that played the deleted definition.
+TEST_F(DefinitionsTest, AWaitingChoiceTheUserChangesIsNoLongerWaiting) {
+  TJoyCntrl& w = openWith(kBase);
+  std::string without = kBase;
+  without.erase(without.find("5=SLIDER Pan"),
+                std::string("5=SLIDER Pan 176 10 L B 0 T 127\n").size());
+  writeSettings(without);
+  EXPECT_SOON_EQ(ui(w).XControllers->currentText(), "Pan (missing)");
+  EXPECT_EQ(Names(ui(w).XControllers), (QStringList{"Modulation", "Volume", "Pan (missing)"}));
+  choose(ui(w).XControllers, 0);
+  EXPECT_EQ(ui(w).XControllers->currentText(), "Modulation");
+  // The next read takes the entry no choice waits for out of the list.
+  without.replace(without.find("Volume"), 6, "Volume2");
+  writeSettings(without);
+  EXPECT_SOON_EQ(Names(ui(w).XControllers), (QStringList{"Modulation", "Volume2"}));
+  w.close();
+  EXPECT_NE(readSettings().find("xControllerID=0"), std::string::npos);
+}
+
 TEST_F(DefinitionsTest, ASaveNeverOverwritesAChangeMadeMeanwhile) {
   openWith(kBase);
   DefinitionsWindow& e = editor();
@@ -373,10 +554,11 @@ TEST_F(DefinitionsTest, TheSetUpWindowsListsFollowToo) {
   click(setup->findChild<QPushButton*>("definitions"));
   auto* e = w.findChild<DefinitionsWindow*>();
   ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([e] { return e->ready(); }));
   e->selectKey(1);
   QuestionAnswerer yes(QMessageBox::Yes);
   ASSERT_TRUE(e->deleteSelected());
-  EXPECT_EQ(Names(axis3), (QStringList{"None", "Volume", "Pan"}));
+  EXPECT_SOON_EQ(Names(axis3), (QStringList{"None", "Volume", "Pan"}));
   EXPECT_EQ(axis3->currentText(), "Volume");
   EXPECT_EQ(records.furtherAxes[0].Controller, 0);
 }
@@ -394,7 +576,7 @@ TEST_F(DefinitionsTest, TheListsContextMenuOpensTheChosenDefinition) {
   menu->actions()[0]->trigger();
   auto* e = w.findChild<DefinitionsWindow*>();
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->selectedKey(), 6);
+  EXPECT_SOON_EQ(e->selectedKey(), 6);
   EXPECT_EQ(ui(w).XControllers->geometry(), before);  // the main window's layout stays
 }
 

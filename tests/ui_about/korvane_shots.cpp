@@ -10,6 +10,8 @@
 //                                               (Start failed), lost (the output's port gone)
 //   korvane-shots definitions SETTINGS.ini FILE.png  the definitions window (on a copy), a
 //                                               new SLIDER being built, the checker warning
+//   korvane-shots definitions-long SETTINGS.ini FILE.png  the same with a definition of a
+//                                               300-character name added and chosen
 //   korvane-shots joystick FILE.png             the joystick test window, an SDL virtual stick in
 //   it
 //   korvane-shots setup PAGE FILE.png           the joystick set-up window at a page (0 X and Y,
@@ -29,6 +31,7 @@
 #include <cstdio>
 
 #include "engine/DefinitionForm.h"
+#include "settings/PrivateProfile.h"
 #include "support/JackReceiver.h"
 #include "support/VirtualStick.h"
 #include "support/WindowControls.h"
@@ -52,6 +55,7 @@ int Usage() {
       "       korvane-shots main SETTINGS.ini FILE.png\n"
       "       korvane-shots strip playing|nopad|lost SETTINGS.ini FILE.png\n"
       "       korvane-shots definitions SETTINGS.ini FILE.png\n"
+      "       korvane-shots definitions-long SETTINGS.ini FILE.png\n"
       "       korvane-shots joystick FILE.png\n"
       "       korvane-shots setup PAGE FILE.png\n",
       stderr);
@@ -135,15 +139,30 @@ bool StripState(const QString& state, const QString& settings, const QString& fi
 // The definitions window on a copy of `settings`: a new SLIDER being built whose top is
 // beyond 7 bits, so that the checker warns, and its curve on the horizontal axis at the
 // window's defaults with the stick marked on it.
-bool DefinitionsWindow(const QString& settings, const QString& file) {
+// With `longName`, a definition of a 300-character name, as a script may leave it, is added
+// to the copy and shown in the builder.
+bool DefinitionsWindow(const QString& settings, const QString& file, bool longName) {
   const QString copy = QDir::temp().filePath(QStringLiteral("korvane-shots-definitions.ini"));
   QFile::remove(copy);
   if (!QFile::copy(settings, copy)) return false;
+  if (longName) {
+    QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    korvane::PrivateProfile(copy.toStdString())
+        .writeString("Controllers", "120",
+                     "SLIDER " + std::string(300, 'W') + " 176 1 L B 0 T 127");
+  }
   korvane::Records records;
   records.xSlot = korvane::AxisDefaults();
   QWidget owner;
   auto* window = new korvane::DefinitionsWindow(
       {copy.toStdString(), records, {}, {}, [] { return true; }}, &owner);
+  if (!QTest::qWaitFor([window] { return window->ready(); })) return false;
+  if (longName) {
+    window->selectKey(120);
+    const bool ok = Grab(*window, file);
+    QFile::remove(copy);
+    return ok;
+  }
   window->newDefinition();
   window->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("Cutoff"));
   window->findChild<QComboBox*>(QStringLiteral("type"))
@@ -237,7 +256,9 @@ int main(int argc, char** argv) {
   } else if (args[0] == QLatin1String("strip") && args.size() == 4) {
     ok = StripState(args[1], args[2], args[3]);
   } else if (args[0] == QLatin1String("definitions") && args.size() == 3) {
-    ok = DefinitionsWindow(args[1], args[2]);
+    ok = DefinitionsWindow(args[1], args[2], false);
+  } else if (args[0] == QLatin1String("definitions-long") && args.size() == 3) {
+    ok = DefinitionsWindow(args[1], args[2], true);
   } else if (args[0] == QLatin1String("joystick") && args.size() == 2) {
     ok = JoystickWindow(args[1]);
   } else if (args[0] == QLatin1String("setup") && args.size() == 3) {

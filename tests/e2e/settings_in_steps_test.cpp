@@ -47,6 +47,10 @@ class SettingsInSteps : public ::testing::Test {
  protected:
   void SetUp() override {
     jack_set_error_function([](const char*) {});
+    // This test is about the choices across reloads, not about a loaded machine's late
+    // cycles: longer cycles (5.3 ms) keep a receiver that runs late from losing one of its
+    // sixty messages (the JACK tests own that question). A period set for the run wins.
+    ::setenv("KORVANE_TEST_JACK_PERIOD", "256", 0);
     ASSERT_TRUE(server.start());
     synth_ = std::make_unique<JackReceiver>("TestSynth", "midi_in");
     ASSERT_TRUE(synth_->ok());

@@ -27,6 +27,12 @@ class StatusStripTest : public WindowTest {
     return w;
   }
   static StatusStrip& strip(TJoyCntrl& w) { return *ui(w).Strip; }
+  // Waits for a part of the strip to read `expected`; a failure says what it read instead
+  // (a timed-out QTRY_COMPARE only leaves the test under GoogleTest).
+  static void expectSoon(const std::function<QString()>& part, const QString& expected) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return part() == expected; }))
+        << part().toStdString() << " instead of " << expected.toStdString();
+  }
 };
 
 // The strip lies below the fixed layout: the window grows at its bottom edge only.
@@ -76,9 +82,9 @@ TEST_F(StatusStripTest, TheOutputStateFollowsTheServices) {
   services.sent.clear();
 
   services.outputState = MidiOutState::Lost;
-  QTRY_COMPARE(strip(w).outputText(), QStringLiteral("Lost - reconnecting: Synth A"));
+  expectSoon([&] { return strip(w).outputText(); }, "Lost - reconnecting: Synth A");
   services.outputState = MidiOutState::Connected;
-  QTRY_COMPARE(strip(w).outputText(), QStringLiteral("Connected: Synth A"));
+  expectSoon([&] { return strip(w).outputText(); }, "Connected: Synth A");
   EXPECT_EQ(services.sent, std::vector<std::uint32_t>{0x003C90}) << "the held note ends";
   EXPECT_FALSE(records.b2Slot.Held);
 
@@ -90,9 +96,9 @@ TEST_F(StatusStripTest, TheOutputStateFollowsTheServices) {
 TEST_F(StatusStripTest, TheLastMessageFollowsAPress) {
   TJoyCntrl& w = openPlaying();
   EXPECT_TRUE(services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON2CHG | JOY_BUTTON2, 0));
-  QTRY_COMPARE(strip(w).messageText(), QStringLiteral("Note 60 on, ch 1"));
+  expectSoon([&] { return strip(w).messageText(); }, "Note 60 on, ch 1");
   EXPECT_TRUE(services.post(MM_JOY1BUTTONUP, JOY_BUTTON2CHG, 0));
-  QTRY_COMPARE(strip(w).messageText(), QStringLiteral("Note 60 off, ch 1"));
+  expectSoon([&] { return strip(w).messageText(); }, "Note 60 off, ch 1");
   click(ui(w).Panic);
   EXPECT_EQ(strip(w).messageText(), "Panic: all notes and sounds off");
 }

@@ -175,6 +175,13 @@ Words Join(std::initializer_list<Words> parts) {
 
 class HeldWhenPlayingEnds : public EndToEnd {
  protected:
+  // The exact messages of six endings are the question here, not a loaded machine's late
+  // cycles (the JACK tests own that): longer cycles (5.3 ms) keep a receiver that runs late
+  // from losing one of them. A period set for the run wins.
+  void SetUp() override {
+    ::setenv("KORVANE_TEST_JACK_PERIOD", "256", 0);
+    EndToEnd::SetUp();
+  }
   void choose(TJoyCntrl& w, const QString& entry) {
     const int index = entry.isEmpty() ? 0 : ui(w).OutPuts->findText(entry);
     ASSERT_GE(index, 0) << entry.toStdString();

@@ -80,13 +80,13 @@ DefinitionCounts ReadControllerDefinitions(const ProfileReader& read,
     switch (ReadDefinition(value, tmpl, name)) {
       case DefinitionKind::Slider:
         sliderTemplates[counts.sliders++] = tmpl;
-        lists.appendController(ControllerList::XControllers, name);
-        lists.appendController(ControllerList::YControllers, name);
+        lists.appendController(ControllerList::HorizontalAxis, name);
+        lists.appendController(ControllerList::VerticalAxis, name);
         break;
       case DefinitionKind::Button:
         buttonTemplates[counts.buttons++] = tmpl;
-        lists.appendController(ControllerList::b1Controllers, name);
-        lists.appendController(ControllerList::b2Controllers, name);
+        lists.appendController(ControllerList::Button1, name);
+        lists.appendController(ControllerList::Button2, name);
         break;
       case DefinitionKind::None:
         break;

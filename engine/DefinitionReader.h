@@ -23,7 +23,7 @@ inline constexpr std::string_view kControllersSection = "Controllers";
 using ProfileReader = std::function<std::string(std::string_view section, std::string_view key,
                                                 std::size_t bufferSize)>;
 
-enum class ControllerList { XControllers, YControllers, b1Controllers, b2Controllers };
+enum class ControllerList { HorizontalAxis, VerticalAxis, Button1, Button2 };
 
 // Receives the definitions' names, in the order the lists show them.
 class ControllerListSink {

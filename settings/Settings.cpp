@@ -262,10 +262,10 @@ SaveResult SaveSettings(PrivateProfile& file, const Records& records, const Save
   SettingWrites out;
   out.add(kSettingsSection, "Resolution", records.ResolutionValue);
   out.add(kSettingsSection, "Period", records.PeriodValue);
-  AddAxis(out, kHorizontal, records.xSlot, controls.xPauseDown, controls.XControllersIndex);
-  AddAxis(out, kVertical, records.ySlot, controls.yPauseDown, controls.YControllersIndex);
-  AddButton(out, kButton1, records.b1Slot, controls.b1ControllersIndex);
-  AddButton(out, kButton2, records.b2Slot, controls.b2ControllersIndex);
+  AddAxis(out, kHorizontal, records.xSlot, controls.xPauseDown, controls.xChoice);
+  AddAxis(out, kVertical, records.ySlot, controls.yPauseDown, controls.yChoice);
+  AddButton(out, kButton1, records.b1Slot, controls.b1Choice);
+  AddButton(out, kButton2, records.b2Slot, controls.b2Choice);
   out.append(more);
 
   std::string reason;

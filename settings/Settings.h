@@ -109,10 +109,11 @@ LoadedSettings LoadSettings(const ProfileSnapshot& file, const DefinitionCounts&
 struct SavedControls {
   bool xPauseDown = false;
   bool yPauseDown = false;
-  int XControllersIndex = -1;  // item indexes, -1 when a list has no selection
-  int YControllersIndex = -1;
-  int b1ControllersIndex = -1;
-  int b2ControllersIndex = -1;
+  // The four lists' item indexes, -1 when a list has no selection.
+  int xChoice = -1;
+  int yChoice = -1;
+  int b1Choice = -1;
+  int b2Choice = -1;
 };
 
 struct SaveResult {

@@ -42,10 +42,9 @@ class NameRecorder : public ControllerListSink {
   explicit NameRecorder(Section& section, const int& key) : section_(section), key_(key) {}
   void appendController(ControllerList list, std::string_view name) override {
     // Each name goes to two lists; the first of each kind is enough.
-    if (list == ControllerList::XControllers)
+    if (list == ControllerList::HorizontalAxis)
       section_.sliders.push_back({key_, std::string(name), {}});
-    if (list == ControllerList::b1Controllers)
-      section_.buttons.push_back({key_, std::string(name), {}});
+    if (list == ControllerList::Button1) section_.buttons.push_back({key_, std::string(name), {}});
   }
 
  private:

@@ -16,10 +16,6 @@ namespace korvane {
 namespace {
 
 constexpr int kLastDeadZone = 32768;  // wider, and the whole travel is the zone
-QString DirectionName(unsigned index) {
-  const std::string_view name = kHatDirectionNames[index % 4];
-  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
 
 QSpinBox* Spin(int min, int max, int value, const QString& name, QWidget* parent) {
   auto* spin = new QSpinBox(parent);
@@ -62,7 +58,7 @@ QString InputName(InputKind kind, unsigned index) {
     case InputKind::Button:
       return QStringLiteral("button%1").arg(index + 1);
     case InputKind::HatDirection:
-      return QStringLiteral("hat%1%2").arg(index / 4 + 1).arg(DirectionName(index));
+      return QStringLiteral("hat%1%2").arg(index / 4 + 1).arg(HatDirectionName(index));
   }
   return {};
 }
@@ -174,7 +170,7 @@ QWidget* InputSetup::buttonsPage(InputKind kind) {
     const QString name = InputName(kind, index);
     const int row = static_cast<int>(index - first) + 1;
     const QString label =
-        hat ? QStringLiteral("Hat %1 %2").arg(index / 4 + 1).arg(DirectionName(index).toLower())
+        hat ? QStringLiteral("Hat %1 %2").arg(index / 4 + 1).arg(HatDirectionName(index).toLower())
             : QStringLiteral("Button %1").arg(index + 1);
     grid->addWidget(new QLabel(label, page), row, 0);
     auto* list = Definitions(context_.buttons, input.Controller, name + "Controller", page);
@@ -242,6 +238,11 @@ bool InputSetup::showInput(InputKind kind, unsigned index) {
   }
   target->setFocus(Qt::OtherFocusReason);
   return true;
+}
+
+QString HatDirectionName(unsigned index) {
+  const std::string_view name = kHatDirectionNames[index % 4];
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 }  // namespace korvane

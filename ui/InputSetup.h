@@ -57,5 +57,7 @@ class InputSetup : public QTabWidget {
 
 // The name a further input's controls carry: "axis3", "button14", "hat1Left".
 QString InputName(InputKind kind, unsigned index);
+// A hat direction's name ("Up", "Right", "Down", "Left") for its number, hat * 4 + direction.
+QString HatDirectionName(unsigned index);
 
 }  // namespace korvane

@@ -19,7 +19,6 @@ namespace korvane {
 namespace {
 
 constexpr int kReloadDelayMs = 100;  // a save is a burst of changes: a new file, a rename
-const char* const kDirections[] = {"up", "right", "down", "left"};
 
 QStringList Names(const QComboBox* list) {
   QStringList names;
@@ -87,9 +86,7 @@ QStringList TJoyCntrl::definitionUsers(DefinitionKind kind, int index) {
   }
   for (unsigned i = 0; i < kHatDirectionCount; ++i) {
     if (records_.further(InputKind::HatDirection, i)->Controller == index)
-      users << QStringLiteral("hat %1 %2")
-                   .arg(i / 4 + 1)
-                   .arg(QString::fromLatin1(kDirections[i % 4]));
+      users << QStringLiteral("hat %1 %2").arg(i / 4 + 1).arg(HatDirectionName(i).toLower());
   }
   return users;
 }

@@ -44,12 +44,8 @@ Shape ShapeOf(MultimediaServices& services, unsigned id) {
 // A hat's position as SDL's bits give it: "centre", or its directions, "up right".
 QString HatText(unsigned bits) {
   QStringList held;
-  for (unsigned d = 0; d < 4; ++d) {
-    if (bits >> d & 1u)
-      held << QString::fromLatin1(kHatDirectionNames[d].data(),
-                                  static_cast<qsizetype>(kHatDirectionNames[d].size()))
-                  .toLower();
-  }
+  for (unsigned d = 0; d < 4; ++d)
+    if (bits >> d & 1u) held << HatDirectionName(d).toLower();
   return held.isEmpty() ? QStringLiteral("centre") : held.join(' ');
 }
 

@@ -164,7 +164,6 @@ void TJoyCntrl::Init() {
   MidiOut = 0;
   if (const MMResult code = outputs_->openRemembered(std::exchange(rememberedOutput_, {})))
     ShowMidiError(code, "MidiOutPut error: ");
-  ShowOutputState();
   outputs_->follow();
   ShowPadState();
   ShowOutputState();

@@ -113,6 +113,10 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     return true;
   }
   std::uint64_t wakeups() const { return wakeups_.load(std::memory_order_relaxed); }
+  Counts counts() const {
+    return {reads_.load(std::memory_order_relaxed), messages_.load(std::memory_order_relaxed),
+            dropped_.load(std::memory_order_relaxed)};
+  }
 
   // The rest runs on the joystick thread only, inside call() or the loop.
   MMResult begin(unsigned generation, unsigned joyId, unsigned periodMs, bool changedOnly,
@@ -226,8 +230,10 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
       if (!capturing_ || !stick_) continue;
       for (int i = 0; i < n; ++i) {
-        if (const auto change = Translate(events[i], stickId_))
+        if (const auto change = Translate(events[i], stickId_)) {
+          reads_.fetch_add(1, std::memory_order_relaxed);
           maker_.change(*change, nowNs, *this);
+        }
       }
     }
     if (!capturing_) return;
@@ -305,6 +311,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     }
     ring_[head % kRing] = {record, generation_};
     head_.store(head + 1, std::memory_order_release);
+    messages_.fetch_add(1, std::memory_order_relaxed);
     unnotified_ = true;
   }
 
@@ -326,6 +333,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   bool quit_ = false;
   std::atomic<std::uint64_t> wakeups_{0};
   std::atomic<std::uint64_t> dropped_{0};
+  std::atomic<std::uint64_t> reads_{0}, messages_{0};
 
   // The joystick thread's alone.
   bool sdlStarted_ = false;
@@ -359,6 +367,10 @@ void JoystickCapture::call(const std::function<void(bool)>& work) {
 
 std::uint64_t JoystickCapture::wakeups() const {
   return worker_ ? worker_->wakeups() : 0;
+}
+
+JoystickCapture::Counts JoystickCapture::counts() const {
+  return worker_ ? worker_->counts() : Counts{};
 }
 
 MMResult JoystickCapture::setCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,

@@ -60,6 +60,15 @@ class JoystickCapture {
   std::int64_t deliveringAtNs() const { return deliveringAtNs_; }
   std::uint64_t wakeups() const;
 
+  // For the benchmark: what the joystick thread has done since it started. Counted with
+  // relaxed atomic additions only.
+  struct Counts {
+    std::uint64_t reads = 0;     // changes of the captured stick's inputs read from SDL
+    std::uint64_t messages = 0;  // messages put into the ring for the window
+    std::uint64_t dropped = 0;   // messages the full ring had no room for
+  };
+  Counts counts() const;
+
  private:
   class Worker;  // the thread and everything it alone touches
   void deliver();

@@ -32,6 +32,22 @@ constexpr auto kDrainBound = std::chrono::milliseconds(500);
 // How long an open waits for its connection to carry messages.
 constexpr auto kConnectBound = std::chrono::milliseconds(200);
 
+// How many callbacks in a row may take their messages back: a server that keeps running
+// us late still gets them, a few cycles later.
+constexpr unsigned kMostTakenBackInARow = 3;
+
+struct Totals {
+  std::atomic<std::uint64_t> queued{0}, written{0}, cycles{0}, late{0}, overran{0}, takenBack{0},
+      leftLate{0};
+};
+constinit Totals counted;
+
+constinit std::atomic<JackMidiOutput::CycleHook> cycleHook{nullptr};
+
+void Add(std::atomic<std::uint64_t>& counter, std::uint64_t n) {
+  counter.fetch_add(n, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destination,
@@ -52,6 +68,7 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destinat
   {
     const std::lock_guard lock(JackLock());
     jack_client_t* client = out->client_->get();
+    out->jack_ = client;
     out->port_ =
         client ? jack_port_register(client, kPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0)
                : nullptr;
@@ -126,7 +143,20 @@ MMResult JackMidiOutput::send(const MidiBytes& message) noexcept {
   if (jack_ringbuffer_write_space(ring_) < sizeof(Record)) return MIDIERR_NOTREADY;
   const Record record{message.size, {message.data[0], message.data[1], message.data[2]}};
   jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(&record), sizeof record);
+  Add(counted.queued, 1);
   return MMSYSERR_NOERROR;
+}
+
+JackMidiOutput::Counts JackMidiOutput::totals() {
+  const auto read = [](const std::atomic<std::uint64_t>& c) {
+    return c.load(std::memory_order_relaxed);
+  };
+  return {read(counted.queued),  read(counted.written),   read(counted.cycles),  read(counted.late),
+          read(counted.overran), read(counted.takenBack), read(counted.leftLate)};
+}
+
+void JackMidiOutput::setCycleHookForTest(CycleHook hook) {
+  cycleHook.store(hook, std::memory_order_release);
 }
 
 bool JackMidiOutput::connectedTo(const std::string& destination) const {
@@ -141,19 +171,52 @@ std::string JackMidiOutput::portName() const {
 
 int JackMidiOutput::process(jack_nframes_t frames, void* arg) {
   auto* self = static_cast<JackMidiOutput*>(arg);
+  // The cycle the server runs now, by its first frame: read first, before anything else
+  // can hold this thread up.
+  const jack_nframes_t began = jack_last_frame_time(self->jack_);
   void* buffer = jack_port_get_buffer(self->port_, frames);
   jack_midi_clear_buffer(buffer);
   // A cycle takes what was queued when it began, at most the ring's 1023 messages: the
   // callback's work stays bounded while a sender keeps filling the ring, and a cycle never
   // carries more than PipeWire's JACK passes on (its 32 KB a cycle hold some 1360 short
-  // messages; a cycle with more is dropped whole, without a word).
-  Record record;
-  for (std::size_t queued = jack_ringbuffer_read_space(self->ring_) / sizeof record; queued > 0;
-       --queued) {
-    jack_ringbuffer_peek(self->ring_, reinterpret_cast<char*>(&record), sizeof record);
-    // A full port buffer keeps the rest queued, in order, for the next cycle.
+  // messages; a cycle with more is dropped whole, without a word). They stay in the ring
+  // until the cycle is known to have been on time, so they are peeked, not read.
+  Record queued[kRingBytes / sizeof(Record)];
+  const std::size_t wanted = jack_ringbuffer_read_space(self->ring_) / sizeof(Record);
+  const std::size_t count =
+      jack_ringbuffer_peek(self->ring_, reinterpret_cast<char*>(queued), wanted * sizeof(Record)) /
+      sizeof(Record);
+  // A full port buffer keeps the rest queued, in order, for the next cycle.
+  std::uint32_t written = 0;
+  for (; written < count; ++written) {
+    const Record& record = queued[written];
     if (jack_midi_event_write(buffer, 0, record.data, record.size) != 0) break;
-    jack_ringbuffer_read_advance(self->ring_, sizeof record);
+  }
+  if (const CycleHook hook = cycleHook.load(std::memory_order_acquire)) hook(self->jack_, written);
+
+  // Late: the server began its next cycle while this callback ran, or this callback began
+  // more than one cycle after the last one ended (its thread was held up, perhaps between
+  // its wake-up and the first look above, while the server woke it again). The server's
+  // second wake-up brings a second run at once, and that run clears the port buffer,
+  // usually before any receiver has read it. So a late callback leaves its port empty and
+  // its messages queued for the next run; leaving them in the port as well would have a
+  // receiver that did read in between see them twice.
+  const jack_nframes_t ended = jack_last_frame_time(self->jack_);
+  const bool late = self->served_ && (ended != began || began - self->servedFrame_ > frames);
+  self->served_ = true;
+  self->servedFrame_ = ended;
+  Add(counted.cycles, 1);
+  if (late) Add(counted.late, 1);
+  if (ended != began) Add(counted.overran, 1);
+  if (late && written > 0 && self->takenBackInARow_ < kMostTakenBackInARow) {
+    jack_midi_clear_buffer(buffer);
+    ++self->takenBackInARow_;
+    Add(counted.takenBack, written);
+  } else {
+    jack_ringbuffer_read_advance(self->ring_, written * sizeof(Record));
+    if (!late) self->takenBackInARow_ = 0;
+    Add(counted.written, written);
+    if (late) Add(counted.leftLate, written);
   }
   self->cycles_.fetch_add(1, std::memory_order_release);
   return 0;

@@ -6,6 +6,12 @@
 // virtual port). Messages pass from the sending thread to JACK's process callback
 // through a lock-free ring of fixed-size records; the callback writes every queued
 // message at frame 0 of its cycle, the earliest moment the server allows.
+//
+// A callback that finds the server has begun a later cycle than the one it was meant for
+// (it ran late) takes its messages back and leaves them queued for the next run: libjack
+// runs a callback that the server woke again while it ran once more at once, and that run
+// clears the port buffer, most often before the receivers have read what the late one
+// wrote.
 #pragma once
 
 #include <jack/jack.h>
@@ -52,6 +58,25 @@ class JackMidiOutput final : public MidiPort {
   // The full name of our port, as other JACK clients see it; empty once the server is gone.
   std::string portName() const;
 
+  // What the JACK outputs of this process have done since it started, for the benchmark
+  // and the tests. Counted with relaxed atomic additions, nothing else, on either side.
+  struct Counts {
+    std::uint64_t queued = 0;     // messages send() took
+    std::uint64_t written = 0;    // messages left in a port buffer for the receivers
+    std::uint64_t cycles = 0;     // process callbacks run
+    std::uint64_t late = 0;       // callbacks that ran late
+    std::uint64_t overran = 0;    // of those, ones during which the server began a cycle
+    std::uint64_t takenBack = 0;  // messages late callbacks took back for the next run
+    std::uint64_t leftLate = 0;   // messages late callbacks left (too many late in a row)
+  };
+  static Counts totals();
+
+  // For tests: called by the process callback after it has written its messages and
+  // before it looks whether the server has moved on, with the client and the number of
+  // messages written; may stall there, as a thread the system held up would.
+  using CycleHook = void (*)(jack_client_t* client, std::uint32_t written);
+  static void setCycleHookForTest(CycleHook hook);
+
  private:
   JackMidiOutput() = default;
   // Not noexcept: see JackClient on the cancellation of a dead client's threads.
@@ -63,10 +88,16 @@ class JackMidiOutput final : public MidiPort {
               std::chrono::steady_clock::time_point deadline) const;
 
   std::unique_ptr<JackClient> client_;
+  jack_client_t* jack_ = nullptr;  // the client, for the process callback's clock
   jack_port_t* port_ = nullptr;
   jack_ringbuffer_t* ring_ = nullptr;
   bool active_ = false;                   // the server runs our process callback
   std::atomic<std::uint32_t> cycles_{0};  // process cycles run so far
+  // The process callback's alone: the server's cycle (its first frame) when the last
+  // callback ended, and how many callbacks in a row took their messages back.
+  bool served_ = false;
+  jack_nframes_t servedFrame_ = 0;
+  unsigned takenBackInARow_ = 0;
 };
 
 }  // namespace korvane::midi

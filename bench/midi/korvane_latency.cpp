@@ -11,6 +11,11 @@
 // handlers (JoyMove, JoyButton) send through the real JACK output; the next process cycle
 // carries it to a JACK MIDI input in another process (the "synth"), which stamps the
 // cycle in which it arrives. The server: dummy driver, 48 kHz, 64 frames, realtime.
+//
+// Every stage of Korvane's path is counted (the capture's reads and messages, the ring's
+// drops, the handler's movement messages, the engine's sends, the JACK output's queued,
+// written and taken-back messages and its late cycles, the synth's arrivals), so that a
+// change that never arrives is put down to the last stage that saw it.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -36,6 +41,8 @@
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
 #include "joystick/JoystickCapture.h"
+#include "midi/JackClient.h"
+#include "midi/JackMidiOutput.h"
 #include "support/JackReceiver.h"
 #include "support/JackServer.h"
 #include "support/VirtualStick.h"
@@ -67,9 +74,13 @@ struct Arrival {
 
 std::atomic<bool> childStop{false};
 
+void Silent(const char*) {}
+
 [[noreturn]] void RunSynth(int out) {
   signal(SIGTERM, [](int) { childStop = true; });
   signal(SIGPIPE, SIG_IGN);
+  jack_set_error_function(Silent);  // it looks for the server before it is there
+  jack_set_info_function(Silent);
   std::unique_ptr<test::JackReceiver> synth;
   for (int i = 0; i < 500 && !childStop; ++i) {  // waits for the server, up to 10 s
     synth = std::make_unique<test::JackReceiver>("BenchSynth");
@@ -139,11 +150,127 @@ double CpuMsPerSecond(pid_t pid, int ms) {
   return (CpuSeconds(pid) - before) * 1e3 / (static_cast<double>(NowNs() - start) / 1e9);
 }
 
+// ---- Counting every stage ----------------------------------------------------------------
+
+// Each stage's count of messages at one moment; what a change moved between two
+// moments tells which stage saw it last.
+struct Stages {
+  // The capture: changes read from SDL, messages made, messages the ring had no room for.
+  std::uint64_t reads = 0, made = 0, dropped = 0;
+  std::uint64_t handled = 0;  // messages the window's handler took
+  // The engine: messages offered to the output; movement messages that offered none.
+  std::uint64_t sent = 0, skipped = 0;
+  // The JACK output: messages taken, left in a port buffer; late callbacks, and of those
+  // the ones that ended in a later cycle than they began; messages late callbacks took
+  // back, and ones they left in the port.
+  std::uint64_t queued = 0, written = 0, late = 0, overran = 0, takenBack = 0, leftLate = 0;
+  std::uint64_t arrived = 0;  // at the synth
+  std::uint64_t xruns = 0;    // the server's, as a client hears them
+
+  static constexpr std::uint64_t Stages::*kAll[] = {
+      &Stages::reads,     &Stages::made,     &Stages::dropped, &Stages::handled, &Stages::sent,
+      &Stages::skipped,   &Stages::queued,   &Stages::written, &Stages::late,    &Stages::overran,
+      &Stages::takenBack, &Stages::leftLate, &Stages::arrived, &Stages::xruns};
+  Stages operator-(const Stages& o) const {
+    Stages d = *this;
+    for (const auto field : kAll) d.*field -= o.*field;
+    return d;
+  }
+  Stages& operator+=(const Stages& o) {
+    for (const auto field : kAll) this->*field += o.*field;
+    return *this;
+  }
+};
+
+// The last stage that saw a change which never arrived, from what each stage counted
+// while it was awaited (nothing else moves then: each change is awaited alone).
+std::string LostAt(const Stages& d, bool korvane) {
+  if (!korvane) return "not received (peer)";
+  if (d.reads == 0) return "never read by the capture";
+  if (d.dropped > 0) return "dropped by the ring";
+  if (d.made == 0) return "capture's message maker";
+  if (d.handled == 0) return "ring to the window";
+  if (d.sent == 0) return "engine (no send)";
+  if (d.queued == 0) return "refused by the output";
+  if (d.written == 0) return "JACK output's queue";
+  if (d.leftLate > 0) return "JACK cycle (written in a late callback)";
+  if (d.takenBack > 0) return "JACK cycle (taken back, written again)";
+  return d.late > 0 ? "JACK cycle (written; a late callback near)" : "JACK cycle (written)";
+}
+
+// Hears the server's xruns: a port-less client of the benchmark's own.
+class XrunCounter {
+ public:
+  XrunCounter() {
+    jack_status_t status{};
+    client_ = midi::JackClient::open("BenchXruns", status);
+    if (!client_) return;
+    const std::lock_guard lock(midi::JackLock());
+    jack_set_xrun_callback(
+        client_->get(),
+        [](void* self) {
+          static_cast<XrunCounter*>(self)->xruns_.fetch_add(1, std::memory_order_relaxed);
+          return 0;
+        },
+        this);
+    client_->activate();
+  }
+  std::uint64_t xruns() const { return xruns_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<std::uint64_t> xruns_{0};
+  std::unique_ptr<midi::JackClient> client_;
+};
+
+// The services as the engine sees them, counting the short messages it offers.
+class CountingServices final : public MultimediaServices {
+ public:
+  explicit CountingServices(MultimediaServices& real) : real_(real) {}
+  std::uint64_t sent = 0;
+
+  unsigned midiOutGetNumDevs() override { return real_.midiOutGetNumDevs(); }
+  MMResult midiOutGetDevCaps(unsigned id, MidiOutCaps& caps) override {
+    return real_.midiOutGetDevCaps(id, caps);
+  }
+  MMResult midiOutOpen(MidiOutHandle* handle, unsigned id) override {
+    return real_.midiOutOpen(handle, id);
+  }
+  MMResult midiOutShortMsg(MidiOutHandle handle, std::uint32_t message) override {
+    ++sent;
+    return real_.midiOutShortMsg(handle, message);
+  }
+  MMResult midiOutReset(MidiOutHandle handle) override { return real_.midiOutReset(handle); }
+  MMResult midiOutClose(MidiOutHandle handle) override { return real_.midiOutClose(handle); }
+  MMResult midiOutGetErrorText(MMResult code, char* text, std::size_t size) override {
+    return real_.midiOutGetErrorText(code, text, size);
+  }
+  MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,
+                         bool changedOnly) override {
+    return real_.joySetCapture(window, joyId, periodMs, changedOnly);
+  }
+  MMResult joySetThreshold(unsigned joyId, unsigned threshold) override {
+    return real_.joySetThreshold(joyId, threshold);
+  }
+  MMResult joyReleaseCapture(unsigned joyId) override { return real_.joyReleaseCapture(joyId); }
+  unsigned joyGetNumDevs() override { return real_.joyGetNumDevs(); }
+  MMResult joyGetDevCaps(unsigned joyId, JoyCaps& caps) override {
+    return real_.joyGetDevCaps(joyId, caps);
+  }
+  MMResult joyGetPosEx(unsigned joyId, JoyInfoEx& info) override {
+    return real_.joyGetPosEx(joyId, info);
+  }
+
+ private:
+  MultimediaServices& real_;
+};
+
 // ---- What is measured: Korvane, or the peer -------------------------------------------
 
 class Subject {
  public:
   virtual ~Subject() = default;
+  virtual Stages stages() const { return {}; }  // what the path's stages counted so far
+  virtual std::string lastSkip() const { return {}; }
   virtual std::int64_t setX(int position) = 0;  // returns the moment of the change
   virtual std::int64_t setButton(bool down) = 0;
   virtual void moving(bool on) = 0;
@@ -175,8 +302,18 @@ class BenchWindow final : public JoyWindow, public StatusView {
   WindowHandle windowHandle() const override { return 1; }
   void postJoyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) override {
     const std::int64_t posted = capture_.deliveringAtNs();
+    ++handled;
+    const std::uint64_t sentBefore = services_.sent;
     if (message == MM_JOY1MOVE) {
       JoyMove(records_, services_, out_, lParam, *this);
+      const unsigned x = lParam & 0xFFFF;
+      if (services_.sent == sentBefore) {
+        ++skipped;
+        lastSkip = "x " + std::to_string(x) + " after x " + std::to_string(lastSentX) + ", made " +
+                   std::to_string((NowNs() - posted) / 1000) + " us before";
+      } else {
+        lastSentX = x;
+      }
       if (subject_.recordMoves) subject_.moves.push_back(posted);
     } else {
       JoyButton(records_, services_, out_, wParam,
@@ -188,9 +325,14 @@ class BenchWindow final : public JoyWindow, public StatusView {
   void setStatusText(StatusLabel, std::string_view) override {}
   void setPauseDown(Axis, bool) override {}
 
+  std::uint64_t handled = 0, skipped = 0;
+  std::uint64_t sent() const { return services_.sent; }
+  unsigned lastSentX = 0;  // the position of the last movement message that sent
+  std::string lastSkip;    // the last movement message that sent nothing
+
  private:
   Records records_;
-  MultimediaServices& services_;
+  CountingServices services_;
   MidiOutHandle out_;
   const joystick::JoystickCapture& capture_;
   Subject& subject_;
@@ -199,8 +341,8 @@ class BenchWindow final : public JoyWindow, public StatusView {
 class Korvane final : public Subject {
  public:
   Korvane(MultimediaServices& services, MidiOutHandle out, test::VirtualStick& stick,
-          unsigned period, bool node)
-      : stick_(stick), period_(period) {
+          unsigned period, bool node, const XrunCounter& xruns)
+      : stick_(stick), period_(period), xruns_(xruns) {
     if (node && pipe2(node_, O_NONBLOCK | O_CLOEXEC) != 0) node_[0] = node_[1] = -1;
     capture_ = std::make_unique<joystick::JoystickCapture>(
         [this](const char*) { return node_[0] >= 0 ? dup(node_[0]) : -1; });
@@ -240,6 +382,26 @@ class Korvane final : public Subject {
   }
   pid_t pid() const override { return 0; }
   std::uint64_t wakeups() const override { return capture_->wakeups(); }
+  std::string lastSkip() const override { return window_->lastSkip; }
+  Stages stages() const override {
+    const auto capture = capture_->counts();
+    const auto jack = midi::JackMidiOutput::totals();
+    Stages s;
+    s.reads = capture.reads;
+    s.made = capture.messages;
+    s.dropped = capture.dropped;
+    s.handled = window_->handled;
+    s.sent = window_->sent();
+    s.skipped = window_->skipped;
+    s.queued = jack.queued;
+    s.written = jack.written;
+    s.late = jack.late;
+    s.overran = jack.overran;
+    s.takenBack = jack.takenBack;
+    s.leftLate = jack.leftLate;
+    s.xruns = xruns_.xruns();
+    return s;
+  }
 
  private:
   void report() {
@@ -247,6 +409,7 @@ class Korvane final : public Subject {
   }
   test::VirtualStick& stick_;
   unsigned period_;
+  const XrunCounter& xruns_;
   int node_[2] = {-1, -1};
   std::unique_ptr<joystick::JoystickCapture> capture_;
   std::unique_ptr<BenchWindow> window_;
@@ -291,6 +454,12 @@ class Peer final : public Subject {
   }
   bool capture(bool) override { return false; }
   pid_t pid() const override { return pid_; }
+  Stages stages() const override {
+    Stages s;
+    s.xruns = xruns_ ? xruns_->xruns() : 0;
+    return s;
+  }
+  const XrunCounter* xruns_ = nullptr;
 
  private:
   Peer(pid_t pid, FILE* to, FILE* from) : pid_(pid), to_(to), from_(from) {}
@@ -344,8 +513,11 @@ std::pair<int, double> Pacing(const std::vector<std::int64_t>& times, std::int64
 
 struct Column {
   std::string name;
+  bool korvane = true;
   Spread axis, button, handover;
   int lost = 0;
+  std::map<std::string, int> lostAt;  // the last stage that saw each lost change
+  Stages stages;                      // what each stage counted over the onset changes
   int perPeriod = 0;
   double closestMs = 0;
   std::string pacedBy;  // "posted" or "arrived"
@@ -360,6 +532,10 @@ class Bench {
   // Onset latency: each change waits for its message (or counts as lost), and the next
   // change comes `gapLo` to `gapHi` ms after the last one.
   void latency(Subject& s, Column& column, unsigned period, int count, int gapLo, int gapHi) {
+    // The stick starts in the middle, whose value is neither of the two the changes send:
+    // left where the last column's moving ended, it could stand on the first change's
+    // value, which the engine rightly does not send again.
+    s.setX(32768);
     s.capture(true);
     RunFor(100);
     std::vector<double> axis, button;
@@ -367,17 +543,31 @@ class Bench {
     for (int i = 0; i < count; ++i) {
       const bool press = i % 2 == 1;
       if (!press) value = value == 20 ? 100 : 20;  // every axis change sends a new value
+      const Stages before = stages(s);
       const std::int64_t at = press ? s.setButton(true) : s.setX(value << 9 | 0x100);
       const auto arrived =
           await(at, press ? std::array<int, 2>{0x90, 0x7F} : std::array<int, 2>{0xB0, -1});
+      const Stages moved = stages(s) - before;
+      column.stages += moved;
       if (arrived < 0) {
         ++column.lost;
+        std::string where =
+            std::string(press ? "press: " : "axis: ") + LostAt(moved, column.korvane);
+        if (moved.skipped > 0)
+          where += " (" + s.lastSkip() + "; the stick set to x " +
+                   std::to_string(value << 9 | 0x100) + ")";
+        ++column.lostAt[where];
       } else {
         (press ? button : axis).push_back(static_cast<double>(arrived - at) / 1e6);
       }
       if (press) {
         RunFor(5);
-        await(s.setButton(false), {0x90, 0x00});
+        const Stages beforeRelease = stages(s);
+        if (await(s.setButton(false), {0x90, 0x00}) < 0) {
+          ++column.lost;
+          ++column.lostAt["release: " + LostAt(stages(s) - beforeRelease, column.korvane)];
+        }
+        column.stages += stages(s) - beforeRelease;
       }
       const int gap = std::uniform_int_distribution<int>(gapLo, gapHi)(random_);
       const std::int64_t next = at + gap * kMs;
@@ -433,6 +623,13 @@ class Bench {
   }
 
  private:
+  Stages stages(const Subject& s) {
+    drain();
+    Stages now = s.stages();
+    now.arrived = arrivals_.size();
+    return now;
+  }
+
   void drain() {
     Arrival arrival;
     while (read(synth_, &arrival, sizeof arrival) == sizeof arrival) arrivals_.push_back(arrival);
@@ -485,6 +682,28 @@ void Print(const std::vector<Column>& columns) {
     return std::to_string(c.axis.n) + " + " + std::to_string(c.button.n);
   });
   row("lost changes", [&](const Column& c) { return std::to_string(c.lost); });
+  const auto counts = [](std::initializer_list<std::uint64_t> values) {
+    std::string text;
+    for (const auto v : values) text += (text.empty() ? "" : "/") + std::to_string(v);
+    return text;
+  };
+  row("  capture reads/messages/ring drops", [&](const Column& c) {
+    return c.korvane ? counts({c.stages.reads, c.stages.made, c.stages.dropped}) : "-";
+  });
+  row("  handled/engine sends/moves not sent", [&](const Column& c) {
+    return c.korvane ? counts({c.stages.handled, c.stages.sent, c.stages.skipped}) : "-";
+  });
+  row("  JACK queued/written", [&](const Column& c) {
+    return c.korvane ? counts({c.stages.queued, c.stages.written}) : "-";
+  });
+  row("  JACK late cycles/overran/taken back/left", [&](const Column& c) {
+    return c.korvane
+               ? counts({c.stages.late, c.stages.overran, c.stages.takenBack, c.stages.leftLate})
+               : "-";
+  });
+  row("  synth arrivals/server xruns", [&](const Column& c) {
+    return counts({c.stages.arrived, c.stages.xruns});
+  });
   row("capture -> handler ms (median/p90/p99/max)",
       [&](const Column& c) { return spread(c.handover); });
   row("most movement messages in one Period",
@@ -553,6 +772,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   Bench bench(pipeFds[0]);
+  const XrunCounter xruns;
   std::vector<Column> columns;
   struct Run {
     const char* name;
@@ -563,7 +783,7 @@ int main(int argc, char** argv) {
   for (const Run& run :
        {Run{"Korvane P10", 10, false, 20, 40}, Run{"Korvane P50", 50, false, 60, 90},
         Run{"Korvane P10 node", 10, true, 20, 40}}) {
-    Korvane korvane(*services, out, stick, run.period, run.node);
+    Korvane korvane(*services, out, stick, run.period, run.node, xruns);
     Column column;
     column.name = run.name;
     bench.latency(korvane, column, run.period, changes, run.gapLo, run.gapHi);
@@ -573,8 +793,10 @@ int main(int argc, char** argv) {
     columns.push_back(column);
   }
   if (auto peer = Peer::start(peerScript)) {
+    peer->xruns_ = &xruns;
     Column column;
     column.name = "python peer (10 ms)";
+    column.korvane = false;
     bench.latency(*peer, column, 10, changes, 20, 40);
     bench.pacing(*peer, column, 10);
     bench.cpu(*peer, column);
@@ -586,14 +808,20 @@ int main(int argc, char** argv) {
   RunFor(1000);
   Column baseline;
   baseline.name = "idle JACK client";
+  baseline.korvane = false;
   baseline.idleCpu = CpuMsPerSecond(idle, kCpuMs);
   Stop(idle);
   columns.push_back(baseline);
 
   Print(columns);
+  for (const auto& c : columns)
+    for (const auto& [where, n] : c.lostAt)
+      std::printf("lost in %s: %d at %s\n", c.name.c_str(), n, where.c_str());
   std::printf(
       "\nOnset: from the stick's change to the JACK cycle that delivers the message; axis "
-      "changes %s.\nMovement pacing over 2 s of a stick moved every millisecond: Korvane's "
+      "changes %s.\nLost: axis changes, presses and releases that never arrived within 300 ms, "
+      "each put down to the last stage whose count it moved.\nMovement pacing over 2 s of a stick "
+      "moved every millisecond: Korvane's "
       "by the capture's own clock, the peer's by arrival.\nKorvane's CPU includes its open "
       "JACK output client and the benchmark's driving of the stick.\n",
       "20-40 ms apart at Period 10, 60-90 ms at Period 50");

@@ -3,6 +3,7 @@
 // client that receives, as a synthesizer would.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/TemplateOutput.h"
+#include "midi/JackMidiOutput.h"
 #include "support/JackReceiver.h"
 #include "support/JackServer.h"
 #include "support/OutputEntries.h"
@@ -311,6 +313,65 @@ TEST_F(JackOutputTest, AFullBufferRefusesAndNothingIsLostOrReordered) {
       last = number;
     }
   }
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+// Holds the output's process callback up, once it has written, until the server has
+// begun its next cycle and woken it for that: the callback ends late, as one that the
+// system held up does.
+struct LateCycle {
+  static inline std::atomic<bool> armed{false};
+  static inline std::atomic<int> made{0};  // callbacks that did end in a later cycle
+  static void hook(jack_client_t* client, std::uint32_t written) {
+    if (written == 0 || !armed.exchange(false)) return;
+    const jack_nframes_t cycle = jack_last_frame_time(client);
+    const auto deadline = std::chrono::steady_clock::now() + 50ms;
+    while (jack_last_frame_time(client) == cycle) {
+      if (std::chrono::steady_clock::now() > deadline) return;
+    }
+    // A moment more: the server, having begun the cycle, has woken us for it already.
+    const auto woken = std::chrono::steady_clock::now() + 250us;
+    while (std::chrono::steady_clock::now() < woken) {
+    }
+    made.fetch_add(1);
+  }
+  // Installed for one scope: a test that stops at a failed assertion leaves no hook
+  // behind to stall the callbacks of the tests after it (those that kill the server).
+  struct Installed {
+    Installed() { midi::JackMidiOutput::setCycleHookForTest(&hook); }
+    ~Installed() {
+      midi::JackMidiOutput::setCycleHookForTest(nullptr);
+      armed = false;
+    }
+  };
+};
+
+// A callback that ends after the server began the next cycle is run again at once, and
+// that run clears the port before the receiver has read it: the late one's messages go
+// out in the run after it instead, each once and in order.
+TEST_F(JackOutputTest, AMessageWrittenInALateCycleStillArrivesOnce) {
+  // PipeWire's JACK tells a callback only the cycle it was woken for, and never wakes it
+  // again while it runs: there is no late callback of this kind to make.
+  if (test::JackServer::PipeWire()) GTEST_SKIP() << "jackd's way of running a late client";
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  constexpr std::uint32_t kLate = 20;
+  {
+    const LateCycle::Installed hooked;
+    for (std::uint32_t i = 0; i < kLate; ++i) {
+      LateCycle::armed = true;
+      ASSERT_EQ(services->midiOutShortMsg(out, NumberedWord(i)), MMSYSERR_NOERROR);
+      ASSERT_TRUE(Eventually([] { return !LateCycle::armed; }));
+      std::this_thread::sleep_for(5ms);  // the next ones come in cycles of their own
+    }
+  }
+  ASSERT_GT(LateCycle::made, 0) << "no callback was held past its cycle";
+  receiver->waitFor(kLate, 1s);
+  std::this_thread::sleep_for(20ms);  // nothing more follows
+  std::vector<Bytes> expected;
+  for (std::uint32_t i = 0; i < kLate; ++i) expected.push_back(Numbered(i));
+  EXPECT_EQ(BytesOf(receiver->events()), expected)
+      << LateCycle::made << " of " << kLate << " callbacks ended late";
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
 }
 

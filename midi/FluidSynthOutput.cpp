@@ -41,16 +41,6 @@ constexpr double kGain = 0.13;
 // The client name the JACK driver registers, and its two ports "left" and "right".
 constexpr const char* kJackClient = "Korvane synth";
 
-// One queued message: its length and up to three bytes; a length of 0 is all sound off.
-struct Record {
-  std::uint8_t size;
-  std::uint8_t data[3];
-};
-static_assert(sizeof(Record) == 4);
-
-// Room for 1023 messages, far more than the joystick produces per audio block.
-constexpr std::size_t kRingBytes = 4096;
-
 // FluidSynth reports through one process-wide log: nothing is printed; an open collects
 // the errors of its own thread for its error text; the JACK driver's word that its server
 // went away is counted, since that driver has no other way to say it.
@@ -127,7 +117,8 @@ bool IsRiff(const std::filesystem::path& file) {
   return in.read(head, sizeof head) && std::memcmp(head, "RIFF", 4) == 0;
 }
 
-void Play(fluid_synth_t* synth, const Record& r) {
+// A message of length 0 is all sound off.
+void Play(fluid_synth_t* synth, const MidiBytes& r) {
   if (r.size == 0) {
     Silence(synth, -1);
     return;
@@ -205,8 +196,7 @@ std::unique_ptr<FluidSynthOutput> FluidSynthOutput::open(const std::filesystem::
   fluid_settings_setstr(out->settings_, "audio.jack.id", kJackClient);
   fluid_settings_setint(out->settings_, "audio.jack.autoconnect", 1);
   if (!(out->synth_ = new_fluid_synth(out->settings_))) return nullptr;
-  if (!(out->ring_ = jack_ringbuffer_create(kRingBytes))) return nullptr;
-  jack_ringbuffer_mlock(out->ring_);  // best effort: keeps the audio thread off page faults
+  if (!out->ring_.valid()) return nullptr;
 
   if (!IsRiff(soundFont) || fluid_synth_sfload(out->synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
     result = MIDIERR_NOSOUNDFONT;
@@ -282,7 +272,6 @@ FluidSynthOutput::~FluidSynthOutput() {
   }
   if (synth_) delete_fluid_synth(synth_);
   if (settings_) delete_fluid_settings(settings_);
-  if (ring_) jack_ringbuffer_free(ring_);
 }
 
 void FluidSynthOutput::closeDeadDrivers() noexcept {
@@ -301,10 +290,7 @@ bool FluidSynthOutput::jackLost() const noexcept {
 
 MMResult FluidSynthOutput::send(const MidiBytes& message) noexcept {
   if (jackLost()) return MIDIERR_NODEVICE;
-  if (jack_ringbuffer_write_space(ring_) < sizeof(Record)) return MIDIERR_NOTREADY;
-  const Record record{message.size, {message.data[0], message.data[1], message.data[2]}};
-  jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(&record), sizeof record);
-  return MMSYSERR_NOERROR;
+  return ring_.push(message) ? MMSYSERR_NOERROR : MIDIERR_NOTREADY;
 }
 
 MMResult FluidSynthOutput::silence() noexcept {
@@ -314,12 +300,7 @@ MMResult FluidSynthOutput::silence() noexcept {
 void FluidSynthOutput::play() noexcept {
   // What was queued when the block began, no more: a sender that keeps filling the ring
   // cannot hold the audio thread past its block.
-  Record record;
-  for (std::size_t queued = jack_ringbuffer_read_space(ring_) / sizeof record; queued > 0;
-       --queued) {
-    jack_ringbuffer_read(ring_, reinterpret_cast<char*>(&record), sizeof record);
-    Play(synth_, record);
-  }
+  ring_.take([this](const MidiBytes& message) { Play(synth_, message); });
 }
 
 void FluidSynthOutput::render(float* left, float* right, std::size_t frames) noexcept {

@@ -11,14 +11,13 @@
 // block, then renders the block.
 #pragma once
 
-#include <jack/ringbuffer.h>
-
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "midi/MessageRing.h"
 #include "midi/MidiPort.h"
 
 struct _fluid_hashtable_t;
@@ -79,7 +78,7 @@ class FluidSynthOutput final : public MidiPort {
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
   _fluid_audio_driver_t* driver_ = nullptr;
-  jack_ringbuffer_t* ring_ = nullptr;
+  MessageRing ring_;
   bool onJack_ = false;
   unsigned jackLossesAtOpen_ = 0;
   std::string audioOutput_ = "none";

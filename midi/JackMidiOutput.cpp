@@ -16,16 +16,6 @@ namespace korvane::midi {
 
 namespace {
 
-// One queued message: its length and up to three bytes. Always written and read whole.
-struct Record {
-  std::uint8_t size;
-  std::uint8_t data[3];
-};
-static_assert(sizeof(Record) == 4);
-
-// Room for 1023 messages, several hundred times what a joystick produces per cycle.
-constexpr std::size_t kRingBytes = 4096;
-
 // How long a close waits for the messages it has taken to go out.
 constexpr auto kDrainBound = std::chrono::milliseconds(500);
 
@@ -59,12 +49,10 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destinat
     result = JackOpenResult(status);
     return nullptr;
   }
-  out->ring_ = jack_ringbuffer_create(kRingBytes);
-  if (!out->ring_) {
+  if (!out->ring_.valid()) {
     result = MMSYSERR_NOMEM;
     return nullptr;
   }
-  jack_ringbuffer_mlock(out->ring_);  // best effort: keeps the process callback off page faults
   {
     const std::lock_guard lock(JackLock());
     jack_client_t* client = out->client_->get();
@@ -124,25 +112,21 @@ void JackMidiOutput::settle(const std::function<bool()>& ready,
 
 void JackMidiOutput::drain() const {
   // The cycle that takes the last messages, and the receivers after us in it, complete.
-  settle([this] { return jack_ringbuffer_read_space(ring_) == 0; },
-         std::chrono::steady_clock::now() + kDrainBound);
+  settle([this] { return ring_.queued() == 0; }, std::chrono::steady_clock::now() + kDrainBound);
 }
 
 JackMidiOutput::~JackMidiOutput() {
   // Only a running client drains: one never activated runs no cycles to wait for.
-  if (active_ && ring_ && !dead()) drain();
+  if (active_ && ring_.valid() && !dead()) drain();
   // The client goes first: once it is closed, the process callback no longer runs and
   // nothing touches the ring.
   if (client_) MidiLog("JACK output closed%s", dead() ? " (server gone)" : "");
   client_.reset();
-  if (ring_) jack_ringbuffer_free(ring_);
 }
 
 MMResult JackMidiOutput::send(const MidiBytes& message) noexcept {
   if (dead()) return MIDIERR_NODEVICE;
-  if (jack_ringbuffer_write_space(ring_) < sizeof(Record)) return MIDIERR_NOTREADY;
-  const Record record{message.size, {message.data[0], message.data[1], message.data[2]}};
-  jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(&record), sizeof record);
+  if (!ring_.push(message)) return MIDIERR_NOTREADY;
   Add(counted.queued, 1);
   return MMSYSERR_NOERROR;
 }
@@ -181,16 +165,13 @@ int JackMidiOutput::process(jack_nframes_t frames, void* arg) {
   // carries more than PipeWire's JACK passes on (its 32 KB a cycle hold some 1360 short
   // messages; a cycle with more is dropped whole, without a word). They stay in the ring
   // until the cycle is known to have been on time, so they are peeked, not read.
-  Record queued[kRingBytes / sizeof(Record)];
-  const std::size_t wanted = jack_ringbuffer_read_space(self->ring_) / sizeof(Record);
-  const std::size_t count =
-      jack_ringbuffer_peek(self->ring_, reinterpret_cast<char*>(queued), wanted * sizeof(Record)) /
-      sizeof(Record);
+  MidiBytes queued[MessageRing::kCapacity];
+  const std::size_t count = self->ring_.peek(queued);
   // A full port buffer keeps the rest queued, in order, for the next cycle.
   std::uint32_t written = 0;
   for (; written < count; ++written) {
-    const Record& record = queued[written];
-    if (jack_midi_event_write(buffer, 0, record.data, record.size) != 0) break;
+    const MidiBytes& message = queued[written];
+    if (jack_midi_event_write(buffer, 0, message.data, message.size) != 0) break;
   }
   if (const CycleHook hook = cycleHook.load(std::memory_order_acquire)) hook(self->jack_, written);
 
@@ -213,7 +194,7 @@ int JackMidiOutput::process(jack_nframes_t frames, void* arg) {
     ++self->takenBackInARow_;
     Add(counted.takenBack, written);
   } else {
-    jack_ringbuffer_read_advance(self->ring_, written * sizeof(Record));
+    self->ring_.drop(written);
     if (!late) self->takenBackInARow_ = 0;
     Add(counted.written, written);
     if (late) Add(counted.leftLate, written);

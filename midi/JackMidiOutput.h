@@ -15,7 +15,6 @@
 #pragma once
 
 #include <jack/jack.h>
-#include <jack/ringbuffer.h>
 
 #include <atomic>
 #include <chrono>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "midi/JackClient.h"
+#include "midi/MessageRing.h"
 #include "midi/MidiPort.h"
 
 namespace korvane::midi {
@@ -90,7 +90,7 @@ class JackMidiOutput final : public MidiPort {
   std::unique_ptr<JackClient> client_;
   jack_client_t* jack_ = nullptr;  // the client, for the process callback's clock
   jack_port_t* port_ = nullptr;
-  jack_ringbuffer_t* ring_ = nullptr;
+  MessageRing ring_;
   bool active_ = false;                   // the server runs our process callback
   std::atomic<std::uint32_t> cycles_{0};  // process cycles run so far
   // The process callback's alone: the server's cycle (its first frame) when the last

@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <functional>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "midi/DeviceNames.h"
 #include "midi/MidiLog.h"
 #include "midi/OutputErrors.h"
+#include "midi/SequencerPorts.h"
 #include "midi/SequencerQueueSpace.h"
 
 namespace korvane::midi {
@@ -35,34 +38,21 @@ snd_seq_t* OpenSequencer(MMResult& result) {
   return seq;
 }
 
-// Calls `visit` with the name ("Client:Port 128:0") and address of each port that takes
-// connections for writing and carries MIDI, the system client's own ports left out.
-void ForEachDestination(
-    snd_seq_t* seq, const std::function<void(const std::string&, const snd_seq_addr_t&)>& visit) {
-  snd_seq_client_info_t* client;
-  snd_seq_port_info_t* port;
-  snd_seq_client_info_alloca(&client);
-  snd_seq_port_info_alloca(&port);
-  snd_seq_client_info_set_client(client, -1);
-  while (snd_seq_query_next_client(seq, client) >= 0) {
-    const int number = snd_seq_client_info_get_client(client);
-    if (number == SND_SEQ_CLIENT_SYSTEM) continue;
-    snd_seq_port_info_set_client(port, number);
-    snd_seq_port_info_set_port(port, -1);
-    while (snd_seq_query_next_port(seq, port) >= 0) {
-      constexpr unsigned kMidi =
-          SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_SYNTH | SND_SEQ_PORT_TYPE_APPLICATION;
-      constexpr unsigned kWritable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
-      if ((snd_seq_port_info_get_type(port) & kMidi) == 0 ||
-          (snd_seq_port_info_get_capability(port) & kWritable) != kWritable)
-        continue;
-      const snd_seq_addr_t& address = *snd_seq_port_info_get_addr(port);
-      visit(std::string(snd_seq_client_info_get_name(client)) + ":" +
-                snd_seq_port_info_get_name(port) + " " + std::to_string(address.client) + ":" +
-                std::to_string(address.port),
-            address);
-    }
+// The ports that take connections for writing and carry MIDI, each with its name
+// ("Client:Port 128:0"), the system client's own ports left out.
+std::vector<std::pair<std::string, snd_seq_addr_t>> Destinations(snd_seq_t* seq) {
+  constexpr unsigned kMidi =
+      SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_SYNTH | SND_SEQ_PORT_TYPE_APPLICATION;
+  std::vector<std::pair<std::string, snd_seq_addr_t>> destinations;
+  for (const SequencerPort& port : SequencerPorts(seq)) {
+    if (port.address.client == SND_SEQ_CLIENT_SYSTEM || (port.type & kMidi) == 0 ||
+        !port.allows(SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE))
+      continue;
+    destinations.emplace_back(port.name() + " " + std::to_string(port.address.client) + ":" +
+                                  std::to_string(port.address.port),
+                              port.address);
   }
+  return destinations;
 }
 
 }  // namespace
@@ -74,8 +64,7 @@ std::vector<std::string> AlsaMidiDestinations(bool& present) {
   present = seq != nullptr;
   if (!seq) return names;
   try {
-    ForEachDestination(
-        seq, [&](const std::string& name, const snd_seq_addr_t&) { names.push_back(name); });
+    for (auto& [name, address] : Destinations(seq)) names.push_back(std::move(name));
   } catch (...) {
     names.clear();
   }
@@ -104,11 +93,12 @@ std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destinat
     bool found = false;
     if (!destination.empty()) {
       const std::string wanted = WithoutAlsaNumbers(destination);
-      ForEachDestination(self->seq_, [&](const std::string& name, const snd_seq_addr_t& address) {
-        if (found || WithoutAlsaNumbers(name) != wanted) return;
+      for (const auto& [name, address] : Destinations(self->seq_)) {
+        if (WithoutAlsaNumbers(name) != wanted) continue;
         target = address;
         found = true;
-      });
+        break;
+      }
       if (!found) {
         result = KVERR_NODESTINATION;
         return nullptr;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/TemplateOutput.h"
+#include "midi/SequencerPorts.h"
 #include "support/AlsaPeer.h"
 #include "support/OutputEntries.h"
 #include "system/SystemServices.h"
@@ -61,19 +62,8 @@ class Sequencer {
   // Every port as "client:port", with its capabilities.
   std::vector<std::pair<std::string, unsigned>> ports() const {
     std::vector<std::pair<std::string, unsigned>> all;
-    snd_seq_client_info_t* client;
-    snd_seq_port_info_t* port;
-    snd_seq_client_info_alloca(&client);
-    snd_seq_port_info_alloca(&port);
-    snd_seq_client_info_set_client(client, -1);
-    while (snd_seq_query_next_client(seq_, client) >= 0) {
-      snd_seq_port_info_set_client(port, snd_seq_client_info_get_client(client));
-      snd_seq_port_info_set_port(port, -1);
-      while (snd_seq_query_next_port(seq_, port) >= 0)
-        all.emplace_back(std::string(snd_seq_client_info_get_name(client)) + ":" +
-                             snd_seq_port_info_get_name(port),
-                         snd_seq_port_info_get_capability(port));
-    }
+    for (const midi::SequencerPort& port : midi::SequencerPorts(seq_))
+      all.emplace_back(port.name(), port.capability);
     return all;
   }
 
@@ -96,14 +86,11 @@ class Sequencer {
 
  private:
   bool find(const std::string& name, snd_seq_addr_t& address) const {
-    snd_seq_port_info_t* port;
-    snd_seq_port_info_alloca(&port);
-    for (int client = 0; client < 256; ++client)
-      for (int p = 0; p < 256 && snd_seq_get_any_port_info(seq_, client, p, port) == 0; ++p)
-        if (nameOf(*snd_seq_port_info_get_addr(port)) == name) {
-          address = *snd_seq_port_info_get_addr(port);
-          return true;
-        }
+    for (const midi::SequencerPort& port : midi::SequencerPorts(seq_))
+      if (port.name() == name) {
+        address = port.address;
+        return true;
+      }
     return false;
   }
   std::string nameOf(const snd_seq_addr_t& address) const {

@@ -18,27 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "midi/SequencerPorts.h"
+
 namespace {
 
 // The address of the port named "client:port" that allows `caps`; false when none has it.
 bool FindPort(snd_seq_t* seq, const std::string& name, unsigned caps, snd_seq_addr_t& found) {
-  snd_seq_client_info_t* client;
-  snd_seq_port_info_t* port;
-  snd_seq_client_info_alloca(&client);
-  snd_seq_port_info_alloca(&port);
-  snd_seq_client_info_set_client(client, -1);
-  while (snd_seq_query_next_client(seq, client) >= 0) {
-    snd_seq_port_info_set_client(port, snd_seq_client_info_get_client(client));
-    snd_seq_port_info_set_port(port, -1);
-    while (snd_seq_query_next_port(seq, port) >= 0) {
-      const std::string full = std::string(snd_seq_client_info_get_name(client)) + ":" +
-                               snd_seq_port_info_get_name(port);
-      if (full == name && (snd_seq_port_info_get_capability(port) & caps) == caps) {
-        found = *snd_seq_port_info_get_addr(port);
-        return true;
-      }
+  for (const korvane::midi::SequencerPort& port : korvane::midi::SequencerPorts(seq))
+    if (port.name() == name && port.allows(caps)) {
+      found = port.address;
+      return true;
     }
-  }
   return false;
 }
 

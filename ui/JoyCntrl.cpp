@@ -18,12 +18,10 @@
 #include "engine/ButtonEvents.h"
 #include "engine/CaptureControl.h"
 #include "engine/MessageWords.h"
-#include "settings/GamepadSettings.h"
-#include "settings/PrivateProfile.h"
-#include "settings/Settings.h"
 #include "ui/DefinitionsWindow.h"
 #include "ui/HelpViewer.h"
 #include "ui/JoystickTestWindow.h"
+#include "ui/MainWindowSettings.h"
 #include "ui/OutputChooser.h"
 #include "ui/StatusStrip.h"
 
@@ -57,7 +55,7 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
     : QWidget(parent),
       services_(services),
       records_(records),
-      settingsFile_(std::move(settingsFile)) {
+      settings_(std::move(settingsFile), records, *this) {
   setWindowTitle(QStringLiteral("Korvane"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -171,53 +169,11 @@ void TJoyCntrl::Init() {
 }
 
 void TJoyCntrl::initControllers() {
-  // One read of the file for the definitions and the user's choices.
-  const ProfileSnapshot profile = ReadSettingsFile(settingsFile_);
-  if (profile.unreadable()) {
-    // The run goes on with the defaults; the close must not replace what it never read.
-    settingsUnreadable_ = true;
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Settings not read"),
-        QStringLiteral("The settings could not be read from %1: %2\nKorvane starts with its "
-                       "defaults and will not save over the file.")
-            .arg(QString::fromStdString(settingsFile_.string()),
-                 QString::fromStdString(profile.reason())),
-        QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();  // not blocking the rest of the start
-  }
-  const DefinitionCounts counts = ReadControllerDefinitions(
-      MakeProfileReader(profile), records_.SliderTemplates, records_.ButtonTemplates, *this);
-  definitions_ = ListDefinitions(MakeProfileReader(profile));
-  if (!settingsUnreadable_) watchSettings();
-  // The load leaves in the records what the controls' handlers would; the controls are
-  // set to show it without running them again.
-  const LoadedSettings shown = LoadSettings(profile, counts, records_);
-  gamepadRead_ = ReadGamepadSettings(profile, counts);
-  rememberedOutput_ = LoadOutputChoice(profile);
-  ApplyGamepadSettings(gamepadRead_, records_);
-  joystick_ = gamepadRead_.joystick;
-  const QSignalBlocker blockers[] = {QSignalBlocker(Resolution), QSignalBlocker(Period),
-                                     QSignalBlocker(xRev),       QSignalBlocker(yRev),
-                                     QSignalBlocker(xChan),      QSignalBlocker(YChan),
-                                     QSignalBlocker(b1Chan),     QSignalBlocker(b2Chan)};
-  Resolution->setValue(shown.resolution);
-  Period->setValue(shown.period);
-  auto axis = [](const AxisControls& c, QCheckBox* rev, ChannelGroup* chan, SpeedButton* pause,
-                 QScrollBar* center, QScrollBar* sens, DropDownList* list) {
-    rev->setChecked(c.revChecked);
-    chan->setSelectedIndex(c.chanIndex);
-    pause->setChecked(c.pauseDown);
-    center->setValue(c.centerPosition);
-    sens->setValue(c.sensPosition);
-    list->setCurrentIndex(c.controllersIndex);
-  };
-  axis(shown.x, xRev, xChan, xPause, XCenter, XSens, XControllers);
-  axis(shown.y, yRev, YChan, yPause, YCenter, YSens, YControllers);
-  b1Chan->setSelectedIndex(shown.b1.chanIndex);
-  b1Controllers->setCurrentIndex(shown.b1.controllersIndex);
-  b2Chan->setSelectedIndex(shown.b2.chanIndex);
-  b2Controllers->setCurrentIndex(shown.b2.controllersIndex);
+  MainWindowSettings::Loaded loaded = settings_.load(*this, this);
+  definitions_ = std::move(loaded.definitions);
+  rememberedOutput_ = std::move(loaded.output);
+  joystick_ = loaded.joystick;
+  if (!settings_.unreadable()) watchSettings();
 }
 
 void TJoyCntrl::appendController(ControllerList list, std::string_view name) {
@@ -594,26 +550,12 @@ void TJoyCntrl::Close() {
 }
 
 void TJoyCntrl::SaveSettings() {
-  // Closed before its first start (a signal at once) it has loaded nothing to save; and
-  // what it could not read it must not replace.
-  if (!initialised_ || settingsUnreadable_) return;
-  PrivateProfile profile(settingsFile_);
-  // The gamepad's own keys and the output only where the user changed them, so that an
-  // untouched file keeps its bytes; all in the one replacement of the file.
-  std::vector<IniDocument::Write> more = GamepadWrites(gamepadRead_, savedGamepadSettings());
-  if (outputs_->choice()) {
-    for (IniDocument::Write& write : OutputChoiceWrites(*outputs_->choice()))
-      more.push_back(std::move(write));
-  }
-  const SaveResult result = korvane::SaveSettings(
-      profile, records_,
+  // Closed before its first start (a signal at once) it has loaded nothing to save.
+  if (!initialised_) return;
+  settings_.save(
       {xPause->isChecked(), yPause->isChecked(), savedChoice(XControllers),
        savedChoice(YControllers), savedChoice(b1Controllers), savedChoice(b2Controllers)},
-      more);
-  if (!result.saved) {
-    QMessageBox::critical(this, QStringLiteral("Settings not saved"),
-                          QString::fromStdString(result.message));
-  }
+      savedGamepadSettings(), outputs_->choice(), this);
 }
 
 }  // namespace korvane

@@ -27,6 +27,7 @@
 #include "ui/Controls.h"
 #include "ui/InputSetup.h"
 #include "ui/JoyCntrlControls.h"
+#include "ui/MainWindowSettings.h"
 #include "ui/StatusThrottle.h"
 
 namespace korvane {
@@ -159,7 +160,7 @@ class TJoyCntrl : public QWidget,
 
   MultimediaServices& services_;
   Records& records_;
-  std::filesystem::path settingsFile_;
+  MainWindowSettings settings_;  // the choices' load at the start and save at close
   CaptureTarget captureTarget_{*this};
   StatusThrottle status_;      // the labels', the further inputs' and the last message's texts
   QString startFailure_;       // why the last Start failed; shown until the next
@@ -170,13 +171,11 @@ class TJoyCntrl : public QWidget,
   bool closed_ = false;
   std::optional<OutputChoice> rememberedOutput_;  // as the start read it, until opened
   OutputChooser* outputs_ = nullptr;              // the output list and the open output
-  bool settingsUnreadable_ = false;               // at start: the close leaves the file alone
   JoystickChoice joystick_;                       // the joystick that plays
   unsigned capturedJoy_ = JOYSTICKID1;            // its number when the capture was asked for
-  GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
-  std::vector<ListedDefinition> definitions_;  // what the lists hold, with their keys
-  QFileSystemWatcher settingsWatcher_;         // the file and its folder (a save replaces it)
-  QTimer reloadTimer_;                         // one reload for a burst of changes
+  std::vector<ListedDefinition> definitions_;     // what the lists hold, with their keys
+  QFileSystemWatcher settingsWatcher_;            // the file and its folder (a save replaces it)
+  QTimer reloadTimer_;                            // one reload for a burst of changes
   QPointer<DefinitionsWindow> definitionsWindow_;
 
   // ---- Choices that wait for their definitions (JoyCntrlDefinitions.cpp) ----

@@ -53,7 +53,7 @@ void TJoyCntrl::connectDefinitionMenus() {
 void TJoyCntrl::editDefinitions(int key) {
   if (!definitionsWindow_) {
     definitionsWindow_ = new DefinitionsWindow(
-        {settingsFile_, records_,
+        {settings_.file(), records_,
          [this](DefinitionKind kind, int index) { return definitionUsers(kind, index); },
          [this] { reloadDefinitions(); }, [this] { return Capturing; },
          [this](int key, DefinitionKind kind) { droppedKeys_.emplace_back(key, kind); }},
@@ -92,10 +92,10 @@ QStringList TJoyCntrl::definitionUsers(DefinitionKind kind, int index) {
 }
 
 void TJoyCntrl::reloadDefinitions() {
-  if (!initialised_ || settingsUnreadable_ || closed_) return;
+  if (!initialised_ || settings_.unreadable() || closed_) return;
   if (!definitionsLoader_) {
     definitionsLoader_ = new DefinitionsLoader(
-        settingsFile_, [this](const DefinitionsFile& read) { applyDefinitions(read); }, this);
+        settings_.file(), [this](const DefinitionsFile& read) { applyDefinitions(read); }, this);
   }
   definitionsLoader_->request();
 }
@@ -229,7 +229,7 @@ void TJoyCntrl::watchSettings() {
   const auto watch = [this] {
     // A save renames a new file over the old one, which the watcher then loses: the
     // folder tells of it, and the file is watched again. A link is followed to its target.
-    const QFileInfo file(QString::fromStdString(settingsFile_.string()));
+    const QFileInfo file(QString::fromStdString(settings_.file().string()));
     QStringList paths = {file.absoluteFilePath(), file.absolutePath()};
     if (file.isSymLink()) {
       const QFileInfo target(file.canonicalFilePath());

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's choices in the settings file: read once into the records and the
+// controls at the first activation, written back from them at close. It remembers what it
+// read, so that the close writes the gamepad's keys only where they changed, and leaves a
+// file it could not read alone.
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "engine/ControllerTemplate.h"
+#include "engine/DefinitionList.h"
+#include "engine/DefinitionReader.h"
+#include "services/JoystickChoice.h"
+#include "settings/GamepadSettings.h"
+#include "settings/Settings.h"
+#include "ui/JoyCntrlControls.h"
+
+namespace korvane {
+
+class MainWindowSettings {
+ public:
+  MainWindowSettings(std::filesystem::path file, Records& records, JoyCntrlControls& controls)
+      : file_(std::move(file)), records_(records), controls_(controls) {}
+
+  const std::filesystem::path& file() const { return file_; }
+  // The start could not read the file: the run goes on with the defaults.
+  bool unreadable() const { return unreadable_; }
+
+  struct Loaded {
+    std::vector<ListedDefinition> definitions;  // what the lists hold, with their keys
+    std::optional<OutputChoice> output;         // the output chosen last
+    JoystickChoice joystick;                    // the pad that plays
+  };
+  // Reads the definitions into the template tables and `lists`, then the choices into the
+  // records, and sets the controls to show them without running their handlers. A file
+  // that cannot be read is said so in a box over `parent`, not blocking the start.
+  Loaded load(ControllerListSink& lists, QWidget* parent);
+
+  // Writes the choices (with `gamepad`'s keys where they changed and the chosen `output`)
+  // in one replacement of the file; says in a box over `parent` when it could not.
+  void save(const SavedControls& controls, const GamepadSettings& gamepad,
+            const std::optional<OutputChoice>& output, QWidget* parent) const;
+
+ private:
+  std::filesystem::path file_;
+  Records& records_;
+  JoyCntrlControls& controls_;
+  bool unreadable_ = false;
+  GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
+};
+
+}  // namespace korvane

@@ -6,10 +6,10 @@
 // stick's device node (SDL_JoystickPath, opened read-only; its events are read and thrown
 // away, SDL reads its own copy), so a still stick costs nothing and a change wakes it at
 // once. A stick without a node (SDL's virtual sticks) is looked at every millisecond. After
-// each wake it reads SDL's joystick events in order and turns them into the three messages
-// (JoyMessageMaker), which reach the window on the thread that asked for the capture:
-// through a ring and an eventfd that the thread's Qt event loop watches, with no
-// allocation and no lock on the way.
+// each wake it reads SDL's joystick events in order and turns them into the joystick
+// messages (JoyMessageMaker: the three classic ones and MM_JOYINPUT), which reach the
+// window on the thread that asked for the capture: through a ring and an eventfd that the
+// thread's Qt event loop watches, with no allocation and no lock on the way.
 #pragma once
 
 #include <atomic>

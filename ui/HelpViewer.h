@@ -13,7 +13,7 @@ namespace korvane {
 
 // Shows the help window of `owner`, opening it beside the owner when it is not open,
 // at the contents page (context 0) or at the topic with that help context number
-// (1 to 8, 10, 11). Any other number shows the contents.
+// (1 to 8, 10 to 12). Any other number shows the contents.
 void ShowHelp(QWidget* owner, int context);
 
 // The page of a help context number: qrc:/help/topicN.html, or the contents page.

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window: every control, the handlers of the user's events and of the three
-// joystick messages, the initialisation at the first activation and the shutdown at close.
+// The main window: every control, the handlers of the user's events and of the joystick
+// messages (the two axes, the two buttons' press and release, the further inputs), the
+// initialisation at the first activation and the shutdown at close. The output list is
+// kept by OutputChooser, the labels' texts by StatusThrottle, the settings' load and save
+// by MainWindowSettings. The names of the controls and of the handlers above
+// `editDefinitions` are the window's given ones, kept as they are.
 #pragma once
 
 #include <QCheckBox>

@@ -38,14 +38,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchRig.h"
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
 #include "joystick/JoystickCapture.h"
 #include "midi/JackClient.h"
 #include "midi/JackMidiOutput.h"
 #include "support/JackReceiver.h"
-#include "support/JackServer.h"
-#include "support/VirtualStick.h"
 #include "system/SystemServices.h"
 
 namespace {
@@ -723,7 +722,7 @@ int main(int argc, char** argv) {
   const std::string peerScript =
       argc > 2 ? argv[2] : std::string(KORVANE_SOURCE_DIR) + "/bench/midi/polling_peer.py";
 
-  test::JackServer server;  // sets the server name in the environment, before the forks
+  bench::BenchRig rig;  // sets the server name in the environment, before the forks
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return 1;
   const pid_t synth = Fork([&] {
@@ -732,17 +731,7 @@ int main(int argc, char** argv) {
   });
   close(pipeFds[1]);
   fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
-  if (!server.start()) {
-    std::fprintf(stderr, "jackd did not start\n");
-    Stop(synth);
-    return 1;
-  }
-
-  QCoreApplication app(argc, argv);
-  test::SdlJoysticks sdl;
-  test::VirtualStick stick;
-  if (!sdl.ok() || !stick.attach()) {
-    std::fprintf(stderr, "no SDL virtual joystick\n");
+  if (!rig.start(argc, argv)) {
     Stop(synth);
     return 1;
   }
@@ -783,7 +772,7 @@ int main(int argc, char** argv) {
   for (const Run& run :
        {Run{"Korvane P10", 10, false, 20, 40}, Run{"Korvane P50", 50, false, 60, 90},
         Run{"Korvane P10 node", 10, true, 20, 40}}) {
-    Korvane korvane(*services, out, stick, run.period, run.node, xruns);
+    Korvane korvane(*services, out, rig.stick, run.period, run.node, xruns);
     Column column;
     column.name = run.name;
     bench.latency(korvane, column, run.period, changes, run.gapLo, run.gapHi);

@@ -27,11 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchRig.h"
 #include "engine/TemplateOutput.h"
 #include "joystick/JoystickCapture.h"
 #include "support/JackAudioRecorder.h"
-#include "support/JackServer.h"
-#include "support/VirtualStick.h"
 #include "system/SystemServices.h"
 
 namespace {
@@ -140,18 +139,8 @@ int main(int argc, char** argv) {
   int count = 300;
   if (argc > 1) count = std::max(10, std::atoi(argv[1]));
 
-  test::JackServer server;
-  if (!server.start()) {
-    std::fprintf(stderr, "jackd did not start\n");
-    return 1;
-  }
-  QCoreApplication app(argc, argv);
-  test::SdlJoysticks sdl;
-  test::VirtualStick stick;
-  if (!sdl.ok() || !stick.attach()) {
-    std::fprintf(stderr, "no SDL virtual joystick\n");
-    return 1;
-  }
+  bench::BenchRig rig;
+  if (!rig.start(argc, argv)) return 1;
   auto services = CreateSystemServices();
   const unsigned synth = services->midiOutGetNumDevs() - 1;
   BenchWindow window;
@@ -202,14 +191,14 @@ int main(int argc, char** argv) {
       Rearm(*recorder);
       window.sentNs = 0;
       const std::int64_t pressed = NowNs();
-      stick.setButton(0, true);
+      rig.stick.setButton(0, true);
       if (RunUntil([&] { return recorder->firstLoudNs() != 0; }, 500)) {
         stickMs.push_back(static_cast<double>(recorder->firstLoudNs() - pressed) / 1e6);
         if (window.sentNs) sendMs.push_back(static_cast<double>(window.sentNs - pressed) / 1e6);
       } else {
         ++lost;
       }
-      stick.setButton(0, false);
+      rig.stick.setButton(0, false);
       RunFor(std::uniform_int_distribution<int>(2 * static_cast<int>(period),
                                                 3 * static_cast<int>(period))(random));
     }

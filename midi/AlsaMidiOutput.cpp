@@ -22,7 +22,7 @@ namespace {
 
 // A client of our own on the sequencer, or null with the cause in `result` when there is
 // none. Never waits: a direct event is delivered or refused at once.
-snd_seq_t* OpenSequencer(MMResult& result) {
+snd_seq_t* OpenSequencer(OpenResult& result) {
   // alsa-lib would print its failure to open a missing device.
   if (::access("/dev/snd/seq", R_OK | W_OK) != 0) {
     result = AlsaResult(KVERR_ALSA_NOSEQ, "/dev/snd/seq", -errno);
@@ -59,7 +59,7 @@ std::vector<std::pair<std::string, snd_seq_addr_t>> Destinations(snd_seq_t* seq)
 
 std::vector<std::string> AlsaMidiDestinations(bool& present) {
   std::vector<std::string> names;
-  MMResult unused;
+  OpenResult unused;
   snd_seq_t* seq = OpenSequencer(unused);
   present = seq != nullptr;
   if (!seq) return names;
@@ -82,8 +82,8 @@ AlsaMidiOutput::~AlsaMidiOutput() {
 }
 
 std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destination,
-                                                     MMResult& result) {
-  result = KVERR_ALSA_OTHER;
+                                                     OpenResult& result) {
+  result = {KVERR_ALSA_OTHER};
   try {
     std::unique_ptr<AlsaMidiOutput> self(new AlsaMidiOutput);
     self->seq_ = OpenSequencer(result);
@@ -100,7 +100,7 @@ std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destinat
         break;
       }
       if (!found) {
-        result = KVERR_NODESTINATION;
+        result = {KVERR_NODESTINATION};
         return nullptr;
       }
     }
@@ -112,12 +112,12 @@ std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destinat
       return nullptr;
     }
     if (snd_midi_event_new(16, &self->encoder_) < 0) {
-      result = MMSYSERR_NOMEM;
+      result = {MMSYSERR_NOMEM};
       return nullptr;
     }
     if (found) {
       if (snd_seq_port_subscribe_malloc(&self->connection_) < 0) {
-        result = MMSYSERR_NOMEM;
+        result = {MMSYSERR_NOMEM};
         return nullptr;
       }
       const snd_seq_addr_t ours{static_cast<unsigned char>(snd_seq_client_id(self->seq_)),
@@ -128,10 +128,10 @@ std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destinat
         snd_seq_port_subscribe_free(self->connection_);
         self->connection_ = nullptr;
         // The port went away since it was found, or its program admits no one else.
-        result = error == -ENOENT ? KVERR_NODESTINATION
-                 : error == -EPERM || error == -EBUSY
-                     ? MMSYSERR_ALLOCATED
-                     : AlsaResult(KVERR_ALSA_DRIVER, "snd_seq_subscribe_port", error);
+        if (error == -ENOENT || error == -EPERM || error == -EBUSY)
+          result = {error == -ENOENT ? KVERR_NODESTINATION : MMSYSERR_ALLOCATED};
+        else
+          result = AlsaResult(KVERR_ALSA_DRIVER, "snd_seq_subscribe_port", error);
         return nullptr;
       }
     }
@@ -139,10 +139,10 @@ std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destinat
     if (snd_seq_poll_descriptors(self->seq_, &device, 1, POLLOUT) == 1) self->fd_ = device.fd;
     self->destination_ = found ? target.client : -1;
     MidiLog("ALSA output open: %s", found ? destination.c_str() : "virtual port");
-    result = MMSYSERR_NOERROR;
+    result = {MMSYSERR_NOERROR};
     return self;
   } catch (const std::bad_alloc&) {
-    result = MMSYSERR_NOMEM;
+    result = {MMSYSERR_NOMEM};
   } catch (...) {
   }
   return nullptr;

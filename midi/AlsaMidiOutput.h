@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "midi/MidiPort.h"
+#include "midi/OutputErrors.h"
 
 struct _snd_seq;
 struct snd_midi_event;
@@ -34,7 +35,7 @@ class AlsaMidiOutput final : public MidiPort {
   // to the cause on failure: KVERR_ALSA_NOSEQ or KVERR_ALSA_SYSTEM without a sequencer,
   // KVERR_NODESTINATION when there is no such port, MMSYSERR_ALLOCATED when the port
   // refuses us (another program holds it), KVERR_ALSA_DRIVER when the sequencer refused.
-  static std::unique_ptr<AlsaMidiOutput> open(const std::string& destination, MMResult& result);
+  static std::unique_ptr<AlsaMidiOutput> open(const std::string& destination, OpenResult& result);
   ~AlsaMidiOutput() override;
   AlsaMidiOutput(const AlsaMidiOutput&) = delete;
   AlsaMidiOutput& operator=(const AlsaMidiOutput&) = delete;

@@ -166,13 +166,11 @@ std::filesystem::path DefaultSoundFont() {
 }
 
 std::unique_ptr<FluidSynthOutput> FluidSynthOutput::open(const std::filesystem::path& soundFont,
-                                                         Audio audio, MMResult& result,
-                                                         std::string& why) {
+                                                         Audio audio, OpenResult& result) {
   QuietLibraries();
   std::error_code error;
   if (!std::filesystem::is_regular_file(soundFont, error)) {
-    result = MIDIERR_NOSOUNDFONT;
-    why = "the soundfont " + soundFont.string() + " is missing";
+    result = {MIDIERR_NOSOUNDFONT, "the soundfont " + soundFont.string() + " is missing"};
     return nullptr;
   }
   std::unique_ptr<FluidSynthOutput> out(new FluidSynthOutput);
@@ -180,8 +178,7 @@ std::unique_ptr<FluidSynthOutput> FluidSynthOutput::open(const std::filesystem::
     const std::lock_guard lock(JackLock());
     OpenSynths().push_back(out.get());
   }
-  result = MMSYSERR_NOMEM;
-  why = "FluidSynth could not be set up";
+  result = {MMSYSERR_NOMEM, "FluidSynth could not be set up"};
   if (!(out->settings_ = new_fluid_settings())) return nullptr;
   fluid_settings_setnum(out->settings_, "synth.sample-rate", kSampleRate);
   fluid_settings_setnum(out->settings_, "synth.gain", kGain);
@@ -199,16 +196,15 @@ std::unique_ptr<FluidSynthOutput> FluidSynthOutput::open(const std::filesystem::
   if (!out->ring_.valid()) return nullptr;
 
   if (!IsRiff(soundFont) || fluid_synth_sfload(out->synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
-    result = MIDIERR_NOSOUNDFONT;
-    why = soundFont.string() + " is not a soundfont FluidSynth can read";
+    result = {MIDIERR_NOSOUNDFONT, soundFont.string() + " is not a soundfont FluidSynth can read"};
     return nullptr;
   }
+  std::string why;
   if (audio == Audio::Desktop && !out->openAudio(why)) {
-    result = MIDIERR_NOAUDIO;
+    result = {MIDIERR_NOAUDIO, why};
     return nullptr;
   }
-  result = MMSYSERR_NOERROR;
-  why.clear();
+  result = {};
   return out;
 }
 

@@ -19,6 +19,7 @@
 
 #include "midi/MessageRing.h"
 #include "midi/MidiPort.h"
+#include "midi/OutputErrors.h"
 
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;
@@ -42,9 +43,9 @@ class FluidSynthOutput final : public MidiPort {
   // Loads `soundFont` and opens the audio. Returns null and sets `result` on failure:
   // MIDIERR_NOSOUNDFONT when the file is missing or no soundfont FluidSynth can read,
   // MIDIERR_NOAUDIO when no driver could be opened, MMSYSERR_NOMEM when FluidSynth could
-  // not be set up; `why` then tells what went wrong in plain words.
+  // not be set up; its detail then tells what went wrong in plain words.
   static std::unique_ptr<FluidSynthOutput> open(const std::filesystem::path& soundFont, Audio audio,
-                                                MMResult& result, std::string& why);
+                                                OpenResult& result);
   ~FluidSynthOutput() override;
 
   FluidSynthOutput(const FluidSynthOutput&) = delete;

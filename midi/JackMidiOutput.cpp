@@ -41,16 +41,16 @@ void Add(std::atomic<std::uint64_t>& counter, std::uint64_t n) {
 }  // namespace
 
 std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destination,
-                                                     MMResult& result) {
+                                                     OpenResult& result) {
   std::unique_ptr<JackMidiOutput> out(new JackMidiOutput);
   jack_status_t status{};
   out->client_ = JackClient::open(kClientName, status);
   if (!out->client_) {
-    result = JackOpenResult(status);
+    result = {JackOpenResult(status)};
     return nullptr;
   }
   if (!out->ring_.valid()) {
-    result = MMSYSERR_NOMEM;
+    result = {MMSYSERR_NOMEM};
     return nullptr;
   }
   {
@@ -61,21 +61,21 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destinat
         client ? jack_port_register(client, kPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0)
                : nullptr;
     if (!out->port_) {
-      result = KVERR_JACK_PORT;
+      result = {KVERR_JACK_PORT};
       return nullptr;
     }
     if (jack_set_process_callback(client, &JackMidiOutput::process, out.get()) != 0) {
-      result = KVERR_JACK_ACTIVATE;
+      result = {KVERR_JACK_ACTIVATE};
       return nullptr;
     }
   }
   out->active_ = out->client_->activate();
   if (!out->active_) {
-    result = KVERR_JACK_ACTIVATE;
+    result = {KVERR_JACK_ACTIVATE};
     return nullptr;
   }
-  result = destination.empty() ? MMSYSERR_NOERROR : out->connect(destination);
-  if (result != MMSYSERR_NOERROR) return nullptr;
+  result = {destination.empty() ? MMSYSERR_NOERROR : out->connect(destination)};
+  if (result.code != MMSYSERR_NOERROR) return nullptr;
   MidiLog("JACK output open: %s -> %s", out->portName().c_str(),
           destination.empty() ? "(unconnected)" : destination.c_str());
   return out;

@@ -26,6 +26,7 @@
 #include "midi/JackClient.h"
 #include "midi/MessageRing.h"
 #include "midi/MidiPort.h"
+#include "midi/OutputErrors.h"
 
 namespace korvane::midi {
 
@@ -34,7 +35,7 @@ class JackMidiOutput final : public MidiPort {
   // Opens a client connected to `destination`, or unconnected when it is empty.
   // Returns null and sets `result` to the cause (KVERR_JACK_NOSERVER, KVERR_NODESTINATION,
   // another KVERR_JACK_ code, MMSYSERR_NOMEM).
-  static std::unique_ptr<JackMidiOutput> open(const std::string& destination, MMResult& result);
+  static std::unique_ptr<JackMidiOutput> open(const std::string& destination, OpenResult& result);
   // Lets what was taken go out first (within a bound), then closes.
   ~JackMidiOutput() override;
 

@@ -3,24 +3,7 @@
 
 #include <alsa/asoundlib.h>
 
-#include <map>
-#include <mutex>
-
 namespace korvane::midi {
-
-namespace {
-
-std::mutex& DetailLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::map<MMResult, std::string>& Details() {
-  static std::map<MMResult, std::string> details;
-  return details;
-}
-
-}  // namespace
 
 MMResult JackOpenResult(jack_status_t status) {
   // The most telling bit first: JackFailure comes with every refusal.
@@ -34,20 +17,8 @@ MMResult JackOpenResult(jack_status_t status) {
   return KVERR_JACK_SERVER;
 }
 
-MMResult AlsaResult(MMResult code, const char* what, int error) {
-  const std::lock_guard lock(DetailLock());
-  try {
-    Details()[code] = std::string(what) + ": " + snd_strerror(error);
-  } catch (...) {
-    // Without memory the code's own text still says enough.
-  }
-  return code;
-}
-
-std::string ErrorDetail(MMResult code) {
-  const std::lock_guard lock(DetailLock());
-  const auto it = Details().find(code);
-  return it == Details().end() ? std::string() : it->second;
+OpenResult AlsaResult(MMResult code, const char* what, int error) {
+  return {code, std::string(what) + ": " + snd_strerror(error)};
 }
 
 }  // namespace korvane::midi

@@ -150,7 +150,7 @@ void OutputKeeper::keep(KeptOutput& output) {
   if (output.closed) return;
   std::unique_ptr<JackMidiOutput> oldJack;  // closed after the send lock is let go
   std::unique_ptr<AlsaMidiOutput> oldAlsa;
-  MMResult result = MMSYSERR_NOERROR;
+  midi::OpenResult result;  // a reopen that fails is tried again at the next look
   switch (output.kind) {
     case MidiOutKind::Jack: {
       if (output.jack() && output.jack()->dead()) {
@@ -244,17 +244,17 @@ unsigned OutputKeeper::find(MidiOutKind kind, std::string_view name) {
   return static_cast<unsigned>(devices_.size() - 1);
 }
 
-std::shared_ptr<KeptOutput> OutputKeeper::open(unsigned id, MMResult& result) {
+std::shared_ptr<KeptOutput> OutputKeeper::open(unsigned id, midi::OpenResult& result) {
   Device d;
   if (!device(id, d)) {
-    result = MMSYSERR_BADDEVICEID;
+    result = {MMSYSERR_BADDEVICEID};
     return nullptr;
   }
   auto output = std::make_shared<KeptOutput>(d.kind, d.name);
-  result = MMSYSERR_NOERROR;
+  result = {};
   switch (d.kind) {
     case MidiOutKind::Virtual: {
-      MMResult jackResult = MMSYSERR_NOERROR, alsaResult = MMSYSERR_NOERROR;
+      midi::OpenResult jackResult, alsaResult;
       output->setJack(JackMidiOutput::open({}, jackResult));
       output->setAlsa(AlsaMidiOutput::open({}, alsaResult), {});
       if (!output->jack() && !output->alsa()) {
@@ -274,11 +274,11 @@ std::shared_ptr<KeptOutput> OutputKeeper::open(unsigned id, MMResult& result) {
         // A port the list knows is not there (a remembered output, or one that went
         // while the list was open) is kept and opened as soon as it appears. A port that
         // is there but would not open is a failure the user hears of.
-        const bool waitable = result == KVERR_NODESTINATION || result == KVERR_JACK_NOSERVER ||
-                              result == KVERR_ALSA_NOSEQ;
+        const bool waitable = result.code == KVERR_NODESTINATION ||
+                              result.code == KVERR_JACK_NOSERVER || result.code == KVERR_ALSA_NOSEQ;
         if (d.present || !waitable) return nullptr;
         output->setState(MidiOutState::Lost);
-        result = MMSYSERR_NOERROR;
+        result = {};
       }
       break;
     case MidiOutKind::Synth:

@@ -22,6 +22,7 @@
 
 #include "midi/JackWatch.h"
 #include "midi/MidiPort.h"
+#include "midi/OutputErrors.h"
 #include "services/MultimediaServices.h"
 #include "system/KeptOutput.h"
 
@@ -37,7 +38,7 @@ class OutputKeeper {
   };
 
   // Opens the built-in synth, which needs what the services know (its soundfont).
-  using SynthOpener = std::function<std::unique_ptr<midi::MidiPort>(MMResult& result)>;
+  using SynthOpener = std::function<std::unique_ptr<midi::MidiPort>(midi::OpenResult& result)>;
 
   explicit OutputKeeper(SynthOpener openSynth);
   ~OutputKeeper();
@@ -55,7 +56,7 @@ class OutputKeeper {
 
   // Opens the device now, or, when its port is not there yet, an output that connects as
   // soon as it appears. Null and `result` on failure.
-  std::shared_ptr<KeptOutput> open(unsigned id, MMResult& result);
+  std::shared_ptr<KeptOutput> open(unsigned id, midi::OpenResult& result);
   // Stops keeping the output and closes its ports (letting what it took go out first).
   void close(const std::shared_ptr<KeptOutput>& output);
 

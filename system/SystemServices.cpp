@@ -168,9 +168,9 @@ class SystemServices final : public MultimediaServices {
   MMResult midiOutOpen(MidiOutHandle* handle, unsigned deviceId) override {
     try {
       if (!handle) return MMSYSERR_INVALPARAM;
-      MMResult result = MMSYSERR_ERROR;
-      auto output = keeper_.open(deviceId, result);
-      if (!output) return result;
+      lastFailure_ = {MMSYSERR_ERROR, {}};
+      auto output = keeper_.open(deviceId, lastFailure_);
+      if (!output) return lastFailure_.code;
       const MidiOutHandle opened = nextHandle_++;
       outputs_[opened] = std::move(output);
       *handle = opened;
@@ -235,9 +235,10 @@ class SystemServices final : public MultimediaServices {
       const bool synth = code == MIDIERR_NOSOUNDFONT || code == MIDIERR_NOAUDIO;
       const char* known = ErrorText(code);
       if ((!synth && !known) || !text || size == 0) return MMSYSERR_INVALPARAM;
-      const std::string detail = synth ? std::string() : ErrorDetail(code);
+      // The words of the cause belong to the last failed open, when it failed so.
+      const std::string detail = code == lastFailure_.code ? lastFailure_.detail : std::string();
       if (synth) {
-        std::snprintf(text, size, "%s", SynthErrorText(code, synthWhy_).c_str());
+        std::snprintf(text, size, "%s", SynthErrorText(code, detail).c_str());
       } else if (detail.empty()) {
         std::snprintf(text, size, "%s", known);
       } else {
@@ -299,9 +300,9 @@ class SystemServices final : public MultimediaServices {
   }
 
   std::filesystem::path settingsFile_;
-  std::string synthWhy_;  // what the built-in synth's last failed open found
-  OutputKeeper keeper_{[this](MMResult& result) -> std::unique_ptr<MidiPort> {
-    return FluidSynthOutput::open(soundFont(), FluidSynthOutput::Audio::Desktop, result, synthWhy_);
+  midi::OpenResult lastFailure_;  // the last open's code, with the cause's words
+  OutputKeeper keeper_{[this](midi::OpenResult& result) -> std::unique_ptr<MidiPort> {
+    return FluidSynthOutput::open(soundFont(), FluidSynthOutput::Audio::Desktop, result);
   }};
   std::map<MidiOutHandle, std::shared_ptr<KeptOutput>> outputs_;
   MidiOutHandle nextHandle_ = 1;  // never reused, so a stale handle is never someone else's

@@ -38,7 +38,7 @@ std::size_t Frames(double seconds) {
 class Synth {
  public:
   explicit Synth(const std::filesystem::path& soundFont = midi::DefaultSoundFont()) {
-    out_ = FluidSynthOutput::open(soundFont, FluidSynthOutput::Audio::None, result, why);
+    out_ = FluidSynthOutput::open(soundFont, FluidSynthOutput::Audio::None, opened);
   }
   bool ok() const { return out_ != nullptr; }
   FluidSynthOutput& output() { return *out_; }
@@ -68,8 +68,7 @@ class Synth {
   }
   std::vector<float> render(double seconds) { return render(Frames(seconds)); }
 
-  MMResult result = MMSYSERR_ERROR;
-  std::string why;
+  midi::OpenResult opened{MMSYSERR_ERROR, {}};
   float channelPeak = 0;  // of either channel, over everything rendered
 
  private:
@@ -133,7 +132,7 @@ double Likeness(const std::vector<double>& a, const std::vector<double>& b) {
 class OfflineSynthTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(synth.ok()) << synth.why << " (scripts/bootstrap installs the soundfont)";
+    ASSERT_TRUE(synth.ok()) << synth.opened.detail << " (scripts/bootstrap installs the soundfont)";
   }
   Synth synth;
 };
@@ -312,9 +311,9 @@ TEST(SynthSoundFont, AMissingOrUnreadableSoundFontIsAClearError) {
   for (const Case& c : cases) {
     Synth synth(c.file);
     EXPECT_FALSE(synth.ok());
-    EXPECT_EQ(synth.result, MIDIERR_NOSOUNDFONT);
-    EXPECT_NE(synth.why.find(c.file.string()), std::string::npos) << synth.why;
-    EXPECT_NE(synth.why.find(c.says), std::string::npos) << synth.why;
+    EXPECT_EQ(synth.opened.code, MIDIERR_NOSOUNDFONT);
+    EXPECT_NE(synth.opened.detail.find(c.file.string()), std::string::npos) << synth.opened.detail;
+    EXPECT_NE(synth.opened.detail.find(c.says), std::string::npos) << synth.opened.detail;
   }
 }
 

@@ -29,14 +29,24 @@ TEST(OutputErrors, JackStatusBitsNameTheirCause) {
     EXPECT_EQ(JackOpenResult(static_cast<jack_status_t>(c.status)), c.code) << std::hex << c.status;
 }
 
-TEST(OutputErrors, AlsaErrorsKeepTheirCodeAndTheLatestWords) {
-  EXPECT_EQ(AlsaResult(KVERR_ALSA_DRIVER, "snd_seq_create_simple_port", -ENOMEM),
-            KVERR_ALSA_DRIVER);
-  EXPECT_EQ(AlsaResult(KVERR_ALSA_SYSTEM, "snd_seq_open", -ENOENT), KVERR_ALSA_SYSTEM);
-  EXPECT_EQ(ErrorDetail(KVERR_ALSA_SYSTEM), "snd_seq_open: No such file or directory");
-  EXPECT_EQ(AlsaResult(KVERR_ALSA_DRIVER, "snd_seq_subscribe_port", -EINVAL), KVERR_ALSA_DRIVER);
-  EXPECT_EQ(ErrorDetail(KVERR_ALSA_DRIVER), "snd_seq_subscribe_port: Invalid argument");
-  EXPECT_EQ(ErrorDetail(KVERR_JACK_NOSERVER), "");
+TEST(OutputErrors, AlsaErrorsKeepTheirCodeWithAlsaLibsWords) {
+  const struct {
+    MMResult code;
+    const char* what;
+    int error;
+    const char* detail;
+  } cases[] = {
+      {KVERR_ALSA_SYSTEM, "snd_seq_open", -ENOENT, "snd_seq_open: No such file or directory"},
+      {KVERR_ALSA_DRIVER, "snd_seq_subscribe_port", -EINVAL,
+       "snd_seq_subscribe_port: Invalid argument"},
+      {KVERR_ALSA_DRIVER, "snd_seq_create_simple_port", -ENOMEM,
+       "snd_seq_create_simple_port: Cannot allocate memory"},
+  };
+  for (const auto& c : cases) {
+    const OpenResult result = AlsaResult(c.code, c.what, c.error);
+    EXPECT_EQ(result.code, c.code) << c.what;
+    EXPECT_EQ(result.detail, c.detail);
+  }
 }
 
 }  // namespace

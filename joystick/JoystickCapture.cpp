@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -63,6 +65,24 @@ std::optional<InputChange> Translate(const SDL_Event& event, SDL_JoystickID stic
 
 }  // namespace
 
+// The joystick thread's realtime priority: below JACK's threads (its servers run theirs at
+// 10 and above, PipeWire's higher still), above every ordinary thread. A loaded machine
+// keeps an ordinary thread waiting behind its busy processes, at worst for hundreds of
+// milliseconds, while a player's movement waits with it.
+constexpr int kRealtimePriority = 5;
+
+// Best effort: where the system does not allow it, the thread stays as it was.
+bool AskForRealtime() {
+  sched_param param{};
+  param.sched_priority = kRealtimePriority;
+  const int error = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+  if (error)
+    qCDebug(joystickLog, "joystick thread: ordinary priority (realtime not allowed)");
+  else
+    qCDebug(joystickLog, "joystick thread: realtime priority %d", kRealtimePriority);
+  return error == 0;
+}
+
 int OpenDeviceNode(const char* path) {
   return path ? ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
 }
@@ -113,6 +133,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     return true;
   }
   std::uint64_t wakeups() const { return wakeups_.load(std::memory_order_relaxed); }
+  bool realtime() const { return realtime_.load(std::memory_order_acquire); }
   Counts counts() const {
     return {reads_.load(std::memory_order_relaxed), messages_.load(std::memory_order_relaxed),
             dropped_.load(std::memory_order_relaxed)};
@@ -155,6 +176,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   }
 
   void run() {
+    realtime_.store(AskForRealtime(), std::memory_order_release);
     for (;;) {
       const std::int64_t before = NowNs();
       const std::int64_t due = deadlineNs(before);
@@ -332,6 +354,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   bool done_ = false;
   bool quit_ = false;
   std::atomic<std::uint64_t> wakeups_{0};
+  std::atomic<bool> realtime_{false};
   std::atomic<std::uint64_t> dropped_{0};
   std::atomic<std::uint64_t> reads_{0}, messages_{0};
 
@@ -367,6 +390,10 @@ void JoystickCapture::call(const std::function<void(bool)>& work) {
 
 std::uint64_t JoystickCapture::wakeups() const {
   return worker_ ? worker_->wakeups() : 0;
+}
+
+bool JoystickCapture::realtime() const {
+  return worker_ && worker_->realtime();
 }
 
 JoystickCapture::Counts JoystickCapture::counts() const {

@@ -59,6 +59,8 @@ class JoystickCapture {
   // (steady clock, ns), and how often the thread has woken up.
   std::int64_t deliveringAtNs() const { return deliveringAtNs_; }
   std::uint64_t wakeups() const;
+  // Whether the joystick thread got its realtime priority (the system may refuse it).
+  bool realtime() const;
 
   // For the benchmark: what the joystick thread has done since it started. Counted with
   // relaxed atomic additions only.

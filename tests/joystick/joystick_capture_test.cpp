@@ -3,6 +3,7 @@
 // messages reach a window through the test's Qt event loop.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -468,6 +469,17 @@ TEST_F(CaptureTest, WithADeviceNodeTheThreadSleepsUntilTheNodeWakesIt) {
   stick.setX(9000);
   ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
   EXPECT_EQ(window.messages.back().lParam, Position(9000, 1000));
+}
+
+// A loaded machine keeps an ordinary thread waiting for hundreds of milliseconds: the
+// joystick thread asks for a realtime priority below JACK's, and gets it wherever the
+// system allows one (as root, or with a realtime limit, as on these machines).
+TEST_F(CaptureTest, TheJoystickThreadRunsRealtimeWhereTheSystemAllowsIt) {
+  rlimit limit{};
+  const bool allowed =
+      geteuid() == 0 || (getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur >= 5);
+  captureAt(100, 100, 10, 0);  // the thread has run its start by the first message
+  EXPECT_EQ(capture->realtime(), allowed);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/NoteNames.h"
+
 namespace korvane {
 namespace {
 
@@ -236,9 +238,9 @@ std::string Describe(const DefinitionForm& f) {
     case MessageType::ChannelPressure:
       return "Channel pressure" + (button ? ", " + values : "");
     case MessageType::PolyPressure:
-      return "Poly pressure, note " + n + (button ? ", " + values : "");
+      return "Poly pressure, note " + NoteLabel(f.number) + (button ? ", " + values : "");
     case MessageType::Note:
-      return "Note " + n + ", velocity " + values;
+      return "Note " + NoteLabel(f.number) + ", velocity " + values;
     case MessageType::ProgramChange:
       return "Program " + n;
     case MessageType::Raw:

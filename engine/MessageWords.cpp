@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/MessageWords.h"
 
+#include "engine/NoteNames.h"
+
 namespace korvane {
 
 std::string MessageWords(std::uint32_t word) {
@@ -8,7 +10,8 @@ std::string MessageWords(std::uint32_t word) {
   const unsigned a = (word >> 8) & 0x7F;
   const unsigned b = (word >> 16) & 0x7F;
   const std::string channel = ", ch " + std::to_string((status & 0x0F) + 1);
-  const std::string note = std::to_string(a);
+  const std::string number = std::to_string(a);
+  const std::string note = NoteLabel(static_cast<int>(a));
   switch (status & 0xF0) {
     case 0x80:
       return "Note " + note + " off" + channel;
@@ -17,11 +20,11 @@ std::string MessageWords(std::uint32_t word) {
     case 0xA0:
       return "Pressure " + std::to_string(b) + " on note " + note + channel;
     case 0xB0:
-      return "CC " + note + " = " + std::to_string(b) + channel;
+      return "CC " + number + " = " + std::to_string(b) + channel;
     case 0xC0:
-      return "Program " + note + channel;
+      return "Program " + number + channel;
     case 0xD0:
-      return "Pressure " + note + channel;
+      return "Pressure " + number + channel;
     case 0xE0:
       return "Pitch bend " + std::to_string(a | b << 7) + channel;
     default:

@@ -210,7 +210,7 @@ QGroupBox* DefinitionsWindow::buildBuilder() {
   for (const char* name : kTypeNames) type_->addItem(QString::fromLatin1(name));
   form->addRow(QStringLiteral("Message:"), type_);
   numberLabel_ = new QLabel(box);
-  number_ = new QSpinBox(box);
+  number_ = new NoteSpinBox(box);
   number_->setObjectName(QStringLiteral("number"));
   form->addRow(numberLabel_, number_);
   rawLabel_ = new QLabel(QStringLiteral("Bytes:"), box);
@@ -253,7 +253,7 @@ QGroupBox* DefinitionsWindow::buildBuilder() {
   connect(type_, &QComboBox::currentIndexChanged, this, &DefinitionsWindow::formChanged);
   connect(name_, &QLineEdit::textChanged, this, &DefinitionsWindow::formChanged);
   connect(raw_, &QLineEdit::textChanged, this, &DefinitionsWindow::formChanged);
-  for (QSpinBox* spin : {number_, bottom_, top_})
+  for (QSpinBox* spin : {static_cast<QSpinBox*>(number_), bottom_, top_})
     connect(spin, &QSpinBox::valueChanged, this, &DefinitionsWindow::formChanged);
   return box;
 }
@@ -423,6 +423,7 @@ void DefinitionsWindow::formChanged() {
   {
     const QSignalBlocker blocker(number_);
     number_->setRange(0, t == MessageType::ControlChange14 ? 31 : 127);
+    number_->setNoteNames(t == MessageType::Note || t == MessageType::PolyPressure);
   }
   f.number = number_->value();
   numberLabel_->setVisible(numbered);

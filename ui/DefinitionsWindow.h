@@ -22,6 +22,7 @@
 #include "engine/DefinitionForm.h"
 #include "engine/DefinitionList.h"
 #include "settings/DefinitionsFile.h"
+#include "ui/NoteSpinBox.h"
 
 class QComboBox;
 class QLabel;
@@ -138,7 +139,7 @@ class DefinitionsWindow : public QWidget {
   QLineEdit* name_ = nullptr;
   QComboBox* type_ = nullptr;
   QLabel* numberLabel_ = nullptr;
-  QSpinBox* number_ = nullptr;
+  NoteSpinBox* number_ = nullptr;  // a note by its name
   QLabel* rawLabel_ = nullptr;
   QLineEdit* raw_ = nullptr;
   QLabel* bottomLabel_ = nullptr;

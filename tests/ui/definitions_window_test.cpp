@@ -233,10 +233,38 @@ TEST_F(DefinitionsTest, TheBuilderShowsTheCheckersWarningsLive) {
   QTreeWidget* list = control<QTreeWidget>(e, "list");
   ASSERT_EQ(list->topLevelItemCount(), 5);
   EXPECT_EQ(list->topLevelItem(3)->text(3), "CC 10 Pan, 7-bit");
-  EXPECT_EQ(list->topLevelItem(4)->text(3), "Note 36, velocity 100 / 0");
+  EXPECT_EQ(list->topLevelItem(4)->text(3), "Note C2 (36), velocity 100 / 0");
   e.selectKey(6);
   EXPECT_EQ(control<QComboBox>(e, "type")->currentIndex(), static_cast<int>(MessageType::Note));
   EXPECT_EQ(e.lineShown(), "6=BUTTON Kick 144 36 L B 0 T 100");
+}
+
+// A note is shown and typed by its name, the number beside it; any other number stays one.
+TEST_F(DefinitionsTest, TheNoteFieldTakesNamesAndNumbers) {
+  openWith(kBase);
+  DefinitionsWindow& e = editor();
+  build(e, Form(kButton, "Lead", MessageType::Note, 60, 0, 127));
+  QSpinBox* number = control<QSpinBox>(e, "number");
+  EXPECT_EQ(number->text(), "C4 (60)");
+  const struct {
+    const char* typed;
+    int note;
+    const char* shown;
+  } cases[] = {{"Eb4", 63, "D#4 (63)"}, {"d4", 62, "D4 (62)"}, {"48", 48, "C3 (48)"},
+               {"G9", 127, "G9 (127)"}, {"C-1", 0, "C-1 (0)"}, {"H4", 0, "C-1 (0)"},
+               {"G#9", 0, "C-1 (0)"}};  // no note: the field keeps what it had
+  for (const auto& c : cases) {
+    number->selectAll();
+    QTest::keyClicks(number, QString::fromLatin1(c.typed));
+    number->interpretText();
+    EXPECT_EQ(number->value(), c.note) << c.typed;
+    EXPECT_EQ(number->text(), c.shown) << c.typed;
+  }
+  number->setValue(64);
+  EXPECT_EQ(e.lineShown(), "7=BUTTON Lead 144 64 L B 0 T 127");
+  // A controller number is a number.
+  control<QComboBox>(e, "type")->setCurrentIndex(static_cast<int>(MessageType::ControlChange));
+  EXPECT_EQ(number->text(), "64");
 }
 
 // What cannot play is not saved: Save says why; names keep to one line of plain text.

@@ -96,9 +96,9 @@ TEST_F(StatusStripTest, TheOutputStateFollowsTheServices) {
 TEST_F(StatusStripTest, TheLastMessageFollowsAPress) {
   TJoyCntrl& w = openPlaying();
   EXPECT_TRUE(services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON2CHG | JOY_BUTTON2, 0));
-  expectSoon([&] { return strip(w).messageText(); }, "Note 60 on, ch 1");
+  expectSoon([&] { return strip(w).messageText(); }, "Note C4 (60) on, ch 1");
   EXPECT_TRUE(services.post(MM_JOY1BUTTONUP, JOY_BUTTON2CHG, 0));
-  expectSoon([&] { return strip(w).messageText(); }, "Note 60 off, ch 1");
+  expectSoon([&] { return strip(w).messageText(); }, "Note C4 (60) off, ch 1");
   click(ui(w).Panic);
   EXPECT_EQ(strip(w).messageText(), "Panic: all notes and sounds off");
 }

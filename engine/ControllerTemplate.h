@@ -43,6 +43,10 @@ struct ControlSlot {
   std::uint8_t HeldChannel = 0;
 };
 
+// The widest dead zone: the stick's end at 0 lies this far from the middle, so this zone
+// already covers the whole travel. Every reader of a dead zone limits it to this.
+constexpr int kMaxDeadZone = 32768;
+
 using TemplateTable = std::array<ControllerTemplate, kTemplateCount>;
 
 // Replaces the slot's whole template by table entry `index`, or by the all-zero

@@ -88,7 +88,7 @@ GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
 void ApplyGamepadSettings(const GamepadSettings& settings, Records& records) {
   auto mainAxis = [](const MainAxisSettings& s, ControlSlot& slot) {
     slot.FineSteps = s.fineSteps != 0;
-    slot.DeadZone = static_cast<std::uint16_t>(std::min(s.deadZone, 65535));
+    slot.DeadZone = static_cast<std::uint16_t>(std::min(s.deadZone, kMaxDeadZone));
   };
   mainAxis(settings.x, records.xSlot);
   mainAxis(settings.y, records.ySlot);

@@ -50,8 +50,6 @@ struct GamepadSettings {
   bool operator==(const GamepadSettings&) const = default;
 };
 
-constexpr int kMaxDeadZone = 32768;  // the whole travel
-
 // The settings as the file holds them, each limited to what its control can show; a
 // definition the lists do not have reads as none.
 GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,

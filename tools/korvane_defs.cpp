@@ -4,6 +4,7 @@
 // the values a SLIDER definition sends along the stick's travel.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -241,10 +242,23 @@ std::optional<int> SmallNumber(const char* text, int max) {
   return static_cast<int>(n);
 }
 
+// A dead zone as the program reads it from the settings: one wider than the limit is the
+// limit, which already covers the whole travel.
+std::optional<int> DeadZoneNumber(const char* text) {
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);  // past the range: LONG_MAX, wider still
+  if (end == text || *end != '\0' || n < 0) return std::nullopt;
+  return static_cast<int>(std::min<long>(n, kMaxDeadZone));
+}
+
+// The texts below name the limit.
+static_assert(kMaxDeadZone == 32768);
+
 constexpr const char* kUsage =
     "usage: korvane-defs [--json] [--strict] FILE\n"
     "       korvane-defs --map INDEX [--center C] [--range R] [--reverse] [--vertical]\n"
     "                    [--fine] [--dead-zone N] [--strict] FILE\n"
+    "--dead-zone: 0 to 32768 (the whole travel); a wider one is 32768, as in the program\n"
     "--strict: exit status 1 when there is any warning (2 for bad input, 0 otherwise)\n"
     "The listing shows control characters and the backslash as escapes (\\t, \\r, \\xNN, \\\\);\n"
     "--json writes UTF-8, each byte that is not part of valid UTF-8 as \\u00XX (read as Latin-1).";
@@ -270,8 +284,9 @@ int Run(int argc, char** argv) {
     } else if (arg == "--fine") {
       slot.FineSteps = true;
     } else if (arg == "--dead-zone") {
-      const auto n = number(65535);
-      if (!n) return Fail(arg + " needs a number from 0 to 65535\n" + kUsage);
+      const auto n = i + 1 < argc ? DeadZoneNumber(argv[++i]) : std::nullopt;
+      if (!n)
+        return Fail(arg + " needs a number from 0 (32768 and more: the whole travel)\n" + kUsage);
       slot.DeadZone = static_cast<std::uint16_t>(*n);
     } else if (arg == "--vertical") {
       axis = Axis::Vertical;

@@ -15,8 +15,6 @@ namespace korvane {
 
 namespace {
 
-constexpr int kLastDeadZone = 32768;  // wider, and the whole travel is the zone
-
 QSpinBox* Spin(int min, int max, int value, const QString& name, QWidget* parent) {
   auto* spin = new QSpinBox(parent);
   spin->setRange(min, max);
@@ -78,7 +76,7 @@ void InputSetup::addFineAndDeadZone(QGridLayout* grid, int row, int column, cons
   fine->setToolTip(
       QStringLiteral("Every value from B to T, instead of steps of a tenth of the range"));
   connect(fine, &QCheckBox::toggled, this, [&slot](bool on) { slot.FineSteps = on; });
-  auto* zone = Spin(0, kLastDeadZone, slot.DeadZone, name + "DeadZone", page);
+  auto* zone = Spin(0, kMaxDeadZone, slot.DeadZone, name + "DeadZone", page);
   zone->setToolTip(
       QStringLiteral("Positions this close to the middle (of 0 to 65535) send the centre value"));
   connect(zone, &QSpinBox::valueChanged, this,

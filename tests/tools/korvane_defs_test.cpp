@@ -92,9 +92,34 @@ TEST_F(KorvaneDefsTest, MapShowsFineStepsAndTheDeadZone) {
   // The stepped curve's middle band widens by the zone.
   EXPECT_NE(run("--map 0 --dead-zone 3000 " + path).out.find("\n25116 39954 60 -3\n"),
             std::string::npos);
-  const Outcome bad = run("--map 0 --dead-zone 65536 " + path, true);
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_EQ(bad.out.substr(0, 50), "korvane-defs: --dead-zone needs a number from 0 to");
+  for (const char* bad : {"-1", "x", "12x", ""}) {
+    const Outcome r = run("--map 0 " + path + " --dead-zone " + std::string(bad), true);
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(r.out.substr(0, 45), "korvane-defs: --dead-zone needs a number from") << bad;
+  }
+}
+
+// The settings take a stored dead zone wider than 32768 as 32768 (the whole travel), and so
+// does --dead-zone: the same curve, one band at the centre value, for a stepped and a fine
+// axis, however wide.
+TEST_F(KorvaneDefsTest, DeadZoneWiderThanTheLimitMapsAsTheLimit) {
+  const auto path = file(
+      "[Controllers]\n1=SLIDER Modulation 176 1 L B 0 T 127\n2=SLIDER PB 224 L H B 0 T 16383\n");
+  const struct {
+    std::string axis, whole;
+  } axes[] = {{"--map 0", "0 65535 60 -3\n"}, {"--map 1 --fine", "0 65535 8192 0\n"}};
+  for (const auto& a : axes) {
+    const Outcome limit = run(a.axis + " --dead-zone 32768 " + path);
+    EXPECT_EQ(limit.status, 0);
+    EXPECT_EQ(limit.out, a.whole) << a.axis;
+    EXPECT_NE(run(a.axis + " --dead-zone 32767 " + path).out, a.whole) << a.axis;
+    for (const char* wider :
+         {"32769", "40000", "65535", "65536", "4294967296", "99999999999999999999999"}) {
+      const Outcome r = run(a.axis + " --dead-zone " + wider + " " + path);
+      EXPECT_EQ(r.status, 0) << a.axis << " " << wider;
+      EXPECT_EQ(r.out, limit.out) << a.axis << " " << wider;
+    }
+  }
 }
 
 TEST_F(KorvaneDefsTest, JsonListsEveryDefinition) {

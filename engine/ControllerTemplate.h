@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "services/InputKind.h"
 #include "services/MultimediaServices.h"
 
 namespace korvane {
@@ -58,10 +59,8 @@ inline void CopyTemplate(ControlSlot& slot, const TemplateTable& table, int inde
 
 enum class Axis { Horizontal, Vertical };
 
-// Inputs beyond the two axes and two buttons of the main window. Axes and buttons are
-// numbered from 0 as the joystick numbers them (axis 2 is the third); a hat direction
-// is hat * 4 + direction.
-enum class InputKind : std::uint8_t { Axis, Button, HatDirection };
+// Inputs beyond the two axes and two buttons of the main window (InputKind): a hat
+// direction is numbered hat * 4 + direction.
 enum class HatDirection : std::uint8_t { Up, Right, Down, Left };
 // The directions' names in that order, as the settings keys spell them ("UpControllerID").
 constexpr std::array<std::string_view, 4> kHatDirectionNames = {"Up", "Right", "Down", "Left"};

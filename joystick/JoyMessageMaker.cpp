@@ -57,7 +57,7 @@ void JoyMessageMaker::change(const InputChange& change, std::int64_t nowNs, JoyR
     case InputKind::Button:
       if (change.index < kJoyInputButtons) setDown(change.index, change.value != 0, nowNs, out);
       break;
-    case InputKind::Hat:
+    case InputKind::HatDirection:
       if (change.index >= kJoyInputHats) break;
       for (unsigned direction = 0; direction < 4; ++direction) {
         setDown(kHatBit0 + change.index * 4u + direction, (change.value >> direction & 1) != 0,

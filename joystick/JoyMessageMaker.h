@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "services/InputKind.h"
 #include "services/MultimediaServices.h"
 
 namespace korvane::joystick {
 
-// One change of one input of the captured stick, as read from the device.
-enum class InputKind : std::uint8_t { Axis, Button, Hat };
+// One change of one input of the captured stick, as read from the device. A hat's
+// change names the hat (index) and all its directions down (SDL's hat bits).
 struct InputChange {
   InputKind kind;
   std::uint8_t index;

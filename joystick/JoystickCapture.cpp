@@ -56,7 +56,7 @@ std::optional<InputChange> Translate(const SDL_Event& event, SDL_JoystickID stic
                          event.jbutton.state == SDL_PRESSED ? 1 : 0};
     case SDL_JOYHATMOTION:
       if (event.jhat.which != stick) break;
-      return InputChange{InputKind::Hat, event.jhat.hat, event.jhat.value};
+      return InputChange{InputKind::HatDirection, event.jhat.hat, event.jhat.value};
     default:
       break;
   }

@@ -27,7 +27,7 @@ InputChange Button(int index, bool down) {
   return {InputKind::Button, static_cast<std::uint8_t>(index), down ? 1 : 0};
 }
 InputChange Hat(int index, int bits) {
-  return {InputKind::Hat, static_cast<std::uint8_t>(index), bits};
+  return {InputKind::HatDirection, static_cast<std::uint8_t>(index), bits};
 }
 constexpr int kUp = 1, kRight = 2, kDown = 4, kLeft = 8;  // SDL's hat bits
 

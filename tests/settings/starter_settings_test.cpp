@@ -71,7 +71,7 @@ int LargestBendStep(int unitsPerMs) {
   maker.start(records.PeriodValue, true, rest, 0, sink);
   std::int64_t ms = 0;
   for (int y = 0; y <= 65535; y = std::min(65535, y + unitsPerMs)) {
-    maker.change({joystick::InputKind::Axis, 1, y}, ++ms * kMs, sink);
+    maker.change({InputKind::Axis, 1, y}, ++ms * kMs, sink);
     maker.endBatch(ms * kMs, sink);
     if (y == 65535) break;
   }

@@ -117,7 +117,7 @@ constexpr unsigned kJoyInputAxes = 8;
 constexpr unsigned kJoyInputButtons = 32;
 constexpr unsigned kJoyInputHats = 4;
 
-// What the joystick test window shows of one joystick.
+// What the set-up window shows of one joystick.
 constexpr unsigned kMaxJoyAxes = 6;
 constexpr unsigned kMaxJoyButtons = 32;
 constexpr unsigned kMaxJoyHats = kJoyInputHats;

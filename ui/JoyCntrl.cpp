@@ -20,9 +20,9 @@
 #include "engine/MessageWords.h"
 #include "ui/DefinitionsWindow.h"
 #include "ui/HelpViewer.h"
-#include "ui/JoystickTestWindow.h"
 #include "ui/MainWindowSettings.h"
 #include "ui/OutputChooser.h"
+#include "ui/SetupWindow.h"
 #include "ui/StatusStrip.h"
 
 namespace korvane {
@@ -198,7 +198,7 @@ void TJoyCntrl::showStatus() {
   });
   if (std::uint32_t word; status_.takeSent(word))
     Strip->showMessage(QString::fromStdString(MessageWords(word)));
-  auto* setup = findChild<JoystickTestWindow*>(QString(), Qt::FindDirectChildrenOnly);
+  auto* setup = findChild<SetupWindow*>(QString(), Qt::FindDirectChildrenOnly);
   if (setup && setup->inputs()) {
     setup->inputs()->showStatus(status_.inputs());
   } else {

@@ -12,7 +12,7 @@
 #include "settings/Settings.h"
 #include "ui/DefinitionsWindow.h"
 #include "ui/JoyCntrl.h"
-#include "ui/JoystickTestWindow.h"
+#include "ui/SetupWindow.h"
 
 namespace korvane {
 
@@ -174,7 +174,7 @@ void TJoyCntrl::applyDefinitions(const DefinitionsFile& read) {
     // a waiting one plays on what it had.
     for (int i = 0; i < kInputs; ++i) lists[i]->setCurrentIndex(chosen[i]);  // no handler
     CopyTemplates(records_, {chosen[0], chosen[1], chosen[2], chosen[3]});
-    if (auto* setup = findChild<JoystickTestWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (auto* setup = findChild<SetupWindow*>(QString(), Qt::FindDirectChildrenOnly);
         setup && setup->inputs())
       setup->inputs()->setDefinitions(Names(XControllers), Names(b1Controllers));
   }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The joysticks as the test window sees them, through the real services and SDL's
+// The joysticks as the set-up window sees them, through the real services and SDL's
 // virtual joysticks.
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ TEST_F(JoystickListTest, LookingDoesNotDisturbACapture) {
   ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
   window.messages.clear();
 
-  for (int i = 0; i < 20; ++i) {  // the test window looks at 30 Hz; here much more often
+  for (int i = 0; i < 20; ++i) {  // the set-up window looks at 30 Hz; here much more often
     services->joyGetNumDevs();
     JoyInfoEx info;
     services->joyGetPosEx(0, info);

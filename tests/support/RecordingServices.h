@@ -38,7 +38,7 @@ class RecordingServices : public MultimediaServices {
     unsigned hats = 0;
     std::string guid = {};
   };
-  std::vector<Joystick> joysticks;  // what the joystick test window sees
+  std::vector<Joystick> joysticks;  // what the set-up window sees
   // The live list: kinds by device identifier (ALSA where none is given), devices whose port
   // is away, the list's version, the systems reachable and the state of every open output.
   std::vector<MidiOutKind> kinds;

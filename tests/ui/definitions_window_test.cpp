@@ -17,7 +17,7 @@
 #include "engine/DefinitionForm.h"
 #include "ui/CurveView.h"
 #include "ui/DefinitionsWindow.h"
-#include "ui/JoystickTestWindow.h"
+#include "ui/SetupWindow.h"
 
 namespace korvane::test {
 namespace {
@@ -574,7 +574,7 @@ TEST_F(DefinitionsTest, ASaveNeverOverwritesAChangeMadeMeanwhile) {
 TEST_F(DefinitionsTest, TheSetUpWindowsListsFollowToo) {
   TJoyCntrl& w = openWith(kBase);
   click(ui(w).JoySetup);
-  auto* setup = w.findChild<JoystickTestWindow*>();
+  auto* setup = w.findChild<SetupWindow*>();
   ASSERT_NE(setup, nullptr);
   auto* axis3 = setup->findChild<QComboBox*>("axis3Controller");
   ASSERT_NE(axis3, nullptr);

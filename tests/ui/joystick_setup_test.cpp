@@ -11,7 +11,7 @@
 #include "WindowFixture.h"
 #include "engine/DefinitionReader.h"
 #include "support/WindowControls.h"
-#include "ui/JoystickTestWindow.h"
+#include "ui/SetupWindow.h"
 
 namespace korvane::test {
 namespace {
@@ -28,8 +28,8 @@ class JoystickSetup : public WindowTest {
     services.joysticks = {{"Pad A", 6, 15, {}, false, 1, "03000000a1"},
                           {"Pad B", 4, 10, {}, false, 0, "03000000b2"}};
   }
-  JoystickTestWindow& show() {
-    setup = std::make_unique<JoystickTestWindow>(services, nullptr, &context);
+  SetupWindow& show() {
+    setup = std::make_unique<SetupWindow>(services, nullptr, &context);
     setup->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(setup.get()));
     return *setup;
@@ -69,7 +69,7 @@ class JoystickSetup : public WindowTest {
                        [this] { return capturing; },
                        choice,
                        [this] { ++chosenCalls; }};
-  std::unique_ptr<JoystickTestWindow> setup;
+  std::unique_ptr<SetupWindow> setup;
 };
 
 TEST_F(JoystickSetup, TheChosenJoystickIsFoundAgainWhereverItIsPluggedIn) {
@@ -213,7 +213,7 @@ TEST_F(GamepadThroughTheWindow, WhatTheSetUpChangesIsSavedAndPlaysAtStart) {
   services.joysticks = {{"Pad A", 6, 15, {}, false, 1, "03000000a1"}};
   TJoyCntrl& w = open();
   click(ui(w).JoySetup);
-  auto* setup = w.findChild<JoystickTestWindow*>();
+  auto* setup = w.findChild<SetupWindow*>();
   ASSERT_NE(setup, nullptr);
   EXPECT_EQ(setup->findChild<QComboBox*>("device")->currentText(), "Pad A");
   EXPECT_EQ(setup->findChild<QComboBox*>("axis6Controller")->currentText(), "PB");

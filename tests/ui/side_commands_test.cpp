@@ -5,7 +5,7 @@
 #include "WindowFixture.h"
 #include "ui/AboutBox.h"
 #include "ui/HelpViewer.h"
-#include "ui/JoystickTestWindow.h"
+#include "ui/SetupWindow.h"
 
 namespace korvane::test {
 namespace {
@@ -107,8 +107,8 @@ TEST_F(SideCommands, JoystickMessagesAreHandledWhileTheAboutBoxIsOpen) {
   EXPECT_EQ(services.sent.front(), 0x7801B0u);
 }
 
-JoystickTestWindow* TestWindowOf(TJoyCntrl& w) {
-  return w.findChild<JoystickTestWindow*>();
+SetupWindow* SetupWindowOf(TJoyCntrl& w) {
+  return w.findChild<SetupWindow*>();
 }
 
 TEST_F(SideCommands, JoySetupWhileCapturingLeavesTheCaptureOn) {
@@ -118,8 +118,8 @@ TEST_F(SideCommands, JoySetupWhileCapturingLeavesTheCaptureOn) {
   click(ui(w).Start);
   services.calls.clear();
   click(ui(w).JoySetup);
-  ASSERT_NE(TestWindowOf(w), nullptr);
-  EXPECT_TRUE(TestWindowOf(w)->isVisible());
+  ASSERT_NE(SetupWindowOf(w), nullptr);
+  EXPECT_TRUE(SetupWindowOf(w)->isVisible());
   EXPECT_TRUE(ui(w).Capturing);
   EXPECT_TRUE(ui(w).Start->isChecked());
   EXPECT_EQ(services.count("joySetCapture") + services.count("joyReleaseCapture"), 0);
@@ -127,13 +127,13 @@ TEST_F(SideCommands, JoySetupWhileCapturingLeavesTheCaptureOn) {
   services.post(MM_JOY1MOVE, 0, 65535);
   QTRY_VERIFY(!services.sent.empty());
   click(ui(w).JoySetup);  // a second click brings the same window back
-  EXPECT_EQ(w.findChildren<JoystickTestWindow*>().size(), 1);
+  EXPECT_EQ(w.findChildren<SetupWindow*>().size(), 1);
 }
 
-TEST_F(SideCommands, TheTestWindowFollowsTheJoysticksLive) {
+TEST_F(SideCommands, TheSetupWindowFollowsTheJoysticksLive) {
   TJoyCntrl& w = open();
   click(ui(w).JoySetup);
-  JoystickTestWindow* test = TestWindowOf(w);
+  SetupWindow* test = SetupWindowOf(w);
   ASSERT_NE(test, nullptr);
   EXPECT_EQ(test->shownState(),
             QStringList{"No joystick is connected. Plug one in: it shows here at once."});
@@ -161,7 +161,7 @@ TEST_F(SideCommands, AJoystickWithUnreadableCapabilitiesKeepsTheRowsInStep) {
   services.joysticks[1].state.axes[0] = 123;
   TJoyCntrl& w = open();
   click(ui(w).JoySetup);
-  JoystickTestWindow* test = TestWindowOf(w);
+  SetupWindow* test = SetupWindowOf(w);
   ASSERT_NE(test, nullptr);
   QTRY_COMPARE(test->shownState(), (QStringList{"(capabilities cannot be read): axes ; buttons ",
                                                 "Gamepad: axes 123 0; buttons up"}));

@@ -12,8 +12,8 @@
 //                                               new SLIDER being built, the checker warning
 //   korvane-shots definitions-long SETTINGS.ini FILE.png  the same with a definition of a
 //                                               300-character name added and chosen
-//   korvane-shots joystick FILE.png             the joystick test window, an SDL virtual stick in
-//   it
+//   korvane-shots joystick FILE.png             the set-up window without the inputs' set-up
+//                                               ("Joystick test"), an SDL virtual stick in it
 //   korvane-shots setup PAGE FILE.png           the joystick set-up window at a page (0 X and Y,
 //                                               1 Axes, 2 Buttons, 3 Hats), an SDL virtual
 //                                               gamepad of 6 axes, 15 buttons and a hat in it
@@ -40,8 +40,8 @@
 #include "ui/DefinitionsWindow.h"
 #include "ui/HelpViewer.h"
 #include "ui/JoyCntrl.h"
-#include "ui/JoystickTestWindow.h"
 #include "ui/Resources.h"
+#include "ui/SetupWindow.h"
 #include "ui/StatusStrip.h"
 
 namespace {
@@ -185,7 +185,7 @@ bool JoystickWindow(const QString& file) {
   const auto services = korvane::CreateSystemServices();
   QWidget owner;
   korvane::ShowJoystickTest(&owner, *services);
-  auto* window = owner.findChild<korvane::JoystickTestWindow*>();
+  auto* window = owner.findChild<korvane::SetupWindow*>();
   return window && Grab(*window, file);
 }
 
@@ -220,7 +220,7 @@ bool SetupWindow(int page, const QString& file) {
                                       [] {}};  // the Definitions button shows
   QWidget owner;
   korvane::ShowJoystickTest(&owner, *services, &context);
-  auto* window = owner.findChild<korvane::JoystickTestWindow*>();
+  auto* window = owner.findChild<korvane::SetupWindow*>();
   if (!window || !window->inputs()) return false;
   window->inputs()->setCurrentIndex(page);
   korvane::InputStatusTexts texts;

@@ -20,13 +20,12 @@ class QToolButton;
 
 namespace korvane {
 
-class JoystickTestWindow : public QWidget {
+class SetupWindow : public QWidget {
   Q_OBJECT
 
  public:
   // Without a set-up context the window only shows the joysticks.
-  JoystickTestWindow(MultimediaServices& services, QWidget* owner,
-                     const SetupContext* setup = nullptr);
+  SetupWindow(MultimediaServices& services, QWidget* owner, const SetupContext* setup = nullptr);
 
   // What the window shows now, one line per joystick, for tests: "name: axes ...; buttons
   // ..." and, for a joystick with hats, "; hats ..." (each "centre" or its directions).
@@ -67,7 +66,7 @@ class JoystickTestWindow : public QWidget {
   QTimer timer_;
 };
 
-// Opens the owner's joystick test window, or brings it to the front when it is open.
+// Opens the owner's set-up window, or brings it to the front when it is open.
 void ShowJoystickTest(QWidget* owner, MultimediaServices& services,
                       const SetupContext* setup = nullptr);
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/JoystickTestWindow.h"
+#include "ui/SetupWindow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -57,8 +57,7 @@ QPixmap Lamp(bool down) {
 
 }  // namespace
 
-JoystickTestWindow::JoystickTestWindow(MultimediaServices& services, QWidget* owner,
-                                       const SetupContext* setup)
+SetupWindow::SetupWindow(MultimediaServices& services, QWidget* owner, const SetupContext* setup)
     : QWidget(owner, Qt::Window), services_(services) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(setup ? QStringLiteral("Joystick set-up") : QStringLiteral("Joystick test"));
@@ -68,7 +67,7 @@ JoystickTestWindow::JoystickTestWindow(MultimediaServices& services, QWidget* ow
     chosen_ = setup->chosen;
     device_ = new QComboBox(this);
     device_->setObjectName(QStringLiteral("device"));
-    connect(device_, &QComboBox::activated, this, &JoystickTestWindow::chooseDevice);
+    connect(device_, &QComboBox::activated, this, &SetupWindow::chooseDevice);
     learn_ = new QToolButton(this);
     learn_->setText(QStringLiteral("Learn"));
     learn_->setObjectName(QStringLiteral("learn"));
@@ -76,7 +75,7 @@ JoystickTestWindow::JoystickTestWindow(MultimediaServices& services, QWidget* ow
     learn_->setToolTip(
         QStringLiteral("Move an axis or press a button of the joystick that "
                        "plays: its row is shown, ready to set"));
-    connect(learn_, &QToolButton::toggled, this, &JoystickTestWindow::startLearning);
+    connect(learn_, &QToolButton::toggled, this, &SetupWindow::startLearning);
     learnStatus_ = new QLabel(this);
     learnStatus_->setObjectName(QStringLiteral("learnStatus"));
     auto* row = new QHBoxLayout;
@@ -110,12 +109,12 @@ JoystickTestWindow::JoystickTestWindow(MultimediaServices& services, QWidget* ow
     layout->addStretch();
   }
   resize(setup ? 820 : 360, setup ? 660 : 160);  // room for the pages below the rows
-  connect(&timer_, &QTimer::timeout, this, &JoystickTestWindow::poll);
+  connect(&timer_, &QTimer::timeout, this, &SetupWindow::poll);
   timer_.start(kPollMs);
   poll();
 }
 
-void JoystickTestWindow::rebuild(unsigned count) {
+void SetupWindow::rebuild(unsigned count) {
   for (const Row& row : shown_) delete row.box;
   shown_.clear();
   for (unsigned id = 0; id < count; ++id) {
@@ -155,7 +154,7 @@ void JoystickTestWindow::rebuild(unsigned count) {
   if (!inputs_) adjustSize();
 }
 
-void JoystickTestWindow::listDevices() {
+void SetupWindow::listDevices() {
   if (!device_) return;
   device_->clear();
   for (const Row& row : shown_) device_->addItem(row.name);
@@ -168,7 +167,7 @@ void JoystickTestWindow::listDevices() {
   }
 }
 
-void JoystickTestWindow::chooseDevice(int item) {
+void SetupWindow::chooseDevice(int item) {
   JoyCaps caps;
   if (item < 0 || static_cast<std::size_t>(item) >= shown_.size() ||
       services_.joyGetDevCaps(static_cast<unsigned>(item), caps) != JOYERR_NOERROR)
@@ -180,7 +179,7 @@ void JoystickTestWindow::chooseDevice(int item) {
   if (chosen_) chosen_();
 }
 
-void JoystickTestWindow::startLearning(bool on) {
+void SetupWindow::startLearning(bool on) {
   learnFrom_ = -1;
   if (!on) return;
   const int id = FindJoystick(*choice_, services_);
@@ -194,7 +193,7 @@ void JoystickTestWindow::startLearning(bool on) {
   learnStatus_->setText(QStringLiteral("Move an axis or press a button…"));
 }
 
-void JoystickTestWindow::learn() {
+void SetupWindow::learn() {
   JoyInfoEx now;
   if (services_.joyGetPosEx(static_cast<unsigned>(learnFrom_), now) != JOYERR_NOERROR) return;
   const std::optional<LearntInput> moved = MovedInput(learnStart_, now, learnCaps_);
@@ -212,7 +211,7 @@ void JoystickTestWindow::learn() {
   learnStatus_->setText(text);
 }
 
-void JoystickTestWindow::poll() {
+void SetupWindow::poll() {
   const unsigned count = services_.joyGetNumDevs();
   bool same = count == shown_.size();
   for (unsigned id = 0; same && id < count; ++id) {
@@ -245,7 +244,7 @@ void JoystickTestWindow::poll() {
   }
 }
 
-QStringList JoystickTestWindow::shownState() const {
+QStringList SetupWindow::shownState() const {
   QStringList lines;
   if (shown_.empty()) lines << noJoystick_->text();
   for (const Row& row : shown_) {
@@ -264,8 +263,8 @@ QStringList JoystickTestWindow::shownState() const {
 }
 
 void ShowJoystickTest(QWidget* owner, MultimediaServices& services, const SetupContext* setup) {
-  auto* window = owner->findChild<JoystickTestWindow*>(QString(), Qt::FindDirectChildrenOnly);
-  if (!window) window = new JoystickTestWindow(services, owner, setup);
+  auto* window = owner->findChild<SetupWindow*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!window) window = new SetupWindow(services, owner, setup);
   window->show();
   window->raise();
   window->activateWindow();

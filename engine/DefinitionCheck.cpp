@@ -168,13 +168,9 @@ void CheckMessages(const ControllerTemplate& t, bool slider, std::vector<std::st
   }
 }
 
-}  // namespace
-
-std::vector<std::string> DefinitionWarnings(std::string_view value) {
-  std::vector<std::string> warnings;
-  const std::string_view seen = value.substr(0, kSeen);
-  std::size_t cursor = 0;
-  const std::string_view keyword = NextToken(seen, cursor);
+// The keyword as the reader compares it: one that misses SLIDER or BUTTON only by its case
+// or a tab is passed over. False when the key is no definition.
+bool CheckKeyword(std::string_view keyword, std::vector<std::string>& warnings) {
   for (std::string_view word : {"SLIDER", "BUTTON"}) {
     if (keyword != word && SameLetters(keyword, word)) {
       warnings.push_back("keyword " + Quoted(keyword) +
@@ -185,8 +181,13 @@ std::vector<std::string> DefinitionWarnings(std::string_view value) {
                          " to the next word: the key is passed over");
     }
   }
-  if (keyword != "SLIDER" && keyword != "BUTTON") return warnings;
+  return keyword == "SLIDER" || keyword == "BUTTON";
+}
 
+// The tokens as written, the keyword's done: the value's length, the name, each item (its
+// numbers and letters) and what ends the definition early. Counts the L and H places.
+ItemCounts ScanItems(std::string_view value, std::string_view seen, std::size_t cursor,
+                     std::vector<std::string>& warnings) {
   if (value.size() > kSeen) {
     warnings.push_back("the value is " + std::to_string(value.size()) +
                        " characters long: only the first " + std::to_string(kSeen) +
@@ -234,8 +235,12 @@ std::vector<std::string> DefinitionWarnings(std::string_view value) {
                        std::to_string(cursor + 1) +
                        " ends the definition: " + Quoted(seen.substr(cursor)) + " is ignored");
   }
+  return places;
+}
 
-  // What the definition, as read, sends.
+// What the definition, as read, sends: its value places, its bounds and its messages.
+void CheckWhatItSends(std::string_view value, const ItemCounts& places,
+                      std::vector<std::string>& warnings) {
   ControllerTemplate t;
   std::string_view readName;
   const bool slider = ReadDefinition(value, t, readName) == DefinitionKind::Slider;
@@ -248,16 +253,27 @@ std::vector<std::string> DefinitionWarnings(std::string_view value) {
   }
   if (t.ByteCount == 0) {
     warnings.push_back("there are no message bytes: it sends nothing");
-    return warnings;
+    return;
   }
   if (slider) {
     CheckSliderBounds(t, warnings);
   } else if (t.ByteCount > 0 && (t.Bytes[0] == kHorizontalGate || t.Bytes[0] == kVerticalGate)) {
-    return warnings;  // a gate: it sends nothing
+    return;  // a gate: it sends nothing
   } else if (t.LowSlot != 0) {
     CheckButtonBounds(t, warnings);
   }
   CheckMessages(t, slider, warnings);
+}
+
+}  // namespace
+
+std::vector<std::string> DefinitionWarnings(std::string_view value) {
+  std::vector<std::string> warnings;
+  const std::string_view seen = value.substr(0, kSeen);
+  std::size_t cursor = 0;
+  if (!CheckKeyword(NextToken(seen, cursor), warnings)) return warnings;
+  const ItemCounts places = ScanItems(value, seen, cursor, warnings);
+  CheckWhatItSends(value, places, warnings);
   return warnings;
 }
 

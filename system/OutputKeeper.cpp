@@ -148,67 +148,78 @@ bool OutputKeeper::present(const KeptOutput& output, std::string* address) {
 void OutputKeeper::keep(KeptOutput& output) {
   const std::lock_guard work(output.work);
   if (output.closed) return;
-  std::unique_ptr<JackMidiOutput> oldJack;  // closed after the send lock is let go
-  std::unique_ptr<AlsaMidiOutput> oldAlsa;
-  midi::OpenResult result;  // a reopen that fails is tried again at the next look
   switch (output.kind) {
-    case MidiOutKind::Jack: {
-      if (output.jack() && output.jack()->dead()) {
-        output.setState(MidiOutState::Lost);
-        oldJack = output.setJack(nullptr);
-        MidiLog("lost: %s (JACK server gone)", output.name.c_str());
-      }
-      const bool there = present(output, nullptr) && jack_.serverRunning();
-      if (output.jack()) {
-        if (output.jack()->connectedTo(output.name)) {
-          output.setState(MidiOutState::Connected);
-        } else if (there && output.jack()->connect(output.name) == MMSYSERR_NOERROR) {
-          MidiLog("connected again: %s", output.name.c_str());
-          output.setState(MidiOutState::Connected);
-        } else {
-          if (!output.lost()) MidiLog("lost: %s (port gone)", output.name.c_str());
-          output.setState(MidiOutState::Lost);
-        }
-      } else if (there) {
-        if (auto port = JackMidiOutput::open(output.name, result)) {
-          MidiLog("opened again: %s", output.name.c_str());
-          output.setJack(std::move(port));
-          output.setState(MidiOutState::Connected);
-        }
-      }
+    case MidiOutKind::Jack:
+      keepJack(output);
       break;
-    }
-    case MidiOutKind::Alsa: {
-      std::string address;
-      const bool there = present(output, &address);
-      if (output.alsa() && (!there || address != output.alsaAddress() || !output.alsaConnected())) {
-        // The port went, came back as another client, or its program ended and a new one
-        // took its number: that connection is dead.
-        output.setState(MidiOutState::Lost);
-        oldAlsa = output.setAlsa(nullptr, {});
-        MidiLog("lost: %s", output.name.c_str());
-      }
-      if (!output.alsa() && there) {
-        if (auto port = AlsaMidiOutput::open(address, result)) {
-          MidiLog("opened again: %s", output.name.c_str());
-          output.setAlsa(std::move(port), address);
-          output.setState(MidiOutState::Connected);
-        }
-      }
+    case MidiOutKind::Alsa:
+      keepAlsa(output);
       break;
-    }
-    case MidiOutKind::Virtual: {
-      if (output.jack() && output.jack()->dead()) oldJack = output.setJack(nullptr);
-      if (!output.jack() && jack_.serverRunning()) {
-        if (auto port = JackMidiOutput::open({}, result)) output.setJack(std::move(port));
-      }
-      output.setState(output.jack() || output.alsa() ? MidiOutState::Connected
-                                                     : MidiOutState::Lost);
+    case MidiOutKind::Virtual:
+      keepOwnPort(output);
       break;
-    }
     case MidiOutKind::Synth:
-      break;
+      break;  // it needs no MIDI system: nothing of it comes or goes
   }
+}
+
+void OutputKeeper::keepJack(KeptOutput& output) {
+  std::unique_ptr<JackMidiOutput> old;  // closed after the send lock is let go
+  if (output.jack() && output.jack()->dead()) {
+    output.setState(MidiOutState::Lost);
+    old = output.setJack(nullptr);
+    MidiLog("lost: %s (JACK server gone)", output.name.c_str());
+  }
+  const bool there = present(output, nullptr) && jack_.serverRunning();
+  if (output.jack()) {
+    if (output.jack()->connectedTo(output.name)) {
+      output.setState(MidiOutState::Connected);
+    } else if (there && output.jack()->connect(output.name) == MMSYSERR_NOERROR) {
+      MidiLog("connected again: %s", output.name.c_str());
+      output.setState(MidiOutState::Connected);
+    } else {
+      if (!output.lost()) MidiLog("lost: %s (port gone)", output.name.c_str());
+      output.setState(MidiOutState::Lost);
+    }
+  } else if (there) {
+    midi::OpenResult result;  // a reopen that fails is tried again at the next look
+    if (auto port = JackMidiOutput::open(output.name, result)) {
+      MidiLog("opened again: %s", output.name.c_str());
+      output.setJack(std::move(port));
+      output.setState(MidiOutState::Connected);
+    }
+  }
+}
+
+void OutputKeeper::keepAlsa(KeptOutput& output) {
+  std::unique_ptr<AlsaMidiOutput> old;  // closed after the send lock is let go
+  std::string address;
+  const bool there = present(output, &address);
+  if (output.alsa() && (!there || address != output.alsaAddress() || !output.alsaConnected())) {
+    // The port went, came back as another client, or its program ended and a new one
+    // took its number: that connection is dead.
+    output.setState(MidiOutState::Lost);
+    old = output.setAlsa(nullptr, {});
+    MidiLog("lost: %s", output.name.c_str());
+  }
+  if (!output.alsa() && there) {
+    midi::OpenResult result;  // a reopen that fails is tried again at the next look
+    if (auto port = AlsaMidiOutput::open(address, result)) {
+      MidiLog("opened again: %s", output.name.c_str());
+      output.setAlsa(std::move(port), address);
+      output.setState(MidiOutState::Connected);
+    }
+  }
+}
+
+void OutputKeeper::keepOwnPort(KeptOutput& output) {
+  std::unique_ptr<JackMidiOutput> old;  // closed after the send lock is let go
+  if (output.jack() && output.jack()->dead()) old = output.setJack(nullptr);
+  if (!output.jack() && jack_.serverRunning()) {
+    midi::OpenResult result;  // a reopen that fails is tried again at the next look
+    if (auto port = JackMidiOutput::open({}, result)) output.setJack(std::move(port));
+  }
+  output.setState(output.jack() || output.alsa() ? MidiOutState::Connected : MidiOutState::Lost);
 }
 
 std::vector<OutputKeeper::Device> OutputKeeper::devices() {

@@ -67,7 +67,12 @@ class OutputKeeper {
   // `alsa` reads the sequencer's ports too. Returns whether anything visible changed.
   bool refresh(bool alsa);
   bool merge(MidiOutKind kind, const std::vector<std::string>& names);
+  // Brings an open output up to date with its system: reconnects or reopens it, or marks
+  // it lost. The per-kind steps run under the output's work lock.
   void keep(KeptOutput& output);
+  void keepJack(KeptOutput& output);
+  void keepAlsa(KeptOutput& output);
+  void keepOwnPort(KeptOutput& output);  // Korvane's own port (JACK and ALSA)
   bool present(const KeptOutput& output, std::string* address);
   void wake();
 

@@ -263,12 +263,34 @@ constexpr const char* kUsage =
     "The listing shows control characters and the backslash as escapes (\\t, \\r, \\xNN, \\\\);\n"
     "--json writes UTF-8, each byte that is not part of valid UTF-8 as \\u00XX (read as Latin-1).";
 
-int Run(int argc, char** argv) {
-  std::optional<std::string> file;
+constexpr const char* kVersion =
+    "korvane-defs " KORVANE_VERSION
+    "\nCopyright (C) The Korvane contributors\n"
+    "License GPL-3.0-or-later: GNU GPL version 3 or later "
+    "<https://gnu.org/licenses/gpl.html>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.";
+
+// What the command line asks for.
+struct Options {
+  enum class Action { Check, Help, Version };
+  Action action = Action::Check;
+  std::string file;
   bool json = false, strict = false;
+  std::optional<int> map;  // the SLIDER definition to map
   Axis axis = Axis::Horizontal;
-  std::optional<int> map;
-  ControlSlot slot = AxisDefaults();
+  ControlSlot slot = AxisDefaults();  // the axis settings the map uses
+  std::string error;                  // why the arguments do not run; empty when they do
+};
+
+// The first fault, or --help or --version, ends the reading.
+Options ReadArguments(int argc, char** argv) {
+  Options o;
+  const auto fail = [&o](std::string message) {
+    o.error = std::move(message);
+    return o;
+  };
+  std::optional<std::string> file;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto number = [&](int max) -> std::optional<int> {
@@ -276,88 +298,106 @@ int Run(int argc, char** argv) {
       return SmallNumber(argv[++i], max);
     };
     if (arg == "--json") {
-      json = true;
+      o.json = true;
     } else if (arg == "--strict") {
-      strict = true;
+      o.strict = true;
     } else if (arg == "--reverse") {
-      slot.Reverse = true;
+      o.slot.Reverse = true;
     } else if (arg == "--fine") {
-      slot.FineSteps = true;
+      o.slot.FineSteps = true;
     } else if (arg == "--dead-zone") {
       const auto n = i + 1 < argc ? DeadZoneNumber(argv[++i]) : std::nullopt;
       if (!n)
-        return Fail(arg + " needs a number from 0 (32768 and more: the whole travel)\n" + kUsage);
-      slot.DeadZone = static_cast<std::uint16_t>(*n);
+        return fail(arg + " needs a number from 0 (32768 and more: the whole travel)\n" + kUsage);
+      o.slot.DeadZone = static_cast<std::uint16_t>(*n);
     } else if (arg == "--vertical") {
-      axis = Axis::Vertical;
+      o.axis = Axis::Vertical;
     } else if (arg == "--map" || arg == "--center" || arg == "--range") {
       const auto n = number(arg == "--map" ? kTemplateCount - 1 : 255);
       if (!n)
-        return Fail(arg + " needs a number" + (arg == "--map" ? "" : " from 0 to 255") + "\n" +
+        return fail(arg + " needs a number" + (arg == "--map" ? "" : " from 0 to 255") + "\n" +
                     kUsage);
       if (arg == "--map") {
-        map = *n;
+        o.map = *n;
       } else {
-        (arg == "--center" ? slot.Center : slot.Sensitivity) = static_cast<std::uint8_t>(*n);
+        (arg == "--center" ? o.slot.Center : o.slot.Sensitivity) = static_cast<std::uint8_t>(*n);
       }
     } else if (arg == "-h" || arg == "--help") {
-      std::puts(kUsage);
-      return 0;
+      o.action = Options::Action::Help;
+      return o;
     } else if (arg == "--version") {
-      std::puts("korvane-defs " KORVANE_VERSION
-                "\nCopyright (C) The Korvane contributors\n"
-                "License GPL-3.0-or-later: GNU GPL version 3 or later "
-                "<https://gnu.org/licenses/gpl.html>\n"
-                "This is free software: you are free to change and redistribute it.\n"
-                "There is NO WARRANTY, to the extent permitted by law.");
-      return 0;
+      o.action = Options::Action::Version;
+      return o;
     } else if (!arg.empty() && arg[0] == '-') {
-      return Fail("unknown option " + arg + "\n" + kUsage);
+      return fail("unknown option " + arg + "\n" + kUsage);
     } else if (file) {
-      return Fail("only one file, please\n" + std::string(kUsage));
+      return fail("only one file, please\n" + std::string(kUsage));
     } else {
       file = arg;
     }
   }
-  if (!file) return Fail(std::string("no settings file given\n") + kUsage);
-  if (json && map) return Fail("--json and --map do not go together");
+  if (!file) return fail(std::string("no settings file given\n") + kUsage);
+  if (o.json && o.map) return fail("--json and --map do not go together");
+  o.file = std::move(*file);
+  return o;
+}
 
+// Reads the file and prints what the options ask for.
+int Run(const Options& options) {
+  const std::string& file = options.file;
   // Only a regular file: reading a FIFO or a device could wait for ever or never end.
   struct stat info {};
-  if (::stat(file->c_str(), &info) != 0) {
-    return Fail(*file +
+  if (::stat(file.c_str(), &info) != 0) {
+    return Fail(file +
                 (errno == ENOENT ? ": no such file" : ": " + std::string(std::strerror(errno))));
   }
-  if (S_ISDIR(info.st_mode)) return Fail(*file + ": is a directory");
-  if (!S_ISREG(info.st_mode)) return Fail(*file + ": is not a regular file");
+  if (S_ISDIR(info.st_mode)) return Fail(file + ": is a directory");
+  if (!S_ISREG(info.st_mode)) return Fail(file + ": is not a regular file");
   // Bounded memory: a settings file is kilobytes; one past the bound is refused, not read.
   if (static_cast<std::uintmax_t>(info.st_size) > kLargestFile) {
-    return Fail(*file + ": is " + std::to_string(info.st_size) +
+    return Fail(file + ": is " + std::to_string(info.st_size) +
                 " bytes; korvane-defs reads settings files of at most " +
                 std::to_string(kLargestFile) + " bytes (64 MiB)");
   }
-  TextFileRead read = ReadTextFile(*file, kLargestFile);
+  TextFileRead read = ReadTextFile(file, kLargestFile);
   if (read.status != TextFileRead::Status::Read) {
-    return Fail(*file + ": cannot be read: " +
+    return Fail(file + ": cannot be read: " +
                 (read.status == TextFileRead::Status::Missing ? "no such file" : read.reason));
   }
   std::optional<std::string> loneCr = LoneCarriageReturns(read.text);
   Section section = ReadSection(ProfileSnapshot(std::move(read)));
   if (loneCr) section.fileWarnings.push_back(std::move(*loneCr));
-  if (map) {
+  if (const std::optional<int> map = options.map) {
     if (*map >= static_cast<int>(section.sliders.size())) {
       return Fail("there is no SLIDER definition " + std::to_string(*map) + " (the file has " +
                   std::to_string(section.sliders.size()) + ")");
     }
+    ControlSlot slot = options.slot;
     slot.Template = section.sliders[*map].tmpl;
-    PrintMap(slot, axis);
-  } else if (json) {
+    PrintMap(slot, options.axis);
+  } else if (options.json) {
     PrintJson(section);
   } else {
     PrintListing(section);
   }
   // For scripts: any warning fails the check.
-  return strict && !(section.warnings.empty() && section.fileWarnings.empty()) ? 1 : 0;
+  return options.strict && !(section.warnings.empty() && section.fileWarnings.empty()) ? 1 : 0;
+}
+
+int Main(int argc, char** argv) {
+  const Options options = ReadArguments(argc, argv);
+  if (!options.error.empty()) return Fail(options.error);
+  switch (options.action) {
+    case Options::Action::Help:
+      std::puts(kUsage);
+      return 0;
+    case Options::Action::Version:
+      std::puts(kVersion);
+      return 0;
+    case Options::Action::Check:
+      break;
+  }
+  return Run(options);
 }
 
 }  // namespace
@@ -365,7 +405,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return korvane::Run(argc, argv);
+    return korvane::Main(argc, argv);
   } catch (const std::exception& e) {
     return korvane::Fail(e.what());
   }

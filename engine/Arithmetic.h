@@ -19,9 +19,5 @@ constexpr std::int32_t WrapMul(std::int32_t a, std::int32_t b) {
 constexpr std::int32_t WrapNeg(std::int32_t a) {
   return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a));
 }
-// Truncating division; the one overflowing case, INT32_MIN / -1, wraps to INT32_MIN.
-constexpr std::int32_t WrapDiv(std::int32_t a, std::int32_t b) {
-  return (b == -1) ? WrapNeg(a) : a / b;
-}
 
 }  // namespace korvane

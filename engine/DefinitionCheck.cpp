@@ -7,7 +7,6 @@
 #include <string>
 #include <unordered_set>
 
-#include "engine/Arithmetic.h"
 #include "engine/ButtonEvents.h"
 #include "engine/DefinitionReader.h"
 

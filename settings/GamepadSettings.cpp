@@ -2,6 +2,7 @@
 #include "settings/GamepadSettings.h"
 
 #include <algorithm>
+#include <string>
 
 namespace korvane {
 

@@ -2,6 +2,7 @@
 #include "system/OutputKeeper.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "midi/DeviceNames.h"
 #include "midi/MidiLog.h"

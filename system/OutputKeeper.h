@@ -11,7 +11,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -82,7 +81,6 @@ class OutputKeeper {
   std::vector<Device> devices_;
   unsigned systems_ = 0;
   std::vector<std::shared_ptr<KeptOutput>> outputs_;
-  std::vector<std::string> alsaPorts_;  // RtMidi names, read on the thread
   std::atomic<std::uint32_t> version_{0};
 
   std::once_flag started_;

@@ -7,7 +7,6 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
-#include <algorithm>
 
 #include "engine/CaptureControl.h"
 

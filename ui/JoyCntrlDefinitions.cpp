@@ -5,10 +5,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QStandardItemModel>
-#include <algorithm>
 
 #include "engine/CaptureControl.h"
-#include "settings/PrivateProfile.h"
 #include "settings/Settings.h"
 #include "ui/DefinitionsWindow.h"
 #include "ui/JoyCntrl.h"

@@ -82,12 +82,6 @@ std::string Items(const DefinitionForm& f) {
   return {};
 }
 
-bool SameTemplate(const ControllerTemplate& a, const ControllerTemplate& b) {
-  return a.Bottom == b.Bottom && a.Top == b.Top && a.HalfSpan == b.HalfSpan &&
-         a.ByteCount == b.ByteCount && a.LowSlot == b.LowSlot && a.HighSlot == b.HighSlot &&
-         a.Bytes == b.Bytes;
-}
-
 // The typed form that the template's bytes suggest, before it is checked to read back.
 std::optional<MessageType> TypeOf(const ControllerTemplate& t, int& number) {
   const auto& b = t.Bytes;
@@ -216,7 +210,7 @@ std::optional<DefinitionForm> FormOf(std::string_view value) {
     ControllerTemplate again;
     std::string_view ignored;
     ReadDefinition(DefinitionLine(form), again, ignored);
-    if (SameTemplate(again, t)) return form;
+    if (again == t) return form;
   }
   form.type = MessageType::Raw;
   form.number = 0;

@@ -4,9 +4,8 @@
 #include <set>
 #include <tuple>
 
-#include "StatusRecorder.h"
+#include "OpenOutput.h"
 #include "engine/AxisMapping.h"
-#include "support/RecordingServices.h"
 
 namespace korvane {
 namespace {
@@ -152,11 +151,11 @@ TEST(AxisValue, HugeHalfSpanStaysDefined) {
   }
 }
 
-class JoyMoveTest : public ::testing::Test {
+class JoyMoveTest : public test::OpenOutputTest {
  protected:
   void SetUp() override {
-    services.devices = {"Synth"};
-    ASSERT_EQ(services.midiOutOpen(&out, 0), MMSYSERR_NOERROR);
+    test::OpenOutputTest::SetUp();
+    if (HasFatalFailure()) return;
     records.xSlot = AxisSlot(63, false);
     records.ySlot = AxisSlot(8191, true);
     records.ySlot.Template.Bytes = {0xE0, 0, 0};
@@ -168,11 +167,6 @@ class JoyMoveTest : public ::testing::Test {
     JoyMove(records, services, handle, static_cast<std::uint32_t>(y) << 16 | x, view);
   }
   void move(std::uint16_t x, std::uint16_t y) { move(x, y, out); }
-
-  test::RecordingServices services;
-  test::StatusRecorder view;
-  Records records;
-  MidiOutHandle out = 0;
 };
 
 TEST_F(JoyMoveTest, SendsBothAxesHorizontalFirst) {

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "StatusRecorder.h"
+#include "OpenOutput.h"
 #include "engine/ButtonEvents.h"
 #include "engine/CaptureControl.h"
-#include "support/RecordingServices.h"
 
 namespace korvane {
 namespace {
@@ -21,21 +20,12 @@ ControlSlot ButtonSlot(std::vector<std::uint8_t> bytes, std::uint8_t lowSlot, st
   return slot;
 }
 
-class ButtonTest : public ::testing::Test {
+class ButtonTest : public test::OpenOutputTest {
  protected:
-  void SetUp() override {
-    services.devices = {"Synth"};
-    ASSERT_EQ(services.midiOutOpen(&out, 0), MMSYSERR_NOERROR);
-  }
   void event(std::uint32_t wParam, ButtonEvent e, MidiOutHandle handle) {
     JoyButton(records, services, handle, wParam, e, view);
   }
   void event(std::uint32_t wParam, ButtonEvent e) { event(wParam, e, out); }
-
-  test::RecordingServices services;
-  test::StatusRecorder view;
-  Records records;
-  MidiOutHandle out = 0;
 };
 
 TEST_F(ButtonTest, MessageButtonsSendTopOnPressAndBottomOnRelease) {

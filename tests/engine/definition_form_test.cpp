@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "StatusRecorder.h"
+#include "OpenOutput.h"
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
-#include "support/RecordingServices.h"
 
 namespace korvane {
 namespace {
@@ -17,12 +16,9 @@ constexpr auto kButton = DefinitionKind::Button;
 // What the definition sends on channel 2: a SLIDER with the stick at both ends (centre 5,
 // range 10: 0 and 120 of 127, 16380 of 16383), a BUTTON pressed and released.
 std::vector<std::uint32_t> SentOnChannel2(const std::string& line) {
-  test::RecordingServices services;
-  services.devices = {"Synth"};
-  MidiOutHandle out = 0;
-  EXPECT_EQ(services.midiOutOpen(&out, 0), MMSYSERR_NOERROR);
-  test::StatusRecorder view;
-  Records records;
+  test::OpenOutput playing;
+  if (!playing.open()) return {};
+  auto& [services, view, records, out] = playing;
   ControllerTemplate t;
   std::string_view name;
   if (ReadDefinition(line, t, name) == DefinitionKind::Slider) {

@@ -6,10 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "StatusRecorder.h"
+#include "OpenOutput.h"
 #include "engine/Arithmetic.h"
 #include "engine/AxisMapping.h"
-#include "support/RecordingServices.h"
 
 namespace korvane {
 namespace {
@@ -180,13 +179,9 @@ TEST(DeadZone, KeepsTheFineCurveWholeAndMonotonic) {
   }
 }
 
-TEST(FineStepsJoyMove, PitchBendRestsOnItsCentreAndCountsFromIt) {
-  test::RecordingServices services;
-  services.devices = {"Synth"};
-  MidiOutHandle out = 0;
-  ASSERT_EQ(services.midiOutOpen(&out, 0), MMSYSERR_NOERROR);
-  test::StatusRecorder view;
-  Records records;
+using FineStepsJoyMove = test::OpenOutputTest;
+
+TEST_F(FineStepsJoyMove, PitchBendRestsOnItsCentreAndCountsFromIt) {
   records.xSlot = Fine(0, 16383, true);
   records.xSlot.DeadZone = 400;
   records.ySlot = Fine(0, 127, false);

@@ -2,12 +2,11 @@
 // Axes, buttons and hat directions beyond the main window's two axes and two buttons.
 #include <gtest/gtest.h>
 
-#include "StatusRecorder.h"
+#include "OpenOutput.h"
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
 #include "engine/CaptureControl.h"
 #include "engine/DefinitionReader.h"
-#include "support/RecordingServices.h"
 
 namespace korvane {
 namespace {
@@ -19,11 +18,11 @@ ControllerTemplate Definition(std::string_view text) {
   return t;
 }
 
-class FurtherInputsTest : public ::testing::Test {
+class FurtherInputsTest : public test::OpenOutputTest {
  protected:
   void SetUp() override {
-    services.devices = {"Synth"};
-    ASSERT_EQ(services.midiOutOpen(&out, 0), MMSYSERR_NOERROR);
+    test::OpenOutputTest::SetUp();
+    if (HasFatalFailure()) return;
     records.SliderTemplates[0] = Definition("SLIDER Mod 176 1 L B 0 T 127");
     records.SliderTemplates[1] = Definition("SLIDER PB 224 L H B 0 T 16383");
     records.ButtonTemplates[0] = Definition("BUTTON Note 144 60 L B 0 T 100");
@@ -45,11 +44,6 @@ class FurtherInputsTest : public ::testing::Test {
   void button(InputKind kind, unsigned number, ButtonEvent event) {
     JoyInputButton(records, services, out, kind, number, event, view);
   }
-
-  test::RecordingServices services;
-  test::StatusRecorder view;
-  Records records;
-  MidiOutHandle out = 0;
 };
 
 TEST_F(FurtherInputsTest, EachAxisSendsItsDefinitionOnItsChannelWithItsOwnMemory) {

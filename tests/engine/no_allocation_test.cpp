@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "OpenOutput.h"
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
 #include "engine/DefinitionReader.h"
-#include "support/RecordingServices.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -40,13 +40,12 @@ class NullView : public StatusView {
   void setPauseDown(Axis, bool) override {}
 };
 
-TEST(HotPath, JoystickEventsAllocateNothing) {
-  test::RecordingServices services;
-  services.devices = {"Synth"};
-  MidiOutHandle out = 0;
-  ASSERT_EQ(services.midiOutOpen(&out, 0), MMSYSERR_NOERROR);
+// The fixture's recording view allocates for what it records: a view that keeps nothing
+// stands in for it here.
+using HotPath = test::OpenOutputTest;
+
+TEST_F(HotPath, JoystickEventsAllocateNothing) {
   services.sent.reserve(1000);
-  Records records;
   std::string_view name;
   ReadDefinition("SLIDER PB 224 L H B 0 T 16383", records.xSlot.Template, name);
   ReadDefinition("SLIDER Mod14 176 1 H 176 33 L B 0 T 16383", records.ySlot.Template, name);
@@ -64,19 +63,19 @@ TEST(HotPath, JoystickEventsAllocateNothing) {
                  records.further(InputKind::Button, 9)->Slot.Template, name);
   ReadDefinition("BUTTON Gate 255", records.further(InputKind::HatDirection, 2)->Slot.Template,
                  name);
-  NullView view;
+  NullView quiet;
 
   const long before = allocations;
   for (std::uint32_t pos = 0; pos < 65536; pos += 331) {
-    JoyMove(records, services, out, pos | (65535 - pos) << 16, view);
-    JoyAxisMove(records, services, out, 5, static_cast<std::uint16_t>(pos), view);
+    JoyMove(records, services, out, pos | (65535 - pos) << 16, quiet);
+    JoyAxisMove(records, services, out, 5, static_cast<std::uint16_t>(pos), quiet);
   }
   for (ButtonEvent e : {ButtonEvent::Press, ButtonEvent::Release}) {
-    JoyInputButton(records, services, out, InputKind::Button, 9, e, view);
-    JoyInputButton(records, services, out, InputKind::HatDirection, 2, e, view);
+    JoyInputButton(records, services, out, InputKind::Button, 9, e, quiet);
+    JoyInputButton(records, services, out, InputKind::HatDirection, 2, e, quiet);
   }
-  JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Press, view);
-  JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Release, view);
+  JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Press, quiet);
+  JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Release, quiet);
   EXPECT_EQ(allocations - before, 0);
   EXPECT_GT(services.sent.size(), 500u);
 }

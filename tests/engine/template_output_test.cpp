@@ -4,8 +4,8 @@
 #include <chrono>
 #include <vector>
 
+#include "OpenOutput.h"
 #include "engine/TemplateOutput.h"
-#include "support/RecordingServices.h"
 
 namespace korvane {
 namespace {
@@ -18,15 +18,7 @@ ControlSlot Slot(std::vector<std::uint8_t> bytes, std::uint8_t byteCount, std::u
   return slot;
 }
 
-class TemplateOutputTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    services.devices = {"Synth"};
-    ASSERT_EQ(services.midiOutOpen(&out, 0), MMSYSERR_NOERROR);
-  }
-  test::RecordingServices services;
-  MidiOutHandle out = 0;
-};
+using TemplateOutputTest = test::OpenOutputTest;
 
 TEST_F(TemplateOutputTest, BuildsShortMessagesFromTheBytes) {
   struct Case {

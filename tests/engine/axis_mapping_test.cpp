@@ -4,20 +4,23 @@
 #include <set>
 #include <tuple>
 
+#include "Definition.h"
 #include "OpenOutput.h"
 #include "engine/AxisMapping.h"
 
 namespace korvane {
 namespace {
 
-ControlSlot AxisSlot(std::int32_t halfSpan, bool fourteenBit, int sensitivity = 10, int center = 5,
+// Modulation, 7 bits: half its span is 63.
+constexpr std::string_view kModulation = "SLIDER Mod 176 1 L B 0 T 127";
+// A place for the high bits, with a 7-bit range all the same.
+constexpr std::string_view kNarrow14 = "SLIDER Narrow 176 H L B 0 T 127";
+constexpr std::string_view kPitchBend = "SLIDER PB 224 L H B 0 T 16383";  // half span 8191
+
+// A slot playing `line` with the range and centre bars where they are given.
+ControlSlot AxisSlot(std::string_view line, int sensitivity = 10, int center = 5,
                      bool reverse = false) {
-  ControlSlot slot;
-  slot.Template.Bytes = {0xB0, 1, 0};
-  slot.Template.ByteCount = 3;
-  slot.Template.LowSlot = 2;
-  slot.Template.HighSlot = fourteenBit ? 1 : 0;
-  slot.Template.HalfSpan = halfSpan;
+  ControlSlot slot = test::Slot(line);
   slot.Sensitivity = static_cast<std::uint8_t>(sensitivity);
   slot.Center = static_cast<std::uint8_t>(center);
   slot.Reverse = reverse;
@@ -49,7 +52,7 @@ TEST(AxisValue, SevenBitDefaultsGiveThirteenBands) {
       {42496, 47615, 80},  {47616, 52735, 90}, {52736, 57855, 100}, {57856, 62975, 110},
       {62976, 65535, 120},
   };
-  const auto bands = Bands(AxisSlot(63, false));
+  const auto bands = Bands(AxisSlot(kModulation));
   ASSERT_EQ(bands.size(), expected.size());
   for (std::size_t i = 0; i < bands.size(); ++i) {
     EXPECT_EQ(std::make_tuple(bands[i].first, bands[i].last, bands[i].value), expected[i])
@@ -58,8 +61,8 @@ TEST(AxisValue, SevenBitDefaultsGiveThirteenBands) {
 }
 
 TEST(AxisValue, ReverseMirrorsThePosition) {
-  const ControlSlot forward = AxisSlot(63, false);
-  const ControlSlot reversed = AxisSlot(63, false, 10, 5, true);
+  const ControlSlot forward = AxisSlot(kModulation);
+  const ControlSlot reversed = AxisSlot(kModulation, 10, 5, true);
   for (int pos = 0; pos <= 65535; pos += 97) {
     EXPECT_EQ(AxisValue(static_cast<std::uint16_t>(pos), reversed, Axis::Horizontal),
               AxisValue(static_cast<std::uint16_t>(65535 - pos), forward, Axis::Horizontal));
@@ -84,7 +87,7 @@ TEST(AxisValue, RangeAndCentreShapeTheCurve) {
       {0, 0, {0, 0, 0, 0, 0, 0, 0, 5, 10, 30, 50, 60, 60}},
   };
   for (const auto& row : rows) {
-    const ControlSlot slot = AxisSlot(63, false, row.sensitivity, row.center);
+    const ControlSlot slot = AxisSlot(kModulation, row.sensitivity, row.center);
     for (int i = 0; i < 13; ++i) {
       for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
         EXPECT_EQ(AxisValue(static_cast<std::uint16_t>(ps[i] << 9), slot, axis), row.values[i])
@@ -96,23 +99,25 @@ TEST(AxisValue, RangeAndCentreShapeTheCurve) {
 
 TEST(AxisValue, EdgeCasesOfTheTemplate) {
   // A high place with a 7-bit range: the value tops out at 126 from position 532 on.
-  const ControlSlot narrow14 = AxisSlot(63, true);
+  const ControlSlot narrow14 = AxisSlot(kNarrow14);
   EXPECT_LT(AxisValue(531, narrow14, Axis::Horizontal), 126);
   for (int pos : {532, 1000, 40000, 65535}) {
     EXPECT_EQ(AxisValue(static_cast<std::uint16_t>(pos), narrow14, Axis::Horizontal), 126);
   }
   // A 14-bit range without a high place: p reaches only 127.
   std::set<int> values;
-  for (const auto& band : Bands(AxisSlot(8191, false))) values.insert(band.value);
+  for (const auto& band : Bands(AxisSlot("SLIDER Mod 176 1 L B 0 T 16383")))
+    values.insert(band.value);
   EXPECT_EQ(*values.begin(), 0);
   EXPECT_EQ(*values.rbegin(), 130);
   // Range 0 at the centre: one value everywhere.
-  EXPECT_EQ(Bands(AxisSlot(8191, true, 0, 5)).size(), 1u);
-  EXPECT_EQ(AxisValue(12345, AxisSlot(8191, true, 0, 5), Axis::Horizontal), 1638 * 5);
+  EXPECT_EQ(Bands(AxisSlot(kPitchBend, 0, 5)).size(), 1u);
+  EXPECT_EQ(AxisValue(12345, AxisSlot(kPitchBend, 0, 5), Axis::Horizontal), 1638 * 5);
 }
 
 TEST(AxisValue, NegativeHalfSpanClampsDifferentlyPerAxis) {
-  const ControlSlot slot = AxisSlot(-2, false);  // a definition with B 5 T 0
+  const ControlSlot slot = AxisSlot("SLIDER Down 176 1 L B 5 T 0");  // half its span is -2
+  ASSERT_EQ(slot.Template.HalfSpan, -2);
   for (int pos : {0, 30000, 65535}) {
     EXPECT_EQ(AxisValue(static_cast<std::uint16_t>(pos), slot, Axis::Horizontal), -4);
   }
@@ -120,7 +125,8 @@ TEST(AxisValue, NegativeHalfSpanClampsDifferentlyPerAxis) {
   EXPECT_EQ(AxisValue(0, slot, Axis::Vertical), -4);  // formula gives 0 (d = 2): not negative
   EXPECT_EQ(AxisValue(65535, slot, Axis::Vertical), -4);
   // Range 0, centre 10, HalfSpan -100: the formula gives -100 at position 0.
-  const ControlSlot negative = AxisSlot(-100, false, 0, 10);
+  const ControlSlot negative = AxisSlot("SLIDER Down 176 1 L B 200 T 0", 0, 10);
+  ASSERT_EQ(negative.Template.HalfSpan, -100);
   EXPECT_EQ(AxisValue(0, negative, Axis::Vertical), 0);
   EXPECT_EQ(AxisValue(0, negative, Axis::Horizontal), -200);
 }
@@ -129,14 +135,22 @@ TEST(AxisValue, HugeHalfSpanStaysDefined) {
   // Far past MIDI's range the formula wraps in 32 bits (the sanitizer run checks it is
   // defined), yet the limits still hold: 0 to the wrapped full span. When that span wrapped
   // below zero, the horizontal axis gives the span, the vertical one (whose second limit is
-  // only tried when the first did not apply) 0 or the span.
+  // only tried when the first did not apply) 0 or the span. No definition line reaches most
+  // of these halves (the reader's span is one 32-bit difference), so they are set on a
+  // slot read from one.
+  const auto huge = [](std::int32_t halfSpan, std::string_view line, int sensitivity, int center) {
+    ControlSlot slot = AxisSlot(line, sensitivity, center);
+    slot.Template.HalfSpan = halfSpan;
+    return slot;
+  };
   for (std::int32_t halfSpan : {INT32_MAX, INT32_MIN, INT32_MAX / 2 + 1, -1}) {
     const auto full = static_cast<std::int32_t>(2u * static_cast<std::uint32_t>(halfSpan));
     for (int center : {0, 5, 10, 255}) {
       for (int pos : {0, 32768, 65535}) {
         for (const auto& [slot, axis] :
-             {std::pair{AxisSlot(halfSpan, pos & 1, 255, center), Axis::Vertical},
-              std::pair{AxisSlot(halfSpan, true, 10, center), Axis::Horizontal}}) {
+             {std::pair{huge(halfSpan, pos & 1 ? kNarrow14 : kModulation, 255, center),
+                        Axis::Vertical},
+              std::pair{huge(halfSpan, kNarrow14, 10, center), Axis::Horizontal}}) {
           const std::int32_t v = AxisValue(static_cast<std::uint16_t>(pos), slot, axis);
           if (full < 0) {
             EXPECT_TRUE(v == full || (axis == Axis::Vertical && v == 0))
@@ -156,11 +170,8 @@ class JoyMoveTest : public test::OpenOutputTest {
   void SetUp() override {
     test::OpenOutputTest::SetUp();
     if (HasFatalFailure()) return;
-    records.xSlot = AxisSlot(63, false);
-    records.ySlot = AxisSlot(8191, true);
-    records.ySlot.Template.Bytes = {0xE0, 0, 0};
-    records.ySlot.Template.LowSlot = 1;
-    records.ySlot.Template.HighSlot = 2;
+    records.xSlot = AxisSlot(kModulation);
+    records.ySlot = AxisSlot(kPitchBend);
     records.ySlot.Channel = 3;
   }
   void move(std::uint16_t x, std::uint16_t y, MidiOutHandle handle) {
@@ -226,14 +237,14 @@ TEST_F(JoyMoveTest, RepeatsAreDropped) {
   EXPECT_EQ(view.events.size(), 2u);
   // The axis memory starts at 0, so a first value of 0 is neither sent nor shown.
   Records fresh;
-  fresh.xSlot = AxisSlot(63, false);
+  fresh.xSlot = AxisSlot(kModulation);
   fresh.ySlot.Stop = true;
   JoyMove(fresh, services, out, 0, view);
   EXPECT_EQ(services.sent.size(), 2u);
 }
 
 TEST_F(JoyMoveTest, WithoutALowPlaceTheValueReplacesTheFirstByte) {
-  records.xSlot.Template.LowSlot = 0;
+  records.xSlot.Template = test::Definition("SLIDER NoLow 176 1 0 B 0 T 127");
   records.ySlot.Stop = true;
   move(65535, 0);
   EXPECT_EQ(services.sent, std::vector<std::uint32_t>{0x000178});  // status 120, data 1 and 0
@@ -241,8 +252,7 @@ TEST_F(JoyMoveTest, WithoutALowPlaceTheValueReplacesTheFirstByte) {
 }
 
 TEST_F(JoyMoveTest, NegativeValuesWriteTheirLowBits) {
-  records.xSlot.Template.HalfSpan = -2;
-  records.xSlot.Template.HighSlot = 1;
+  records.xSlot.Template = test::Definition("SLIDER Down14 176 H L B 5 T 0");  // half span -2
   records.ySlot.Stop = true;
   move(0, 0);
   // -4 is ...11111100: bits 0-6 are 0x7C, bits 7-13 are 0x7F.

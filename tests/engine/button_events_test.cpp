@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "Definition.h"
 #include "OpenOutput.h"
 #include "engine/ButtonEvents.h"
 #include "engine/CaptureControl.h"
@@ -8,17 +9,7 @@
 namespace korvane {
 namespace {
 
-ControlSlot ButtonSlot(std::vector<std::uint8_t> bytes, std::uint8_t lowSlot, std::int32_t bottom,
-                       std::int32_t top, std::uint8_t channel = 0) {
-  ControlSlot slot;
-  std::copy(bytes.begin(), bytes.end(), slot.Template.Bytes.begin());
-  slot.Template.ByteCount = static_cast<std::uint8_t>(bytes.size());
-  slot.Template.LowSlot = lowSlot;
-  slot.Template.Bottom = bottom;
-  slot.Template.Top = top;
-  slot.Channel = channel;
-  return slot;
-}
+using test::Slot;
 
 class ButtonTest : public test::OpenOutputTest {
  protected:
@@ -30,26 +21,26 @@ class ButtonTest : public test::OpenOutputTest {
 
 TEST_F(ButtonTest, MessageButtonsSendTopOnPressAndBottomOnRelease) {
   const struct {
-    std::int32_t bottom, top;
+    const char* line;
     std::uint32_t pressed, released;
   } cases[] = {
-      {0, 127, 0x7F3C90, 0x003C90},
-      {0, 200, 0xC83C90, 0x003C90},  // whole byte, not masked to 7 bits
-      {-1, 300, 0x2C3C90, 0xFF3C90},
+      {"BUTTON Note 144 60 L B 0 T 127", 0x7F3C90, 0x003C90},
+      {"BUTTON Note 144 60 L B 0 T 200", 0xC83C90, 0x003C90},  // whole byte, not masked to 7 bits
+      {"BUTTON Note 144 60 L B -1 T 300", 0x2C3C90, 0xFF3C90},
   };
   for (const auto& c : cases) {
-    records.b1Slot = ButtonSlot({0x90, 0x3C, 0}, 2, c.bottom, c.top);
+    records.b1Slot = Slot(c.line);
     services.sent.clear();
     event(JOY_BUTTON1CHG | JOY_BUTTON1, ButtonEvent::Press);
     EXPECT_EQ(view.test, "On");
     event(JOY_BUTTON1CHG, ButtonEvent::Release);
     EXPECT_EQ(view.test, "Off");
-    EXPECT_EQ(services.sent, (std::vector<std::uint32_t>{c.pressed, c.released})) << c.top;
+    EXPECT_EQ(services.sent, (std::vector<std::uint32_t>{c.pressed, c.released})) << c.line;
   }
 }
 
 TEST_F(ButtonTest, WithoutALowPlaceTheBytesGoOutUnchanged) {
-  records.b2Slot = ButtonSlot({0xC0, 5}, 0, 0, 127, 9);
+  records.b2Slot = Slot("BUTTON Program 192 5 B 0 T 127", 9);
   event(JOY_BUTTON2CHG, ButtonEvent::Press);
   event(JOY_BUTTON2CHG, ButtonEvent::Release);
   EXPECT_EQ(services.sent, (std::vector<std::uint32_t>{0x05C9, 0x05C9}));
@@ -58,21 +49,27 @@ TEST_F(ButtonTest, WithoutALowPlaceTheBytesGoOutUnchanged) {
 
 TEST_F(ButtonTest, GatesRunTheirAxisWhileHeldAndSendNothing) {
   const struct {
-    std::uint8_t marker;
+    const char* line;
     std::uint32_t changed;
     Axis axis;
     std::vector<std::string> events;
   } cases[] = {
-      {0xFF, JOY_BUTTON1CHG, Axis::Horizontal, {"xPause=up", "Test=On", "xPause=down", "Test=Off"}},
-      {0xFE, JOY_BUTTON2CHG, Axis::Vertical, {"yPause=up", "Test1=On", "yPause=down", "Test1=Off"}},
-      {0xFF,
+      {"BUTTON XGate 255 B 0 T 127",
+       JOY_BUTTON1CHG,
+       Axis::Horizontal,
+       {"xPause=up", "Test=On", "xPause=down", "Test=Off"}},
+      {"BUTTON YGate 254 B 0 T 127",
+       JOY_BUTTON2CHG,
+       Axis::Vertical,
+       {"yPause=up", "Test1=On", "yPause=down", "Test1=Off"}},
+      {"BUTTON XGate 255 B 0 T 127",
        JOY_BUTTON2CHG,
        Axis::Horizontal,
        {"xPause=up", "Test1=On", "xPause=down", "Test1=Off"}},
   };
   for (const auto& c : cases) {
     records = Records{};
-    records.b1Slot = records.b2Slot = ButtonSlot({c.marker}, 0, 0, 127);
+    records.b1Slot = records.b2Slot = Slot(c.line);
     records.axisSlot(c.axis).Stop = true;
     view.events.clear();
     event(c.changed, ButtonEvent::Press);
@@ -87,10 +84,11 @@ TEST_F(ButtonTest, GatesRunTheirAxisWhileHeldAndSendNothing) {
 // A definition or channel chosen while the button is held: the release undoes what the
 // press did (no note left sounding, no gate left open) and the next press plays the new.
 TEST_F(ButtonTest, AReleaseUndoesItsPressWhateverChangedMeanwhile) {
-  const ControlSlot note60 = ButtonSlot({0x90, 60, 0}, 2, 0, 100);
-  const ControlSlot note62 = ButtonSlot({0x90, 62, 0}, 2, 0, 90);
-  const ControlSlot gate = ButtonSlot({kHorizontalGate}, 0, 0, 0);
-  const ControlSlot note60Channel3 = ButtonSlot({0x90, 60, 0}, 2, 0, 100, 2);
+  const ControlSlot note60 = Slot("BUTTON Note 144 60 L B 0 T 100");
+  const ControlSlot note62 = Slot("BUTTON Note 144 62 L B 0 T 90");
+  const ControlSlot gate = Slot("BUTTON XGate 255");
+  ASSERT_EQ(gate.Template.Bytes[0], kHorizontalGate);
+  const ControlSlot note60Channel3 = Slot("BUTTON Note 144 60 L B 0 T 100", 2);
   const struct {
     const char* what;
     ControlSlot before, after;
@@ -118,8 +116,8 @@ TEST_F(ButtonTest, AReleaseUndoesItsPressWhateverChangedMeanwhile) {
 }
 
 TEST_F(ButtonTest, BothChangeBitsHandleButtonOneCompletelyFirst) {
-  records.b1Slot = ButtonSlot({0x90, 0x3C, 0}, 2, 0, 100);
-  records.b2Slot = ButtonSlot({0xFE}, 0, 0, 0);
+  records.b1Slot = Slot("BUTTON Note 144 60 L B 0 T 100");
+  records.b2Slot = Slot("BUTTON YGate 254");
   records.ySlot.Stop = true;
   event(JOY_BUTTON1CHG | JOY_BUTTON2CHG | JOY_BUTTON1 | JOY_BUTTON2, ButtonEvent::Press);
   EXPECT_EQ(view.events, (std::vector<std::string>{"Test=On", "yPause=up", "Test1=On"}));
@@ -128,7 +126,7 @@ TEST_F(ButtonTest, BothChangeBitsHandleButtonOneCompletelyFirst) {
 }
 
 TEST_F(ButtonTest, NothingHappensWithoutAnOutputOrAChangeBit) {
-  records.b1Slot = ButtonSlot({0xFF}, 0, 0, 0);
+  records.b1Slot = Slot("BUTTON XGate 255");
   records.xSlot.Stop = true;
   event(JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Press, 0);
   event(JOY_BUTTON1 | JOY_BUTTON2 | 0x0C00, ButtonEvent::Press);  // buttons 3 and 4 are not ours
@@ -146,14 +144,15 @@ TEST_F(ButtonTest, AnEmptyTemplateSendsNothingButShowsTheState) {
 // Whatever ends the playing releases each held input as its own release would: note off on
 // the channel of the press, a gate closed; inputs not held send nothing.
 TEST_F(ButtonTest, ReleaseHeldEndsEachHeldInputAsItsReleaseWould) {
-  records.b1Slot = ButtonSlot({0x90, 60, 0}, 2, 0, 100, 0);
-  records.b2Slot = ButtonSlot({kVerticalGate}, 0, 0, 0);
+  records.b1Slot = Slot("BUTTON Note 144 60 L B 0 T 100", 0);
+  records.b2Slot = Slot("BUTTON YGate 254");
+  ASSERT_EQ(records.b2Slot.Template.Bytes[0], kVerticalGate);
   FurtherInput& button5 = *records.further(InputKind::Button, 4);
-  button5.Slot = ButtonSlot({0x90, 64, 0}, 2, 0, 90, 2);
+  button5.Slot = Slot("BUTTON Note 144 64 L B 0 T 90", 2);
   FurtherInput& hatUp = *records.further(InputKind::HatDirection, 0);
-  hatUp.Slot = ButtonSlot({0xB0, 64, 0}, 2, 0, 127, 1);
+  hatUp.Slot = Slot("BUTTON Sustain 176 64 L B 0 T 127", 1);
   FurtherInput& button6 = *records.further(InputKind::Button, 5);  // not held
-  button6.Slot = ButtonSlot({0x90, 67, 0}, 2, 0, 90);
+  button6.Slot = Slot("BUTTON Note 144 67 L B 0 T 90");
 
   event(JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Press);
   JoyInputButton(records, services, out, InputKind::Button, 4, ButtonEvent::Press, view);
@@ -176,7 +175,7 @@ TEST_F(ButtonTest, ReleaseHeldEndsEachHeldInputAsItsReleaseWould) {
 // Panic: the 16 controller resets first, as they always went; then the held notes' own
 // note offs; then All Notes Off and All Sound Off on every channel.
 TEST_F(ButtonTest, PanicResetsThenReleasesThenSilencesEveryChannel) {
-  records.b1Slot = ButtonSlot({0x90, 60, 0}, 2, 0, 100, 3);
+  records.b1Slot = Slot("BUTTON Note 144 60 L B 0 T 100", 3);
   event(JOY_BUTTON1CHG | JOY_BUTTON1, ButtonEvent::Press);
   services.sent.clear();
   services.refuseMessages = 2;  // a busy output delays, loses nothing

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "Definition.h"
 #include "engine/DefinitionList.h"
 
 namespace korvane {
@@ -127,9 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
 // them again: the choices wait, their entries after the listed ones, and return.
 TEST(FollowChoices, AChoiceWaitsForItsDefinitionAndReturnsWithIt) {
   const auto all = Listed(kThree);
-  TemplateTable table{};
+  TemplateTable table{};  // what the three sliders played: A, B and C
   for (int i = 0; i < 3; ++i)
-    table[static_cast<std::size_t>(i)].Bytes[1] = static_cast<std::uint8_t>(i + 1);
+    table[static_cast<std::size_t>(i)] = test::Definition(kThree.at(i + 1));
   // Choices: C, A, C again, none, and B.
   const std::vector<int> choices = {2, 0, 2, -1, 1};
   const auto onlyB = Listed({{2, "SLIDER B 176 2 L"}});

@@ -4,30 +4,33 @@
 
 #include <climits>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "Definition.h"
 #include "OpenOutput.h"
-#include "engine/Arithmetic.h"
 #include "engine/AxisMapping.h"
 
 namespace korvane {
 namespace {
 
-ControlSlot Fine(std::int32_t bottom, std::int32_t top, bool highPlace, int range = 10,
-                 int center = 5, bool reverse = false) {
-  ControlSlot slot;
-  slot.Template.Bytes = {0xE0, 0, 0};
-  slot.Template.ByteCount = 3;
-  slot.Template.LowSlot = 1;
-  slot.Template.HighSlot = highPlace ? 2 : 0;
-  slot.Template.Bottom = bottom;
-  slot.Template.Top = top;
-  slot.Template.HalfSpan = WrapSub(top, bottom) / 2;
+// A slot playing `line` at full resolution, with the range and centre bars where given.
+ControlSlot FineSlot(std::string_view line, int range = 10, int center = 5, bool reverse = false) {
+  ControlSlot slot = test::Slot(line);
   slot.Sensitivity = static_cast<std::uint8_t>(range);
   slot.Center = static_cast<std::uint8_t>(center);
   slot.Reverse = reverse;
   slot.FineSteps = true;
   return slot;
+}
+
+// Pitch bend from `bottom` to `top`, with the value's high bits in the third byte or (no
+// high place) only its low bits in the second.
+ControlSlot Fine(std::int32_t bottom, std::int32_t top, bool highPlace, int range = 10,
+                 int center = 5, bool reverse = false) {
+  const std::string line = std::string("SLIDER PB 224 L ") + (highPlace ? "H" : "0") + " B " +
+                           std::to_string(bottom) + " T " + std::to_string(top);
+  return FineSlot(line, range, center, reverse);
 }
 
 std::vector<std::int32_t> Curve(const ControlSlot& slot) {
@@ -184,9 +187,7 @@ using FineStepsJoyMove = test::OpenOutputTest;
 TEST_F(FineStepsJoyMove, PitchBendRestsOnItsCentreAndCountsFromIt) {
   records.xSlot = Fine(0, 16383, true);
   records.xSlot.DeadZone = 400;
-  records.ySlot = Fine(0, 127, false);
-  records.ySlot.Template.Bytes = {0xB0, 1, 0};
-  records.ySlot.Template.LowSlot = 2;
+  records.ySlot = FineSlot("SLIDER Mod 176 1 L B 0 T 127");
   JoyMove(records, services, out, 32600u | 65535u << 16, view);
   JoyMove(records, services, out, 65535u | 0u << 16, view);
   // 8192 is LSB 0, MSB 64; 16383 is 127, 127.

@@ -2,21 +2,16 @@
 // Axes, buttons and hat directions beyond the main window's two axes and two buttons.
 #include <gtest/gtest.h>
 
+#include "Definition.h"
 #include "OpenOutput.h"
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
 #include "engine/CaptureControl.h"
-#include "engine/DefinitionReader.h"
 
 namespace korvane {
 namespace {
 
-ControllerTemplate Definition(std::string_view text) {
-  ControllerTemplate t;
-  std::string_view name;
-  ReadDefinition(text, t, name);
-  return t;
-}
+using test::Definition;
 
 class FurtherInputsTest : public test::OpenOutputTest {
  protected:

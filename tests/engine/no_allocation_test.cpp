@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "Definition.h"
 #include "OpenOutput.h"
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
-#include "engine/DefinitionReader.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -46,23 +46,22 @@ using HotPath = test::OpenOutputTest;
 
 TEST_F(HotPath, JoystickEventsAllocateNothing) {
   services.sent.reserve(1000);
-  std::string_view name;
-  ReadDefinition("SLIDER PB 224 L H B 0 T 16383", records.xSlot.Template, name);
-  ReadDefinition("SLIDER Mod14 176 1 H 176 33 L B 0 T 16383", records.ySlot.Template, name);
-  ReadDefinition("BUTTON Note 144 60 L B 0 T 100", records.b1Slot.Template, name);
-  ReadDefinition("BUTTON Gate 254", records.b2Slot.Template, name);
+  using test::Definition;
+  records.xSlot.Template = Definition("SLIDER PB 224 L H B 0 T 16383");
+  records.ySlot.Template = Definition("SLIDER Mod14 176 1 H 176 33 L B 0 T 16383");
+  records.b1Slot.Template = Definition("BUTTON Note 144 60 L B 0 T 100");
+  records.b2Slot.Template = Definition("BUTTON Gate 254");
   records.xSlot.Sensitivity = records.ySlot.Sensitivity = 10;
   records.xSlot.Center = records.ySlot.Center = 5;
   // Further inputs: a fine 14-bit axis with a dead zone, a button and a hat direction.
   FurtherInput& trigger = *records.further(InputKind::Axis, 5);
-  ReadDefinition("SLIDER PB 224 L H B 0 T 16383", trigger.Slot.Template, name);
+  trigger.Slot.Template = Definition("SLIDER PB 224 L H B 0 T 16383");
   trigger.Slot.FineSteps = true;
   trigger.Slot.DeadZone = 1000;
   records.ySlot.FineSteps = true;
-  ReadDefinition("BUTTON Note 144 62 L B 0 T 100",
-                 records.further(InputKind::Button, 9)->Slot.Template, name);
-  ReadDefinition("BUTTON Gate 255", records.further(InputKind::HatDirection, 2)->Slot.Template,
-                 name);
+  records.further(InputKind::Button, 9)->Slot.Template =
+      Definition("BUTTON Note 144 62 L B 0 T 100");
+  records.further(InputKind::HatDirection, 2)->Slot.Template = Definition("BUTTON Gate 255");
   NullView quiet;
 
   const long before = allocations;

@@ -4,59 +4,54 @@
 #include <chrono>
 #include <vector>
 
+#include "Definition.h"
 #include "OpenOutput.h"
 #include "engine/TemplateOutput.h"
 
 namespace korvane {
 namespace {
 
-ControlSlot Slot(std::vector<std::uint8_t> bytes, std::uint8_t byteCount, std::uint8_t channel) {
-  ControlSlot slot;
-  std::copy(bytes.begin(), bytes.end(), slot.Template.Bytes.begin());
-  slot.Template.ByteCount = byteCount;
-  slot.Channel = channel;
-  return slot;
-}
+using test::Slot;
 
 using TemplateOutputTest = test::OpenOutputTest;
 
 TEST_F(TemplateOutputTest, BuildsShortMessagesFromTheBytes) {
   struct Case {
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t byteCount, channel;
+    const char* line;
+    std::uint8_t channel;
     std::vector<std::uint32_t> words;
   } cases[] = {
-      {{}, 0, 5, {}},
-      {{0xB0, 0x07, 0x64}, 3, 2, {0x006407B2}},
-      {{0xC0, 0x05}, 2, 15, {0x000005CF}},
-      {{0xC0, 0x05, 0xB0, 0x07, 0x40}, 5, 0, {0x000005C0, 0x004007B0}},
-      {{0xD0, 0x30}, 2, 1, {0x000030D1}},
+      {"BUTTON Empty", 5, {}},
+      {"BUTTON Volume 176 7 100", 2, {0x006407B2}},
+      {"BUTTON Program 192 5", 15, {0x000005CF}},
+      {"BUTTON Both 192 5 176 7 64", 0, {0x000005C0, 0x004007B0}},
+      {"BUTTON Pressure 208 48", 1, {0x000030D1}},
       // Only exactly C0 and D0 take one data byte.
-      {{0xC3, 0x05, 0xB0, 0x07, 0x40}, 5, 0, {0x00B005C3, 0x00004007}},
+      {"BUTTON Odd 195 5 176 7 64", 0, {0x00B005C3, 0x00004007}},
       // A short template borrows the unfilled positions after it, which hold 0.
-      {{0xB0, 0x07}, 2, 0, {0x000007B0}},
+      {"BUTTON Short 176 7", 0, {0x000007B0}},
       // OR, not a replacement of the low nibble; data bytes go out unmasked.
-      {{0x91, 0xFF, 0x80}, 3, 2, {0x0080FF93}},
-      {{0xF8, 0x01, 0x02}, 3, 7, {0x000201FF}},
+      {"BUTTON Wide 145 255 128", 2, {0x0080FF93}},
+      {"BUTTON Clock 248 1 2", 7, {0x000201FF}},
   };
   for (const auto& c : cases) {
     services.sent.clear();
-    EXPECT_TRUE(SendTemplate(Slot(c.bytes, c.byteCount, c.channel), services, out));
-    EXPECT_EQ(services.sent, c.words);
+    EXPECT_TRUE(SendTemplate(Slot(c.line, c.channel), services, out));
+    EXPECT_EQ(services.sent, c.words) << c.line;
   }
 }
 
 TEST_F(TemplateOutputTest, NeverReadsPastTheElevenBytes) {
   // Messages starting at positions 9 and 10 have data places past the template: 0.
-  ControlSlot slot = Slot({0xB0, 1, 2, 0xB0, 3, 4, 0xB0, 5, 6, 0xC0, 0x22}, 11, 0);
+  ControlSlot slot = Slot("BUTTON Eleven 176 1 2 176 3 4 176 5 6 192 34");
   EXPECT_TRUE(SendTemplate(slot, services, out));
   EXPECT_EQ(services.sent.back(), 0x000022C0u);
-  slot = Slot({0xB0, 1, 2, 0xB0, 3, 4, 0xB0, 5, 6, 0xC1, 0x22}, 11, 0);
+  slot = Slot("BUTTON Eleven 176 1 2 176 3 4 176 5 6 193 34");
   services.sent.clear();
   EXPECT_TRUE(SendTemplate(slot, services, out));
   EXPECT_EQ(services.sent.back(), 0x000022C1u);
   // Six messages, the last starting at position 10 with both data places outside.
-  slot = Slot({0xC0, 1, 0xC0, 2, 0xC0, 3, 0xC0, 4, 0xC0, 5, 0x90}, 11, 0);
+  slot = Slot("BUTTON Six 192 1 192 2 192 3 192 4 192 5 144");
   services.sent.clear();
   EXPECT_TRUE(SendTemplate(slot, services, out));
   ASSERT_EQ(services.sent.size(), 6u);
@@ -65,7 +60,7 @@ TEST_F(TemplateOutputTest, NeverReadsPastTheElevenBytes) {
 
 TEST_F(TemplateOutputTest, OffersARefusedMessageAgainUntilTaken) {
   services.refuseMessages = 2;
-  EXPECT_TRUE(SendTemplate(Slot({0xC0, 0x05, 0xB0, 0x07, 0x40}, 5, 0), services, out));
+  EXPECT_TRUE(SendTemplate(Slot("BUTTON Both 192 5 176 7 64"), services, out));
   EXPECT_EQ(services.offers, 4);  // the first message three times, then the second once
   EXPECT_EQ(services.sent, (std::vector<std::uint32_t>{0x05C0, 0x4007B0}));
 }
@@ -73,7 +68,7 @@ TEST_F(TemplateOutputTest, OffersARefusedMessageAgainUntilTaken) {
 TEST_F(TemplateOutputTest, GivesUpOnAnOutputThatNeverTakesAMessage) {
   services.refuseAllMessages = true;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(SendTemplate(Slot({0xB0, 1, 2, 0xB0, 3, 4}, 6, 0), services, out));
+  EXPECT_FALSE(SendTemplate(Slot("BUTTON Two 176 1 2 176 3 4"), services, out));
   const auto spent = std::chrono::steady_clock::now() - start;
   EXPECT_GT(services.offers, 1);
   EXPECT_TRUE(services.sent.empty());
@@ -84,7 +79,7 @@ TEST_F(TemplateOutputTest, GivesUpOnAnOutputThatNeverTakesAMessage) {
 
 TEST_F(TemplateOutputTest, AMessageRefusedForGoodIsPassedOverAtOnce) {
   services.rejected = {0x00FF01B0};  // a data byte the output cannot carry
-  EXPECT_FALSE(SendTemplate(Slot({0xB0, 1, 0xFF, 0xB0, 7, 100}, 6, 0), services, out));
+  EXPECT_FALSE(SendTemplate(Slot("BUTTON Two 176 1 255 176 7 100"), services, out));
   EXPECT_EQ(services.offers, 2);  // not asked again
   EXPECT_EQ(services.sent, std::vector<std::uint32_t>{0x6407B0});
 }

@@ -110,26 +110,34 @@ TEST_F(CaptureTest, TheFirstMessageTellsWhereTheStickIsThenStillnessIsSilent) {
 
 TEST_F(CaptureTest, AMoveIsPostedOnlyFartherThanTheThresholdFromTheLastPostedPosition) {
   captureAt(30000, 30000, 10, 600);
-  stick.setX(30600);  // exactly the threshold: not farther
-  RunFor(60);
-  EXPECT_TRUE(window.messages.empty());
-  stick.setX(30601);
-  ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
-  EXPECT_EQ(window.messages.back().lParam, Position(30601, 30000));
-  window.messages.clear();
-
-  // Small steps add up against the last posted position, on either axis.
-  stick.setY(29700);
-  RunFor(40);
-  stick.setY(29400);
-  RunFor(40);
-  EXPECT_TRUE(window.messages.empty());
-  stick.setY(29399);
-  ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
-  RunFor(30);
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].message, MM_JOY1MOVE);
-  EXPECT_EQ(window.messages[0].lParam, Position(30601, 29399));
+  // Where the stick goes, one step at a time, and whether that posts its position.
+  const struct {
+    int x, y;
+    bool posted;
+  } steps[] = {
+      {30600, 30000, false},  // exactly the threshold: not farther
+      {30601, 30000, true},
+      // Small steps add up against the last posted position, on either axis.
+      {30601, 29700, false},
+      {30601, 29400, false},
+      {30601, 29399, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(::testing::Message() << "to " << step.x << ", " << step.y);
+    window.messages.clear();
+    stick.setX(step.x);
+    stick.setY(step.y);
+    if (!step.posted) {
+      RunFor(60);
+      EXPECT_TRUE(window.messages.empty());
+      continue;
+    }
+    ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
+    RunFor(30);
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].message, MM_JOY1MOVE);
+    EXPECT_EQ(window.messages[0].lParam, Position(step.x, step.y));
+  }
 }
 
 TEST_F(CaptureTest, AThresholdChangeAppliesAtOnce) {
@@ -198,28 +206,28 @@ TEST_F(CaptureTest, ATapShorterThanThePeriodArrivesAsPressAndRelease) {
 
 TEST_F(CaptureTest, ButtonsPostDownAndUpWithTheChangedAndCurrentBits) {
   captureAt(32768, 32768, 10);
-  const auto step = [&](int button, bool down) {
+  // One step at a time, each waited for: the changed button's bit, and every button down.
+  const struct {
+    int button;
+    bool down;
+    unsigned message;
+    std::uint32_t wParam;
+  } steps[] = {
+      {0, true, MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1},
+      {1, true, MM_JOY1BUTTONDOWN, JOY_BUTTON2CHG | JOY_BUTTON1 | JOY_BUTTON2},
+      {0, false, MM_JOY1BUTTONUP, JOY_BUTTON1CHG | JOY_BUTTON2},
+      {1, false, MM_JOY1BUTTONUP, JOY_BUTTON2CHG},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(::testing::Message() << "button " << step.button << (step.down ? " down" : " up"));
     window.messages.clear();
-    stick.setButton(button, down);
+    stick.setButton(step.button, step.down);
     EXPECT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
     RunFor(30);
-  };
-  step(0, true);
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].message, MM_JOY1BUTTONDOWN);
-  EXPECT_EQ(window.messages[0].wParam, JOY_BUTTON1CHG | JOY_BUTTON1);
-  step(1, true);
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].message, MM_JOY1BUTTONDOWN);
-  EXPECT_EQ(window.messages[0].wParam, JOY_BUTTON2CHG | JOY_BUTTON1 | JOY_BUTTON2);
-  step(0, false);
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].message, MM_JOY1BUTTONUP);
-  EXPECT_EQ(window.messages[0].wParam, JOY_BUTTON1CHG | JOY_BUTTON2);
-  step(1, false);
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].message, MM_JOY1BUTTONUP);
-  EXPECT_EQ(window.messages[0].wParam, JOY_BUTTON2CHG);
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].message, step.message);
+    EXPECT_EQ(window.messages[0].wParam, step.wParam);
+  }
 }
 
 TEST_F(CaptureTest, AButtonHeldAtTheRequestIsPostedAsPressed) {

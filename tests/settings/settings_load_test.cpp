@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "settings/Settings.h"
@@ -90,69 +90,65 @@ void PrintTo(const LoadCase& c, std::ostream* os) {
   *os << c.setting << " from " << ::testing::PrintToString(std::string(c.file));
 }
 
-using Probe = std::function<std::pair<int, int>(const LoadedSettings&, const Records&)>;
+// Each setting's control and its slot field or value, read back after the load.
+using Probe = std::pair<int, int> (*)(const LoadedSettings&, const Records&);
+const struct {
+  std::string_view setting;
+  Probe probe;
+} kProbes[] = {
+    {"Resolution",
+     [](const LoadedSettings& s, const Records& r) {
+       return std::pair{s.resolution, int{r.ResolutionValue}};
+     }},
+    {"Period",
+     [](const LoadedSettings& s, const Records& r) {
+       return std::pair{s.period, int{r.PeriodValue}};
+     }},
+    {"xChannel",
+     [](const LoadedSettings& s, const Records& r) {
+       return std::pair{s.x.chanIndex, int{r.xSlot.Channel}};
+     }},
+    {"b2Channel",
+     [](const LoadedSettings& s, const Records& r) {
+       return std::pair{s.b2.chanIndex, int{r.b2Slot.Channel}};
+     }},
+    {"xReverse",
+     [](const LoadedSettings& s, const Records& r) {
+       return std::pair{int{s.x.revChecked}, int{r.xSlot.Reverse}};
+     }},
+    {"yReverse",
+     [](const LoadedSettings& s, const Records& r) {
+       return std::pair{int{s.y.revChecked}, int{r.ySlot.Reverse}};
+     }},
+    {"yStop",
+     [](const LoadedSettings& s, const Records& r) {
+       return std::pair{int{s.y.pauseDown}, int{r.ySlot.Stop}};
+     }},
+    {"xCenterPosition",
+     [](const LoadedSettings& s, const Records& r) {
+       return std::pair{s.x.centerPosition, int{r.xSlot.Center}};
+     }},
+    {"yCenterPosition",
+     [](const LoadedSettings& s, const Records& r) {
+       return std::pair{s.y.centerPosition, int{r.ySlot.Center}};
+     }},
+    {"ySensitivityPosition",
+     [](const LoadedSettings& s, const Records& r) {
+       return std::pair{s.y.sensPosition, int{r.ySlot.Sensitivity}};
+     }},
+    {"yControllerID",
+     [](const LoadedSettings& s, const Records& r) {
+       return std::pair{s.y.controllersIndex, int{r.ySlot.ControllerID}};
+     }},
+    {"b1ControllerID",
+     [](const LoadedSettings& s, const Records& r) {
+       return std::pair{s.b1.controllersIndex, int{r.b1Slot.ControllerID}};
+     }},
+};
 
-Probe ProbeFor(const std::string& setting) {
-  if (setting == "Resolution") {
-    return [](const LoadedSettings& s, const Records& r) {
-      return std::pair{s.resolution, int{r.ResolutionValue}};
-    };
-  }
-  if (setting == "Period") {
-    return [](const LoadedSettings& s, const Records& r) {
-      return std::pair{s.period, int{r.PeriodValue}};
-    };
-  }
-  if (setting == "xChannel") {
-    return [](const LoadedSettings& s, const Records& r) {
-      return std::pair{s.x.chanIndex, int{r.xSlot.Channel}};
-    };
-  }
-  if (setting == "b2Channel") {
-    return [](const LoadedSettings& s, const Records& r) {
-      return std::pair{s.b2.chanIndex, int{r.b2Slot.Channel}};
-    };
-  }
-  if (setting == "xReverse") {
-    return [](const LoadedSettings& s, const Records& r) {
-      return std::pair{int{s.x.revChecked}, int{r.xSlot.Reverse}};
-    };
-  }
-  if (setting == "yReverse") {
-    return [](const LoadedSettings& s, const Records& r) {
-      return std::pair{int{s.y.revChecked}, int{r.ySlot.Reverse}};
-    };
-  }
-  if (setting == "yStop") {
-    return [](const LoadedSettings& s, const Records& r) {
-      return std::pair{int{s.y.pauseDown}, int{r.ySlot.Stop}};
-    };
-  }
-  if (setting == "xCenterPosition") {
-    return [](const LoadedSettings& s, const Records& r) {
-      return std::pair{s.x.centerPosition, int{r.xSlot.Center}};
-    };
-  }
-  if (setting == "yCenterPosition") {
-    return [](const LoadedSettings& s, const Records& r) {
-      return std::pair{s.y.centerPosition, int{r.ySlot.Center}};
-    };
-  }
-  if (setting == "ySensitivityPosition") {
-    return [](const LoadedSettings& s, const Records& r) {
-      return std::pair{s.y.sensPosition, int{r.ySlot.Sensitivity}};
-    };
-  }
-  if (setting == "yControllerID") {
-    return [](const LoadedSettings& s, const Records& r) {
-      return std::pair{s.y.controllersIndex, int{r.ySlot.ControllerID}};
-    };
-  }
-  if (setting == "b1ControllerID") {
-    return [](const LoadedSettings& s, const Records& r) {
-      return std::pair{s.b1.controllersIndex, int{r.b1Slot.ControllerID}};
-    };
-  }
+Probe ProbeFor(std::string_view setting) {
+  for (const auto& p : kProbes)
+    if (p.setting == setting) return p.probe;
   return nullptr;
 }
 

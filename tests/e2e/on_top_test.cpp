@@ -7,6 +7,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "support/Soon.h"
 #include "support/VirtualStick.h"
 #include "support/WindowControls.h"
 #include "system/SystemServices.h"
@@ -51,18 +52,18 @@ TEST(OnTopOnX, TheCaptureFollowsTheRecreatedWindow) {
     EXPECT_TRUE(ui(w).Capturing);
     const WindowHandle onTop = w.nativeHandle();
     EXPECT_NE(onTop, before);         // a new native window
-    QTRY_VERIFY(counter.moves >= 1);  // where the stick is, on the new handle
+    EXPECT_SOON(counter.moves >= 1);  // where the stick is, on the new handle
 
     const int seen = counter.moves;
     stick.setX(5000);
-    QTRY_VERIFY(counter.moves > seen);
+    EXPECT_SOON(counter.moves > seen);
 
     QTest::mouseClick(ui(w).OnTop, Qt::LeftButton);  // back to the normal style
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_NE(w.nativeHandle(), onTop);
     const int again = counter.moves;
     stick.setX(60000);
-    QTRY_VERIFY(counter.moves > again);
+    EXPECT_SOON(counter.moves > again);
     w.close();
   }
   std::filesystem::remove(settings);

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "support/RecordingServices.h"
+#include "support/Soon.h"
 #include "support/WindowControls.h"
 #include "ui/JoyCntrl.h"
 
@@ -80,7 +81,7 @@ class WindowTest : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(view->window()));
     const QRect rect = view->visualRect(view->model()->index(index, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-    QTRY_VERIFY(!view->isVisible());
+    EXPECT_SOON(!view->isVisible());
   }
   static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 

@@ -15,21 +15,13 @@
 
 #include "WindowFixture.h"
 #include "engine/DefinitionForm.h"
+#include "support/Soon.h"
 #include "ui/CurveView.h"
 #include "ui/DefinitionsWindow.h"
 #include "ui/SetupWindow.h"
 
 namespace korvane::test {
 namespace {
-
-// Waits for what a read of the definitions off the window's thread brings, and fails the
-// test when it does not come (QTRY_* only returns from the test).
-#define EXPECT_SOON_EQ(actual, expected)                            \
-  do {                                                              \
-    if (!QTest::qWaitFor([&] { return (actual) == (expected); })) { \
-      EXPECT_EQ(actual, expected);                                  \
-    }                                                               \
-  } while (false)
 
 // Answers each question box that opens with `answer`, recording its text.
 class QuestionAnswerer {
@@ -418,7 +410,7 @@ TEST_F(DefinitionsTest, AChangeOnDiskReachesTheLists) {
   const std::filesystem::path fresh = settings.string() + ".new";
   std::ofstream(fresh, std::ios::binary) << text;
   std::filesystem::rename(fresh, settings);
-  QTRY_COMPARE(Names(ui(w).XControllers), (QStringList{"Modulation", "Breath", "Volume", "Pan"}));
+  EXPECT_SOON_EQ(Names(ui(w).XControllers), (QStringList{"Modulation", "Breath", "Volume", "Pan"}));
   EXPECT_EQ(ui(w).XControllers->currentText(), "Pan");
   EXPECT_EQ(ui(w).YControllers->currentText(), "Volume");
   EXPECT_EQ(records.furtherAxes[0].Controller, 2);
@@ -428,7 +420,7 @@ TEST_F(DefinitionsTest, AChangeOnDiskReachesTheLists) {
   std::ofstream(settings, std::ios::binary | std::ios::app) << "[Controllers2]\n";
   text.replace(text.find("1=SLIDER Modulation"), 19, "1=SLIDER Wheel");
   std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
-  QTRY_COMPARE(ui(w).XControllers->itemText(0), "Wheel");
+  EXPECT_SOON_EQ(ui(w).XControllers->itemText(0), "Wheel");
   EXPECT_EQ(ui(w).XControllers->currentText(), "Pan");
 }
 
@@ -657,8 +649,8 @@ TEST_F(DefinitionsTest, TheCurveIsWhatKorvaneDefsMaps) {
     played.Template = keep;
     control<QComboBox>(e, "playedOn")->setCurrentIndex(c.vertical ? 1 : 0);
     e.selectKey(c.key);
-    QTRY_COMPARE(e.curve()->bands(), MapOf("--map " + std::to_string(c.sliderIndex) + " " +
-                                           c.options + " " + settings.string()));
+    EXPECT_SOON_EQ(e.curve()->bands(), MapOf("--map " + std::to_string(c.sliderIndex) + " " +
+                                             c.options + " " + settings.string()));
   }
   // A 14-bit definition being built, before it is saved: written to a file of its own.
   click(control<QPushButton>(e, "new"));
@@ -667,7 +659,7 @@ TEST_F(DefinitionsTest, TheCurveIsWhatKorvaneDefsMaps) {
   control<QComboBox>(e, "playedOn")->setCurrentIndex(0);
   const std::filesystem::path one = settings.string() + ".one";
   std::ofstream(one) << "[Controllers]\n1=" << e.lineShown().mid(2).toStdString() << "\n";
-  QTRY_COMPARE(e.curve()->bands(), MapOf("--map 0 --fine --dead-zone 1000 " + one.string()));
+  EXPECT_SOON_EQ(e.curve()->bands(), MapOf("--map 0 --fine --dead-zone 1000 " + one.string()));
   EXPECT_EQ(e.curve()->bands().size(), 16384u);
 }
 
@@ -688,7 +680,7 @@ TEST_F(DefinitionsTest, TheCurveMarksTheStickWhileCapturing) {
   settle();
   EXPECT_EQ(e.curve()->position(), std::optional<std::uint16_t>(12345));
   click(ui(w).Start);  // stopped: the mark goes
-  QTRY_COMPARE(e.curve()->position(), std::optional<std::uint16_t>());
+  EXPECT_SOON_EQ(e.curve()->position(), std::optional<std::uint16_t>());
 }
 
 }  // namespace

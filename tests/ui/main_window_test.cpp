@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "WindowFixture.h"
+#include "support/Soon.h"
 
 namespace korvane::test {
 namespace {
@@ -66,9 +67,9 @@ TEST_F(MainWindow, SecondActivationAddsNothing) {
   QWidget other;
   other.show();
   QApplication::setActiveWindow(&other);
-  QTRY_VERIFY(!w.isActiveWindow());
+  EXPECT_SOON(!w.isActiveWindow());
   QApplication::setActiveWindow(&w);
-  QTRY_VERIFY(w.isActiveWindow());
+  EXPECT_SOON(w.isActiveWindow());
   EXPECT_EQ(ui(w).OutPuts->count(), 4);
   EXPECT_EQ(ui(w).XControllers->count(), 3);
   EXPECT_EQ(ui(w).b2Controllers->count(), 2);
@@ -481,7 +482,7 @@ TEST_F(MainWindow, AnUnreadableFileIsReportedAndNotOverwritten) {
   window = std::make_unique<TJoyCntrl>(services, records, settings);
   window->show();  // the box takes the activation: no waiting for it here
   TJoyCntrl& w = *window;
-  QTRY_COMPARE(answerer.boxes.size(), 1u);
+  EXPECT_SOON_EQ(answerer.boxes.size(), 1u);
   EXPECT_EQ(answerer.boxes[0].rfind("Settings not read|", 0), 0u) << answerer.boxes[0];
   EXPECT_NE(answerer.boxes[0].find(settings.string() + ": Is a directory"), std::string::npos);
   EXPECT_EQ(ui(w).Period->value(), 50);

@@ -6,6 +6,7 @@
 #include <QToolTip>
 
 #include "WindowFixture.h"
+#include "support/Soon.h"
 
 namespace korvane::test {
 namespace {
@@ -31,7 +32,7 @@ TEST_F(OutputList, ADeviceThatAppearsIsListedAndTheChoiceStays) {
   services.calls.clear();
   services.devices.push_back("Synth D");
   ++services.listVersion;
-  QTRY_COMPARE(ui(w).OutPuts->count(), 5);
+  EXPECT_SOON_EQ(ui(w).OutPuts->count(), 5);
   EXPECT_EQ(Entries(ui(w).OutPuts),
             (std::vector<QString>{"None", "Synth A", "Synth B", "Synth C", "Synth D"}));
   EXPECT_EQ(ui(w).OutPuts->currentText(), "Synth B");
@@ -42,7 +43,7 @@ TEST_F(OutputList, ADeviceThatAppearsIsListedAndTheChoiceStays) {
   // A device that goes leaves the list; the choice keeps its device, not its place.
   services.absent = {0};
   ++services.listVersion;
-  QTRY_COMPARE(ui(w).OutPuts->count(), 4);
+  EXPECT_SOON_EQ(ui(w).OutPuts->count(), 4);
   EXPECT_EQ(ui(w).OutPuts->currentText(), "Synth B");
   EXPECT_EQ(ui(w).OutPuts->currentIndex(), 1);
   choose(ui(w).OutPuts, 3);  // "Synth D": its own device, not the one at its old place
@@ -59,7 +60,7 @@ TEST_F(OutputList, ALostOutputIsMarkedWithoutABoxAndTheCaptureGoesOn) {
   services.calls.clear();
 
   services.outputState = MidiOutState::Lost;
-  QTRY_COMPARE(ui(w).OutPuts->currentText(), "Synth A - not connected");
+  EXPECT_SOON_EQ(ui(w).OutPuts->currentText(), "Synth A - not connected");
   EXPECT_FALSE(ui(w).OutPuts->itemIcon(ui(w).OutPuts->currentIndex()).isNull());  // the red lamp
   EXPECT_EQ(ui(w).OutPuts->count(), 4);
   EXPECT_TRUE(ui(w).Capturing);
@@ -70,7 +71,7 @@ TEST_F(OutputList, ALostOutputIsMarkedWithoutABoxAndTheCaptureGoesOn) {
   EXPECT_EQ(services.count("joyReleaseCapture"), 0);
 
   services.outputState = MidiOutState::Connected;
-  QTRY_COMPARE(ui(w).OutPuts->currentText(), "Synth A");
+  EXPECT_SOON_EQ(ui(w).OutPuts->currentText(), "Synth A");
   EXPECT_TRUE(ui(w).OutPuts->itemIcon(ui(w).OutPuts->currentIndex()).isNull());
   EXPECT_TRUE(answerer.boxes.empty());
 }
@@ -90,7 +91,8 @@ TEST_F(OutputList, MissingSystemsAreSaidInEntriesThatCannotBeChosen) {
   services.kinds = {MidiOutKind::Jack};
   services.systems = MIDI_SYSTEM_JACK;
   ++services.listVersion;
-  QTRY_COMPARE(Entries(ui(w).OutPuts), (std::vector<QString>{"None", "TestSynth:midi_in (JACK)"}));
+  EXPECT_SOON_EQ(Entries(ui(w).OutPuts),
+                 (std::vector<QString>{"None", "TestSynth:midi_in (JACK)"}));
   EXPECT_TRUE(Enabled(ui(w).OutPuts, 1));
 }
 
@@ -158,7 +160,7 @@ TEST_F(OutputList, ARememberedOutputNotThereYetIsListedAndWaitedFor) {
   services.absent.clear();
   services.outputState = MidiOutState::Connected;
   ++services.listVersion;
-  QTRY_COMPARE(ui(w).OutPuts->currentText(), "Synth B");
+  EXPECT_SOON_EQ(ui(w).OutPuts->currentText(), "Synth B");
   EXPECT_EQ(services.count("midiOutOpen"), 1);
 }
 
@@ -180,13 +182,13 @@ TEST_F(OutputList, StartWithoutAJoystickSaysWhyWithoutABox) {
   services.captureResult = JOYERR_UNPLUGGED;
   TJoyCntrl& w = open();
   click(ui(w).Start);  // no output yet
-  QTRY_VERIFY(QToolTip::isVisible());
+  EXPECT_SOON(QToolTip::isVisible());
   EXPECT_NE(QToolTip::text().indexOf("output"), -1) << QToolTip::text().toStdString();
   choose(ui(w).OutPuts, 1);
   click(ui(w).Start);
   EXPECT_FALSE(ui(w).Start->isChecked());
   EXPECT_FALSE(ui(w).Capturing);
-  QTRY_VERIFY(QToolTip::text().contains("No joystick"));
+  EXPECT_SOON(QToolTip::text().contains("No joystick"));
   EXPECT_TRUE(answerer.boxes.empty());
 }
 

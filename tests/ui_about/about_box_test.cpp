@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "support/Soon.h"
 #include "ui/AboutBox.h"
 
 namespace korvane {
@@ -203,7 +204,7 @@ TEST_F(AboutBoxTest, OkHidesTheBoxAndBringsTheMainWindowBack) {
   EXPECT_EQ(result, QDialog::Accepted);
   EXPECT_FALSE(box.isVisible());
   EXPECT_TRUE(owner.isVisible());
-  QTRY_COMPARE(QApplication::activeWindow(), &owner);
+  EXPECT_SOON_EQ(QApplication::activeWindow(), &owner);
 }
 
 TEST_F(AboutBoxTest, CanBeShownAgainAfterOk) {

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <iterator>
 
+#include "support/Soon.h"
 #include "ui/HelpViewer.h"
 
 namespace korvane {
@@ -152,7 +153,7 @@ TEST_F(HelpWindowTest, OneWindowIsReusedWhileOpenAndANewOneOpensAfterClose) {
 
   QPointer<HelpWindow> closed = first;
   first->close();
-  QTRY_VERIFY(closed.isNull());
+  EXPECT_SOON(closed.isNull());
   ShowHelp(&owner, 11);
   ASSERT_NE(HelpWindowOf(owner), nullptr);
   EXPECT_EQ(browser().source(), HelpPage(11));

@@ -10,12 +10,12 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 
 #include "support/RecordingServices.h"
 #include "support/Soon.h"
+#include "support/TempDir.h"
 #include "support/WindowControls.h"
 #include "ui/JoyCntrl.h"
 
@@ -43,10 +43,6 @@ class BoxAnswerer {
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("korvane-ui-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     settings = dir_ / "korvane.ini";
     services.devices = {"Synth A", "Synth B", "Synth C"};
     // Joystick messages come from the event loop, as the capture delivers them.
@@ -54,16 +50,10 @@ class WindowTest : public ::testing::Test {
       QTimer::singleShot(0, &deliveries_, std::move(deliver));
     };
   }
-  void TearDown() override {
-    window.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { window.reset(); }
 
-  void writeSettings(const std::string& text) { std::ofstream(settings, std::ios::binary) << text; }
-  std::string readSettings() const {
-    std::ifstream in(settings, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void writeSettings(const std::string& text) { WriteFile(settings, text); }
+  std::string readSettings() const { return ReadFile(settings); }
 
   // Creates and shows the window; its first activation runs the initialisation.
   TJoyCntrl& open() {
@@ -94,7 +84,7 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<TJoyCntrl> window;
 
  private:
-  std::filesystem::path dir_;
+  TempDir dir_;         // the window's settings file and whatever it writes beside it
   QObject deliveries_;  // gone with the test: nothing is delivered afterwards
 };
 

@@ -1,23 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QTest>
-#include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
-#include "support/JackReceiver.h"
-#include "support/JackServer.h"
-#include "support/VirtualStick.h"
-#include "support/WindowControls.h"
-#include "system/SystemServices.h"
-#include "ui/JoyCntrl.h"
+#include "PlayingFixture.h"
 
 namespace korvane::test {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kSettings =
     "; a musician's settings\n"
@@ -30,66 +20,25 @@ constexpr const char* kSettings =
     "[VerticalAxis]\nyControllerID=1\nyReverse=0\n"
     "[Button2]\nb2ControllerID=1\nb2Channel=2\n";
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public PlayingTest {
  protected:
+  explicit EndToEnd(std::string settingsText = kSettings, const char* jackPeriod = nullptr)
+      : PlayingTest(std::move(settingsText), jackPeriod) {}
   void SetUp() override {
-    jack_set_error_function([](const char*) {});  // the wait for the server is noisy
-    ASSERT_TRUE(server.start());
-    synth_ = std::make_unique<JackReceiver>("TestSynth", "midi_in");
-    ASSERT_TRUE(synth().ok());
-    ASSERT_TRUE(sdl.ok());
+    PlayingTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(stick.attach());
     stick.setX(32768);
     stick.setY(32768);
-    dir = std::filesystem::temp_directory_path() / ("korvane-e2e-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    settings = dir / "korvane.ini";
-    std::ofstream(settings) << kSettings;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  // The bytes of every event that reached the synth since the last call.
-  std::vector<Bytes> arrived() {
-    std::vector<Bytes> bytes;
-    for (const auto& e : synth().events()) bytes.push_back(e.bytes);
-    synth().clear();
-    return bytes;
-  }
-  // Waits, with the window's event loop running, until `count` events have arrived.
-  bool await(std::size_t count) {
-    return RunUntil([&] { return synth().events().size() >= count; }, 3000);
   }
 
-  JackReceiver& synth() { return *synth_; }
-
-  JackServer server;  // first: it points this process's JACK clients at itself
-  std::unique_ptr<JackReceiver> synth_;
-  SdlJoysticks sdl;
   VirtualStick stick;
-  std::filesystem::path dir, settings;
 };
 
 TEST_F(EndToEnd, TheStickAndButtonsPlayTheSynth) {
-  const auto services = CreateSystemServices();
-  Records records;
-  auto window = std::make_unique<TJoyCntrl>(*services, records, settings);
+  auto window = startPlaying();
+  ASSERT_TRUE(window);
   TJoyCntrl& w = *window;
-  w.show();
-  QTRY_VERIFY(ui(w).OutPuts->count() > 1);  // initialised, devices listed
-
-  const int synthEntry = ui(w).OutPuts->findText(QStringLiteral("TestSynth:midi_in (JACK)"));
-  ASSERT_GT(synthEntry, 0) << "the synth's port is not in the list";
-  ui(w).OutPuts->showPopup();
-  QAbstractItemView* view = ui(w).OutPuts->view();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                    view->visualRect(view->model()->index(synthEntry, 0)).center());
-  QTRY_VERIFY(ui(w).MidiOut != 0);
-
-  QTest::mouseClick(ui(w).Start, Qt::LeftButton);
-  ASSERT_TRUE(ui(w).Capturing);
-  RunFor(100);  // whatever the stick's resting place sends
-  arrived();
 
   stick.setX(65535);  // modulation at its top band: 120
   ASSERT_TRUE(await(1));
@@ -128,8 +77,7 @@ TEST_F(EndToEnd, TheStickAndButtonsPlayTheSynth) {
   EXPECT_EQ(reset.size(), 33u);
   EXPECT_EQ(reset.front(), Bytes({0xB1, 0x40, 0x00}));
   window.reset();
-  std::ifstream in(settings);
-  const std::string saved((std::istreambuf_iterator<char>(in)), {});
+  const std::string saved = ReadFile(settings);
   EXPECT_EQ(
       saved.rfind("; a musician's settings\n[Controllers]\n1=SLIDER Modulation 176 1 L B 0 T 127\n",
                   0),
@@ -176,22 +124,8 @@ Words Join(std::initializer_list<Words> parts) {
 class HeldWhenPlayingEnds : public EndToEnd {
  protected:
   // The exact messages of six endings are the question here, not a loaded machine's late
-  // cycles (the JACK tests own that): longer cycles (5.3 ms) keep a receiver that runs late
-  // from losing one of them. A period set for the run wins.
-  void SetUp() override {
-    ::setenv("KORVANE_TEST_JACK_PERIOD", "256", 0);
-    EndToEnd::SetUp();
-  }
-  void choose(TJoyCntrl& w, const QString& entry) {
-    const int index = entry.isEmpty() ? 0 : ui(w).OutPuts->findText(entry);
-    ASSERT_GE(index, 0) << entry.toStdString();
-    ui(w).OutPuts->showPopup();
-    QAbstractItemView* view = ui(w).OutPuts->view();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualRect(view->model()->index(index, 0)).center());
-    QTRY_VERIFY(!view->isVisible());
-  }
+  // cycles: longer cycles (5.3 ms) keep a receiver that runs late from losing one of them.
+  HeldWhenPlayingEnds() : EndToEnd(kHeldSettings, "256") {}
 };
 
 // Whatever ends the playing first ends the note that button 1 holds, on its own channel, and
@@ -217,19 +151,14 @@ TEST_F(HeldWhenPlayingEnds, TheHeldNoteEndsAndTheGateCloses) {
   ASSERT_TRUE(other.ok());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::ofstream(settings) << kHeldSettings;  // the close saved the last case's choices
+    WriteFile(settings, kHeldSettings);  // the close saved the last case's choices
     const auto services = CreateSystemServices();
     Records records;
-    auto window = std::make_unique<TJoyCntrl>(*services, records, settings);
+    auto window = startPlaying(*services, records);
+    ASSERT_TRUE(window);
     TJoyCntrl& w = *window;
-    w.show();
-    QTRY_VERIFY(ui(w).OutPuts->findText(QStringLiteral("OtherSynth:midi_in (JACK)")) > 0);
-    choose(w, QStringLiteral("TestSynth:midi_in (JACK)"));
-    ASSERT_NE(ui(w).MidiOut, 0u);
-    QTest::mouseClick(ui(w).Start, Qt::LeftButton);
-    ASSERT_TRUE(ui(w).Capturing);
-    RunFor(100);
-    arrived();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ui(w).OutPuts->findText(QStringLiteral("OtherSynth:midi_in (JACK)")) > 0; }));
     other.clear();
 
     stick.setButton(0, true);
@@ -250,10 +179,10 @@ TEST_F(HeldWhenPlayingEnds, TheHeldNoteEndsAndTheGateCloses) {
         QTest::mouseClick(ui(w).Start, Qt::LeftButton);
         break;
       case End::None:
-        choose(w, QString());
+        ASSERT_TRUE(chooseOutput(w, QString()));
         break;
       case End::AnotherOutput:
-        choose(w, QStringLiteral("OtherSynth:midi_in (JACK)"));
+        ASSERT_TRUE(chooseOutput(w, QStringLiteral("OtherSynth:midi_in (JACK)")));
         break;
       case End::Close:
         w.close();

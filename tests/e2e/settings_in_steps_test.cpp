@@ -5,25 +5,14 @@
 // what it played before, throughout, and the close writes every choice back unchanged.
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
-#include <QTest>
-#include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
-#include "support/JackReceiver.h"
-#include "support/JackServer.h"
-#include "support/TempDir.h"
-#include "support/VirtualStick.h"
-#include "support/WindowControls.h"
-#include "system/SystemServices.h"
-#include "ui/JoyCntrl.h"
+#include "PlayingFixture.h"
 
 namespace korvane::test {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kSettings =
     "[Controllers]\n"
@@ -38,47 +27,12 @@ constexpr const char* kSettings =
     "[Button15]\nControllerID=0\nChannel=5\n"
     "[Hat1]\nUpControllerID=1\nUpChannel=6\n";
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class SettingsInSteps : public ::testing::Test {
+class SettingsInSteps : public PlayingTest {
  protected:
-  void SetUp() override {
-    jack_set_error_function([](const char*) {});
-    // This test is about the choices across reloads, not about a loaded machine's late
-    // cycles: longer cycles (5.3 ms) keep a receiver that runs late from losing one of its
-    // sixty messages (the JACK tests own that question). A period set for the run wins.
-    ::setenv("KORVANE_TEST_JACK_PERIOD", "256", 0);
-    ASSERT_TRUE(server.start());
-    synth_ = std::make_unique<JackReceiver>("TestSynth", "midi_in");
-    ASSERT_TRUE(synth_->ok());
-    ASSERT_TRUE(sdl.ok());
-    settings = dir / "korvane.ini";
-    std::ofstream(settings, std::ios::binary) << kSettings;
-  }
-
-  // Opens the window, plays to the synth and starts; null when it could not.
-  std::unique_ptr<TJoyCntrl> startPlaying() {
-    auto window = std::make_unique<TJoyCntrl>(*services, records, settings);
-    TJoyCntrl& w = *window;
-    w.show();
-    if (!QTest::qWaitFor([&] { return ui(w).OutPuts->count() > 1; })) return nullptr;
-    const int entry = ui(w).OutPuts->findText(QStringLiteral("TestSynth:midi_in (JACK)"));
-    if (entry <= 0) return nullptr;
-    ui(w).OutPuts->showPopup();
-    QAbstractItemView* view = ui(w).OutPuts->view();
-    if (!QTest::qWaitForWindowExposed(view->window())) return nullptr;
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualRect(view->model()->index(entry, 0)).center());
-    if (!QTest::qWaitFor([&] { return ui(w).MidiOut != 0; })) return nullptr;
-    QTest::mouseClick(ui(w).Start, Qt::LeftButton);
-    if (!ui(w).Capturing) return nullptr;
-    RunFor(100);  // whatever the inputs' resting places send
-    synth_->clear();
-    return window;
-  }
+  // This test is about the choices across reloads, not about a loaded machine's late
+  // cycles: longer cycles (5.3 ms) keep a receiver that runs late from losing one of its
+  // sixty messages.
+  SettingsInSteps() : PlayingTest(kSettings, "256") {}
 
   // Every input once, each waited for: the main axis and button, a further axis, a further
   // button and a hat direction.
@@ -86,10 +40,9 @@ class SettingsInSteps : public ::testing::Test {
     std::vector<Bytes> all;
     auto step = [&](auto change) {
       change();
-      RunUntil([&] { return !synth_->events().empty(); }, 3000);
+      await(1);
       RunFor(20);
-      for (const auto& e : synth_->events()) all.push_back(e.bytes);
-      synth_->clear();
+      for (Bytes& bytes : arrived()) all.push_back(std::move(bytes));
     };
     step([&] { pad.setX(65535); });
     step([&] { pad.setX(0); });
@@ -103,14 +56,6 @@ class SettingsInSteps : public ::testing::Test {
     step([&] { pad.setHat(0, SDL_HAT_CENTERED); });
     return all;
   }
-
-  JackServer server;  // first: it points this process's JACK clients at itself
-  std::unique_ptr<JackReceiver> synth_;
-  SdlJoysticks sdl;
-  TempDir dir;
-  std::filesystem::path settings;
-  std::unique_ptr<MultimediaServices> services = CreateSystemServices();
-  Records records;
 };
 
 TEST_F(SettingsInSteps, EveryInputPlaysOnAndEveryChoiceIsWrittenBack) {
@@ -136,14 +81,14 @@ TEST_F(SettingsInSteps, EveryInputPlaysOnAndEveryChoiceIsWrittenBack) {
   mistyped.replace(mistyped.find("[Controllers]"), 13, "[Contollers]");
   const std::string steps[] = {mistyped, "", std::string("\0\0\x89garbage\r\n\0", 12), mistyped};
   for (const std::string& step : steps) {
-    std::ofstream(settings, std::ios::binary | std::ios::trunc) << step;
+    WriteFile(settings, step);
     RunFor(600);  // the reload, its second read after a pause, and its result
     EXPECT_TRUE(RunUntil(
         [&] { return ui(*window).XControllers->currentText() == "PitchBend (missing)"; }, 5000))
         << ui(*window).XControllers->currentText().toStdString();
     EXPECT_EQ(play(pad), played);
   }
-  std::ofstream(settings, std::ios::binary | std::ios::trunc) << file;
+  WriteFile(settings, file);
   ASSERT_TRUE(
       RunUntil([&] { return ui(*window).XControllers->currentText() == "PitchBend"; }, 3000));
   EXPECT_EQ(ui(*window).b1Controllers->currentText(), "Note");

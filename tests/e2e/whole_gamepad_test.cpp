@@ -4,26 +4,15 @@
 // channel, through the real capture, the window's handlers and the JACK output.
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QTest>
-#include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
-#include "support/JackReceiver.h"
-#include "support/JackServer.h"
-#include "support/TempDir.h"
-#include "support/VirtualStick.h"
-#include "support/WindowControls.h"
-#include "system/SystemServices.h"
-#include "ui/JoyCntrl.h"
+#include "PlayingFixture.h"
 
 namespace korvane::test {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kSettings =
     "[Controllers]\n"
@@ -39,58 +28,9 @@ constexpr const char* kSettings =
     "[Button15]\nControllerID=0\nChannel=5\n"
     "[Hat1]\nUpControllerID=1\nUpChannel=6\nLeftControllerID=0\nLeftChannel=7\n";
 
-class WholeGamepad : public ::testing::Test {
+class WholeGamepad : public PlayingTest {
  protected:
-  void SetUp() override {
-    jack_set_error_function([](const char*) {});
-    ASSERT_TRUE(server.start());
-    synth_ = std::make_unique<JackReceiver>("TestSynth", "midi_in");
-    ASSERT_TRUE(synth_->ok());
-    ASSERT_TRUE(sdl.ok());
-    settings = dir / "korvane.ini";
-    std::ofstream(settings) << kSettings;
-  }
-
-  // Opens the window, plays to the synth and starts; true when the capture is held.
-  std::unique_ptr<TJoyCntrl> startPlaying() {
-    auto window = std::make_unique<TJoyCntrl>(*services, records, settings);
-    TJoyCntrl& w = *window;
-    w.show();
-    if (!QTest::qWaitFor([&] { return ui(w).OutPuts->count() > 1; })) return nullptr;
-    const int entry = ui(w).OutPuts->findText(QStringLiteral("TestSynth:midi_in (JACK)"));
-    if (entry <= 0) return nullptr;
-    ui(w).OutPuts->showPopup();
-    QAbstractItemView* view = ui(w).OutPuts->view();
-    if (!QTest::qWaitForWindowExposed(view->window())) return nullptr;
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualRect(view->model()->index(entry, 0)).center());
-    if (!QTest::qWaitFor([&] { return ui(w).MidiOut != 0; })) return nullptr;
-    QTest::mouseClick(ui(w).Start, Qt::LeftButton);
-    if (!ui(w).Capturing) return nullptr;
-    RunFor(100);  // whatever the inputs' resting places send
-    arrived();
-    return window;
-  }
-
-  std::vector<Bytes> arrived() {
-    std::vector<Bytes> bytes;
-    for (const auto& e : synth_->events()) bytes.push_back(e.bytes);
-    synth_->clear();
-    return bytes;
-  }
-  // The next `count` events, waited for with the window's event loop running.
-  std::vector<Bytes> next(std::size_t count) {
-    RunUntil([&] { return synth_->events().size() >= count; }, 3000);
-    return arrived();
-  }
-
-  JackServer server;  // first: it points this process's JACK clients at itself
-  std::unique_ptr<JackReceiver> synth_;
-  SdlJoysticks sdl;
-  TempDir dir;
-  std::filesystem::path settings;
-  std::unique_ptr<MultimediaServices> services = CreateSystemServices();
-  Records records;
+  WholeGamepad() : PlayingTest(kSettings) {}
 };
 
 TEST_F(WholeGamepad, EveryFurtherInputSendsItsDefinitionOnItsChannel) {
@@ -180,8 +120,7 @@ TEST_F(WholeGamepad, TheChosenDeviceIsSavedAndFoundAgainWhereverItIsPluggedIn) {
     EXPECT_EQ(next(1), std::vector<Bytes>{noteOff5});
     window->close();
   }
-  std::ifstream in(settings);
-  const std::string saved((std::istreambuf_iterator<char>(in)), {});
+  const std::string saved = ReadFile(settings);
   EXPECT_NE(saved.find("[Joystick]\nGUID="), std::string::npos) << saved;
   EXPECT_NE(saved.find("Name=Korvane test gamepad\n"), std::string::npos) << saved;
 

@@ -21,6 +21,7 @@
 #include "midi/SequencerPorts.h"
 #include "support/AlsaPeer.h"
 #include "support/OutputEntries.h"
+#include "support/TemplateScenarios.h"
 #include "system/SystemServices.h"
 
 namespace korvane {
@@ -206,6 +207,20 @@ TEST_F(AlsaOutputTest, TemplateResetAndCloseArriveByteForByteInOrder) {
   for (const auto& m : ResetMessages()) expected.push_back(m);
   ASSERT_TRUE(synthPeer->waitFor(expected.size()));
   EXPECT_EQ(synthPeer->messages(), expected);  // and nothing more follows
+}
+
+// The shared definition scenarios, played through the engine's handlers, as the JACK
+// output's tests play them.
+TEST_F(AlsaOutputTest, EachDefinitionArrivesByteForByte) {
+  const MidiOutHandle out = open(synth);
+  for (const auto& scenario : TemplateScenarios()) {
+    SCOPED_TRACE(scenario.what);
+    synthPeer->clear();
+    Play(scenario, *services, out);
+    EXPECT_TRUE(synthPeer->waitFor(scenario.expected.size()));
+    EXPECT_EQ(synthPeer->messages(), scenario.expected);  // and nothing more follows
+  }
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
 }
 
 TEST_F(AlsaOutputTest, EveryWordIsCutToItsMidiLength) {

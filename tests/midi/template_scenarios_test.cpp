@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The shared definition scenarios (tests/support/TemplateScenarios.h) on the JACK output:
+// played through the engine's handlers, they reach a JACK synth byte for byte.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/JackReceiver.h"
+#include "support/JackServer.h"
+#include "support/TemplateScenarios.h"
+#include "system/SystemServices.h"
+
+namespace korvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(JackOutputScenarios, EachDefinitionArrivesByteForByte) {
+  test::JackServer server;  // first: its constructor points every JACK client at it
+  ASSERT_TRUE(server.start()) << "jackd did not start";
+  test::JackReceiver synth;
+  ASSERT_TRUE(synth.ok());
+  const auto services = CreateSystemServices();
+  const int id = test::Find(*services, "TestSynth:midi_in (JACK)");
+  ASSERT_GE(id, 0);
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, static_cast<unsigned>(id)), MMSYSERR_NOERROR);
+  for (const auto& scenario : test::TemplateScenarios()) {
+    SCOPED_TRACE(scenario.what);
+    synth.clear();
+    test::Play(scenario, *services, out);
+    EXPECT_TRUE(synth.waitFor(scenario.expected.size()));
+    std::this_thread::sleep_for(20ms);  // nothing more follows
+    std::vector<test::Bytes> arrived;
+    for (const auto& e : synth.events()) arrived.push_back(e.bytes);
+    EXPECT_EQ(arrived, scenario.expected);
+  }
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -216,7 +216,7 @@ TEST_F(AlsaOutputTest, EachDefinitionArrivesByteForByte) {
   for (const auto& scenario : TemplateScenarios()) {
     SCOPED_TRACE(scenario.what);
     synthPeer->clear();
-    Play(scenario, *services, out);
+    EXPECT_EQ(Play(scenario, *services, out), scenario.sends()) << "refused past the bound";
     EXPECT_TRUE(synthPeer->waitFor(scenario.expected.size()));
     EXPECT_EQ(synthPeer->messages(), scenario.expected);  // and nothing more follows
   }

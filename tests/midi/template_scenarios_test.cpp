@@ -29,7 +29,7 @@ TEST(JackOutputScenarios, EachDefinitionArrivesByteForByte) {
   for (const auto& scenario : test::TemplateScenarios()) {
     SCOPED_TRACE(scenario.what);
     synth.clear();
-    test::Play(scenario, *services, out);
+    EXPECT_EQ(test::Play(scenario, *services, out), scenario.sends()) << "refused past the bound";
     EXPECT_TRUE(synth.waitFor(scenario.expected.size()));
     std::this_thread::sleep_for(20ms);  // nothing more follows
     std::vector<test::Bytes> arrived;

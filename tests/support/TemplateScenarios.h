@@ -25,6 +25,9 @@ struct TemplateScenario {
   // released instead.
   std::vector<std::uint16_t> positions;
   std::vector<Bytes> expected;
+
+  // How many times the template goes out: once per position, or at press and release.
+  int sends() const { return positions.empty() ? 2 : static_cast<int>(positions.size()); }
 };
 
 inline const std::vector<TemplateScenario>& TemplateScenarios() {
@@ -63,12 +66,18 @@ inline const std::vector<TemplateScenario>& TemplateScenarios() {
   return scenarios;
 }
 
-// Plays `scenario` into `out` as the joystick would through the window's handlers.
-inline void Play(const TemplateScenario& scenario, MultimediaServices& services,
-                 MidiOutHandle out) {
-  class NoView : public StatusView {
+// Plays `scenario` into `out` as the joystick would through the window's handlers. Gives
+// how many times the output took the whole template: a message it refuses past the engine's
+// bound is dropped (the joystick path never waits longer), which is not a loss on the way.
+inline int Play(const TemplateScenario& scenario, MultimediaServices& services, MidiOutHandle out) {
+  class TakenCounter : public StatusView {
+   public:
+    int taken = 0;
+
+   private:
     void setStatusText(StatusLabel, std::string_view) override {}
     void setPauseDown(Axis, bool) override {}
+    void messageSent(std::uint32_t) override { ++taken; }
   } view;
   Records records;
   ControlSlot slot = AxisDefaults();
@@ -79,13 +88,14 @@ inline void Play(const TemplateScenario& scenario, MultimediaServices& services,
     records.b1Slot = slot;
     JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON1, ButtonEvent::Press, view);
     JoyButton(records, services, out, JOY_BUTTON1CHG, ButtonEvent::Release, view);
-    return;
+    return view.taken;
   }
   records.xSlot = slot;
   records.ySlot.Stop = true;
   records.xLastValue = -1;  // so a first value of 0 goes out too
   for (const std::uint16_t position : scenario.positions)
     JoyMove(records, services, out, position, view);
+  return view.taken;
 }
 
 }  // namespace korvane::test

@@ -28,10 +28,17 @@ std::recursive_mutex& JackLock() {
 
 void JackClient::closeDead() noexcept {
   const std::lock_guard lock(JackLock());
-  for (JackClient* c : Clients()) {
-    if (c->client_ && c->dead()) {
-      jack_client_close(c->client_);  // no callback runs after a shutdown
+  // Once one client has heard its server go, libjack frees every client of the process at
+  // the next opening, also those whose own word of it has not come yet: one dead client
+  // means all of them are gone with the server.
+  auto& clients = Clients();
+  const bool serverGone = std::any_of(clients.begin(), clients.end(),
+                                      [](const JackClient* c) { return c->client_ && c->dead(); });
+  for (JackClient* c : clients) {
+    if (serverGone && c->client_) {
+      jack_client_close(c->client_);  // no cycle runs without a server
       c->client_ = nullptr;
+      c->dead_.store(true, std::memory_order_release);
     }
   }
   FluidSynthOutput::closeDeadDrivers();  // the built-in synth's JACK client, likewise

@@ -35,7 +35,8 @@ class JackClient {
   JackClient(const JackClient&) = delete;
   JackClient& operator=(const JackClient&) = delete;
 
-  // The client, under JackLock() only; null once its server died and it was closed.
+  // The client, under JackLock() only; null once its server died and it was closed (all
+  // of ours are, at the next opening after any one heard of it).
   jack_client_t* get() const { return client_; }
   bool dead() const { return dead_.load(std::memory_order_acquire); }
   // Activates the client; false when the server refused.

@@ -1,19 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A JACK client with one MIDI input port, like a synthesizer: it records every event
-// that reaches it, with its bytes and the moment its cycle ran.
+// that reaches it, with its bytes and the moment its cycle ran. Its client is one of the
+// program's own (midi::JackClient): libjack frees the clients of a dead server when the
+// next client opens, which the program's output keeper may do at any moment, so the
+// receiver's client must be closed first with the program's, under the same lock.
 #pragma once
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "midi/JackClient.h"
 
 namespace korvane::test {
 
@@ -27,42 +36,40 @@ class JackReceiver {
  public:
   explicit JackReceiver(const char* client = "TestSynth", const char* port = "midi_in") {
     jack_status_t status{};
-    client_ = jack_client_open(client, JackNoStartServer, &status);
-    if (!client_) return;
+    const std::lock_guard lock(midi::JackLock());
+    jack_ = midi::JackClient::open(client, status);
+    if (!jack_) return;
+    jack_client_t* c = jack_->get();
     ring_ = jack_ringbuffer_create(1 << 20);
-    port_ = jack_port_register(client_, port, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback(client_, &JackReceiver::process, this);
+    port_ = jack_port_register(c, port, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(c, &JackReceiver::process, this);
     jack_set_xrun_callback(
-        client_,
+        c,
         [](void* self) {
           ++static_cast<JackReceiver*>(self)->xruns_;
           return 0;
         },
         this);
-    jack_on_shutdown(
-        client_, [](void* self) { static_cast<JackReceiver*>(self)->dead_ = true; }, this);
-    ok_ = port_ && jack_activate(client_) == 0;
+    ok_ = port_ && jack_->activate();
   }
   ~JackReceiver() {
-    if (client_) {
-      if (!dead_) jack_deactivate(client_);
-      jack_client_close(client_);
-    }
+    jack_.reset();  // under the lock; a client its server took along is closed already
     if (ring_) jack_ringbuffer_free(ring_);
   }
   JackReceiver(const JackReceiver&) = delete;
   JackReceiver& operator=(const JackReceiver&) = delete;
 
   bool ok() const { return ok_; }
-  bool dead() const { return dead_; }
+  bool dead() const { return jack_ && jack_->dead(); }
   // Cycles the server missed: JACK drops the MIDI data of a missed cycle.
   int xruns() const { return xruns_; }
   std::string portName() const { return jack_port_name(port_); }
-  jack_client_t* client() const { return client_; }
+  jack_client_t* client() const { return jack_ ? jack_->get() : nullptr; }
 
   // Connects `source` (a full port name) to our input.
   bool connectFrom(const std::string& source) {
-    return jack_connect(client_, source.c_str(), jack_port_name(port_)) == 0;
+    const std::lock_guard lock(midi::JackLock());
+    return client() && jack_connect(client(), source.c_str(), jack_port_name(port_)) == 0;
   }
 
   // Moves what has arrived into events(); waits until at least `count` are there or the
@@ -124,10 +131,9 @@ class JackReceiver {
     }
   }
 
-  jack_client_t* client_ = nullptr;
+  std::unique_ptr<midi::JackClient> jack_;
   jack_port_t* port_ = nullptr;
   jack_ringbuffer_t* ring_ = nullptr;
-  std::atomic<bool> dead_{false};
   std::atomic<int> xruns_{0};
   bool ok_ = false;
   std::vector<ReceivedEvent> events_;

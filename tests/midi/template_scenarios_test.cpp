@@ -16,6 +16,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// What a synth on this server gets for `sent`: PipeWire's JACK hands a note on of velocity
+// 0 over as a note off of velocity 64 (a synth takes both as the note's end).
+test::Bytes AsDelivered(test::Bytes sent) {
+  if (test::JackServer::PipeWire() && sent.size() == 3 && (sent[0] & 0xF0) == 0x90 && sent[2] == 0)
+    sent = {static_cast<std::uint8_t>(0x80 | (sent[0] & 0x0F)), sent[1], 0x40};
+  return sent;
+}
+
 TEST(JackOutputScenarios, EachDefinitionArrivesByteForByte) {
   test::JackServer server;  // first: its constructor points every JACK client at it
   ASSERT_TRUE(server.start()) << "jackd did not start";
@@ -34,7 +42,9 @@ TEST(JackOutputScenarios, EachDefinitionArrivesByteForByte) {
     std::this_thread::sleep_for(20ms);  // nothing more follows
     std::vector<test::Bytes> arrived;
     for (const auto& e : synth.events()) arrived.push_back(e.bytes);
-    EXPECT_EQ(arrived, scenario.expected);
+    std::vector<test::Bytes> expected;
+    for (const auto& bytes : scenario.expected) expected.push_back(AsDelivered(bytes));
+    EXPECT_EQ(arrived, expected);
   }
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
 }

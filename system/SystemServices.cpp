@@ -168,9 +168,9 @@ class SystemServices final : public MultimediaServices {
   MMResult midiOutOpen(MidiOutHandle* handle, unsigned deviceId) override {
     try {
       if (!handle) return MMSYSERR_INVALPARAM;
-      lastFailure_ = {MMSYSERR_ERROR, {}};
-      auto output = keeper_.open(deviceId, lastFailure_);
-      if (!output) return lastFailure_.code;
+      lastOpen_ = {MMSYSERR_ERROR, {}};
+      auto output = keeper_.open(deviceId, lastOpen_);
+      if (!output) return lastOpen_.code;
       const MidiOutHandle opened = nextHandle_++;
       outputs_[opened] = std::move(output);
       *handle = opened;
@@ -235,8 +235,8 @@ class SystemServices final : public MultimediaServices {
       const bool synth = code == MIDIERR_NOSOUNDFONT || code == MIDIERR_NOAUDIO;
       const char* known = ErrorText(code);
       if ((!synth && !known) || !text || size == 0) return MMSYSERR_INVALPARAM;
-      // The words of the cause belong to the last failed open, when it failed so.
-      const std::string detail = code == lastFailure_.code ? lastFailure_.detail : std::string();
+      // The words of the cause belong to the last open, when it failed with this code.
+      const std::string detail = code == lastOpen_.code ? lastOpen_.detail : std::string();
       if (synth) {
         std::snprintf(text, size, "%s", SynthErrorText(code, detail).c_str());
       } else if (detail.empty()) {
@@ -300,7 +300,7 @@ class SystemServices final : public MultimediaServices {
   }
 
   std::filesystem::path settingsFile_;
-  midi::OpenResult lastFailure_;  // the last open's code, with the cause's words
+  midi::OpenResult lastOpen_;  // the last open's result: its code, with the cause's words
   OutputKeeper keeper_{[this](midi::OpenResult& result) -> std::unique_ptr<MidiPort> {
     return FluidSynthOutput::open(soundFont(), FluidSynthOutput::Audio::Desktop, result);
   }};

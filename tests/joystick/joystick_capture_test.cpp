@@ -3,10 +3,12 @@
 // messages reach a window through the test's Qt event loop.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "joystick/JoystickCapture.h"
 #include "support/VirtualStick.h"
@@ -481,11 +483,16 @@ TEST_F(CaptureTest, WithADeviceNodeTheThreadSleepsUntilTheNodeWakesIt) {
 
 // A loaded machine keeps an ordinary thread waiting for hundreds of milliseconds: the
 // joystick thread asks for a realtime priority below JACK's, and gets it wherever the
-// system allows one (as root, or with a realtime limit, as on these machines).
+// system allows one (as root, or with a realtime limit, as on these machines). Whether it
+// does is asked of the system itself, by a thread of the test's own: being root is not
+// enough in a container without the right to set priorities.
 TEST_F(CaptureTest, TheJoystickThreadRunsRealtimeWhereTheSystemAllowsIt) {
-  rlimit limit{};
-  const bool allowed =
-      geteuid() == 0 || (getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur >= 5);
+  bool allowed = false;
+  std::thread([&] {
+    sched_param param{};
+    param.sched_priority = 5;
+    allowed = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+  }).join();
   captureAt(100, 100, 10, 0);  // the thread has run its start by the first message
   EXPECT_EQ(capture->realtime(), allowed);
 }

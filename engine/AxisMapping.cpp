@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/Arithmetic.h"
+#include "engine/PlayingOptions.h"
 #include "engine/TemplateOutput.h"
 
 namespace korvane {
@@ -87,15 +88,34 @@ std::uint16_t BeyondDeadZone(std::uint16_t position, std::uint32_t zone) {
 
 }  // namespace
 
+std::int32_t MappedValue(std::uint16_t position, const ControlSlot& slot, Axis axis) {
+  position = CurvedPosition(position, slot.Curve, slot.CurveAmount);
+  if (slot.FineSteps) return FineValue(position - kMiddlePosition, slot);
+  return SteppedAt(position, slot, axis);
+}
+
+std::uint16_t StickPosition(std::uint16_t position, const ControlSlot& slot) {
+  if (slot.DeadZone != 0) {
+    const std::int32_t distance = position - kMiddlePosition;
+    if ((distance < 0 ? -distance : distance) <= slot.DeadZone) return kMiddlePosition;
+    position = BeyondDeadZone(position, slot.DeadZone);
+  }
+  return slot.Reverse ? static_cast<std::uint16_t>(65535 - position) : position;
+}
+
 std::int32_t AxisValue(std::uint16_t position, const ControlSlot& slot, Axis axis) {
   if (slot.DeadZone != 0) {
     const std::int32_t distance = position - kMiddlePosition;
-    if ((distance < 0 ? -distance : distance) <= slot.DeadZone) return CenterValue(slot, axis);
+    if ((distance < 0 ? -distance : distance) <= slot.DeadZone) {
+      // A curve moves the middle's value; the straight line keeps its own centre value.
+      return CurvedPosition(kMiddlePosition, slot.Curve, slot.CurveAmount) == kMiddlePosition
+                 ? CenterValue(slot, axis)
+                 : MappedValue(kMiddlePosition, slot, axis);
+    }
     position = BeyondDeadZone(position, slot.DeadZone);
   }
   if (slot.Reverse) position = static_cast<std::uint16_t>(65535 - position);
-  if (slot.FineSteps) return FineValue(position - kMiddlePosition, slot);
-  return SteppedAt(position, slot, axis);
+  return MappedValue(position, slot, axis);
 }
 
 std::int32_t AxisMiddle(const ControlSlot& slot) {
@@ -103,15 +123,9 @@ std::int32_t AxisMiddle(const ControlSlot& slot) {
   return static_cast<std::int32_t>(slot.Template.Bottom + (FineSpan(slot.Template) + 1) / 2);
 }
 
-namespace {
-
-// Maps, filters, writes and sends one axis; true when a new value went out, whose status
-// text is then in `shown`.
-bool AxisStep(std::uint16_t position, Axis axis, ControlSlot& slot, std::int32_t& lastValue,
-              MultimediaServices& services, MidiOutHandle out, StatusText& shown,
-              StatusView& view) {
-  if (slot.Stop) return false;
-  const std::int32_t v = AxisValue(position, slot, axis);
+bool SendAxisValue(std::int32_t v, ControlSlot& slot, std::int32_t& lastValue,
+                   MultimediaServices& services, MidiOutHandle out, StatusText& shown,
+                   StatusView& view) {
   if (v == lastValue) return false;
   lastValue = v;
   ControllerTemplate& t = slot.Template;
@@ -122,6 +136,25 @@ bool AxisStep(std::uint16_t position, Axis axis, ControlSlot& slot, std::int32_t
   if (SendTemplate(slot, services, out)) TellSent(view, slot);
   shown = FormatStatus(WrapSub(v, AxisMiddle(slot)));
   return true;
+}
+
+namespace {
+
+// Maps, filters, writes and sends one axis; true when a new value went out, whose status
+// text is then in `shown`.
+bool AxisStep(std::uint16_t position, Axis axis, ControlSlot& slot, std::int32_t& lastValue,
+              MultimediaServices& services, MidiOutHandle out, StatusText& shown,
+              StatusView& view) {
+  if (slot.Stop) return false;
+  if (slot.Rate) {  // the clock moves the value (TickRateAxes)
+    slot.RateStick = StickPosition(position, slot);
+    return false;
+  }
+  if (slot.Split >= 0)
+    return SplitStep(StickPosition(position, slot), axis, slot, lastValue, services, out, shown,
+                     view);
+  return SendAxisValue(AxisValue(position, slot, axis), slot, lastValue, services, out, shown,
+                       view);
 }
 
 }  // namespace

@@ -16,6 +16,19 @@ namespace korvane {
 // for the stepped clamp.
 std::int32_t AxisValue(std::uint16_t position, const ControlSlot& slot, Axis axis);
 
+// The parts of AxisValue that the playing options (engine/PlayingOptions.h) put together
+// otherwise. StickPosition: the position after the dead zone (exactly the middle within
+// it) and the reversal. MappedValue: the value at a position that already went through
+// both: the curve, then the range and centre, stepped or fine.
+std::uint16_t StickPosition(std::uint16_t position, const ControlSlot& slot);
+std::int32_t MappedValue(std::uint16_t position, const ControlSlot& slot, Axis axis);
+
+// Sends `v` through the slot's template unless it repeats `lastValue`; true when it went
+// out, with its status text in `shown`.
+bool SendAxisValue(std::int32_t v, ControlSlot& slot, std::int32_t& lastValue,
+                   MultimediaServices& services, MidiOutHandle out, StatusText& shown,
+                   StatusView& view);
+
 // What an axis's status text counts from: HalfSpan for the stepped curve, the middle of
 // Bottom to Top for fine steps.
 std::int32_t AxisMiddle(const ControlSlot& slot);

@@ -28,7 +28,7 @@ void Act(Records& records, ControlSlot& slot, bool press, MultimediaServices& se
 // One press or release. A release acts on the definition and channel its press used, so
 // a choice, channel or definition changed while the button is held takes effect at the
 // next press instead of leaving the held note sounding.
-void ButtonStep(Records& records, ControlSlot& slot, ButtonEvent event,
+void PlayButton(Records& records, ControlSlot& slot, ButtonEvent event,
                 MultimediaServices& services, MidiOutHandle out, StatusView& view) {
   const bool press = event == ButtonEvent::Press;
   const bool changedWhileHeld =
@@ -47,6 +47,29 @@ void ButtonStep(Records& records, ControlSlot& slot, ButtonEvent event,
   }
 }
 
+// A press or release of the button itself. A toggle's press latches: its release is
+// passed over and the next press plays the release, whose own release is passed over too.
+// What decides is how the held press was made, so turning Toggle on or off while a button
+// is held never leaves it sounding. Returns the event the button now stands at, for its
+// status text.
+ButtonEvent ButtonStep(Records& records, ControlSlot& slot, ButtonEvent event,
+                       MultimediaServices& services, MidiOutHandle out, StatusView& view) {
+  if (slot.HeldLatched) {
+    if (slot.Held) {  // latched
+      if (event == ButtonEvent::Release) return ButtonEvent::Press;
+      PlayButton(records, slot, ButtonEvent::Release, services, out, view);
+      return ButtonEvent::Release;  // HeldLatched stays: this press's release is passed over
+    }
+    if (event == ButtonEvent::Release) {
+      slot.HeldLatched = false;
+      return ButtonEvent::Release;
+    }
+  }
+  PlayButton(records, slot, event, services, out, view);
+  slot.HeldLatched = event == ButtonEvent::Press && slot.Toggle;
+  return event;
+}
+
 std::string_view ButtonText(ButtonEvent event) {
   return event == ButtonEvent::Press ? "On" : "Off";
 }
@@ -58,7 +81,8 @@ int ReleaseHeld(Records& records, MultimediaServices& services, MidiOutHandle ou
   int released = 0;
   auto release = [&](ControlSlot& slot) {
     if (!slot.Held) return false;
-    ButtonStep(records, slot, ButtonEvent::Release, services, out, view);
+    PlayButton(records, slot, ButtonEvent::Release, services, out, view);
+    slot.HeldLatched = false;
     ++released;
     return true;
   };
@@ -81,12 +105,12 @@ void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out
                std::uint32_t wParam, ButtonEvent event, StatusView& view) {
   if (out == 0) return;
   if (wParam & JOY_BUTTON1CHG) {
-    ButtonStep(records, records.b1Slot, event, services, out, view);
-    view.setStatusText(StatusLabel::First, ButtonText(event));
+    view.setStatusText(StatusLabel::First,
+                       ButtonText(ButtonStep(records, records.b1Slot, event, services, out, view)));
   }
   if (wParam & JOY_BUTTON2CHG) {
-    ButtonStep(records, records.b2Slot, event, services, out, view);
-    view.setStatusText(StatusLabel::Second, ButtonText(event));
+    view.setStatusText(StatusLabel::Second,
+                       ButtonText(ButtonStep(records, records.b2Slot, event, services, out, view)));
   }
 }
 
@@ -95,8 +119,8 @@ void JoyInputButton(Records& records, MultimediaServices& services, MidiOutHandl
   if (out == 0 || kind == InputKind::Axis) return;
   FurtherInput* input = records.further(kind, index);
   if (!input) return;
-  ButtonStep(records, input->Slot, event, services, out, view);
-  view.setInputStatus(kind, index, ButtonText(event));
+  view.setInputStatus(kind, index,
+                      ButtonText(ButtonStep(records, input->Slot, event, services, out, view)));
 }
 
 }  // namespace korvane

@@ -21,6 +21,15 @@ void CopyTemplates(Records& records, const ListSelection& selection) {
   CopyTemplate(records.b2Slot, records.ButtonTemplates, selection.b2);
   for (FurtherInput& axis : records.furtherAxes)
     CopyTemplate(axis.Slot, records.SliderTemplates, axis.Controller);
+  // A split axis's lower half plays the entry its Split names.
+  auto splitHalf = [&](ControlSlot& slot) {
+    slot.SplitTemplate = slot.Split >= 0 && slot.Split < kTemplateCount
+                             ? records.SliderTemplates[slot.Split]
+                             : ControllerTemplate{};
+  };
+  splitHalf(records.xSlot);
+  splitHalf(records.ySlot);
+  for (FurtherInput& axis : records.furtherAxes) splitHalf(axis.Slot);
   for (FurtherInput& button : records.furtherButtons)
     CopyTemplate(button.Slot, records.ButtonTemplates, button.Controller);
   for (FurtherInput& direction : records.hatDirections)

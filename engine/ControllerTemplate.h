@@ -11,6 +11,9 @@
 
 namespace korvane {
 
+// How an axis's value follows the stick (engine/PlayingOptions.h).
+enum class CurveKind : std::uint8_t { Linear, Exponential, Logarithmic, SCurve };
+
 constexpr int kTemplateBytes = 11;  // message bytes one definition can hold
 constexpr int kTemplateCount = 128;
 
@@ -42,6 +45,21 @@ struct ControlSlot {
   bool Held = false;
   ControllerTemplate HeldTemplate;
   std::uint8_t HeldChannel = 0;
+
+  // Playing options (engine/PlayingOptions.h); their defaults play as before.
+  bool Toggle = false;  // a button latches: its second press sends its release
+  // The held press was a toggle's: the next press ends it; after that press, until its release.
+  bool HeldLatched = false;
+  CurveKind Curve = CurveKind::Linear;
+  std::uint8_t CurveAmount = 50;    // 0 (straight) to 100 (steepest)
+  bool Rate = false;                // the deflection moves the value; released, it stays
+  std::uint16_t RateTime = 2000;    // milliseconds a full deflection takes over the travel
+  std::uint16_t RateStick = 32768;  // the stick's last position, for the clock
+  std::int64_t RatePosition = 32768LL << 16;  // where the value stands on the travel, 1/65536ths
+  std::int64_t RateLastTick = -1;             // the clock's last reading, ms; -1: none yet
+  std::int16_t Split = -1;  // the axis list entry the lower half plays; -1: no split
+  ControllerTemplate SplitTemplate;
+  std::int32_t SplitLastValue = 0;
 };
 
 // The widest dead zone: the stick's end at 0 lies this far from the middle, so this zone

@@ -20,6 +20,7 @@
 #include "engine/DefinitionCheck.h"
 #include "engine/DefinitionForm.h"
 #include "engine/DefinitionReader.h"
+#include "engine/PlayingOptions.h"
 #include "settings/Settings.h"
 
 namespace korvane {
@@ -252,13 +253,15 @@ std::optional<int> DeadZoneNumber(const char* text) {
 }
 
 // The texts below name the limit.
-static_assert(kMaxDeadZone == 32768);
+static_assert(kMaxDeadZone == 32768 && kMaxCurveAmount == 100);
 
 constexpr const char* kUsage =
     "usage: korvane-defs [--json] [--strict] FILE\n"
     "       korvane-defs --map INDEX [--center C] [--range R] [--reverse] [--vertical]\n"
-    "                    [--fine] [--dead-zone N] [--strict] FILE\n"
+    "                    [--fine] [--dead-zone N] [--curve KIND] [--curve-amount N]\n"
+    "                    [--strict] FILE\n"
     "--dead-zone: 0 to 32768 (the whole travel); a wider one is 32768, as in the program\n"
+    "--curve: Linear, Exponential, Logarithmic or SCurve; --curve-amount: 0 to 100 (50)\n"
     "--strict: exit status 1 when there is any warning (2 for bad input, 0 otherwise)\n"
     "The listing shows control characters and the backslash as escapes (\\t, \\r, \\xNN, \\\\);\n"
     "--json writes UTF-8, each byte that is not part of valid UTF-8 as \\u00XX (read as Latin-1).";
@@ -310,6 +313,14 @@ Options ReadArguments(int argc, char** argv) {
       if (!n)
         return fail(arg + " needs a number from 0 (32768 and more: the whole travel)\n" + kUsage);
       o.slot.DeadZone = static_cast<std::uint16_t>(*n);
+    } else if (arg == "--curve") {
+      const auto kind = i + 1 < argc ? CurveNamed(argv[++i]) : std::nullopt;
+      if (!kind) return fail(arg + " needs Linear, Exponential, Logarithmic or SCurve\n" + kUsage);
+      o.slot.Curve = *kind;
+    } else if (arg == "--curve-amount") {
+      const auto n = number(kMaxCurveAmount);
+      if (!n) return fail(arg + " needs a number from 0 to 100\n" + kUsage);
+      o.slot.CurveAmount = static_cast<std::uint8_t>(*n);
     } else if (arg == "--vertical") {
       o.axis = Axis::Vertical;
     } else if (arg == "--map" || arg == "--center" || arg == "--range") {

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "settings/PlayingOptionsSettings.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/PlayingOptions.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::size_t kTextBuffer = 32;
+
+struct Rule {
+  int defaultValue, min, max;
+  bool noneOutside = false;  // a list: a value past its entries selects none
+  bool curveName = false;    // written and read as the curve's name
+};
+
+constexpr Rule kFlag{0, 0, 1};
+constexpr Rule kCurve{0, 0, 3, false, true};
+constexpr Rule kCurveAmount{50, 0, kMaxCurveAmount};
+constexpr Rule kRateTime{2000, kMinRateTime, kMaxRateTime};
+
+std::string AxisSection(std::size_t axis) {
+  if (axis == 0) return "HorisontalAxis";
+  if (axis == 1) return "VerticalAxis";
+  return "Axis" + std::to_string(axis + 1);
+}
+
+// Calls visit(section, key, rule, value) for every key of `options`, section by section.
+template <class Options, class Visit>
+void ForEachKey(Options& options, int sliders, Visit visit) {
+  const Rule sliderList{-1, -1, sliders - 1, true};
+  for (std::size_t i = 0; i < options.axes.size(); ++i) {
+    auto& a = options.axes[i];
+    const std::string section = AxisSection(i);
+    visit(section, "Curve", kCurve, a.curve);
+    visit(section, "CurveAmount", kCurveAmount, a.curveAmount);
+    visit(section, "Rate", kFlag, a.rate);
+    visit(section, "RateTime", kRateTime, a.rateTime);
+    visit(section, "SplitControllerID", sliderList, a.split);
+  }
+  for (std::size_t i = 0; i < options.buttons.size(); ++i)
+    visit("Button" + std::to_string(i + 1), "Toggle", kFlag, options.buttons[i].toggle);
+  for (std::size_t i = 0; i < options.hatDirections.size(); ++i) {
+    visit("Hat" + std::to_string(i / 4 + 1), std::string(kHatDirectionNames[i % 4]) + "Toggle",
+          kFlag, options.hatDirections[i].toggle);
+  }
+}
+
+int Read(const ProfileSnapshot& file, std::string_view section, std::string_view key,
+         const Rule& rule) {
+  if (rule.curveName) {
+    const std::string name = file.getString(section, key, "", kTextBuffer);
+    std::string_view trimmed = name;
+    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
+      trimmed.remove_suffix(1);
+    return static_cast<int>(CurveNamed(trimmed).value_or(CurveKind::Linear));
+  }
+  const std::int32_t read = file.getInt(section, key, rule.defaultValue);
+  if (rule.noneOutside) return read < rule.min || read > rule.max ? rule.defaultValue : read;
+  return std::clamp<std::int32_t>(read, rule.min, rule.max);
+}
+
+// The slot of axis or button `index` (numbered from 0), for records const or not.
+template <class R>
+auto& AxisSlot(R& records, std::size_t axis) {
+  if (axis == 0) return records.xSlot;
+  if (axis == 1) return records.ySlot;
+  return records.furtherAxes[axis - kMainInputs].Slot;
+}
+
+template <class R>
+auto& ButtonSlot(R& records, std::size_t button) {
+  if (button == 0) return records.b1Slot;
+  if (button == 1) return records.b2Slot;
+  return records.furtherButtons[button - kMainInputs].Slot;
+}
+
+}  // namespace
+
+PlayingOptions ReadPlayingOptions(const ProfileSnapshot& file,
+                                  const DefinitionCounts& definitions) {
+  PlayingOptions options;
+  ForEachKey(options, definitions.sliders,
+             [&](std::string_view section, std::string_view key, const Rule& rule, int& value) {
+               value = Read(file, section, key, rule);
+             });
+  return options;
+}
+
+void ApplyPlayingOptions(const PlayingOptions& options, Records& records) {
+  for (std::size_t i = 0; i < options.axes.size(); ++i) {
+    const AxisOptions& a = options.axes[i];
+    ControlSlot& slot = AxisSlot(records, i);
+    slot.Curve = static_cast<CurveKind>(std::clamp(a.curve, 0, 3));
+    slot.CurveAmount = static_cast<std::uint8_t>(std::clamp(a.curveAmount, 0, kMaxCurveAmount));
+    slot.Rate = a.rate != 0;
+    slot.RateTime = static_cast<std::uint16_t>(std::clamp(a.rateTime, kMinRateTime, kMaxRateTime));
+    slot.Split = static_cast<std::int16_t>(std::clamp(a.split, -1, kTemplateCount - 1));
+  }
+  for (std::size_t i = 0; i < options.buttons.size(); ++i)
+    ButtonSlot(records, i).Toggle = options.buttons[i].toggle != 0;
+  for (std::size_t i = 0; i < options.hatDirections.size(); ++i)
+    records.hatDirections[i].Slot.Toggle = options.hatDirections[i].toggle != 0;
+}
+
+PlayingOptions CurrentPlayingOptions(const Records& records) {
+  PlayingOptions options;
+  for (std::size_t i = 0; i < options.axes.size(); ++i) {
+    const ControlSlot& slot = AxisSlot(records, i);
+    options.axes[i] = {static_cast<int>(slot.Curve), slot.CurveAmount, slot.Rate ? 1 : 0,
+                       slot.RateTime, slot.Split};
+  }
+  for (std::size_t i = 0; i < options.buttons.size(); ++i)
+    options.buttons[i].toggle = ButtonSlot(records, i).Toggle ? 1 : 0;
+  for (std::size_t i = 0; i < options.hatDirections.size(); ++i)
+    options.hatDirections[i].toggle = records.hatDirections[i].Slot.Toggle ? 1 : 0;
+  return options;
+}
+
+std::vector<IniDocument::Write> PlayingOptionWrites(const PlayingOptions& read,
+                                                    const PlayingOptions& now) {
+  std::vector<int> before;
+  PlayingOptions readCopy = read;
+  ForEachKey(readCopy, 0,
+             [&](std::string_view, std::string_view, const Rule&, int& v) { before.push_back(v); });
+  std::vector<IniDocument::Write> changes;
+  std::size_t i = 0;
+  PlayingOptions nowCopy = now;
+  ForEachKey(
+      nowCopy, 0,
+      [&](std::string_view section, std::string_view key, const Rule& rule, int& value) {
+        if (value == before[i++]) return;
+        changes.push_back({std::string(section), std::string(key),
+                           rule.curveName ? std::string(CurveName(static_cast<CurveKind>(value)))
+                                          : std::to_string(value)});
+      });
+  return changes;
+}
+
+}  // namespace korvane

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The inputs' playing options in their sections: read within bounds, and written back only
+// where they changed.
+#include <gtest/gtest.h>
+
+#include "settings/PlayingOptionsSettings.h"
+#include "settings/Settings.h"
+#include "support/TempDir.h"
+
+namespace korvane {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+constexpr DefinitionCounts kDefinitions{4, 3};
+
+// Opens the file, lets `change` act on the records, and closes it as the window does: the
+// 18 keys, then the options that changed.
+template <class Change>
+std::string OpenAndClose(const std::filesystem::path& path, Change change) {
+  PrivateProfile file(path);
+  const ProfileSnapshot snapshot(path);
+  Records records;
+  const LoadedSettings shown = LoadSettings(snapshot, kDefinitions, records);
+  const PlayingOptions read = ReadPlayingOptions(snapshot, kDefinitions);
+  ApplyPlayingOptions(read, records);
+  change(records);
+  const SaveResult saved =
+      SaveSettings(file, records,
+                   {shown.x.pauseDown, shown.y.pauseDown, shown.x.controllersIndex,
+                    shown.y.controllersIndex, shown.b1.controllersIndex, shown.b2.controllersIndex},
+                   PlayingOptionWrites(read, CurrentPlayingOptions(records)));
+  EXPECT_TRUE(saved.saved) << saved.message;
+  return ReadFile(path);
+}
+
+const std::string k18Keys =
+    "[Settings]\r\nResolution=600\r\nPeriod=10\r\n"
+    "[HorisontalAxis]\r\nxChannel=1\r\nxReverse=0\r\nxStop=0\r\nxCenterPosition=5\r\n"
+    "xSensitivityPosition=10\r\nxControllerID=0\r\n"
+    "[VerticalAxis]\r\nyChannel=2\r\nyReverse=1\r\nyStop=0\r\nyCenterPosition=5\r\n"
+    "ySensitivityPosition=10\r\nyControllerID=1\r\n"
+    "[Button1]\r\nb1ControllerID=0\r\nb1Channel=1\r\n"
+    "[Button2]\r\nb2ControllerID=1\r\nb2Channel=1\r\n";
+
+// Written by hand among the 18 keys: another case, spaces, values out of bounds, a curve
+// of no known name.
+const std::string kHandWritten =
+    "[Settings]\r\nResolution=600\r\nPeriod=10\r\n"
+    "[HorisontalAxis]\r\nxChannel=1\r\nxReverse=0\r\nxStop=0\r\ncurve = exponential \r\n"
+    "xCenterPosition=5\r\nxSensitivityPosition=10\r\nxControllerID=0\r\n"
+    "CurveAmount=250\r\nRate=1\r\nRateTime=5\r\n"
+    "[VerticalAxis]\r\nyChannel=2\r\nyReverse=1\r\nyStop=0\r\nyCenterPosition=5\r\n"
+    "ySensitivityPosition=10\r\nyControllerID=1\r\nCurve=SCurve\r\nCurveAmount=20\r\n"
+    "SplitControllerID=3\r\n"
+    "[Button1]\r\nb1ControllerID=1\r\nToggle=1\r\nb1Channel=1\r\n"
+    "[Button2]\r\nb2ControllerID=1\r\nb2Channel=1\r\nToggle=7\r\n"
+    "[Axis4]\r\nCurve=Cubic\r\nSplitControllerID=4\r\nRateTime=99999\r\n"
+    "[Button12]\r\ntoggle=1\r\n"
+    "[Hat2]\r\nLeftToggle=1\r\n";
+
+TEST(PlayingOptionsSettings, AFileWithoutThemPlaysAsBeforeAndGetsNone) {
+  TempDir dir;
+  WriteFile(dir / "korvane.ini", k18Keys);
+  const PlayingOptions read =
+      ReadPlayingOptions(ProfileSnapshot(dir / "korvane.ini"), kDefinitions);
+  EXPECT_EQ(read, PlayingOptions{});
+  Records records;
+  ApplyPlayingOptions(read, records);
+  EXPECT_EQ(CurrentPlayingOptions(records), CurrentPlayingOptions(Records{}));
+  EXPECT_EQ(records.xSlot.Curve, CurveKind::Linear);
+  EXPECT_FALSE(records.xSlot.Rate || records.b1Slot.Toggle);
+  EXPECT_EQ(records.ySlot.Split, -1);
+  EXPECT_EQ(OpenAndClose(dir / "korvane.ini", [](Records&) {}), k18Keys);
+}
+
+TEST(PlayingOptionsSettings, EveryKeyIsReadWithinItsBounds) {
+  TempDir dir;
+  WriteFile(dir / "korvane.ini", kHandWritten);
+  const PlayingOptions s = ReadPlayingOptions(ProfileSnapshot(dir / "korvane.ini"), kDefinitions);
+  EXPECT_EQ(s.axes[0], (AxisOptions{1, 100, 1, 100, -1}));
+  EXPECT_EQ(s.axes[1], (AxisOptions{3, 20, 0, 2000, 3}));
+  EXPECT_EQ(s.axes[3], (AxisOptions{0, 50, 0, 60000, -1}));  // 4: past the axis list
+  EXPECT_EQ(s.buttons[0].toggle, 1);
+  EXPECT_EQ(s.buttons[1].toggle, 1);
+  EXPECT_EQ(s.buttons[11].toggle, 1);
+  EXPECT_EQ(s.hatDirections[7].toggle, 1);  // hat 2, left
+
+  Records records;
+  ApplyPlayingOptions(s, records);
+  EXPECT_EQ(records.xSlot.Curve, CurveKind::Exponential);
+  EXPECT_EQ(records.xSlot.CurveAmount, 100);
+  EXPECT_TRUE(records.xSlot.Rate);
+  EXPECT_EQ(records.xSlot.RateTime, 100);
+  EXPECT_EQ(records.ySlot.Curve, CurveKind::SCurve);
+  EXPECT_EQ(records.ySlot.Split, 3);
+  EXPECT_TRUE(records.b1Slot.Toggle && records.b2Slot.Toggle);
+  EXPECT_TRUE(records.further(InputKind::Button, 11)->Slot.Toggle);
+  EXPECT_TRUE(records.further(InputKind::HatDirection, 7)->Slot.Toggle);
+  EXPECT_FALSE(records.further(InputKind::HatDirection, 6)->Slot.Toggle);
+}
+
+TEST(PlayingOptionsSettings, AHandWrittenFileClosesByteForByte) {
+  TempDir dir;
+  WriteFile(dir / "korvane.ini", kHandWritten);
+  EXPECT_EQ(OpenAndClose(dir / "korvane.ini", [](Records&) {}), kHandWritten);
+}
+
+TEST(PlayingOptionsSettings, AChangeWritesItsKeyInItsSectionAndNothingElse) {
+  TempDir dir;
+  WriteFile(dir / "korvane.ini", k18Keys);
+  const std::string closed = OpenAndClose(dir / "korvane.ini", [](Records& records) {
+    records.xSlot.Curve = CurveKind::Logarithmic;
+    records.ySlot.Split = 2;
+    records.b2Slot.Toggle = true;
+    records.further(InputKind::Axis, 2)->Slot.Rate = true;
+    records.further(InputKind::HatDirection, 0)->Slot.Toggle = true;
+  });
+  const auto at = [&](const char* section) { return k18Keys.find(section); };
+  EXPECT_EQ(closed,
+            k18Keys.substr(0, at("[VerticalAxis]")) + "Curve=Logarithmic\r\n" +
+                k18Keys.substr(at("[VerticalAxis]"), at("[Button1]") - at("[VerticalAxis]")) +
+                "SplitControllerID=2\r\n" + k18Keys.substr(at("[Button1]")) +
+                "Toggle=1\r\n"
+                "\r\n[Axis3]\r\nRate=1\r\n"
+                "\r\n[Hat1]\r\nUpToggle=1\r\n");
+  const PlayingOptions again =
+      ReadPlayingOptions(ProfileSnapshot(dir / "korvane.ini"), kDefinitions);
+  EXPECT_EQ(again.axes[0].curve, static_cast<int>(CurveKind::Logarithmic));
+  EXPECT_EQ(again.axes[1].split, 2);
+  EXPECT_EQ(again.axes[2].rate, 1);
+  EXPECT_EQ(again.buttons[1].toggle, 1);
+  EXPECT_EQ(again.hatDirections[0].toggle, 1);
+  // Set back, the keys stay and say so.
+  const std::string back = OpenAndClose(
+      dir / "korvane.ini", [](Records& records) { records.xSlot.Curve = CurveKind::Linear; });
+  EXPECT_NE(back.find("Curve=Linear\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -13,8 +13,9 @@ namespace {
 bool SameCurve(const ControlSlot& a, const ControlSlot& b) {
   const ControllerTemplate &s = a.Template, &t = b.Template;
   return a.Center == b.Center && a.Sensitivity == b.Sensitivity && a.Reverse == b.Reverse &&
-         a.FineSteps == b.FineSteps && a.DeadZone == b.DeadZone && s.Bottom == t.Bottom &&
-         s.Top == t.Top && s.HalfSpan == t.HalfSpan && s.HighSlot == t.HighSlot;
+         a.FineSteps == b.FineSteps && a.DeadZone == b.DeadZone && a.Curve == b.Curve &&
+         a.CurveAmount == b.CurveAmount && s.Bottom == t.Bottom && s.Top == t.Top &&
+         s.HalfSpan == t.HalfSpan && s.HighSlot == t.HighSlot;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/ButtonEvents.h"
 #include "engine/CaptureControl.h"
 #include "engine/MessageWords.h"
+#include "engine/PlayingOptions.h"
 #include "ui/DefinitionsWindow.h"
 #include "ui/HelpViewer.h"
 #include "ui/MainWindowSettings.h"
@@ -71,6 +72,12 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
   OutPuts->setFocus();
   connect(&status_, &StatusThrottle::due, this, &TJoyCntrl::showStatus);
   connect(&stripTimer_, &QTimer::timeout, this, &TJoyCntrl::ShowPadState);
+  rateClock_.start();
+  connect(&rateTimer_, &QTimer::timeout, this, [this] {
+    TickRateAxes(records_, services_, MidiOut, std::chrono::milliseconds(rateClock_.elapsed()),
+                 *this);
+    scheduleStatus();
+  });
 }
 
 TJoyCntrl::~TJoyCntrl() {
@@ -343,6 +350,12 @@ void TJoyCntrl::cmStart() {
   CopyTemplates(records_, {XControllers->currentIndex(), YControllers->currentIndex(),
                            b1Controllers->currentIndex(), b2Controllers->currentIndex()});
   Start->setChecked(Capturing);
+  // Rate-mode axes move on a clock while capturing; a stick held at the stop moves nothing.
+  RestRateAxes(records_);
+  if (Capturing && AnyRateAxis(records_))
+    rateTimer_.start(kRateTickEvery);
+  else
+    rateTimer_.stop();
   ShowPadState();
 }
 

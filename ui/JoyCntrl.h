@@ -170,6 +170,8 @@ class TJoyCntrl : public QWidget,
   QString startFailure_;       // why the last Start failed; shown until the next
   JoystickChoice playingPad_;  // the pad the capture follows
   QTimer stripTimer_;
+  QTimer rateTimer_;  // the clock of the rate-mode axes while capturing
+  QElapsedTimer rateClock_;
   QDialog* AboutBox = nullptr;  // shown modally by the About button
   bool initialised_ = false;
   bool closed_ = false;

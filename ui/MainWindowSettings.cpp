@@ -33,6 +33,8 @@ MainWindowSettings::Loaded MainWindowSettings::load(ControllerListSink& lists, Q
   gamepadRead_ = ReadGamepadSettings(profile, counts);
   loaded.output = LoadOutputChoice(profile);
   ApplyGamepadSettings(gamepadRead_, records_);
+  optionsRead_ = ReadPlayingOptions(profile, counts);
+  ApplyPlayingOptions(optionsRead_, records_);
   loaded.joystick = gamepadRead_.joystick;
 
   JoyCntrlControls& c = controls_;
@@ -67,6 +69,9 @@ void MainWindowSettings::save(const SavedControls& controls, const GamepadSettin
   // The gamepad's own keys and the output only where the user changed them, so that an
   // untouched file keeps its bytes; all in the one replacement of the file.
   std::vector<IniDocument::Write> more = GamepadWrites(gamepadRead_, gamepad);
+  for (IniDocument::Write& write :
+       PlayingOptionWrites(optionsRead_, CurrentPlayingOptions(records_)))
+    more.push_back(std::move(write));
   if (output) {
     for (IniDocument::Write& write : OutputChoiceWrites(*output)) more.push_back(std::move(write));
   }

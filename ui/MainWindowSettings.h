@@ -15,6 +15,7 @@
 #include "engine/DefinitionReader.h"
 #include "services/JoystickChoice.h"
 #include "settings/GamepadSettings.h"
+#include "settings/PlayingOptionsSettings.h"
 #include "settings/Settings.h"
 #include "ui/JoyCntrlControls.h"
 
@@ -50,6 +51,7 @@ class MainWindowSettings {
   JoyCntrlControls& controls_;
   bool unreadable_ = false;
   GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
+  PlayingOptions optionsRead_;   // the same for the inputs' playing options
 };
 
 }  // namespace korvane

@@ -3,6 +3,9 @@
 // [Controllers] section at start.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,14 +13,51 @@
 
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
+#include "engine/CaptureControl.h"
 #include "engine/DefinitionReader.h"
+#include "engine/PlayingOptions.h"
 #include "engine/TemplateOutput.h"
 #include "settings/Settings.h"
 #include "support/NullServices.h"
 
+// Every allocation of the program is counted, so that the joystick path's figures show
+// it makes none.
+namespace {
+std::atomic<long> allocations{0};
+}
+
+// The replacement pairs malloc with free on purpose; GCC cannot see that the pair matches.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
 namespace {
 
 using namespace korvane;
+
+// Allocations per iteration of the timed loop, as the counter "allocs".
+class AllocationCount {
+ public:
+  explicit AllocationCount(benchmark::State& state) : state_(state), before_(allocations) {}
+  ~AllocationCount() {
+    state_.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations - before_),
+                                                   benchmark::Counter::kAvgIterations);
+  }
+
+ private:
+  benchmark::State& state_;
+  long before_;
+};
 
 class NullView : public StatusView {
  public:
@@ -45,6 +85,7 @@ void BM_JoyMove(benchmark::State& state) {
   test::NullServices output;
   NullView view;
   std::uint32_t pos = 0;
+  const AllocationCount count(state);
   for (auto _ : state) {
     pos = (pos + 5741) & 0xFFFF;
     records.xLastValue = records.yLastValue = -1;  // never a repeat
@@ -79,14 +120,78 @@ void BM_JoyButton(benchmark::State& state) {
   records.b1Slot = Slot("BUTTON Note 144 60 L B 0 T 100");
   test::NullServices output;
   NullView view;
+  records.b1Slot.Toggle = state.range(0) != 0;
   bool press = false;
+  const AllocationCount count(state);
   for (auto _ : state) {
     press = !press;
     JoyButton(records, output, 1, JOY_BUTTON1CHG, press ? ButtonEvent::Press : ButtonEvent::Release,
               view);
   }
 }
-BENCHMARK(BM_JoyButton);
+BENCHMARK(BM_JoyButton)->Arg(0)->Arg(1)->ArgName("toggle");
+
+// The response curves, at fine steps: Linear (as before), Exponential, Logarithmic, SCurve.
+void BM_AxisValueCurve(benchmark::State& state) {
+  ControlSlot slot = Slot("SLIDER PB 224 L H B 0 T 16383");
+  slot.FineSteps = true;
+  slot.Curve = static_cast<CurveKind>(state.range(0));
+  std::uint16_t pos = 0;
+  const AllocationCount count(state);
+  for (auto _ : state) {
+    pos = static_cast<std::uint16_t>(pos + 4099);
+    benchmark::DoNotOptimize(AxisValue(pos, slot, Axis::Horizontal));
+  }
+}
+BENCHMARK(BM_AxisValueCurve)->DenseRange(0, 3)->ArgName("curve");
+
+// A movement of a split axis: both halves mapped, the ones that changed sent.
+void BM_SplitMove(benchmark::State& state) {
+  Records records;
+  records.SliderTemplates[0] = Slot("SLIDER Cutoff 176 74 L B 0 T 127").Template;
+  records.SliderTemplates[1] = Slot("SLIDER Resonance 176 71 L B 0 T 127").Template;
+  FurtherInput& axis = records.furtherAxes[0];
+  axis.Controller = 1;
+  axis.Slot.FineSteps = true;
+  axis.Slot.Split = 0;
+  CopyTemplates(records, {-1, -1, -1, -1});
+  test::NullServices output;
+  NullView view;
+  std::uint16_t pos = 0;
+  const AllocationCount count(state);
+  for (auto _ : state) {
+    pos = static_cast<std::uint16_t>(pos + 5741);
+    JoyAxisMove(records, output, 1, 2, pos, view);
+  }
+}
+BENCHMARK(BM_SplitMove);
+
+// One tick of the rate clock with every axis in rate mode and pushed: eight values moved
+// and sent.
+void BM_TickRateAxes(benchmark::State& state) {
+  Records records;
+  const ControlSlot played = Slot("SLIDER PB 224 L H B 0 T 16383");
+  for (ControlSlot* slot : {&records.xSlot, &records.ySlot}) *slot = played;
+  for (FurtherInput& input : records.furtherAxes) input.Slot = played;
+  for (ControlSlot* slot : {&records.xSlot, &records.ySlot}) slot->Rate = true;
+  for (FurtherInput& input : records.furtherAxes) input.Slot.Rate = true;
+  test::NullServices output;
+  NullView view;
+  std::int64_t now = 0;
+  bool up = true;
+  const AllocationCount count(state);
+  for (auto _ : state) {
+    if (now % 4000 == 0) {  // back and forth, so that no value rests at an end
+      up = !up;
+      const std::uint16_t push = up ? 65535 : 0;
+      JoyMove(records, output, 1, push | std::uint32_t{push} << 16, view);
+      for (unsigned a = 2; a < kAxisCount; ++a) JoyAxisMove(records, output, 1, a, push, view);
+    }
+    now += 10;
+    TickRateAxes(records, output, 1, std::chrono::milliseconds(now), view);
+  }
+}
+BENCHMARK(BM_TickRateAxes);
 
 std::string FullDefinition(int key) {
   return (key % 3 ? "SLIDER Slider" : "BUTTON Button") + std::to_string(key) +

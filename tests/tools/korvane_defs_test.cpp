@@ -75,6 +75,25 @@ TEST_F(KorvaneDefsTest, MapFollowsTheAxisSettings) {
             std::string::npos);  // the top of a 14-bit curve at centre 10
 }
 
+TEST_F(KorvaneDefsTest, MapFollowsTheResponseCurve) {
+  const auto path = file("[Controllers]\n1=SLIDER Cutoff 176 74 L B 0 T 127\n");
+  // The square: the first value holds the first 9% of the travel instead of 1/128 of it,
+  // the last ones pass quickly; every value is still there.
+  const std::string expo = run("--map 0 --fine --curve exponential --curve-amount 50 " + path).out;
+  EXPECT_EQ(expo.substr(0, 13), "0 5789 0 -64\n");
+  EXPECT_EQ(expo.substr(expo.size() - 19), "65279 65535 127 63\n");
+  EXPECT_EQ(std::count(expo.begin(), expo.end(), '\n'), 128);
+  // The default amount is 50; amount 0 is the straight line.
+  EXPECT_EQ(run("--map 0 --fine --curve Exponential " + path).out, expo);
+  EXPECT_EQ(run("--map 0 --fine --curve SCurve --curve-amount 0 " + path).out,
+            run("--map 0 --fine " + path).out);
+  for (const char* bad : {"--curve Cubic", "--curve", "--curve-amount 101", "--curve-amount x"}) {
+    const Outcome r = run("--map 0 " + path + " " + bad, true);
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(r.out.substr(0, 14), "korvane-defs: ") << bad;
+  }
+}
+
 TEST_F(KorvaneDefsTest, MapShowsFineStepsAndTheDeadZone) {
   const auto path = file(
       "[Controllers]\n1=SLIDER Modulation 176 1 L B 0 T 127\n2=SLIDER PB 224 L H B 0 T 16383\n");

@@ -11,6 +11,8 @@
 #include "OpenOutput.h"
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
+#include "engine/CaptureControl.h"
+#include "engine/PlayingOptions.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -77,6 +79,45 @@ TEST_F(HotPath, JoystickEventsAllocateNothing) {
   JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Release, quiet);
   EXPECT_EQ(allocations - before, 0);
   EXPECT_GT(services.sent.size(), 500u);
+}
+
+TEST_F(HotPath, PlayingOptionsAllocateNothing) {
+  services.sent.reserve(4000);
+  using test::Definition;
+  records.SliderTemplates[0] = Definition("SLIDER Cutoff 176 74 L B 0 T 127");
+  records.SliderTemplates[1] = Definition("SLIDER Resonance 176 71 L B 0 T 16383");
+  records.xSlot = records.ySlot = AxisDefaults();
+  records.xSlot.Curve = CurveKind::SCurve;
+  records.xSlot.DeadZone = 500;
+  records.ySlot.Split = 0;
+  records.ySlot.FineSteps = true;
+  FurtherInput& rate = *records.further(InputKind::Axis, 3);
+  rate.Controller = 1;
+  rate.Slot.Rate = true;
+  rate.Slot.Split = 0;
+  records.b1Slot.Toggle = true;
+  records.further(InputKind::HatDirection, 1)->Slot.Toggle = true;
+  CopyTemplates(records, {1, 1, -1, -1});
+  records.b1Slot.Template = Definition("BUTTON Note 144 60 L B 0 T 100");
+  records.further(InputKind::HatDirection, 1)->Slot.Template = Definition("BUTTON Gate 255");
+  NullView quiet;
+
+  const long before = allocations;
+  std::int64_t now = 0;
+  for (std::uint32_t pos = 0; pos < 65536; pos += 331) {
+    JoyMove(records, services, out, pos | (65535 - pos) << 16, quiet);
+    JoyAxisMove(records, services, out, 3, static_cast<std::uint16_t>(pos), quiet);
+    TickRateAxes(records, services, out, std::chrono::milliseconds(now += 10), quiet);
+  }
+  for (int i = 0; i < 3; ++i) {
+    for (ButtonEvent e : {ButtonEvent::Press, ButtonEvent::Release}) {
+      JoyButton(records, services, out, JOY_BUTTON1CHG, e, quiet);
+      JoyInputButton(records, services, out, InputKind::HatDirection, 1, e, quiet);
+    }
+  }
+  ReleaseHeld(records, services, out, quiet);
+  EXPECT_EQ(allocations - before, 0);
+  EXPECT_GT(services.sent.size(), 150u);
 }
 
 }  // namespace

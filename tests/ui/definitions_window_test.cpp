@@ -635,10 +635,20 @@ TEST_F(DefinitionsTest, TheCurveIsWhatKorvaneDefsMaps) {
     s.DeadZone = static_cast<std::uint16_t>(deadZone);
     return s;
   };
+  auto curved = [](ControlSlot s, CurveKind kind, int amount) {
+    s.Curve = kind;
+    s.CurveAmount = static_cast<std::uint8_t>(amount);
+    return s;
+  };
   const Case cases[] = {
       {1, 0, false, slot(5, 10, false, false, 0), "--center 5 --range 10"},
       {2, 1, true, slot(3, 7, true, false, 0), "--vertical --center 3 --range 7 --reverse"},
       {5, 2, false, slot(5, 10, false, true, 0), "--fine"},
+      // Only the curve changes: the picture follows it.
+      {5, 2, false, curved(slot(5, 10, false, true, 0), CurveKind::Exponential, 50),
+       "--fine --curve Exponential"},
+      {1, 0, false, curved(slot(5, 10, true, false, 3000), CurveKind::SCurve, 100),
+       "--reverse --dead-zone 3000 --curve SCurve --curve-amount 100"},
       {1, 0, false, slot(8, 4, false, true, 2500), "--center 8 --range 4 --fine --dead-zone 2500"},
       {2, 1, true, slot(5, 10, true, false, 9000), "--vertical --reverse --dead-zone 9000"},
   };

@@ -3,6 +3,9 @@
 // where they changed.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "settings/GamepadSettings.h"
 #include "settings/PlayingOptionsSettings.h"
 #include "settings/Settings.h"
 #include "support/TempDir.h"
@@ -137,6 +140,48 @@ TEST(PlayingOptionsSettings, AChangeWritesItsKeyInItsSectionAndNothingElse) {
   const std::string back = OpenAndClose(
       dir / "korvane.ini", [](Records& records) { records.xSlot.Curve = CurveKind::Linear; });
   EXPECT_NE(back.find("Curve=Linear\r\n"), std::string::npos);
+}
+
+// The starter file plays without options; its two switched-off examples, switched on, do
+// what its comments say.
+TEST(PlayingOptionsSettings, TheStarterFilesExamplesDoWhatTheySay) {
+  const std::string starter = ReadFile(KORVANE_STARTER_SETTINGS);
+  TempDir dir;
+  WriteFile(dir / "korvane.ini", starter);
+  Records records;
+  struct NoLists : ControllerListSink {
+    void appendController(ControllerList, std::string_view) override {}
+  } lists;
+  auto read = [&] {
+    const ProfileSnapshot file(dir / "korvane.ini");
+    const DefinitionCounts counts = ReadControllerDefinitions(
+        MakeProfileReader(file), records.SliderTemplates, records.ButtonTemplates, lists);
+    ApplyGamepadSettings(ReadGamepadSettings(file, counts), records);
+    return ReadPlayingOptions(file, counts);
+  };
+  EXPECT_EQ(read(), PlayingOptions{});
+
+  // Each example line without its ";".
+  std::istringstream lines(starter);
+  std::string switchedOn;
+  bool inExample = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(";[", 0) == 0) inExample = true;
+    if (inExample && line.rfind(";", 0) == 0 && line.find('=') != std::string::npos)
+      line.erase(0, 1);
+    if (inExample && line.rfind(";[", 0) == 0) line.erase(0, 1);
+    if (line.empty() || line.rfind("; ", 0) == 0) inExample = false;
+    switchedOn += line + "\n";
+  }
+  WriteFile(dir / "korvane.ini", switchedOn);
+  const PlayingOptions options = read();
+  EXPECT_EQ(options.buttons[3].toggle, 1);
+  EXPECT_EQ(records.furtherButtons[1].Controller, 1);
+  EXPECT_EQ(records.ButtonTemplates[1].Bytes[1], 60);  // middle C
+  EXPECT_EQ(options.axes[2].curve, static_cast<int>(CurveKind::Exponential));
+  EXPECT_EQ(records.furtherAxes[0].Controller, 4);
+  EXPECT_EQ(records.SliderTemplates[4].Bytes[1], 74);  // the filter's cutoff
+  EXPECT_TRUE(records.furtherAxes[0].Slot.FineSteps);
 }
 
 }  // namespace

@@ -14,11 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
-#include "engine/CaptureControl.h"
 #include "engine/MessageWords.h"
-#include "engine/PlayingOptions.h"
 #include "ui/DefinitionsWindow.h"
 #include "ui/HelpViewer.h"
 #include "ui/MainWindowSettings.h"
@@ -30,12 +27,6 @@ namespace korvane {
 
 namespace {
 
-// A reset or close fails when the low 16 bits of its result are not 0; they are the error
-// code shown.
-MMResult ErrorCode(MMResult result) {
-  return result & 0xFFFF;
-}
-
 // How often the strip looks for the pad: a question to the joystick thread, kept rare.
 constexpr int kStripMs = 500;
 
@@ -45,10 +36,9 @@ const QEvent::Type JoyMessageEvent::kType = static_cast<QEvent::Type>(QEvent::re
 
 // The capture calls this from the window's own event loop: the message is handled at
 // once, without a second trip through the queue or an allocation.
-void TJoyCntrl::CaptureTarget::postJoyMessage(unsigned message, std::uint32_t wParam,
-                                              std::uint32_t lParam) {
+void TJoyCntrl::joyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) {
   JoyMessageEvent event(message, wParam, lParam);
-  QCoreApplication::sendEvent(&window_, &event);
+  QCoreApplication::sendEvent(this, &event);
 }
 
 TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
@@ -56,7 +46,8 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
     : QWidget(parent),
       services_(services),
       records_(records),
-      settings_(std::move(settingsFile), records, *this) {
+      host_(services, records, std::move(settingsFile), *this, *this, Capturing, MidiOut),
+      settings_(host_, *this) {
   setWindowTitle(QStringLiteral("Korvane"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -72,18 +63,10 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
   OutPuts->setFocus();
   connect(&status_, &StatusThrottle::due, this, &TJoyCntrl::showStatus);
   connect(&stripTimer_, &QTimer::timeout, this, &TJoyCntrl::ShowPadState);
-  rateClock_.start();
-  connect(&rateTimer_, &QTimer::timeout, this, [this] {
-    TickRateAxes(records_, services_, MidiOut, std::chrono::milliseconds(rateClock_.elapsed()),
-                 *this);
-    scheduleStatus();
-  });
 }
 
-TJoyCntrl::~TJoyCntrl() {
-  // The capture posts to this window; it must not outlive it.
-  services_.joyReleaseCapture(capturedJoy_);
-}
+// The host releases the capture, which posts to this window, before the window goes.
+TJoyCntrl::~TJoyCntrl() = default;
 
 WindowHandle TJoyCntrl::nativeHandle() const {
   const QWindow* window = windowHandle();
@@ -179,7 +162,6 @@ void TJoyCntrl::initControllers() {
   MainWindowSettings::Loaded loaded = settings_.load(*this, this);
   definitions_ = std::move(loaded.definitions);
   rememberedOutput_ = std::move(loaded.output);
-  joystick_ = loaded.joystick;
   if (!settings_.unreadable()) watchSettings();
 }
 
@@ -232,25 +214,27 @@ void TJoyCntrl::ShowPadState() {
                ? QString::fromStdString(ChoiceOf(caps).name)
                : tr("joystick %1").arg(id + 1);
   };
-  if (Capturing && !playingPad_.chosen()) {  // a capture whose device gave no name
-    Strip->showPad(tr("Playing: joystick %1").arg(capturedJoy_ + 1), false);
+  const JoystickChoice& playingPad = host_.playingPad();
+  if (Capturing && !playingPad.chosen()) {  // a capture whose device gave no name
+    Strip->showPad(tr("Playing: joystick %1").arg(host_.capturedJoy() + 1), false);
     return;
   }
   if (Capturing) {
-    const QString name = QString::fromStdString(playingPad_.name);
-    if (FindJoystick(playingPad_, services_) >= 0)
+    const QString name = QString::fromStdString(playingPad.name);
+    if (FindJoystick(playingPad, services_) >= 0)
       Strip->showPad(tr("Playing: %1").arg(name), false);
     else
       Strip->showPad(tr("%1 unplugged - waiting for it").arg(name), true);
     return;
   }
-  const int found = joystick_.chosen()          ? FindJoystick(joystick_, services_)
+  const JoystickChoice& joystick = host_.joystick();
+  const int found = joystick.chosen()           ? FindJoystick(joystick, services_)
                     : services_.joyGetNumDevs() ? static_cast<int>(JOYSTICKID1)
                                                 : -1;
   if (found >= 0)
     Strip->showPad(tr("Stopped: %1").arg(nameOf(found)), false);
-  else if (joystick_.chosen())
-    Strip->showPad(tr("%1 not connected").arg(QString::fromStdString(joystick_.name)), true);
+  else if (joystick.chosen())
+    Strip->showPad(tr("%1 not connected").arg(QString::fromStdString(joystick.name)), true);
   else
     Strip->showPad(tr("No joystick connected"), true);
 }
@@ -306,20 +290,8 @@ void TJoyCntrl::evReverse(QCheckBox* sender) {
 // ---- Capture control ----
 
 void TJoyCntrl::captureRequest() {
-  // The chosen joystick wherever it sits now (the first when nothing is chosen); a chosen
-  // one that is not connected is not played, nor another in its place.
-  const int found = joystick_.chosen() ? FindJoystick(joystick_, services_) : JOYSTICKID1;
-  if (found < 0) {
-    services_.joyReleaseCapture(capturedJoy_);
-    Capturing = false;
-    return;
-  }
-  capturedJoy_ = static_cast<unsigned>(found);
-  Capturing = CaptureRequest(services_, captureTarget_, records_, capturedJoy_);
-  JoyCaps caps;
-  playingPad_ = Capturing && services_.joyGetDevCaps(capturedJoy_, caps) == JOYERR_NOERROR
-                    ? ChoiceOf(caps)
-                    : JoystickChoice{};
+  // The chosen joystick wherever it sits now (the first when nothing is chosen).
+  host_.captureRequest();
 }
 
 void TJoyCntrl::cmStart() {
@@ -339,23 +311,12 @@ void TJoyCntrl::cmStart() {
                                            "Period, or press Start again."));
     }
   } else {
-    // Released first: once the capture is gone, the buttons' releases never arrive.
-    ReleaseHeld(records_, services_, MidiOut, *this);
-    Capturing = false;
-    services_.joyReleaseCapture(capturedJoy_);
+    host_.stopCapture();  // what the buttons hold ends first
   }
-  ApplyStopRule(records_.xSlot, xPause->isChecked(), Capturing);
-  ApplyStopRule(records_.ySlot, yPause->isChecked(), Capturing);
-  ApplyFurtherStopRule(records_, Capturing);
-  CopyTemplates(records_, {XControllers->currentIndex(), YControllers->currentIndex(),
-                           b1Controllers->currentIndex(), b2Controllers->currentIndex()});
+  host_.applyPlayRules(xPause->isChecked(), yPause->isChecked(),
+                       {XControllers->currentIndex(), YControllers->currentIndex(),
+                        b1Controllers->currentIndex(), b2Controllers->currentIndex()});
   Start->setChecked(Capturing);
-  // Rate-mode axes move on a clock while capturing; a stick held at the stop moves nothing.
-  RestRateAxes(records_);
-  if (Capturing && AnyRateAxis(records_))
-    rateTimer_.start(kRateTickEvery);
-  else
-    rateTimer_.stop();
   ShowPadState();
 }
 
@@ -377,14 +338,14 @@ void TJoyCntrl::evPause(SpeedButton* sender) {
 void TJoyCntrl::SpinChange(SpinEdit* sender) {
   const int tag = Tag(sender);
   if (tag != kResolutionTag && tag != kPeriodTag) return;
-  if (Capturing) services_.joyReleaseCapture(capturedJoy_);
+  if (Capturing) host_.releaseCapture();
   (tag == kResolutionTag ? records_.ResolutionValue : records_.PeriodValue) =
       static_cast<std::uint16_t>(sender->value());
   if (Capturing) captureRequest();
 }
 
 void TJoyCntrl::OnTopClick() {
-  services_.joyReleaseCapture(capturedJoy_);
+  host_.releaseCapture();
   DropDownList* const lists[] = {XControllers, YControllers, b1Controllers, b2Controllers, OutPuts};
   int selected[std::size(lists)];
   for (std::size_t i = 0; i < std::size(lists); ++i) selected[i] = lists[i]->currentIndex();
@@ -401,7 +362,7 @@ void TJoyCntrl::PanicClick() {
   // Stopped, Panic still silences the open output: a note left sounding by whatever went
   // before must always be stoppable. Capturing, it then stops as it always did.
   if (MidiOut != 0) {
-    SendPanic(services_, MidiOut, records_, *this);
+    host_.panic();
     status_.forgetSent();  // the releases' note offs are not the news
     Strip->showMessage(tr("Panic: all notes and sounds off"));
   }
@@ -417,8 +378,7 @@ void TJoyCntrl::SetupOutputs() {
 void TJoyCntrl::OutputStateChanged(MidiOutState before, MidiOutState now) {
   // Back after a loss: whatever the buttons held may have lost its note off on the way,
   // so it ends now on the output it sounds on again.
-  if (before == MidiOutState::Lost && now == MidiOutState::Connected)
-    ReleaseHeld(records_, services_, MidiOut, *this);
+  host_.outputStateChanged(before, now);
   ShowOutputState();
 }
 
@@ -436,7 +396,7 @@ void TJoyCntrl::OutPutsChange() {
     if (index < 0) return;
     Capturing = false;
     Start->setChecked(false);
-    services_.joyReleaseCapture(capturedJoy_);
+    host_.releaseCapture();
     ShowPadState();
     return;
   }
@@ -450,12 +410,7 @@ void TJoyCntrl::OutPutsChange() {
 void TJoyCntrl::CloseOutput() {
   if (MidiOut == 0) return;
   // What the buttons hold ends on the output it sounds on, before that output goes.
-  ReleaseHeld(records_, services_, MidiOut, *this);
-  if (const MMResult code = ErrorCode(services_.midiOutReset(MidiOut)))
-    ShowMidiError(code, "midiOutReset");
-  if (const MMResult code = ErrorCode(services_.midiOutClose(MidiOut)))
-    ShowMidiError(code, "midiOutClose");
-  MidiOut = 0;
+  host_.closeOutput();
   ShowOutputState();
   ShowPadState();
 }
@@ -476,7 +431,7 @@ void TJoyCntrl::ShowMidiError(MMResult code, const char* caption) {
 // ---- Joystick messages ----
 
 void TJoyCntrl::JoyMove(std::uint32_t lParam) {
-  korvane::JoyMove(records_, services_, MidiOut, lParam, *this);
+  host_.joyMove(lParam);
   scheduleStatus();
   if (definitionsWindow_) {  // after the MIDI: the curve marks where the stick is
     definitionsWindow_->showPosition(0, static_cast<std::uint16_t>(lParam & 0xFFFF));
@@ -485,27 +440,20 @@ void TJoyCntrl::JoyMove(std::uint32_t lParam) {
 }
 
 void TJoyCntrl::JoyButtonDown(std::uint32_t wParam) {
-  JoyButton(records_, services_, MidiOut, wParam, ButtonEvent::Press, *this);
+  host_.joyButton(wParam, ButtonEvent::Press);
   scheduleStatus();
 }
 
 void TJoyCntrl::JoyButtonUp(std::uint32_t wParam) {
-  JoyButton(records_, services_, MidiOut, wParam, ButtonEvent::Release, *this);
+  host_.joyButton(wParam, ButtonEvent::Release);
   scheduleStatus();
 }
 
 void TJoyCntrl::JoyInput(std::uint32_t wParam, std::uint32_t lParam) {
-  const std::uint32_t kind = wParam >> 8;
-  const unsigned index = wParam & 0xFF;
-  if (kind == JOYINPUT_AXIS) {
-    JoyAxisMove(records_, services_, MidiOut, index, static_cast<std::uint16_t>(lParam), *this);
-    if (definitionsWindow_)
-      definitionsWindow_->showPosition(index, static_cast<std::uint16_t>(lParam));
-  } else if (kind == JOYINPUT_BUTTON || kind == JOYINPUT_HATDIRECTION) {
-    JoyInputButton(records_, services_, MidiOut,
-                   kind == JOYINPUT_BUTTON ? InputKind::Button : InputKind::HatDirection, index,
-                   lParam != 0 ? ButtonEvent::Press : ButtonEvent::Release, *this);
-  }
+  host_.joyInput(wParam, lParam);
+  // After the MIDI: the curve marks where a further axis is.
+  if (const unsigned index = wParam & 0xFF; definitionsWindow_ && wParam >> 8 == JOYINPUT_AXIS)
+    definitionsWindow_->showPosition(index, static_cast<std::uint16_t>(lParam));
   scheduleStatus();
 }
 
@@ -538,7 +486,7 @@ void TJoyCntrl::evSetJoy() {
                            items(XControllers),
                            items(b1Controllers),
                            [this] { return Capturing; },
-                           joystick_,
+                           host_.joystick(),
                            [this] {
                              // The capture follows the new choice at once.
                              if (Capturing) captureRequest();
@@ -557,7 +505,7 @@ void TJoyCntrl::closeEvent(QCloseEvent* event) {
 void TJoyCntrl::Close() {
   if (closed_) return;  // a second request while an error box of the first is open
   closed_ = true;
-  if (Capturing) services_.joyReleaseCapture(capturedJoy_);
+  if (Capturing) host_.releaseCapture();
   CloseOutput();
   SaveSettings();
 }

@@ -24,6 +24,7 @@
 #include "engine/DefinitionList.h"
 #include "engine/DefinitionReader.h"
 #include "engine/StatusView.h"
+#include "host/EngineHost.h"
 #include "services/JoystickChoice.h"
 #include "services/MultimediaServices.h"
 #include "settings/GamepadSettings.h"
@@ -44,7 +45,8 @@ struct DefinitionsFile;
 class TJoyCntrl : public QWidget,
                   private JoyCntrlControls,
                   private StatusView,
-                  private ControllerListSink {
+                  private ControllerListSink,
+                  private HostOwner {
   Q_OBJECT
 
  public:
@@ -101,15 +103,12 @@ class TJoyCntrl : public QWidget,
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  class CaptureTarget : public JoyWindow {
-   public:
-    explicit CaptureTarget(TJoyCntrl& window) : window_(window) {}
-    WindowHandle windowHandle() const override { return window_.nativeHandle(); }
-    void postJoyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) override;
-
-   private:
-    TJoyCntrl& window_;
-  };
+  // HostOwner: the capture is bound to the native window; its messages come through the
+  // window's own event handler, and the output's errors are shown in boxes.
+  WindowHandle captureHandle() const override { return nativeHandle(); }
+  void joyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) override;
+  void outputError(MMResult code, const char* caption) override { ShowMidiError(code, caption); }
+  void rateTicked() override { scheduleStatus(); }
 
   void buildControls();
   void connectHandlers();
@@ -164,21 +163,16 @@ class TJoyCntrl : public QWidget,
 
   MultimediaServices& services_;
   Records& records_;
+  EngineHost host_;              // the engine's wiring: capture, output, settings file
   MainWindowSettings settings_;  // the choices' load at the start and save at close
-  CaptureTarget captureTarget_{*this};
-  StatusThrottle status_;      // the labels', the further inputs' and the last message's texts
-  QString startFailure_;       // why the last Start failed; shown until the next
-  JoystickChoice playingPad_;  // the pad the capture follows
+  StatusThrottle status_;        // the labels', the further inputs' and the last message's texts
+  QString startFailure_;         // why the last Start failed; shown until the next
   QTimer stripTimer_;
-  QTimer rateTimer_;  // the clock of the rate-mode axes while capturing
-  QElapsedTimer rateClock_;
   QDialog* AboutBox = nullptr;  // shown modally by the About button
   bool initialised_ = false;
   bool closed_ = false;
   std::optional<OutputChoice> rememberedOutput_;  // as the start read it, until opened
   OutputChooser* outputs_ = nullptr;              // the output list and the open output
-  JoystickChoice joystick_;                       // the joystick that plays
-  unsigned capturedJoy_ = JOYSTICKID1;            // its number when the capture was asked for
   std::vector<ListedDefinition> definitions_;     // what the lists hold, with their keys
   QFileSystemWatcher settingsWatcher_;            // the file and its folder (a save replaces it)
   QTimer reloadTimer_;                            // one reload for a burst of changes

@@ -209,7 +209,7 @@ int TJoyCntrl::savedChoice(const DropDownList* list) const {
 }
 
 GamepadSettings TJoyCntrl::savedGamepadSettings() const {
-  GamepadSettings settings = CurrentGamepadSettings(records_, joystick_);
+  GamepadSettings settings = CurrentGamepadSettings(records_, host_.joystick());
   const int sliders = CountOf(definitions_, DefinitionKind::Slider);
   const int buttons = CountOf(definitions_, DefinitionKind::Button);
   for (auto& axis : settings.axes)

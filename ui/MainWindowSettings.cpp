@@ -4,38 +4,26 @@
 #include <QMessageBox>
 #include <QSignalBlocker>
 
-#include "settings/PrivateProfile.h"
+#include <utility>
 
 namespace korvane {
 
 MainWindowSettings::Loaded MainWindowSettings::load(ControllerListSink& lists, QWidget* parent) {
-  // One read of the file for the definitions and the user's choices.
-  const ProfileSnapshot profile = ReadSettingsFile(file_);
-  if (profile.unreadable()) {
-    // The run goes on with the defaults; the close must not replace what it never read.
-    unreadable_ = true;
+  EngineHost::Loaded read = host_.load(lists);
+  if (host_.unreadable()) {
     auto* box = new QMessageBox(
         QMessageBox::Warning, QStringLiteral("Settings not read"),
         QStringLiteral("The settings could not be read from %1: %2\nKorvane starts with its "
                        "defaults and will not save over the file.")
-            .arg(QString::fromStdString(file_.string()), QString::fromStdString(profile.reason())),
+            .arg(QString::fromStdString(file().string()), QString::fromStdString(read.unreadable)),
         QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();  // not blocking the rest of the start
   }
-  const DefinitionCounts counts = ReadControllerDefinitions(
-      MakeProfileReader(profile), records_.SliderTemplates, records_.ButtonTemplates, lists);
-  Loaded loaded;
-  loaded.definitions = ListDefinitions(MakeProfileReader(profile));
-  // The load leaves in the records what the controls' handlers would; the controls are
-  // set to show it without running them again.
-  const LoadedSettings shown = LoadSettings(profile, counts, records_);
-  gamepadRead_ = ReadGamepadSettings(profile, counts);
-  loaded.output = LoadOutputChoice(profile);
-  ApplyGamepadSettings(gamepadRead_, records_);
-  optionsRead_ = ReadPlayingOptions(profile, counts);
-  ApplyPlayingOptions(optionsRead_, records_);
-  loaded.joystick = gamepadRead_.joystick;
+  Loaded loaded{std::move(read.definitions), std::move(read.output), read.joystick};
+  // The load left in the records what the controls' handlers would; the controls are set
+  // to show it without running them again.
+  const LoadedSettings& shown = read.shown;
 
   JoyCntrlControls& c = controls_;
   const QSignalBlocker blockers[] = {QSignalBlocker(c.Resolution), QSignalBlocker(c.Period),
@@ -64,18 +52,7 @@ MainWindowSettings::Loaded MainWindowSettings::load(ControllerListSink& lists, Q
 
 void MainWindowSettings::save(const SavedControls& controls, const GamepadSettings& gamepad,
                               const std::optional<OutputChoice>& output, QWidget* parent) const {
-  if (unreadable_) return;  // what it could not read it must not replace
-  PrivateProfile profile(file_);
-  // The gamepad's own keys and the output only where the user changed them, so that an
-  // untouched file keeps its bytes; all in the one replacement of the file.
-  std::vector<IniDocument::Write> more = GamepadWrites(gamepadRead_, gamepad);
-  for (IniDocument::Write& write :
-       PlayingOptionWrites(optionsRead_, CurrentPlayingOptions(records_)))
-    more.push_back(std::move(write));
-  if (output) {
-    for (IniDocument::Write& write : OutputChoiceWrites(*output)) more.push_back(std::move(write));
-  }
-  const SaveResult result = SaveSettings(profile, records_, controls, more);
+  const SaveResult result = host_.save(controls, gamepad, output);
   if (!result.saved) {
     QMessageBox::critical(parent, QStringLiteral("Settings not saved"),
                           QString::fromStdString(result.message));

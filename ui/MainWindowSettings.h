@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's choices in the settings file: read once into the records and the
-// controls at the first activation, written back from them at close. It remembers what it
-// read, so that the close writes the gamepad's keys only where they changed, and leaves a
-// file it could not read alone.
+// The main window's choices in the settings file: read once by the host into the records
+// at the first activation and shown in the controls, written back from them at close. The
+// host remembers what it read, so that the close writes the gamepad's keys only where they
+// changed, and leaves a file it could not read alone; this part says so in boxes.
 #pragma once
 
 #include <QWidget>
@@ -13,9 +13,9 @@
 #include "engine/ControllerTemplate.h"
 #include "engine/DefinitionList.h"
 #include "engine/DefinitionReader.h"
+#include "host/EngineHost.h"
 #include "services/JoystickChoice.h"
 #include "settings/GamepadSettings.h"
-#include "settings/PlayingOptionsSettings.h"
 #include "settings/Settings.h"
 #include "ui/JoyCntrlControls.h"
 
@@ -23,12 +23,12 @@ namespace korvane {
 
 class MainWindowSettings {
  public:
-  MainWindowSettings(std::filesystem::path file, Records& records, JoyCntrlControls& controls)
-      : file_(std::move(file)), records_(records), controls_(controls) {}
+  MainWindowSettings(EngineHost& host, JoyCntrlControls& controls)
+      : host_(host), controls_(controls) {}
 
-  const std::filesystem::path& file() const { return file_; }
+  const std::filesystem::path& file() const { return host_.settingsFile(); }
   // The start could not read the file: the run goes on with the defaults.
-  bool unreadable() const { return unreadable_; }
+  bool unreadable() const { return host_.unreadable(); }
 
   struct Loaded {
     std::vector<ListedDefinition> definitions;  // what the lists hold, with their keys
@@ -46,12 +46,8 @@ class MainWindowSettings {
             const std::optional<OutputChoice>& output, QWidget* parent) const;
 
  private:
-  std::filesystem::path file_;
-  Records& records_;
+  EngineHost& host_;
   JoyCntrlControls& controls_;
-  bool unreadable_ = false;
-  GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
-  PlayingOptions optionsRead_;   // the same for the inputs' playing options
 };
 
 }  // namespace korvane

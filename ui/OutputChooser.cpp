@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/OutputChooser.h"
 
+#include "host/OutputList.h"
+
 #include <QAbstractItemView>
 #include <QIcon>
 #include <QStandardItemModel>
-#include <algorithm>
-#include <utility>
-#include <vector>
 
 namespace korvane {
 
@@ -50,50 +49,21 @@ void OutputChooser::listAround(unsigned current) {
   // while its port is away, in the order of the systems; then why a system is missing.
   const QSignalBlocker blocker(&list_);
   while (list_.count() > 1) list_.removeItem(list_.count() - 1);
-  struct Entry {
-    unsigned id;
-    MidiOutDevice device;
-  };
-  std::vector<Entry> entries;
-  const unsigned count = services_.midiOutGetNumDevs();
-  for (unsigned id = 0; id < count; ++id) {
-    MidiOutDevice device;
-    if (services_.midiOutGetDevice(id, device) != MMSYSERR_NOERROR) {
-      device = {};
-      device.entry = QStringLiteral("MIDI output %1").arg(id + 1).toStdString();
-    }
-    if (device.present || id == current) entries.push_back({id, std::move(device)});
-  }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.device.kind < b.device.kind; });
-  for (const Entry& e : entries) {
+  for (const ListedOutput& e : ListOutputs(services_, current, open_)) {
     QString text = QString::fromStdString(e.device.entry);
-    const bool away = !e.device.present || (e.id == current && open_ != 0 &&
-                                            services_.midiOutGetState(open_) == MidiOutState::Lost);
-    if (away) text += kNotConnected;
+    if (e.away) text += kNotConnected;
     // The list is narrow: the red lamp tells the state where the words are cut off.
-    list_.addItem(away ? QIcon(QStringLiteral(":/icons/lamp-red.svg")) : QIcon(), text,
+    list_.addItem(e.away ? QIcon(QStringLiteral(":/icons/lamp-red.svg")) : QIcon(), text,
                   static_cast<int>(e.id));
     list_.setItemData(list_.count() - 1, text, Qt::ToolTipRole);
     if (e.id == current) list_.setCurrentIndex(list_.count() - 1);
   }
-  const unsigned systems = services_.midiOutGetSystems();
-  auto note = [this](const QString& text, const QString& help) {
-    list_.addItem(text);
+  for (const OutputNote& note : OutputNotes(services_.midiOutGetSystems())) {
+    list_.addItem(QString::fromStdString(note.text));
     const int index = list_.count() - 1;
-    list_.setItemData(index, help, Qt::ToolTipRole);
+    list_.setItemData(index, QString::fromStdString(note.help), Qt::ToolTipRole);
     if (auto* model = qobject_cast<QStandardItemModel*>(list_.model()))
       model->item(index)->setEnabled(false);
-  };
-  if (!(systems & MIDI_SYSTEM_JACK)) {
-    note(QStringLiteral("No JACK server running"),
-         QStringLiteral("Start a JACK server (or, on a PipeWire desktop, start Korvane with "
-                        "pw-jack): its ports appear here by themselves."));
-  }
-  if (systems == 0) {
-    note(QStringLiteral("No ALSA sequencer"),
-         QStringLiteral("/dev/snd/seq is missing or not accessible: load the snd-seq module, "
-                        "or join the audio group."));
   }
   if (current == kNoMidiDevice) list_.setCurrentIndex(0);
   showChoice();

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The engine's host: what drives the engine, whoever shows it. It holds the services, the
+// records, the capture's target and the settings file; it reads the settings into the
+// records, asks for the capture of the chosen pad, hands the capture's messages to the
+// engine's handlers, and ends what the buttons hold before the capture or the output goes.
+// The main window is one host's owner, the rig (no window at all) another; both drive the
+// same wiring, so the rig plays exactly what the window would.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ButtonEvents.h"
+#include "engine/CaptureControl.h"
+#include "engine/ControllerTemplate.h"
+#include "engine/DefinitionList.h"
+#include "engine/DefinitionReader.h"
+#include "engine/StatusView.h"
+#include "services/JoystickChoice.h"
+#include "services/MultimediaServices.h"
+#include "settings/GamepadSettings.h"
+#include "settings/PlayingOptionsSettings.h"
+#include "settings/Settings.h"
+
+namespace korvane {
+
+// What the host needs from its owner.
+class HostOwner {
+ public:
+  // The handle the capture is bound to: once it changes, the capture ends.
+  virtual WindowHandle captureHandle() const = 0;
+  // A message from the capture, to be handled at once (EngineHost::dispatch plays it).
+  virtual void joyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) = 0;
+  // A reset or close of the output failed: its error code and the failed step.
+  virtual void outputError(MMResult code, const char* caption) = 0;
+  // The rate-mode axes' clock ticked (and may have sent): for the owner's labels.
+  virtual void rateTicked() {}
+
+ protected:
+  ~HostOwner() = default;
+};
+
+class EngineHost {
+ public:
+  // `capturing` and `midiOut` are where the owner keeps the capture's state and the open
+  // output's handle (the window's handlers and its tests read them there); the host keeps
+  // them up to date.
+  EngineHost(MultimediaServices& services, Records& records, std::filesystem::path settingsFile,
+             StatusView& view, HostOwner& owner, bool& capturing, MidiOutHandle& midiOut);
+  ~EngineHost();
+  EngineHost(const EngineHost&) = delete;
+  EngineHost& operator=(const EngineHost&) = delete;
+
+  MultimediaServices& services() { return services_; }
+  Records& records() { return records_; }
+  const std::filesystem::path& settingsFile() const { return settingsFile_; }
+  bool capturing() const { return capturing_; }
+  MidiOutHandle midiOut() const { return midiOut_; }
+
+  // ---- Settings ----
+  struct Loaded {
+    std::vector<ListedDefinition> definitions;  // what the lists hold, with their keys
+    std::optional<OutputChoice> output;         // the output chosen last
+    JoystickChoice joystick;                    // the pad that plays
+    LoadedSettings shown;                       // what the window's controls show
+    std::string unreadable;                     // why the file could not be read; empty if read
+  };
+  // Reads the file once: the definitions into the template tables and `lists`, then the
+  // choices into the records. A file that cannot be read leaves the defaults, and the save
+  // then leaves it alone.
+  Loaded load(ControllerListSink& lists);
+  bool unreadable() const { return unreadable_; }
+  // Writes the choices (with `gamepad`'s keys where they changed since the load, and the
+  // chosen `output`) in one replacement of the file; nothing for a file the load could not
+  // read.
+  SaveResult save(const SavedControls& controls, const GamepadSettings& gamepad,
+                  const std::optional<OutputChoice>& output) const;
+
+  // ---- The capture ----
+  // The pad chosen to play (none chosen: the first), and the one the capture follows.
+  JoystickChoice& joystick() { return joystick_; }
+  const JoystickChoice& joystick() const { return joystick_; }
+  const JoystickChoice& playingPad() const { return playingPad_; }
+  // The chosen pad's number when its capture was asked for.
+  unsigned capturedJoy() const { return capturedJoy_; }
+  // Asks for the capture of the chosen pad wherever it sits now; a chosen pad that is not
+  // connected is not played, nor another in its place.
+  void captureRequest();
+  void releaseCapture();
+  // Stops playing: what the buttons hold ends first, since once the capture is gone their
+  // releases never arrive.
+  void stopCapture();
+  // The stop rules from the pause buttons and the chosen definitions copied into the slots,
+  // as Start and Stop leave them; the rate-mode axes' clock runs while capturing.
+  void applyPlayRules(bool xPauseDown, bool yPauseDown, const ListSelection& selection);
+
+  // ---- The capture's messages, through the engine ----
+  void dispatch(unsigned message, std::uint32_t wParam, std::uint32_t lParam);
+  void joyMove(std::uint32_t lParam);
+  void joyButton(std::uint32_t wParam, ButtonEvent event);
+  // MM_JOYINPUT: a further axis, button or hat direction.
+  void joyInput(std::uint32_t wParam, std::uint32_t lParam);
+
+  // ---- The output ----
+  // Releases what the buttons hold on the output it sounds on, then resets and closes it;
+  // failures go to the owner. Nothing when none is open.
+  void closeOutput();
+  // The open output's state changed: back after a loss, whatever the buttons held may have
+  // lost its note off on the way, so it ends now.
+  void outputStateChanged(MidiOutState before, MidiOutState now);
+  // Panic on the open output (SendPanic).
+  void panic();
+
+ private:
+  class CaptureTarget : public JoyWindow {
+   public:
+    explicit CaptureTarget(HostOwner& owner) : owner_(owner) {}
+    WindowHandle windowHandle() const override { return owner_.captureHandle(); }
+    void postJoyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) override {
+      owner_.joyMessage(message, wParam, lParam);
+    }
+
+   private:
+    HostOwner& owner_;
+  };
+
+  MultimediaServices& services_;
+  Records& records_;
+  std::filesystem::path settingsFile_;
+  StatusView& view_;
+  HostOwner& owner_;
+  bool& capturing_;
+  MidiOutHandle& midiOut_;
+  CaptureTarget captureTarget_{owner_};
+  bool unreadable_ = false;
+  GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
+  PlayingOptions optionsRead_;   // the same for the inputs' playing options
+  QTimer rateTimer_;             // the clock of the rate-mode axes while capturing
+  QElapsedTimer rateClock_;
+  JoystickChoice joystick_;    // the joystick that plays
+  JoystickChoice playingPad_;  // the pad the capture follows
+  unsigned capturedJoy_ = JOYSTICKID1;
+};
+
+}  // namespace korvane

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 namespace korvane {
 
@@ -14,10 +16,21 @@ constexpr const char* kHelp =
     "Plays MIDI with a game joystick: the stick's axes and buttons send the messages that\n"
     "the controller definitions in korvane.ini describe, to a JACK or ALSA MIDI output.\n"
     "\n"
-    "  -h, --help     print this help and exit\n"
-    "      --version  print the version and the licence and exit\n"
+    "  -h, --help           print this help and exit\n"
+    "      --version        print the version and the licence and exit\n"
+    "      --settings FILE  read and save the settings in FILE instead of korvane.ini\n"
+    "      --output NAME    open the output NAME, its whole entry as --list-outputs\n"
+    "                       prints it (\"Korvane synth (built-in)\", \"client:port (JACK)\");\n"
+    "                       a port that is not there yet is connected when it appears\n"
+    "      --start          start playing at once: the joystick is captured as soon as\n"
+    "                       it is there, and again after it is plugged in again\n"
+    "      --list-outputs   print the MIDI outputs there now, one a line, and exit\n"
+    "      --no-window      play without any window or display, from the settings file,\n"
+    "                       until SIGTERM or SIGINT; saves nothing\n"
     "\n"
-    "Qt's own options, such as -platform or -style, are passed on to Qt.\n"
+    "Exit status: 0 when all went well, 2 for a wrong option, a settings file that is\n"
+    "not there or an output that does not exist, 1 when something else failed.\n"
+    "Qt's own options, such as -platform or -style, are passed on to the window.\n"
     "An installed Korvane keeps its settings in ~/.config/korvane/korvane.ini (or under\n"
     "$XDG_CONFIG_HOME), made at the first start as a copy of the installed starter.\n"
     "The Help button, and 'man korvane', tell more.\n";
@@ -56,15 +69,64 @@ int Print(const char* text) {
   return 0;
 }
 
+// A wrong command line: one line on standard error, and 2.
+int Refuse(const std::string& text) {
+  std::fprintf(stderr, "korvane: %s\n", text.c_str());
+  return 2;
+}
+
 }  // namespace
 
-std::optional<int> HandleCommandLine(int argc, char** argv) {
+std::optional<int> HandleCommandLine(int& argc, char** argv, CommandLine& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "-h" || arg == "--help") return Print(kHelp);
     if (arg == "--version") return Print(kVersion);
   }
-  if (!HasDisplay(argc, argv)) {
+  // Korvane's own options are taken out; the rest stay in argv, in their order.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    // --settings FILE or --settings=FILE; false when it is not `name`.
+    auto value = [&](std::string_view name, std::string& into) -> std::optional<bool> {
+      if (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=') {
+        into = arg.substr(name.size() + 1);
+        return true;
+      }
+      if (arg != name) return std::nullopt;
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (const auto given = value("--settings", text)) {
+      if (!*given || text.empty()) return Refuse("--settings needs a file");
+      options.settings = text;
+    } else if (const auto named = value("--output", text)) {
+      if (!*named || text.empty()) return Refuse("--output needs an output's name");
+      options.output = text;
+    } else if (arg == "--start") {
+      options.start = true;
+    } else if (arg == "--list-outputs") {
+      options.listOutputs = true;
+    } else if (arg == "--no-window") {
+      options.noWindow = true;
+    } else if (arg == "--set" || arg.starts_with("--set=")) {  // sets are not there yet
+      return Refuse("unknown option " + std::string(arg) + " (korvane --help lists them)");
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argv[kept] = nullptr;
+  argc = kept;
+  if ((options.noWindow || options.listOutputs) && argc > 1)
+    return Refuse("unknown option " + std::string(argv[1]) + " (korvane --help lists them)");
+  if (!options.settings.empty()) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(options.settings, error))
+      return Refuse("no such settings file: " + options.settings.string());
+  }
+  if (!options.noWindow && !options.listOutputs && !HasDisplay(argc, argv)) {
     std::fputs("no display: Korvane needs a desktop session (X11 or Wayland)\n", stderr);
     return 1;
   }

@@ -63,6 +63,7 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
   OutPuts->setFocus();
   connect(&status_, &StatusThrottle::due, this, &TJoyCntrl::showStatus);
   connect(&stripTimer_, &QTimer::timeout, this, &TJoyCntrl::ShowPadState);
+  connect(&stripTimer_, &QTimer::timeout, this, &TJoyCntrl::PressStartWhenReady);
 }
 
 // The host releases the capture, which posts to this window, before the window goes.
@@ -150,12 +151,22 @@ void TJoyCntrl::Init() {
   SetupOutputs();
   OutPuts->setCurrentIndex(0);  // from code: no handler, nothing opened
   MidiOut = 0;
+  if (startOutput_) rememberedOutput_ = std::exchange(startOutput_, {});
   if (const MMResult code = outputs_->openRemembered(std::exchange(rememberedOutput_, {})))
     ShowMidiError(code, "MidiOutPut error: ");
   outputs_->follow();
   ShowPadState();
   ShowOutputState();
   stripTimer_.start(kStripMs);
+  PressStartWhenReady();
+}
+
+void TJoyCntrl::PressStartWhenReady() {
+  if (!startPending_ || Capturing || MidiOut == 0) return;
+  const JoystickChoice& joystick = host_.joystick();
+  const bool padThere =
+      joystick.chosen() ? FindJoystick(joystick, services_) >= 0 : services_.joyGetNumDevs() > 0;
+  if (padThere) Start->click();  // as the user would; Start's handler ends the wait
 }
 
 void TJoyCntrl::initControllers() {
@@ -295,6 +306,7 @@ void TJoyCntrl::captureRequest() {
 }
 
 void TJoyCntrl::cmStart() {
+  startPending_ = false;  // pressed: the command line's wait is over
   startFailure_.clear();  // a failure is shown until the next Start
   if (OutPuts->currentIndex() == 0) {
     Start->setChecked(false);

@@ -57,6 +57,11 @@ class TJoyCntrl : public QWidget,
   ~TJoyCntrl() override;
 
   void setAboutBox(QDialog* box) { AboutBox = box; }
+  // From the command line, before the window is shown: the output to open at the start
+  // instead of the one the settings remember (not saved unless the user chooses one), and
+  // Start pressed at once, or as soon as the pad is there.
+  void openAtStart(const OutputChoice& output) { startOutput_ = output; }
+  void startAtOnce() { startPending_ = true; }
   // The native window's handle; it changes when the window is recreated.
   WindowHandle nativeHandle() const;
 
@@ -121,6 +126,8 @@ class TJoyCntrl : public QWidget,
   void OutputStateChanged(MidiOutState before, MidiOutState now);
   // Says why Start could not start, without a box: a tooltip at the button.
   void ShowStartReason(const QString& reason);
+  // --start: Start pressed as the user would, once an output is open and a pad is there.
+  void PressStartWhenReady();
   void ShowMidiError(MMResult code, const char* caption);
   void captureRequest();
   // Tags of the controls of one input: the hundreds digit names the input (1 and 2 the
@@ -172,6 +179,8 @@ class TJoyCntrl : public QWidget,
   bool initialised_ = false;
   bool closed_ = false;
   std::optional<OutputChoice> rememberedOutput_;  // as the start read it, until opened
+  std::optional<OutputChoice> startOutput_;       // --output, opened instead
+  bool startPending_ = false;                     // --start: Start is pressed when it can be
   OutputChooser* outputs_ = nullptr;              // the output list and the open output
   std::vector<ListedDefinition> definitions_;     // what the lists hold, with their keys
   QFileSystemWatcher settingsWatcher_;            // the file and its folder (a save replaces it)

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Starts Korvane: the main window, then the hidden About box, then the event loop.
+// Starts Korvane: the main window, then the hidden About box, then the event loop; or,
+// from the command line, the rig without any window, or the list of the outputs.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
+#include <cstdio>
 
 #include "engine/ControllerTemplate.h"
+#include "host/OutputList.h"
+#include "host/Rig.h"
 #include "settings/Settings.h"
 #include "system/SystemServices.h"
 #include "ui/AboutBox.h"
@@ -12,18 +17,46 @@
 #include "ui/MainWindowLifetime.h"
 #include "ui/Resources.h"
 
+namespace {
+
+// Without a window: no display needed, nothing of Qt Widgets made.
+int RunWithoutWindow(int argc, char** argv, const korvane::CommandLine& options,
+                     const std::filesystem::path& settingsFile) {
+  const QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("Korvane"));
+  const auto services = korvane::CreateSystemServices(settingsFile);
+  if (options.listOutputs) return korvane::PrintOutputs(*services, stdout, stderr);
+  return korvane::RunRig(*services, settingsFile, {options.output, options.start});
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (const auto exitCode = korvane::HandleCommandLine(argc, argv)) return *exitCode;
+  korvane::CommandLine options;
+  if (const auto exitCode = korvane::HandleCommandLine(argc, argv, options)) return *exitCode;
+  const auto settingsFile = options.settings.empty() ? korvane::SettingsFile() : options.settings;
+  if (options.noWindow || options.listOutputs)
+    return RunWithoutWindow(argc, argv, options, settingsFile);
+
   QApplication app(argc, argv);
   korvane::InitResources();
   QApplication::setApplicationName(QStringLiteral("Korvane"));
   QApplication::setDesktopFileName(QStringLiteral("org.korvane.Korvane"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/korvane.svg")));
 
-  const auto settingsFile = korvane::SettingsFile();
   const auto services = korvane::CreateSystemServices(settingsFile);
   korvane::Records records;
   korvane::TJoyCntrl JoyCntrl(*services, records, settingsFile);
+  if (!options.output.empty()) {
+    const auto output = korvane::OutputOfEntry(*services, options.output);
+    if (!output) {
+      std::fprintf(stderr, "korvane: no such output: %s (korvane --list-outputs lists them)\n",
+                   options.output.c_str());
+      return 2;
+    }
+    JoyCntrl.openAtStart(*output);
+  }
+  if (options.start) JoyCntrl.startAtOnce();
   JoyCntrl.show();
   korvane::TAboutBox AboutBox(&JoyCntrl);
   JoyCntrl.setAboutBox(&AboutBox);

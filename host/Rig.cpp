@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "host/Rig.h"
+
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include "host/OutputList.h"
+#include "host/StopSignals.h"
+
+namespace korvane {
+
+namespace {
+
+// How often the rig looks for its pad and at its output: as often as the window's list.
+constexpr int kLookMs = 250;
+
+std::string ErrorText(MultimediaServices& services, MMResult code) {
+  char text[255] = {};
+  if (services.midiOutGetErrorText(code, text, sizeof text) == MMSYSERR_NOERROR) return text;
+  return "error " + std::to_string(code);
+}
+
+}  // namespace
+
+Rig::Rig(MultimediaServices& services, Records& records, std::filesystem::path settingsFile,
+         RigOptions options, QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      host_(services, records, std::move(settingsFile), *this, *this, capturing_, midiOut_) {
+  connect(&lookTimer_, &QTimer::timeout, this, &Rig::look);
+}
+
+Rig::~Rig() {
+  stop();
+}
+
+int Rig::begin(std::string& error) {
+  const std::filesystem::path& file = host_.settingsFile();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    error = "no such settings file: " + file.string();
+    return kRigUsageError;
+  }
+  const EngineHost::Loaded loaded = host_.load(*this);
+  if (host_.unreadable()) {
+    error = "cannot read the settings file " + file.string() + ": " + loaded.unreadable;
+    return kRigFailure;
+  }
+  shown_ = loaded.shown;
+
+  MultimediaServices& services = host_.services();
+  std::optional<OutputChoice> output = loaded.output;
+  if (!options_.output.empty()) {
+    output = OutputOfEntry(services, options_.output);
+    if (!output) {
+      error = "no such output: " + options_.output + " (korvane --list-outputs lists them)";
+      return kRigUsageError;
+    }
+  }
+  if (!output || !output->kind) {
+    error =
+        "no output: name one with --output (korvane --list-outputs lists them), or choose "
+        "one in the window";
+    return kRigUsageError;
+  }
+  // Opened at once; a port that is not there yet is connected when it appears.
+  const unsigned id = services.midiOutFindDevice(*output->kind, output->name);
+  MidiOutHandle handle = 0;
+  const MMResult code =
+      id == kNoMidiDevice ? MMSYSERR_BADDEVICEID : services.midiOutOpen(&handle, id) & 0xFFFF;
+  if (code != MMSYSERR_NOERROR) {
+    error = "cannot open the output " + output->name + ": " + ErrorText(services, code);
+    return kRigFailure;
+  }
+  midiOut_ = handle;
+  outputState_ = services.midiOutGetState(midiOut_);
+  if (outputState_ != MidiOutState::Connected)
+    std::fprintf(stderr, "korvane: waiting for %s\n", output->name.c_str());
+  // The stop rules and the chosen definitions, as a stopped window leaves them.
+  host_.applyPlayRules(shown_.x.pauseDown, shown_.y.pauseDown,
+                       {shown_.x.controllersIndex, shown_.y.controllersIndex,
+                        shown_.b1.controllersIndex, shown_.b2.controllersIndex});
+  playing_ = options_.start;
+  if (playing_) startCapture();
+  lookTimer_.start(kLookMs);
+  return 0;
+}
+
+void Rig::startCapture() {
+  if (stopped_ || capturing_) return;
+  host_.captureRequest();
+  if (!capturing_) {
+    if (!told_) {
+      const JoystickChoice& pad = host_.joystick();
+      std::fprintf(stderr, "korvane: waiting for %s\n",
+                   pad.chosen() ? pad.name.c_str() : "a joystick");
+      told_ = true;
+    }
+    return;
+  }
+  told_ = false;
+  host_.applyPlayRules(shown_.x.pauseDown, shown_.y.pauseDown,
+                       {shown_.x.controllersIndex, shown_.y.controllersIndex,
+                        shown_.b1.controllersIndex, shown_.b2.controllersIndex});
+  const JoystickChoice& pad = host_.playingPad();
+  std::fprintf(stderr, "korvane: playing %s\n", pad.chosen() ? pad.name.c_str() : "joystick 1");
+}
+
+void Rig::look() {
+  if (stopped_) return;
+  if (playing_ && !capturing_) startCapture();
+  const MidiOutState now = host_.services().midiOutGetState(midiOut_);
+  if (now != outputState_) {
+    host_.outputStateChanged(std::exchange(outputState_, now), now);
+    std::fprintf(stderr, "korvane: output %s\n",
+                 now == MidiOutState::Connected ? "connected" : "lost - reconnecting");
+  }
+}
+
+void Rig::stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  lookTimer_.stop();
+  host_.stopCapture();
+  host_.closeOutput();
+}
+
+void Rig::joyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) {
+  host_.dispatch(message, wParam, lParam);
+}
+
+void Rig::outputError(MMResult code, const char* caption) {
+  std::fprintf(stderr, "korvane: %s: %s\n", caption, ErrorText(host_.services(), code).c_str());
+}
+
+int RunRig(MultimediaServices& services, const std::filesystem::path& settingsFile,
+           const RigOptions& options) {
+  Records records;
+  Rig rig(services, records, settingsFile, options);
+  const StopSignals stopSignals({SIGTERM, SIGINT, SIGHUP}, [&rig] {
+    rig.stop();
+    QCoreApplication::quit();
+  });
+  std::string error;
+  if (const int status = rig.begin(error)) {
+    std::fprintf(stderr, "korvane: %s\n", error.c_str());
+    return status;
+  }
+  return QCoreApplication::exec();
+}
+
+}  // namespace korvane

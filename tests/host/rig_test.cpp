@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The rig, in this process, as the program runs it without a window: the real services, a
+// jackd of the test's own with a JACK synth that records what arrives, and SDL's virtual
+// joysticks, which live only inside the process that made them (so the program itself is
+// tested for what needs no stick in rig_program_test). No Qt Widgets here: the test runs
+// under a QCoreApplication, as the rig does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/OutputList.h"
+#include "host/Rig.h"
+#include "support/JackReceiver.h"
+#include "support/JackServer.h"
+#include "support/TempDir.h"
+#include "support/VirtualStick.h"
+#include "system/SystemServices.h"
+
+namespace korvane::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr const char* kSynth = "TestSynth:midi_in (JACK)";
+
+// Modulation on the horizontal axis; button 1 a note on channel 1, button 2 another on
+// channel 3, and the pad's third button a third note.
+constexpr const char* kSettings =
+    "[Controllers]\n"
+    "1=SLIDER Modulation 176 1 L B 0 T 127\n"
+    "2=BUTTON Note 144 60 L B 0 T 127\n"
+    "3=BUTTON High 144 72 L B 0 T 127\n"
+    "[Settings]\nResolution=10\nPeriod=10\n"
+    "[HorizontalAxis]\nxControllerID=0\n"
+    "[Button1]\nb1ControllerID=0\n"
+    "[Button2]\nb2ControllerID=1\nb2Channel=3\n"
+    "[Button3]\nControllerID=1\nChannel=2\n";
+
+class RigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    jack_set_error_function([](const char*) {});  // the wait for the server is noisy
+    ASSERT_TRUE(server.start());
+    synth_ = std::make_unique<JackReceiver>("TestSynth", "midi_in");
+    ASSERT_TRUE(synth_->ok());
+    ASSERT_TRUE(sdl.ok());
+    settings = dir / "rig.ini";
+    WriteFile(settings, kSettings);
+  }
+
+  // A rig on the real services, begun; null, with the failure recorded, when it did not.
+  std::unique_ptr<Rig> begin(RigOptions options) {
+    auto rig = std::make_unique<Rig>(*services, records, settings, std::move(options));
+    std::string error;
+    const int status = rig->begin(error);
+    EXPECT_EQ(status, 0) << error;
+    if (status != 0) return nullptr;
+    return rig;
+  }
+  std::unique_ptr<Rig> play() { return begin({kSynth, true}); }
+
+  // The bytes of every event that reached the synth since the last call.
+  std::vector<Bytes> arrived() {
+    std::vector<Bytes> bytes;
+    for (const auto& e : synth_->events()) bytes.push_back(e.bytes);
+    synth_->clear();
+    return bytes;
+  }
+  // The next `count` events, waited for with the event loop running.
+  std::vector<Bytes> next(std::size_t count, int ms = 3000) {
+    RunUntil([&] { return synth_->events().size() >= count; }, ms);
+    return arrived();
+  }
+
+  JackServer server;  // first: it points this process's JACK clients at itself
+  std::unique_ptr<JackReceiver> synth_;
+  SdlJoysticks sdl;
+  TempDir dir;
+  std::filesystem::path settings;
+  std::unique_ptr<MultimediaServices> services = CreateSystemServices();
+  Records records;
+};
+
+const Bytes kNoteOn = {0x90, 0x3C, 0x7F}, kNoteOff = {0x90, 0x3C, 0x00};
+
+TEST_F(RigTest, PlaysTheFilesAssignmentsAndFollowsAReplug) {
+  auto stick = std::make_unique<VirtualStick>();
+  ASSERT_TRUE(stick->attach());
+  const auto rig = play();
+  ASSERT_TRUE(rig);
+  ASSERT_TRUE(rig->capturing());
+  RunFor(100);  // whatever the resting places send
+  arrived();
+
+  stick->setX(65535);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB0, 0x01, 0x78})});
+  stick->setButton(0, true);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOn});
+  stick->setButton(0, false);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOff});
+
+  // Unplugged, and back: the capture finds it again and it plays on.
+  stick.reset();
+  RunFor(150);
+  stick = std::make_unique<VirtualStick>();
+  ASSERT_TRUE(stick->attach());
+  RunFor(150);
+  arrived();
+  EXPECT_TRUE(rig->capturing());
+  stick->setButton(0, true);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOn});
+  stick->setButton(0, false);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOff});
+}
+
+// Started before the pad is there, the rig captures it as soon as it is plugged in.
+TEST_F(RigTest, WaitsForThePadThenPlays) {
+  const auto rig = play();
+  ASSERT_TRUE(rig);
+  EXPECT_FALSE(rig->capturing());
+  RunFor(300);
+  EXPECT_FALSE(rig->capturing());
+  VirtualStick stick;
+  ASSERT_TRUE(stick.attach());
+  EXPECT_TRUE(RunUntil([&] { return rig->capturing(); }, 2000));
+  RunFor(100);
+  arrived();
+  stick.setButton(0, true);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOn});
+}
+
+// The one stop path, as SIGTERM takes it: every held note ends before the output closes,
+// and the settings file is left as it was.
+TEST_F(RigTest, StopEndsEveryHeldNoteAndSavesNothing) {
+  VirtualStick pad({2, 4, 0});
+  ASSERT_TRUE(pad.attach());
+  const auto rig = play();
+  ASSERT_TRUE(rig);
+  RunFor(100);
+  arrived();
+  pad.setButton(0, true);
+  pad.setButton(1, true);
+  pad.setButton(2, true);
+  const std::vector<Bytes> on = next(3);
+  EXPECT_EQ(on.size(), 3u);
+  rig->stop();
+  EXPECT_EQ(rig->output(), 0u);
+  EXPECT_FALSE(rig->capturing());
+  std::vector<Bytes> off = next(3);
+  off.resize(std::min<std::size_t>(off.size(), 3));  // the reset may follow
+  std::sort(off.begin(), off.end());
+  EXPECT_EQ(off, (std::vector<Bytes>{{0x90, 0x3C, 0x00}, {0x91, 0x48, 0x00}, {0x92, 0x48, 0x00}}));
+  rig->stop();  // again: nothing more
+  RunFor(50);
+  EXPECT_EQ(ReadFile(settings), kSettings);
+}
+
+// An output that is not there yet is opened all the same and played once it appears.
+TEST_F(RigTest, WaitsForItsOutputToAppear) {
+  VirtualStick stick;
+  ASSERT_TRUE(stick.attach());
+  const auto rig = begin({"Later:midi_in (JACK)", true});
+  ASSERT_TRUE(rig);
+  EXPECT_NE(rig->output(), 0u);
+  EXPECT_EQ(services->midiOutGetState(rig->output()), MidiOutState::Lost);
+  JackReceiver later("Later", "midi_in");
+  ASSERT_TRUE(later.ok());
+  ASSERT_TRUE(RunUntil(
+      [&] { return services->midiOutGetState(rig->output()) == MidiOutState::Connected; }, 3000));
+  stick.setButton(0, true);
+  ASSERT_TRUE(RunUntil([&] { return !later.events().empty(); }, 3000));
+  EXPECT_EQ(later.events().back().bytes, kNoteOn);
+}
+
+// Without --output, the output the file remembers.
+TEST_F(RigTest, PlaysTheRememberedOutputWithoutOne) {
+  WriteFile(settings, std::string(kSettings) + "[Output]\nKind=JACK\nName=TestSynth:midi_in\n");
+  VirtualStick stick;
+  ASSERT_TRUE(stick.attach());
+  const auto rig = begin({"", true});
+  ASSERT_TRUE(rig);
+  RunFor(100);
+  arrived();
+  stick.setButton(0, true);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOn});
+}
+
+// Without --start the output is held open and nothing is captured.
+TEST_F(RigTest, WithoutStartNothingPlays) {
+  VirtualStick stick;
+  ASSERT_TRUE(stick.attach());
+  const auto rig = begin({kSynth, false});
+  ASSERT_TRUE(rig);
+  EXPECT_NE(rig->output(), 0u);
+  RunFor(300);
+  EXPECT_FALSE(rig->capturing());
+}
+
+struct Refusal {
+  const char* name;
+  const char* settingsText;  // nullptr: no file at all
+  const char* output;
+  int status;
+  const char* says;
+};
+
+// Named by its case in the test's name.
+void PrintTo(const Refusal& refusal, std::ostream* os) {
+  *os << refusal.name;
+}
+
+class RigRefusal : public RigTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RigRefusal, SaysWhyAndWithWhichStatus) {
+  const Refusal& r = GetParam();
+  if (r.settingsText) {
+    WriteFile(settings, r.settingsText);
+  } else {
+    std::filesystem::remove(settings);
+  }
+  Rig rig(*services, records, settings, {r.output, true});
+  std::string error;
+  EXPECT_EQ(rig.begin(error), r.status);
+  EXPECT_NE(error.find(r.says), std::string::npos) << error;
+  EXPECT_EQ(rig.output(), 0u);
+  EXPECT_FALSE(rig.capturing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rig, RigRefusal,
+    ::testing::Values(
+        Refusal{"NoFile", nullptr, kSynth, kRigUsageError, "no such settings file: "},
+        Refusal{"NoSuchOutput", kSettings, "Nowhere", kRigUsageError, "no such output: Nowhere"},
+        Refusal{"NoOutputAtAll", kSettings, "", kRigUsageError, "no output"},
+        Refusal{"OutputNone", "[Output]\nKind=\nName=\n", "", kRigUsageError, "no output"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --list-outputs and --output share the window's rule: every listed entry names the
+// output it stands for.
+TEST_F(RigTest, EveryListedEntryNamesItsOutput) {
+  const std::vector<ListedOutput> listed = ListOutputs(*services, kNoMidiDevice, 0);
+  std::vector<std::string> entries;
+  for (const ListedOutput& output : listed) {
+    entries.push_back(output.device.entry);
+    const auto choice = OutputOfEntry(*services, output.device.entry);
+    ASSERT_TRUE(choice) << output.device.entry;
+    EXPECT_EQ(choice->kind, output.device.kind) << output.device.entry;
+    EXPECT_EQ(choice->name, output.device.name) << output.device.entry;
+  }
+  EXPECT_NE(std::find(entries.begin(), entries.end(), kSynth), entries.end());
+  EXPECT_EQ(entries.back(), "Korvane synth (built-in)");
+}
+
+}  // namespace
+}  // namespace korvane::test

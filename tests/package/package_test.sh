@@ -52,5 +52,14 @@ grep -q "^korvane ($version)" <<<"$changes" || fail "no changelog for $version"
 [ -f "$usr/share/man/man1/korvane.1.gz" ] && [ -f "$usr/share/man/man1/korvane-defs.1.gz" ] ||
   fail "manual pages not compressed in share/man/man1"
 
+# The rig's systemd user unit: installed, never enabled by the package itself.
+unit=$usr/lib/systemd/user/korvane.service
+[ -f "$unit" ] || fail "the rig's user unit is not installed"
+grep -qx 'ExecStart=/usr/bin/korvane --no-window --start' "$unit" || fail "the user unit runs something else"
+dpkg-deb -e "$deb" "$scratch/control"
+grep -q 'deb-systemd-helper --user debian-installed korvane.service' "$scratch/control/postinst" &&
+  ! grep -q 'new installations run enable' "$scratch/control/postinst" ||
+  fail "the package enables the user unit by itself"
+
 "$here/../install/installed_settings.sh" "$usr"
 echo "package test passed: $(basename "$deb")"

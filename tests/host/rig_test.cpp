@@ -159,6 +159,44 @@ TEST_F(RigTest, StopEndsEveryHeldNoteAndSavesNothing) {
   EXPECT_EQ(ReadFile(settings), kSettings);
 }
 
+// The file's playing options play in the rig as in the window: a rate-mode stick moves its
+// value on the host's clock, and a toggle's latched note ends with the stop.
+TEST_F(RigTest, PlaysThePlayingOptionsAndTheStopEndsALatchedNote) {
+  WriteFile(settings,
+            "[Controllers]\n"
+            "1=SLIDER Modulation 176 1 L B 0 T 127\n"
+            "2=BUTTON Note 144 60 L B 0 T 127\n"
+            "[Settings]\nResolution=10\nPeriod=10\n"
+            "[Button1]\nb1ControllerID=0\nToggle=1\n"
+            "[Axis3]\nControllerID=0\nFineSteps=1\nRate=1\nRateTime=500\n");
+  VirtualStick pad(kGamepad);
+  ASSERT_TRUE(pad.attach());
+  const auto rig = play();
+  ASSERT_TRUE(rig);
+  RunFor(100);
+  arrived();
+
+  pad.setAxis(2, 65535);  // pushed all the way: the value climbs to the top, in steps
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        const auto& events = synth_->events();
+        return !events.empty() && events.back().bytes == Bytes({0xB0, 0x01, 0x7F});
+      },
+      3000));
+  EXPECT_GE(arrived().size(), 3u);
+  pad.setAxis(2, 32768);
+
+  pad.setButton(0, true);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOn});
+  pad.setButton(0, false);
+  RunFor(150);
+  EXPECT_TRUE(arrived().empty());  // latched
+  rig->stop();
+  const std::vector<Bytes> off = next(1);
+  ASSERT_FALSE(off.empty());
+  EXPECT_EQ(off.front(), kNoteOff);
+}
+
 // An output that is not there yet is opened all the same and played once it appears.
 TEST_F(RigTest, WaitsForItsOutputToAppear) {
   VirtualStick stick;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/Arithmetic.h"
+#include "engine/NotePlayer.h"
 #include "engine/PlayingOptions.h"
 #include "engine/TemplateOutput.h"
 
@@ -140,11 +141,14 @@ bool SendAxisValue(std::int32_t v, ControlSlot& slot, std::int32_t& lastValue,
 
 namespace {
 
-// Maps, filters, writes and sends one axis; true when a new value went out, whose status
-// text is then in `shown`.
-bool AxisStep(std::uint16_t position, Axis axis, ControlSlot& slot, std::int32_t& lastValue,
-              MultimediaServices& services, MidiOutHandle out, StatusText& shown,
-              StatusView& view) {
+// Maps, filters, writes and sends one axis (axis `index`, 0 the main horizontal one), or
+// plays its note-playing definition; true when a new value went out, whose status text is
+// then in `shown`.
+bool AxisStep(Records& records, unsigned index, std::uint16_t position, Axis axis,
+              ControlSlot& slot, std::int32_t& lastValue, MultimediaServices& services,
+              MidiOutHandle out, StatusText& shown, StatusView& view) {
+  if (const auto played = PlayNoteAxis(records, index, position, slot, services, out, shown, view))
+    return *played;
   if (slot.Stop) return false;
   if (slot.Rate) {  // the clock moves the value (TickRateAxes)
     slot.RateStick = StickPosition(position, slot);
@@ -163,10 +167,11 @@ void JoyMove(Records& records, MultimediaServices& services, MidiOutHandle out,
              std::uint32_t lParam, StatusView& view) {
   if (out == 0) return;
   StatusText shown;
-  if (AxisStep(static_cast<std::uint16_t>(lParam & 0xFFFF), Axis::Horizontal, records.xSlot,
-               records.xLastValue, services, out, shown, view))
+  records.Play.Positions[1] = static_cast<std::uint16_t>(lParam >> 16);  // the stick's angle
+  if (AxisStep(records, 0, static_cast<std::uint16_t>(lParam & 0xFFFF), Axis::Horizontal,
+               records.xSlot, records.xLastValue, services, out, shown, view))
     view.setStatusText(StatusLabel::First, shown.view());
-  if (AxisStep(static_cast<std::uint16_t>(lParam >> 16), Axis::Vertical, records.ySlot,
+  if (AxisStep(records, 1, static_cast<std::uint16_t>(lParam >> 16), Axis::Vertical, records.ySlot,
                records.yLastValue, services, out, shown, view))
     view.setStatusText(StatusLabel::Second, shown.view());
 }
@@ -177,8 +182,8 @@ void JoyAxisMove(Records& records, MultimediaServices& services, MidiOutHandle o
   FurtherInput* input = records.further(InputKind::Axis, axis);
   if (!input) return;
   StatusText shown;
-  if (AxisStep(position, Axis::Horizontal, input->Slot, input->LastValue, services, out, shown,
-               view))
+  if (AxisStep(records, axis, position, Axis::Horizontal, input->Slot, input->LastValue, services,
+               out, shown, view))
     view.setInputStatus(InputKind::Axis, axis, shown.view());
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ButtonEvents.h"
 
+#include "engine/NotePlayer.h"
 #include "engine/TemplateOutput.h"
 
 namespace korvane {
@@ -31,6 +32,7 @@ void Act(Records& records, ControlSlot& slot, bool press, MultimediaServices& se
 void PlayButton(Records& records, ControlSlot& slot, ButtonEvent event,
                 MultimediaServices& services, MidiOutHandle out, StatusView& view) {
   const bool press = event == ButtonEvent::Press;
+  if (PlayNoteButton(records, slot, press, services, out, view)) return;
   const bool changedWhileHeld =
       !press && slot.Held &&
       (slot.HeldTemplate != slot.Template || slot.HeldChannel != slot.Channel);
@@ -78,7 +80,7 @@ std::string_view ButtonText(ButtonEvent event) {
 
 int ReleaseHeld(Records& records, MultimediaServices& services, MidiOutHandle out,
                 StatusView& view) {
-  int released = 0;
+  int released = ReleaseAxisNotes(records, services, out);
   auto release = [&](ControlSlot& slot) {
     if (!slot.Held) return false;
     PlayButton(records, slot, ButtonEvent::Release, services, out, view);

@@ -27,10 +27,11 @@ void JoyInputButton(Records& records, MultimediaServices& services, MidiOutHandl
                     InputKind kind, unsigned index, ButtonEvent event, StatusView& view);
 
 // Ends whatever the buttons and hat directions hold, as their releases would: a held note
-// gets its note off on the channel it was pressed on, an open gate closes. Every path that
+// gets its note off on the channel it was pressed on, an open gate closes, and the notes
+// the axes' note-playing definitions sound (a legato scale, a trigger) end. Every path that
 // ends the playing (Stop, Panic, another output, the close) calls it first, since the
 // physical releases will not reach the window once the capture or the output is gone.
-// Returns how many inputs were released.
+// Returns how many inputs were released, axes included.
 int ReleaseHeld(Records& records, MultimediaServices& services, MidiOutHandle out,
                 StatusView& view);
 

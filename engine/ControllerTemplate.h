@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/PlayMode.h"
 #include "services/InputKind.h"
 #include "services/MultimediaServices.h"
 
@@ -25,6 +26,10 @@ struct ControllerTemplate {
   std::uint8_t LowSlot = 0;    // place of the value's bits 0-6 (0: none)
   std::uint8_t HighSlot = 0;   // place of bits 7-13; non-zero makes an axis 14-bit
   std::array<std::uint8_t, kTemplateBytes> Bytes{};
+  // A note-playing definition (NOTE, SCALE, CHORD, DEGREE, SHIFT) plays by these instead of
+  // the bytes.
+  PlayMode Mode = PlayMode::Message;
+  PlayParams Play;
 
   bool operator==(const ControllerTemplate&) const = default;
 };
@@ -60,6 +65,8 @@ struct ControlSlot {
   std::int16_t Split = -1;  // the axis list entry the lower half plays; -1: no split
   ControllerTemplate SplitTemplate;
   std::int32_t SplitLastValue = 0;
+  // The notes a note-playing definition started on this input.
+  Sounding Playing;
 };
 
 // The widest dead zone: the stick's end at 0 lies this far from the middle, so this zone
@@ -120,6 +127,7 @@ struct Records {
   std::array<FurtherInput, kAxisCount - kMainInputs> furtherAxes{};
   std::array<FurtherInput, kButtonCount - kMainInputs> furtherButtons{};
   std::array<FurtherInput, kHatDirectionCount> hatDirections{};
+  PlayState Play;  // what the note-playing inputs share
 
   ControlSlot& axisSlot(Axis axis) { return axis == Axis::Horizontal ? xSlot : ySlot; }
   // The further input `index` of `kind`; null for the main window's four and for

@@ -9,6 +9,7 @@
 
 #include "engine/ButtonEvents.h"
 #include "engine/DefinitionReader.h"
+#include "engine/NoteDefinitions.h"
 
 namespace korvane {
 
@@ -170,7 +171,7 @@ void CheckMessages(const ControllerTemplate& t, bool slider, std::vector<std::st
 // The keyword as the reader compares it: one that misses SLIDER or BUTTON only by its case
 // or a tab is passed over. False when the key is no definition.
 bool CheckKeyword(std::string_view keyword, std::vector<std::string>& warnings) {
-  for (std::string_view word : {"SLIDER", "BUTTON"}) {
+  for (std::string_view word : {"SLIDER", "BUTTON", "NOTE", "SCALE", "CHORD", "DEGREE", "SHIFT"}) {
     if (keyword != word && SameLetters(keyword, word)) {
       warnings.push_back("keyword " + Quoted(keyword) +
                          " must be upper case: the key is passed over");
@@ -270,6 +271,21 @@ std::vector<std::string> DefinitionWarnings(std::string_view value) {
   std::vector<std::string> warnings;
   const std::string_view seen = value.substr(0, kSeen);
   std::size_t cursor = 0;
+  ControllerTemplate played;
+  std::string_view name;
+  if (ReadPlayDefinition(seen, played, name) != PlayMode::Message) {
+    constexpr std::size_t kPlaySeen = kPlayDefinitionBufferSize - 1;
+    const std::string_view playSeen = value.substr(0, kPlaySeen);
+    if (value.size() > kPlaySeen) {
+      warnings.push_back("the value is " + std::to_string(value.size()) +
+                         " characters long: only the first " + std::to_string(kPlaySeen) +
+                         " are read, up to " + Quoted(playSeen.substr(playSeen.size() - 10)));
+    }
+    ReadPlayDefinition(playSeen, played, name);
+    if (name.empty()) warnings.push_back("the name is empty: the lists show an empty entry");
+    ReadPlayDefinition(playSeen, played, name, &warnings);
+    return warnings;
+  }
   if (!CheckKeyword(NextToken(seen, cursor), warnings)) return warnings;
   const ItemCounts places = ScanItems(value, seen, cursor, warnings);
   CheckWhatItSends(value, places, warnings);
@@ -291,6 +307,8 @@ std::vector<KeyWarning> SectionWarnings(const std::vector<SectionEntry>& entries
   // A set, not a search per line: a section of 100,000 lines takes milliseconds, not minutes.
   std::unordered_set<std::string> seenKeys;
   seenKeys.reserve(entries.size());
+  bool hasScale = false;
+  std::vector<std::string> pointed;
   for (const SectionEntry& entry : entries) {
     std::string folded = entry.key;
     for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -307,6 +325,18 @@ std::vector<KeyWarning> SectionWarnings(const std::vector<SectionEntry>& entries
     }
     for (auto& message : DefinitionWarnings(entry.value))
       warnings.push_back({entry.key, std::move(message)});
+    ControllerTemplate t;
+    std::string_view name;
+    const PlayMode mode = ReadPlayDefinition(entry.value, t, name);
+    if (mode == PlayMode::Scale) hasScale = true;
+    if (mode == PlayMode::Degree || (mode == PlayMode::Chord && t.Play.OnDegree))
+      pointed.push_back(entry.key);
+  }
+  // DEGREE buttons and scale chords play the degree a SCALE axis points at.
+  if (!hasScale) {
+    for (const std::string& key : pointed) {
+      warnings.push_back({key, "no SCALE definition points at a degree: the button plays nothing"});
+    }
   }
   return warnings;
 }

@@ -9,7 +9,8 @@
 
 namespace korvane {
 
-// Warnings for one [Controllers] value, given whole (not cut at 79 characters).
+// Warnings for one [Controllers] value, given whole (not cut at 79 characters): for a
+// note-playing definition, its unknown items and names and what it cannot play.
 std::vector<std::string> DefinitionWarnings(std::string_view value);
 
 // One key line of the [Controllers] section as the file has it: the key's name as written
@@ -29,7 +30,8 @@ struct KeyWarning {
 bool IsDefinitionKey(std::string_view key);
 
 // Warnings for the whole section, given as its key lines in file order (duplicates
-// included): keys the reader never asks for, keys given twice, and each definition's own.
+// included): keys the reader never asks for, keys given twice, each definition's own, and
+// DEGREE buttons and scale chords with no SCALE to point at a degree.
 std::vector<KeyWarning> SectionWarnings(const std::vector<SectionEntry>& entries);
 
 }  // namespace korvane

@@ -5,19 +5,31 @@
 #include <set>
 
 #include "engine/DefinitionCheck.h"
+#include "engine/NoteDefinitions.h"
 
 namespace korvane {
 
 std::vector<ListedDefinition> ListDefinitions(const ProfileReader& read) {
   std::vector<ListedDefinition> definitions;
+  std::vector<ListedDefinition> playing;
   for (int key = 1; key <= kLastDefinitionKey; ++key) {
     std::string value = read(kControllersSection, std::to_string(key), kDefinitionBufferSize);
     ControllerTemplate tmpl;
     std::string_view name;
     const DefinitionKind kind = ReadDefinition(value, tmpl, name);
-    if (kind == DefinitionKind::None) continue;
-    definitions.push_back({key, kind, std::string(name), std::move(value)});
+    if (kind != DefinitionKind::None) {
+      definitions.push_back({key, kind, std::string(name), std::move(value)});
+      continue;
+    }
+    if (ReadPlayDefinition(value, tmpl, name) == PlayMode::Message) continue;
+    value = read(kControllersSection, std::to_string(key), kPlayDefinitionBufferSize);
+    const PlayMode mode = ReadPlayDefinition(value, tmpl, name);
+    if (OnAxisLists(mode))
+      playing.push_back({key, DefinitionKind::Slider, std::string(name), value, mode});
+    if (OnButtonLists(mode))
+      playing.push_back({key, DefinitionKind::Button, std::string(name), value, mode});
   }
+  definitions.insert(definitions.end(), playing.begin(), playing.end());
   return definitions;
 }
 

@@ -15,13 +15,15 @@ namespace korvane {
 struct ListedDefinition {
   int key = 0;
   DefinitionKind kind = DefinitionKind::None;
-  std::string name;   // as the lists show it
-  std::string value;  // as the reader sees it (at most 79 characters)
+  std::string name;                   // as the lists show it
+  std::string value;                  // as the reader sees it (at most 79 characters)
+  PlayMode mode = PlayMode::Message;  // a note-playing definition: listed after the others
   bool operator==(const ListedDefinition&) const = default;
 };
 
-// The SLIDER and BUTTON definitions of keys 1 to 127, in key order: what
-// ReadControllerDefinitions puts into the lists.
+// The SLIDER and BUTTON definitions of keys 1 to 127, in key order, then the note-playing
+// ones (a NOTE twice, as Slider and as Button): what ReadControllerDefinitions puts into
+// the lists.
 std::vector<ListedDefinition> ListDefinitions(const ProfileReader& read);
 
 // The definition at `index` of the list of `kind` (sliders or buttons), or null.

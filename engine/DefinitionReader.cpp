@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/DefinitionReader.h"
 
+#include <array>
+
 #include "engine/Arithmetic.h"
+#include "engine/NoteDefinitions.h"
 
 namespace korvane {
 
@@ -73,6 +76,7 @@ DefinitionCounts ReadControllerDefinitions(const ProfileReader& read,
                                            TemplateTable& buttonTemplates,
                                            ControllerListSink& lists) {
   DefinitionCounts counts;
+  std::array<bool, kLastDefinitionKey + 1> playing{};
   for (int key = 1; key <= kLastDefinitionKey; ++key) {
     const std::string value = read(kControllersSection, std::to_string(key), kDefinitionBufferSize);
     ControllerTemplate tmpl;
@@ -89,7 +93,28 @@ DefinitionCounts ReadControllerDefinitions(const ProfileReader& read,
         lists.appendController(ControllerList::Button2, name);
         break;
       case DefinitionKind::None:
+        playing[key] = ReadPlayDefinition(value, tmpl, name) != PlayMode::Message;
         break;
+    }
+  }
+  // The note-playing definitions after every SLIDER and BUTTON, so that the list places an
+  // old reader gives (and old files store) stay as they were.
+  for (int key = 1; key <= kLastDefinitionKey; ++key) {
+    if (!playing[key]) continue;
+    const std::string value =
+        read(kControllersSection, std::to_string(key), kPlayDefinitionBufferSize);
+    ControllerTemplate tmpl;
+    std::string_view name;
+    const PlayMode mode = ReadPlayDefinition(value, tmpl, name);
+    if (OnAxisLists(mode) && counts.sliders < kTemplateCount) {
+      sliderTemplates[counts.sliders++] = tmpl;
+      lists.appendController(ControllerList::HorizontalAxis, name);
+      lists.appendController(ControllerList::VerticalAxis, name);
+    }
+    if (OnButtonLists(mode) && counts.buttons < kTemplateCount) {
+      buttonTemplates[counts.buttons++] = tmpl;
+      lists.appendController(ControllerList::Button1, name);
+      lists.appendController(ControllerList::Button2, name);
     }
   }
   return counts;

@@ -63,7 +63,8 @@ struct DefinitionCounts {
   int buttons = 0;
 };
 
-// Keys 1 to 127 of [Controllers], in order.
+// Keys 1 to 127 of [Controllers], in order: every SLIDER and BUTTON, then the note-playing
+// definitions (engine/NoteDefinitions.h), NOTE into both kinds of list.
 DefinitionCounts ReadControllerDefinitions(const ProfileReader& read,
                                            TemplateTable& sliderTemplates,
                                            TemplateTable& buttonTemplates,

@@ -12,6 +12,7 @@
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
 #include "engine/CaptureControl.h"
+#include "engine/NoteDefinitions.h"
 #include "engine/PlayingOptions.h"
 
 namespace {
@@ -118,6 +119,40 @@ TEST_F(HotPath, PlayingOptionsAllocateNothing) {
   ReleaseHeld(records, services, out, quiet);
   EXPECT_EQ(allocations - before, 0);
   EXPECT_GT(services.sent.size(), 150u);
+}
+
+ControllerTemplate Played(std::string_view line) {
+  ControllerTemplate t;
+  std::string_view name;
+  EXPECT_NE(ReadPlayDefinition(line, t, name), PlayMode::Message) << line;
+  return t;
+}
+
+TEST_F(HotPath, NotePlayingEventsAllocateNothing) {
+  services.sent.reserve(4000);
+  records.xSlot.Template = Played("SCALE S Root C3 Scale MinorPentatonic Octaves 3 Pick Angle");
+  records.further(InputKind::Axis, 2)->Slot.Template = Played("SCALE P Scale Dorian Play Point");
+  records.further(InputKind::Axis, 5)->Slot.Template = Played("NOTE T Note C2 Velocity Depth");
+  records.b1Slot.Template = Played("CHORD C Chord Major7");
+  records.b2Slot.Template = Played("SHIFT Up Octave 1 Transpose -1");
+  records.further(InputKind::Button, 4)->Slot.Template = Played("CHORD S Chord ScaleSeventh");
+  records.further(InputKind::Button, 5)->Slot.Template = Played("DEGREE D");
+  NullView quiet;
+
+  const long before = allocations;
+  for (std::uint32_t pos = 0; pos < 65536; pos += 331) {
+    JoyMove(records, services, out, pos | (65535 - pos) << 16, quiet);
+    JoyAxisMove(records, services, out, 2, static_cast<std::uint16_t>(pos), quiet);
+    JoyAxisMove(records, services, out, 5, static_cast<std::uint16_t>(pos), quiet);
+    for (ButtonEvent e : {ButtonEvent::Press, ButtonEvent::Release}) {
+      JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, e, quiet);
+      JoyInputButton(records, services, out, InputKind::Button, 4, e, quiet);
+      JoyInputButton(records, services, out, InputKind::Button, 5, e, quiet);
+    }
+  }
+  ReleaseHeld(records, services, out, quiet);
+  EXPECT_EQ(allocations - before, 0);
+  EXPECT_GT(services.sent.size(), 1000u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,10 @@
 #include "engine/DefinitionCheck.h"
 #include "engine/DefinitionForm.h"
 #include "engine/DefinitionReader.h"
+#include "engine/NoteDefinitions.h"
+#include "engine/NotePlayer.h"
 #include "engine/PlayingOptions.h"
+#include "engine/Scales.h"
 #include "settings/Settings.h"
 
 namespace korvane {
@@ -144,6 +148,12 @@ void PrintListing(const Section& section) {
     for (std::size_t i = 0; i < defs.size(); ++i) {
       const auto& d = defs[i];
       const auto& t = d.tmpl;
+      if (t.Mode != PlayMode::Message) {
+        // A note-playing definition: its list place, its keyword and what it plays.
+        std::printf("key %d: %s %zu \"%s\"  %s  %s\n", d.key, kind, i, Printable(d.name).c_str(),
+                    std::string(PlayKeyword(t.Mode)).c_str(), DescribePlay(t).c_str());
+        continue;
+      }
       std::printf("key %d: %s %zu \"%s\"  bytes [%s]  ByteCount %d  B %d T %d", d.key, kind, i,
                   Printable(d.name).c_str(), RawItems(t).c_str(), t.ByteCount, t.Bottom, t.Top);
       if (slider) std::printf("  HalfSpan %d", t.HalfSpan);
@@ -193,6 +203,14 @@ void PrintJson(const Section& section) {
       std::string bytes;
       for (int b = 0; b < t.ByteCount; ++b) bytes += (b ? "," : "") + std::to_string(t.Bytes[b]);
       text += (i ? ",\n  " : "\n  ");
+      if (t.Mode != PlayMode::Message) {
+        text += "{\"key\":" + std::to_string(defs[i].key) +
+                ",\"name\":" + JsonString(defs[i].name) + ",\"mode\":\"" +
+                std::string(PlayKeyword(t.Mode)) +
+                "\",\"line\":" + JsonString(PlayDefinitionLine(defs[i].name, t)) +
+                ",\"plays\":" + JsonString(DescribePlay(t)) + "}";
+        continue;
+      }
       text += "{\"key\":" + std::to_string(defs[i].key) + ",\"name\":" + JsonString(defs[i].name) +
               ",\"bytes\":[" + bytes + "],\"byteCount\":" + std::to_string(t.ByteCount) +
               ",\"lowSlot\":" + std::to_string(t.LowSlot) +
@@ -221,7 +239,60 @@ void PrintJson(const Section& section) {
               array(section.sliders).c_str(), array(section.buttons).c_str(), warnings.c_str());
 }
 
+// A note-playing axis along its travel: the runs of positions that play one note (a SCALE's
+// degree; a NOTE's velocity), as "first last note name", -1 and "Off" where it is silent.
+// An angle scale goes round the stick clockwise from straight up, in degrees of arc.
+void PrintNoteMap(const ControlSlot& slot) {
+  const PlayParams& play = slot.Template.Play;
+  const bool angle = slot.Template.Mode == PlayMode::Scale && play.Angle;
+  const int last = angle ? 359 : 65535;
+  auto at = [&](int p, int& velocity) {
+    velocity = 0;
+    if (slot.Template.Mode == PlayMode::Scale) {
+      int degree = 0;
+      if (angle) {
+        const double turn = p * 2 * 3.14159265358979323846 / 360;
+        degree =
+            ScaleDegreeAtAngle(play, static_cast<std::uint16_t>(32768 + 32767 * std::sin(turn)),
+                               static_cast<std::uint16_t>(32768 - 32767 * std::cos(turn)));
+      } else {
+        degree = ScaleDegreeAt(slot, static_cast<std::uint16_t>(p));
+      }
+      return degree < 0 ? -1 : ScaleNote(play.Root, play.ScaleMask, degree);
+    }
+    const int depth = slot.Reverse ? 65535 - p : p;
+    if (depth * 100LL <= play.Threshold * 65535LL) return -1;
+    velocity = play.Velocity == kDepthVelocity
+                   ? DepthVelocity(static_cast<std::uint16_t>(depth), play.Threshold)
+                   : play.Velocity;
+    return static_cast<int>(play.Root);
+  };
+  auto print = [](int first, int end, int note, int velocity) {
+    const StatusText name = NoteStatus(note > 127 ? -1 : note);
+    std::printf("%d %d %d %.*s", first, end, note > 127 ? -1 : note, static_cast<int>(name.length),
+                name.text);
+    if (velocity > 0) std::printf(" velocity %d", velocity);
+    std::printf("\n");
+  };
+  int first = 0, velocity = 0;
+  int note = at(0, velocity);
+  for (int p = 1; p <= last; ++p) {
+    int v = 0;
+    const int n = at(p, v);
+    if (n == note && v == velocity) continue;
+    print(first, p - 1, note, velocity);
+    first = p;
+    note = n;
+    velocity = v;
+  }
+  print(first, last, note, velocity);
+}
+
 void PrintMap(const ControlSlot& slot, Axis axis) {
+  if (slot.Template.Mode != PlayMode::Message) {
+    PrintNoteMap(slot);
+    return;
+  }
   for (const CurveBand& band : AxisCurve(slot, axis)) {
     const StatusText label = FormatStatus(WrapSub(band.value, AxisMiddle(slot)));
     std::printf("%d %d %d %.*s\n", band.first, band.last, band.value,
@@ -262,6 +333,8 @@ constexpr const char* kUsage =
     "                    [--strict] FILE\n"
     "--dead-zone: 0 to 32768 (the whole travel); a wider one is 32768, as in the program\n"
     "--curve: Linear, Exponential, Logarithmic or SCurve; --curve-amount: 0 to 100 (50)\n"
+    "--map of a SCALE or NOTE: the note each run of positions plays (an angle scale: by\n"
+    "  the stick's direction, in degrees clockwise from up)\n"
     "--strict: exit status 1 when there is any warning (2 for bad input, 0 otherwise)\n"
     "The listing shows control characters and the backslash as escapes (\\t, \\r, \\xNN, \\\\);\n"
     "--json writes UTF-8, each byte that is not part of valid UTF-8 as \\u00XX (read as Latin-1).";

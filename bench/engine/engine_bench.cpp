@@ -15,6 +15,7 @@
 #include "engine/ButtonEvents.h"
 #include "engine/CaptureControl.h"
 #include "engine/DefinitionReader.h"
+#include "engine/NoteDefinitions.h"
 #include "engine/PlayingOptions.h"
 #include "engine/TemplateOutput.h"
 #include "settings/Settings.h"
@@ -194,6 +195,48 @@ void BM_TickRateAxes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TickRateAxes);
+
+ControlSlot Played(std::string_view definition) {
+  ControlSlot slot;
+  std::string_view name;
+  ReadPlayDefinition(definition, slot.Template, name);
+  return slot;
+}
+
+// A legato scale on the main stick: each movement ends one degree and starts the next.
+// Along the horizontal axis, or by the stick's direction.
+void BM_ScaleMove(benchmark::State& state) {
+  Records records;
+  records.xSlot = Played(state.range(0) ? "SCALE S Scale MinorPentatonic Octaves 3 Pick Angle"
+                                        : "SCALE S Scale MinorPentatonic Octaves 3");
+  test::NullServices output;
+  NullView view;
+  std::uint32_t pos = 0;
+  const AllocationCount count(state);
+  for (auto _ : state) {
+    pos = (pos + 5741) & 0xFFFF;
+    JoyMove(records, output, 1, pos | (65535 - pos) << 16, view);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScaleMove)->Arg(0)->Arg(1)->ArgName("angle");
+
+// A four-note chord pressed and released in turn, after an octave shift.
+void BM_ChordButton(benchmark::State& state) {
+  Records records;
+  records.b1Slot = Played("CHORD C Root C3 Chord Major7");
+  records.Play.OctaveShift = 1;
+  test::NullServices output;
+  NullView view;
+  bool press = false;
+  const AllocationCount count(state);
+  for (auto _ : state) {
+    press = !press;
+    JoyButton(records, output, 1, JOY_BUTTON1CHG, press ? ButtonEvent::Press : ButtonEvent::Release,
+              view);
+  }
+}
+BENCHMARK(BM_ChordButton);
 
 std::string FullDefinition(int key) {
   return (key % 3 ? "SLIDER Slider" : "BUTTON Button") + std::to_string(key) +

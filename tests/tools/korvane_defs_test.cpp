@@ -189,6 +189,65 @@ TEST_F(KorvaneDefsTest, ListingShowsPlacesAndWarnings) {
   EXPECT_EQ(run(file("[Other]\nx=1\n")).out, "no definitions\n");
 }
 
+// The note-playing kinds: listed after every SLIDER and BUTTON with what they play,
+// mapped along the travel, and warned about when they cannot play.
+TEST_F(KorvaneDefsTest, ListsAndMapsTheNotePlayingDefinitions) {
+  const auto path = file(
+      "[Controllers]\n1=SCALE Penta Root D3 Scale MinorPentatonic Octaves 1\n"
+      "2=SLIDER Mod 176 1 L B 0 T 127\n3=CHORD Am Root A3 Chord Minor Velocity 90\n"
+      "4=NOTE Kick Note C2 Velocity Depth Threshold 50\n5=SHIFT Up Octave 1\n"
+      "6=SCALE Ring Scale Major Octaves 1 Pick Angle\n");
+  const Outcome r = run(path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "key 2: SLIDER 0 \"Mod\"  bytes [176 1 L]  ByteCount 3  B 0 T 127  HalfSpan 63\n"
+            "key 1: SLIDER 1 \"Penta\"  SCALE  Scale MinorPentatonic from D3 over 1 octave (6 "
+            "degrees), velocity 100, legato\n"
+            "key 4: SLIDER 2 \"Kick\"  NOTE  Note C2 (36), velocity from the depth; on an axis "
+            "past 50% of its travel\n"
+            "key 6: SLIDER 3 \"Ring\"  SCALE  Scale Major from C4 over 1 octave (8 degrees), "
+            "velocity 100, legato, by the stick's direction\n"
+            "key 3: BUTTON 0 \"Am\"  CHORD  Chord Minor on A3, velocity 90\n"
+            "key 4: BUTTON 1 \"Kick\"  NOTE  Note C2 (36), velocity from the depth; on an axis "
+            "past 50% of its travel\n"
+            "key 5: BUTTON 2 \"Up\"  SHIFT  Shift, +1 octave for the next notes\n");
+  // Six degrees along the axis, each an equal share of the travel.
+  EXPECT_EQ(run("--map 1 " + path).out,
+            "0 10922 50 D3\n10923 21845 53 F3\n21846 32767 55 G3\n32768 43690 57 A3\n"
+            "43691 54613 60 C4\n54614 65535 62 D4\n");
+  // A dead zone is silence; a reversed trigger counts its depth from the other end.
+  EXPECT_NE(run("--map 1 --dead-zone 1000 " + path).out.find("\n31768 33768 -1 Off\n"),
+            std::string::npos);
+  const std::string trigger = run("--map 2 " + path).out;
+  EXPECT_EQ(trigger.rfind("0 32767 -1 Off\n32768 33027 36 C2 velocity 1\n", 0), 0u) << trigger;
+  EXPECT_NE(trigger.find(" 65535 36 C2 velocity 127\n"), std::string::npos);
+  EXPECT_EQ(run("--map 2 --reverse " + path).out.rfind("0 0 36 C2 velocity 127\n", 0), 0u);
+  // By direction: eight sectors round the stick, the root straight up.
+  const std::string ring = run("--map 3 " + path).out;
+  EXPECT_EQ(ring.substr(0, 12), "0 22 60 C4\n2");
+  EXPECT_NE(ring.find("\n338 359 60 C4\n"), std::string::npos) << ring;
+  EXPECT_NE(
+      run("--json " + path)
+          .out.find("{\"key\":3,\"name\":\"Am\",\"mode\":\"CHORD\",\"line\":\"CHORD Am Root A3 "
+                    "Chord Minor Velocity 90\",\"plays\":\"Chord Minor on A3, velocity 90\"}"),
+      std::string::npos);
+
+  const auto bad = file(
+      "[Controllers]\n1=SCALE S Scale Mystery Root C9\n2=CHORD None Intervals\n"
+      "3=DEGREE D\n");
+  const Outcome strict = run("--strict " + bad);
+  EXPECT_EQ(strict.status, 1);
+  for (const char* warning : {
+           "warning: key 1: scale \"Mystery\" is unknown: Major is played\n",
+           "warning: key 1: the range from C9 over 2 octaves reaches note 144: the degrees above "
+           "G9 (127) are silent\n",
+           "warning: key 2: the chord has no notes: the button plays nothing\n",
+       })
+    EXPECT_NE(strict.out.find(warning), std::string::npos) << strict.out;
+  // With a SCALE in the file, a DEGREE button has a degree to play.
+  EXPECT_EQ(strict.out.find("warning: key 3:"), std::string::npos) << strict.out;
+}
+
 TEST_F(KorvaneDefsTest, WarnsAboutKeysTheReaderNeverAsksFor) {
   const auto path = file(
       "[Controllers]\n1=SLIDER Mod 176 1 L B 0 T 127\nfoot=BUTTON F 176 4 L T 127\n"

@@ -16,12 +16,15 @@
 #include <QThreadPool>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "engine/DefinitionCheck.h"
+#include "engine/NoteDefinitions.h"
 #include "settings/PrivateProfile.h"
 #include "settings/Settings.h"
 #include "ui/CurveView.h"
+#include "ui/PlayFields.h"
 
 namespace korvane {
 
@@ -53,6 +56,16 @@ std::string Value(const QString& s) {
   return s.toStdString();
 }
 
+// The kinds the builder offers after SLIDER and BUTTON, in its list's order.
+constexpr PlayMode kPlayKinds[] = {PlayMode::Note, PlayMode::Scale, PlayMode::Chord,
+                                   PlayMode::Degree, PlayMode::Shift};
+
+// The lists a definition of kind `kind` (a SLIDER or BUTTON) or mode `mode` joins.
+bool InLists(DefinitionKind lists, DefinitionKind kind, PlayMode mode) {
+  if (mode == PlayMode::Message) return kind == lists;
+  return lists == DefinitionKind::Slider ? OnAxisLists(mode) : OnButtonLists(mode);
+}
+
 QString KindName(DefinitionKind kind) {
   return kind == DefinitionKind::Button ? QStringLiteral("BUTTON") : QStringLiteral("SLIDER");
 }
@@ -76,8 +89,29 @@ QString SaveReason(const DefinitionForm& f, const std::string& line) {
   return {};
 }
 
+// Why a note-playing line cannot be saved; empty when it can.
+QString PlaySaveReason(const std::string& name, const std::string& line) {
+  if (NameToken(name).empty()) return QStringLiteral("Give the definition a name.");
+  constexpr std::size_t kSeen = kPlayDefinitionBufferSize - 1;
+  if (line.size() > kSeen) {
+    return QStringLiteral("The line is %1 characters long, but only the first %2 are read.")
+        .arg(line.size())
+        .arg(kSeen);
+  }
+  ControllerTemplate t;
+  std::string_view read;
+  ReadPlayDefinition(line, t, read);
+  if (t.Mode == PlayMode::Chord && !t.Play.OnDegree && t.Play.ChordCount == 0)
+    return QStringLiteral("The chord has no notes: give it intervals.");
+  return {};
+}
+
 // The message in words, as the reader reads the value.
 QString Words(const std::string& value) {
+  ControllerTemplate played;
+  std::string_view name;
+  if (ReadPlayDefinition(value, played, name) != PlayMode::Message)
+    return Text(DescribePlay(played));
   const std::optional<DefinitionForm> form = FormOf(value);
   return form ? Text(Describe(*form)) : QString();
 }
@@ -196,7 +230,12 @@ QGroupBox* DefinitionsWindow::buildBuilder() {
   form->addRow(heading_);
   kind_ = new QComboBox(box);
   kind_->setObjectName(QStringLiteral("kind"));
-  kind_->addItems({QStringLiteral("SLIDER (an axis)"), QStringLiteral("BUTTON")});
+  kind_->addItems({QStringLiteral("SLIDER (an axis)"), QStringLiteral("BUTTON"),
+                   QStringLiteral("NOTE (a button, or a trigger as deep as pressed)"),
+                   QStringLiteral("SCALE (an axis or a stick plays a scale)"),
+                   QStringLiteral("CHORD (a button plays a chord)"),
+                   QStringLiteral("DEGREE (a button plays the scale's pointed degree)"),
+                   QStringLiteral("SHIFT (a button shifts octave or key)")});
   form->addRow(QStringLiteral("Kind:"), kind_);
   name_ = new QLineEdit(box);
   name_->setObjectName(QStringLiteral("name"));
@@ -205,6 +244,10 @@ QGroupBox* DefinitionsWindow::buildBuilder() {
       QStringLiteral("What the lists show; blanks and the characters that end a "
                      "name become '_'"));
   form->addRow(QStringLiteral("Name:"), name_);
+  play_ = new PlayFields(box);
+  play_->setObjectName(QStringLiteral("play"));
+  form->addRow(play_);
+  connect(play_, &PlayFields::changed, this, &DefinitionsWindow::formChanged);
   type_ = new QComboBox(box);
   type_->setObjectName(QStringLiteral("type"));
   for (const char* name : kTypeNames) type_->addItem(QString::fromLatin1(name));
@@ -325,14 +368,21 @@ void DefinitionsWindow::fillList() {
   fileWarnings_->setVisible(!others.isEmpty());
 
   list_->clear();
+  std::vector<int> shown;
   for (const ListedDefinition& d : definitions_) {
+    // A NOTE is listed for the axes and for the buttons: one row.
+    if (std::find(shown.begin(), shown.end(), d.key) != shown.end()) continue;
+    shown.push_back(d.key);
     QStringList warnings;
     if (auto found = read_->warningsByKey.find(d.key); found != read_->warningsByKey.end()) {
       for (const std::string& w : found->second) warnings << Text(w);
     }
     auto* item = new QTreeWidgetItem(
-        list_, {QString::number(d.key), KindName(d.kind), Text(d.name), Words(d.value),
-                warnings.isEmpty() ? QString() : QString::number(warnings.size())});
+        list_,
+        {QString::number(d.key),
+         d.mode == PlayMode::Message ? KindName(d.kind) : Text(std::string(PlayKeyword(d.mode))),
+         Text(d.name), Words(d.value),
+         warnings.isEmpty() ? QString() : QString::number(warnings.size())});
     item->setData(0, Qt::UserRole, d.key);
     item->setToolTip(2, Text(d.name));
     item->setToolTip(3, Text(d.value));
@@ -343,18 +393,29 @@ void DefinitionsWindow::fillList() {
 void DefinitionsWindow::selectKey(int key, bool keepEdits) {
   if (!read_ && key != 0) wantedKey_ = key;  // shown once the definitions are read
   const ListedDefinition* d = listed(key);
-  const bool keep = keepEdits && DefinitionLine(form()) != loadedLine_;
+  const bool keep = keepEdits && builtLine() != loadedLine_;
   key_ = d ? key : 0;
   if (!keep) {
     DefinitionForm f;
+    ControllerTemplate played;
     if (d) {
       f = FormOf(d->value).value_or(DefinitionForm{});
+      std::string_view name;
+      if (ReadPlayDefinition(d->value, played, name) != PlayMode::Message) f.name = name;
       loadedValue_ = d->value;
     } else {
       loadedValue_.clear();
     }
     showForm(f);
-    loadedLine_ = DefinitionLine(form());
+    {
+      const QSignalBlocker blocker(kind_);
+      for (int i = 0; i < static_cast<int>(std::size(kPlayKinds)); ++i) {
+        if (kPlayKinds[i] == played.Mode) kind_->setCurrentIndex(2 + i);
+      }
+    }
+    const QSignalBlocker blocker(play_);
+    play_->showTemplate(played);
+    loadedLine_ = builtLine();
   }
   for (int i = 0; i < list_->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = list_->topLevelItem(i);
@@ -371,6 +432,20 @@ void DefinitionsWindow::newDefinition() {
   key_ = 0;
   selectKey(0);
   name_->setFocus();
+}
+
+PlayMode DefinitionsWindow::playMode() const {
+  const int index = kind_->currentIndex() - 2;
+  return index >= 0 && index < static_cast<int>(std::size(kPlayKinds)) ? kPlayKinds[index]
+                                                                       : PlayMode::Message;
+}
+
+std::string DefinitionsWindow::builtLine() const {
+  const PlayMode mode = playMode();
+  if (mode == PlayMode::Message) return DefinitionLine(form());
+  ControllerTemplate t = play_->played();
+  t.Mode = mode;
+  return PlayDefinitionLine(NameToken(Value(name_->text())), t);
 }
 
 DefinitionForm DefinitionsWindow::form() const {
@@ -401,6 +476,14 @@ void DefinitionsWindow::showForm(const DefinitionForm& f) {
 }
 
 void DefinitionsWindow::formChanged() {
+  const PlayMode mode = playMode();
+  if (play_->mode() != mode) {
+    // A new note-playing definition starts from the musical defaults (C major from C4).
+    const QSignalBlocker blocker(play_);
+    ControllerTemplate defaults;
+    defaults.Mode = mode;
+    play_->showTemplate(defaults);
+  }
   DefinitionForm f = form();
   // Only the message types the kind can send are offered.
   auto* model = qobject_cast<QStandardItemModel*>(type_->model());
@@ -426,11 +509,16 @@ void DefinitionsWindow::formChanged() {
     number_->setNoteNames(t == MessageType::Note || t == MessageType::PolyPressure);
   }
   f.number = number_->value();
-  numberLabel_->setVisible(numbered);
-  number_->setVisible(numbered);
-  rawLabel_->setVisible(t == MessageType::Raw);
-  raw_->setVisible(t == MessageType::Raw);
-  const bool bounds = t != MessageType::ProgramChange;
+  const bool message = mode == PlayMode::Message;
+  numberLabel_->setVisible(numbered && message);
+  number_->setVisible(numbered && message);
+  rawLabel_->setVisible(t == MessageType::Raw && message);
+  raw_->setVisible(t == MessageType::Raw && message);
+  type_->setVisible(message);
+  if (auto* label =
+          qobject_cast<QFormLayout*>(type_->parentWidget()->layout())->labelForField(type_))
+    label->setVisible(message);
+  const bool bounds = t != MessageType::ProgramChange && message;
   bottomLabel_->setText(t == MessageType::Note ? QStringLiteral("Release value (B):")
                         : button               ? QStringLiteral("Released (B):")
                                                : QStringLiteral("Bottom (B):"));
@@ -450,7 +538,7 @@ void DefinitionsWindow::formChanged() {
         : QStringLiteral("<b>New definition</b>"));
   heading_->setToolTip(name);
   delete_->setEnabled(d != nullptr);
-  const std::string line = DefinitionLine(f);
+  const std::string line = builtLine();
   const int key = key_ != 0 ? key_ : read_ ? read_->nextFreeKey : 0;
   line_->setText((key != 0 ? QString::number(key) : QStringLiteral("?")) + '=' + Text(line));
   QStringList warnings;
@@ -458,11 +546,11 @@ void DefinitionsWindow::formChanged() {
   warnings_->setText(warnings.isEmpty() ? QStringLiteral("No warnings.")
                                         : QStringLiteral("\u26A0 ") + warnings.join("\n\u26A0 "));
   warnings_->setProperty("warnings", warnings);
-  const QString reason = SaveReason(f, line);
+  const QString reason = message ? SaveReason(f, line) : PlaySaveReason(f.name, line);
   save_->setEnabled(reason.isEmpty());
   saveReason_->setText(reason);
   saveReason_->setVisible(!reason.isEmpty());
-  curveBox_->setVisible(!button);
+  curveBox_->setVisible(!button && message);
   updateCurve();
 }
 
@@ -512,11 +600,17 @@ bool DefinitionsWindow::changedOnDisk(int key) {
   // The user's Save or Delete rewrites the file on this thread anyway: this one read is
   // what the window then shows.
   TextFileRead read = ReadTextFile(context_.file);
-  const std::string now =
+  std::string now =
       ProfileSnapshot(TextFileRead{read.status, read.text, read.reason})
-          .getString(kControllersSection, std::to_string(key), "", kDefinitionBufferSize);
+          .getString(kControllersSection, std::to_string(key), "", kPlayDefinitionBufferSize);
+  ControllerTemplate played;
+  std::string_view name;
+  // The listed value is what the reader sees: a SLIDER or BUTTON is cut at 79 characters.
+  if (ReadPlayDefinition(now, played, name) == PlayMode::Message &&
+      now.size() >= kDefinitionBufferSize)
+    now.resize(kDefinitionBufferSize - 1);
   if (now == loadedValue_) return false;
-  loadedLine_ = DefinitionLine(form());  // what the user built goes: the file wins
+  loadedLine_ = builtLine();  // what the user built goes: the file wins
   showDefinitions(DefinitionsOf(std::move(read)));
   QMessageBox::warning(this, QStringLiteral("Definition changed"),
                        QStringLiteral("Key %1 was changed in %2 meanwhile; the window now shows "
@@ -528,23 +622,29 @@ bool DefinitionsWindow::changedOnDisk(int key) {
 
 bool DefinitionsWindow::save() {
   const DefinitionForm f = form();
-  if (!SaveReason(f, DefinitionLine(f)).isEmpty()) return false;
+  const PlayMode mode = playMode();
+  const std::string line = builtLine();
+  if (!(mode == PlayMode::Message ? SaveReason(f, line) : PlaySaveReason(f.name, line)).isEmpty())
+    return false;
   PrivateProfile profile(context_.file);
   int key = key_;
-  DefinitionKind droppedKind = DefinitionKind::None;
+  std::vector<DefinitionKind> droppedKinds;
   if (key != 0) {
     if (changedOnDisk(key)) return false;
     // A kind changed takes the definition out of the lists that play it now.
     const ListedDefinition* was = listed(key);
-    if (was && was->kind != f.kind) droppedKind = was->kind;
-    if (was && was->kind != f.kind && context_.usedBy) {
-      const QStringList users =
-          context_.usedBy(was->kind, ListIndexOfKey(definitions_, was->kind, key));
+    const QString kindName =
+        mode == PlayMode::Message ? KindName(f.kind) : Text(std::string(PlayKeyword(mode)));
+    for (const DefinitionKind lists : {DefinitionKind::Slider, DefinitionKind::Button}) {
+      const int place = ListIndexOfKey(definitions_, lists, key);
+      if (!was || place < 0 || InLists(lists, f.kind, mode)) continue;
+      droppedKinds.push_back(lists);
+      const QStringList users = context_.usedBy ? context_.usedBy(lists, place) : QStringList();
       if (!users.isEmpty() &&
           !confirm(QStringLiteral("Change a definition in use"),
                    QStringLiteral("\u201C%1\u201D is played by %2. As a %3 it leaves their "
                                   "lists, and they play nothing. Save it all the same?")
-                       .arg(Text(was->name), users.join(QStringLiteral(", ")), KindName(f.kind))))
+                       .arg(Text(was->name), users.join(QStringLiteral(", ")), kindName)))
         return false;
     }
   } else {
@@ -558,13 +658,15 @@ bool DefinitionsWindow::save() {
     }
   }
   std::string error;
-  if (!profile.writeString(kControllersSection, std::to_string(key), DefinitionLine(f), &error)) {
+  if (!profile.writeString(kControllersSection, std::to_string(key), line, &error)) {
     QMessageBox::critical(this, QStringLiteral("Definition not saved"), Text(error));
     return false;
   }
   key_ = key;
-  loadedLine_ = DefinitionLine(f);
-  if (droppedKind != DefinitionKind::None && context_.dropped) context_.dropped(key, droppedKind);
+  loadedLine_ = line;
+  for (const DefinitionKind dropped : droppedKinds) {
+    if (context_.dropped) context_.dropped(key, dropped);
+  }
   if (context_.saved) context_.saved();
   reload();
   return true;
@@ -575,9 +677,14 @@ bool DefinitionsWindow::deleteSelected() {
   if (key == 0 || changedOnDisk(key)) return false;
   const ListedDefinition* d = listed(key);
   if (!d) return false;
-  const QStringList users =
-      context_.usedBy ? context_.usedBy(d->kind, ListIndexOfKey(definitions_, d->kind, key))
-                      : QStringList();
+  QStringList users;
+  std::vector<DefinitionKind> kinds;  // a NOTE is in both kinds of list
+  for (const DefinitionKind lists : {DefinitionKind::Slider, DefinitionKind::Button}) {
+    const int place = ListIndexOfKey(definitions_, lists, key);
+    if (place < 0) continue;
+    kinds.push_back(lists);
+    if (context_.usedBy) users << context_.usedBy(lists, place);
+  }
   const QString text = users.isEmpty()
                            ? QStringLiteral("Delete the definition \u201C%1\u201D (key %2)?")
                                  .arg(Text(d->name))
@@ -588,14 +695,15 @@ bool DefinitionsWindow::deleteSelected() {
                                  .arg(Text(d->name))
                                  .arg(key)
                                  .arg(users.join(QStringLiteral(", ")));
-  const DefinitionKind kind = d->kind;  // the list may be read again while the box is open
   if (!confirm(QStringLiteral("Delete definition"), text)) return false;
   std::string error;
   if (!PrivateProfile(context_.file).removeKey(kControllersSection, std::to_string(key), &error)) {
     QMessageBox::critical(this, QStringLiteral("Definition not deleted"), Text(error));
     return false;
   }
-  if (context_.dropped) context_.dropped(key, kind);
+  for (const DefinitionKind kind : kinds) {
+    if (context_.dropped) context_.dropped(key, kind);
+  }
   if (context_.saved) context_.saved();
   reload();
   return true;

@@ -35,6 +35,7 @@ class QGroupBox;
 namespace korvane {
 
 class CurveView;
+class PlayFields;
 
 // Reads the definitions on a thread of Qt's pool, never on the window's thread: a huge
 // section or a slow disk leaves the windows and the MIDI free. The result reaches `done`
@@ -113,6 +114,10 @@ class DefinitionsWindow : public QWidget {
   QGroupBox* buildBuilder();
   QGroupBox* buildCurve();
   DefinitionForm form() const;
+  // The note-playing kind chosen, Message for SLIDER and BUTTON, and the line the builder
+  // writes for either.
+  PlayMode playMode() const;
+  std::string builtLine() const;
   void showForm(const DefinitionForm& form);
   void formChanged();
   void updateCurve();
@@ -146,6 +151,7 @@ class DefinitionsWindow : public QWidget {
   QSpinBox* bottom_ = nullptr;
   QLabel* topLabel_ = nullptr;
   QSpinBox* top_ = nullptr;
+  PlayFields* play_ = nullptr;  // the items of a note-playing kind
   QLabel* line_ = nullptr;
   QLabel* warnings_ = nullptr;
   QPushButton* save_ = nullptr;

@@ -290,8 +290,8 @@ class BenchWindow final : public JoyWindow, public StatusView {
   BenchWindow(MultimediaServices& services, MidiOutHandle out,
               const joystick::JoystickCapture& capture, Subject& subject)
       : services_(services), out_(out), capture_(capture), subject_(subject) {
-    ControllerTemplate cc{0, 127, 63, 3, 2, 0, {0xB0, 0x01, 0}};
-    ControllerTemplate note{0, 127, 0, 3, 2, 0, {0x90, 0x3C, 0}};
+    ControllerTemplate cc{0, 127, 63, 3, 2, 0, {0xB0, 0x01, 0}, PlayMode::Message, {}};
+    ControllerTemplate note{0, 127, 0, 3, 2, 0, {0x90, 0x3C, 0}, PlayMode::Message, {}};
     records_.xSlot.Template = cc;
     records_.xSlot.Sensitivity = 10;
     records_.xSlot.Center = 5;

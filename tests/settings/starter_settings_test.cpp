@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "engine/AxisMapping.h"
+#include "engine/ButtonEvents.h"
 #include "engine/CaptureControl.h"
+#include "engine/DefinitionCheck.h"
 #include "joystick/JoyMessageMaker.h"
 #include "settings/GamepadSettings.h"
 #include "settings/Settings.h"
@@ -96,6 +98,54 @@ TEST(StarterSettings, PitchBendGlidesOnASlowMovement) {
     EXPECT_LE(largest, 50) << unitsPerMs << " units a millisecond";
     std::printf("starter pitch bend, %d units/ms: largest step %d\n", unitsPerMs, largest);
   }
+}
+
+// The starter's note-playing examples: the right stick plays a pentatonic scale by its
+// direction, the shoulders shift it by octaves, button 3 plays a chord; the main window's
+// choices are those the file always made.
+TEST(StarterSettings, TheRightStickPlaysAScaleShiftedByTheShoulders) {
+  const ProfileSnapshot file(KORVANE_STARTER_SETTINGS);
+  ASSERT_FALSE(file.unreadable()) << file.reason();
+  Records records;
+  NoLists lists;
+  const DefinitionCounts counts = ReadControllerDefinitions(
+      MakeProfileReader(file), records.SliderTemplates, records.ButtonTemplates, lists);
+  EXPECT_EQ(counts.sliders, 8);
+  EXPECT_EQ(counts.buttons, 8);
+  const LoadedSettings shown = LoadSettings(file, counts, records);
+  EXPECT_EQ(shown.y.controllersIndex, 5);   // PitchBend, as before
+  EXPECT_EQ(shown.b1.controllersIndex, 1);  // NoteC4, as before
+  ApplyGamepadSettings(ReadGamepadSettings(file, counts), records);
+  CopyTemplates(records, {shown.x.controllersIndex, shown.y.controllersIndex,
+                          shown.b1.controllersIndex, shown.b2.controllersIndex});
+  ASSERT_EQ(records.further(InputKind::Axis, 2)->Slot.Template.Mode, PlayMode::Scale);
+
+  std::vector<SectionEntry> entries;
+  for (auto& [key, value] : file.keys(kControllersSection)) entries.push_back({key, value});
+  EXPECT_TRUE(SectionWarnings(entries).empty());
+
+  test::RecordingServices services;
+  services.devices = {"Synth"};
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services.midiOutOpen(&out, 0), MMSYSERR_NOERROR);
+  NoStatus view;
+  auto button = [&](unsigned index) {
+    for (const ButtonEvent e : {ButtonEvent::Press, ButtonEvent::Release})
+      JoyInputButton(records, services, out, InputKind::Button, index, e, view);
+  };
+  JoyAxisMove(records, services, out, 3, 0, view);  // up: the root
+  button(5);                                        // the right shoulder: an octave up
+  JoyAxisMove(records, services, out, 2, 65535, view);
+  JoyInputButton(records, services, out, InputKind::Button, 2, ButtonEvent::Press, view);
+  JoyInputButton(records, services, out, InputKind::Button, 2, ButtonEvent::Release, view);
+  button(4);  // the left shoulder: back down
+  JoyAxisMove(records, services, out, 3, 32768, view);
+  EXPECT_EQ(services.sent,
+            (std::vector<std::uint32_t>{0x643C90,                      // C4
+                                        0x403C80, 0x644A90,            // up-right: D5
+                                        0x644890, 0x644C90, 0x644F90,  // the chord, an octave up
+                                        0x404880, 0x404C80, 0x404F80,  // its release
+                                        0x404A80, 0x644390}));         // right: G4
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ namespace korvane {
 namespace {
 
 const int kTopics[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12};
+// Pages no control opens by itself, reached from the contents and the topics.
+const char* const kOtherPages[] = {"playing-notes.html"};
 
 QString PageText(const QUrl& page) {
   QFile file(QLatin1Char(':') + page.path());
@@ -63,7 +65,9 @@ TEST(HelpPages, OtherNumbersLeadToTheContents) {
 TEST(HelpPages, LinksPointOnlyToOurPagesAndAnchorsThatExist) {
   static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
   const QList<QUrl> pages = AllPages();
-  ASSERT_EQ(pages.size(), 1 + int(std::size(kTopics)));
+  ASSERT_EQ(pages.size(), 1 + int(std::size(kTopics)) + int(std::size(kOtherPages)));
+  for (const char* other : kOtherPages)
+    EXPECT_TRUE(pages.contains(QUrl(QStringLiteral("qrc:/help/") + QLatin1String(other))));
   for (const QUrl& page : pages) {
     SCOPED_TRACE(page.toString().toStdString());
     const QString text = PageText(page);

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The definitions window builds the note-playing kinds with their own widgets, writes
+// their lines, lists them, loads them back into the widgets, and what it saved plays.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+#include "WindowFixture.h"
+#include "support/Soon.h"
+#include "ui/DefinitionsWindow.h"
+
+namespace korvane::test {
+namespace {
+
+constexpr const char* kPlayBase =
+    "[Controllers]\n"
+    "1=SLIDER Modulation 176 1 L B 0 T 127\n"
+    "2=BUTTON Sustain 176 64 L B 0 T 127\n"
+    "3=SCALE Blue Root E3 Scale Blues Octaves 1 Velocity 80 Play Point Pick Angle\n"
+    "4=NOTE Kick Note C2 Velocity Depth Threshold 20\n"
+    "\n"
+    "[HorisontalAxis]\nxChannel=3\n"
+    "[Button1]\nb1Channel=3\n";
+
+// The builder's kinds, in its list's order.
+enum KindIndex { kSlider, kButton, kNote, kScale, kChord, kDegree, kShift };
+
+std::uint32_t Short(int status, int data1, int data2 = 0) {
+  return static_cast<std::uint32_t>(status | data1 << 8 | data2 << 16);
+}
+
+class PlayDefinitionsTest : public WindowTest {
+ protected:
+  DefinitionsWindow& openEditor() {
+    writeSettings(kPlayBase);
+    TJoyCntrl& w = open();
+    choose(ui(w).OutPuts, 1);
+    services.calls.clear();
+    window->editDefinitions();
+    auto* editor = window->findChild<DefinitionsWindow*>();
+    EXPECT_NE(editor, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
+    EXPECT_TRUE(QTest::qWaitFor([editor] { return editor->ready(); }));
+    return *editor;
+  }
+  template <class T>
+  T* control(DefinitionsWindow& e, const char* name) {
+    T* found = e.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  bool shown(DefinitionsWindow& e, const char* name) {
+    return control<QWidget>(e, name)->isVisibleTo(&e);
+  }
+  void startNew(DefinitionsWindow& e, KindIndex kind, const char* name) {
+    click(control<QPushButton>(e, "new"));
+    control<QComboBox>(e, "kind")->setCurrentIndex(kind);
+    QTest::keyClicks(control<QLineEdit>(e, "name"), QString::fromLatin1(name));
+  }
+  // Chooses the last entry of `list`, presses Start, plays, and gives the notes sent.
+  std::vector<std::uint32_t> playLast(QComboBox* list, const std::function<void()>& play) {
+    EXPECT_SOON_EQ(list->count() > 0, true);
+    choose(list, list->count() - 1);
+    click(ui(*window).Start);
+    EXPECT_TRUE(ui(*window).Capturing);
+    services.sent.clear();
+    play();
+    settle();
+    // The notes only: the vertical axis plays its own SLIDER meanwhile.
+    std::vector<std::uint32_t> notes;
+    for (const std::uint32_t word : services.sent)
+      if ((word & 0xE0) == 0x80) notes.push_back(word);
+    return notes;
+  }
+};
+
+TEST_F(PlayDefinitionsTest, AScaleIsBuiltFromItsWidgetsAndPlays) {
+  DefinitionsWindow& e = openEditor();
+  startNew(e, kScale, "Penta");
+  // A new scale starts musical: C major over two octaves from C4 at velocity 100.
+  EXPECT_EQ(e.lineShown(), "5=SCALE Penta Root C4 Scale Major Octaves 2 Velocity 100");
+  for (const char* name : {"root", "scale", "octaves", "velocity", "play", "pick"})
+    EXPECT_TRUE(shown(e, name)) << name;
+  for (const char* name : {"type", "number", "bottom", "top", "chord", "intervals", "threshold",
+                           "depth", "octaveShift", "curve"})
+    EXPECT_FALSE(shown(e, name)) << name;
+
+  control<QComboBox>(e, "scale")->setCurrentText(QStringLiteral("MinorPentatonic"));
+  control<QSpinBox>(e, "root")->setValue(50);
+  control<QSpinBox>(e, "octaves")->setValue(1);
+  EXPECT_EQ(e.lineShown(), "5=SCALE Penta Root D3 Scale MinorPentatonic Octaves 1 Velocity 100");
+  // The player's own intervals, typed.
+  control<QComboBox>(e, "scale")->setCurrentText(QStringLiteral("Your own intervals"));
+  ASSERT_TRUE(shown(e, "intervals"));
+  control<QLineEdit>(e, "intervals")->setText(QStringLiteral("0 2 3 7 8"));
+  EXPECT_EQ(e.lineShown(), "5=SCALE Penta Root D3 Intervals 0 2 3 7 8 Octaves 1 Velocity 100");
+  EXPECT_TRUE(e.warningsShown().isEmpty());
+  control<QSpinBox>(e, "root")->setValue(120);
+  ASSERT_EQ(e.warningsShown().size(), 1);
+  EXPECT_TRUE(e.warningsShown()[0].contains("above G9")) << e.warningsShown()[0].toStdString();
+  control<QSpinBox>(e, "root")->setValue(50);
+
+  click(control<QPushButton>(e, "save"));
+  EXPECT_NE(readSettings().find("4=NOTE Kick Note C2 Velocity Depth Threshold 20\n5=SCALE Penta "
+                                "Root D3 Intervals 0 2 3 7 8 Octaves 1 Velocity 100\n"),
+            std::string::npos)
+      << readSettings();
+  // It joins the axis lists after the SLIDER and the other note-playing kinds.
+  EXPECT_SOON_EQ(ui(*window).XControllers->itemText(3).toStdString(), "Penta");
+  const auto sent = playLast(ui(*window).XControllers, [&] {
+    services.post(MM_JOY1MOVE, 0, 0u | 32768u << 16);
+    services.post(MM_JOY1MOVE, 0, 65535u | 32768u << 16);
+  });
+  EXPECT_EQ(sent, (std::vector<std::uint32_t>{Short(0x92, 50, 100), Short(0x82, 50, 64),
+                                              Short(0x92, 62, 100)}));
+}
+
+TEST_F(PlayDefinitionsTest, AChordIsBuiltFromItsWidgetsAndPlays) {
+  DefinitionsWindow& e = openEditor();
+  startNew(e, kChord, "Am");
+  EXPECT_EQ(e.lineShown(), "5=CHORD Am Root C4 Chord Major Velocity 100");
+  control<QSpinBox>(e, "root")->setValue(57);
+  control<QComboBox>(e, "chord")->setCurrentText(QStringLiteral("Minor7"));
+  control<QSpinBox>(e, "velocity")->setValue(90);
+  EXPECT_EQ(e.lineShown(), "5=CHORD Am Root A3 Chord Minor7 Velocity 90");
+  EXPECT_FALSE(shown(e, "scale"));
+  // The scale's own chord has no root: the axis's degree is its root.
+  control<QComboBox>(e, "chord")->setCurrentText(QStringLiteral("ScaleTriad"));
+  EXPECT_FALSE(shown(e, "root"));
+  EXPECT_EQ(e.lineShown(), "5=CHORD Am Chord ScaleTriad Velocity 90");
+  // A chord of the player's own with no notes cannot be saved.
+  control<QComboBox>(e, "chord")->setCurrentText(QStringLiteral("Your own intervals"));
+  EXPECT_FALSE(control<QPushButton>(e, "save")->isEnabled());
+  EXPECT_EQ(e.saveReasonShown(), "The chord has no notes: give it intervals.");
+  control<QLineEdit>(e, "intervals")->setText(QStringLiteral("0 3 7 14"));
+  EXPECT_EQ(e.lineShown(), "5=CHORD Am Root A3 Intervals 0 3 7 14 Velocity 90");
+  ASSERT_TRUE(control<QPushButton>(e, "save")->isEnabled());
+  click(control<QPushButton>(e, "save"));
+  EXPECT_NE(readSettings().find("\n5=CHORD Am Root A3 Intervals 0 3 7 14 Velocity 90\n"),
+            std::string::npos);
+  // Buttons: Sustain, then Kick (a NOTE is in both kinds of list), then the chord.
+  EXPECT_SOON_EQ(ui(*window).b1Controllers->itemText(2).toStdString(), "Am");
+  const auto sent = playLast(ui(*window).b1Controllers, [&] {
+    services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1, 0);
+    services.post(MM_JOY1BUTTONUP, JOY_BUTTON1CHG, 0);
+  });
+  EXPECT_EQ(sent, (std::vector<std::uint32_t>{Short(0x92, 57, 90), Short(0x92, 60, 90),
+                                              Short(0x92, 64, 90), Short(0x92, 71, 90),
+                                              Short(0x82, 57, 64), Short(0x82, 60, 64),
+                                              Short(0x82, 64, 64), Short(0x82, 71, 64)}));
+}
+
+TEST_F(PlayDefinitionsTest, ListedKindsComeBackIntoTheirWidgets) {
+  DefinitionsWindow& e = openEditor();
+  QTreeWidget* list = control<QTreeWidget>(e, "list");
+  ASSERT_EQ(list->topLevelItemCount(), 4);  // the NOTE once, though both kinds list it
+  EXPECT_EQ(list->topLevelItem(2)->text(1), "SCALE");
+  EXPECT_EQ(list->topLevelItem(2)->text(3).toStdString(),
+            "Scale Blues from E3 over 1 octave (7 degrees), velocity 80, pointing for DEGREE "
+            "buttons, by the stick's direction");
+  EXPECT_EQ(list->topLevelItem(3)->text(1), "NOTE");
+
+  e.selectKey(3);
+  EXPECT_EQ(control<QComboBox>(e, "kind")->currentIndex(), kScale);
+  EXPECT_EQ(control<QComboBox>(e, "scale")->currentText(), "Blues");
+  EXPECT_EQ(control<QSpinBox>(e, "root")->value(), 52);
+  EXPECT_EQ(control<QComboBox>(e, "play")->currentIndex(), 1);
+  EXPECT_EQ(control<QComboBox>(e, "pick")->currentIndex(), 1);
+  EXPECT_EQ(e.lineShown(),
+            "3=SCALE Blue Root E3 Scale Blues Octaves 1 Velocity 80 Play Point Pick Angle");
+
+  e.selectKey(4);
+  EXPECT_EQ(control<QComboBox>(e, "kind")->currentIndex(), kNote);
+  EXPECT_TRUE(control<QCheckBox>(e, "depth")->isChecked());
+  EXPECT_FALSE(shown(e, "velocity"));
+  EXPECT_EQ(control<QSpinBox>(e, "threshold")->value(), 20);
+  control<QCheckBox>(e, "depth")->setChecked(false);
+  EXPECT_TRUE(shown(e, "velocity"));
+  EXPECT_EQ(e.lineShown(), "4=NOTE Kick Note C2 Velocity 100 Threshold 20");
+
+  startNew(e, kShift, "Up");
+  EXPECT_EQ(e.saveReasonShown(), "");
+  EXPECT_EQ(e.warningsShown(),
+            QStringList{"the SHIFT shifts nothing: give Octave, Transpose or Reset"});
+  control<QSpinBox>(e, "octaveShift")->setValue(1);
+  control<QSpinBox>(e, "transpose")->setValue(-2);
+  EXPECT_EQ(e.lineShown(), "5=SHIFT Up Octave 1 Transpose -2");
+  EXPECT_TRUE(e.warningsShown().isEmpty());
+  control<QComboBox>(e, "kind")->setCurrentIndex(kDegree);
+  EXPECT_EQ(e.lineShown(), "5=DEGREE Up Velocity 100");
+  EXPECT_FALSE(shown(e, "octaveShift"));
+  // Back to a SLIDER: the message's own widgets return.
+  control<QComboBox>(e, "kind")->setCurrentIndex(kSlider);
+  EXPECT_TRUE(shown(e, "type"));
+  EXPECT_FALSE(shown(e, "play"));
+  EXPECT_EQ(e.lineShown(), "5=SLIDER Up 176 1 L B 0 T 127");
+}
+
+}  // namespace
+}  // namespace korvane::test

@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/PlayFields.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSpinBox>
+
+#include "engine/Scales.h"
+#include "ui/NoteSpinBox.h"
+
+namespace korvane {
+
+namespace {
+
+const QString kOwnIntervals = QStringLiteral("Your own intervals");
+
+// The numbers of "0 2 4 7", each `low` to `high`; others are passed over.
+std::vector<int> Numbers(const QString& text, int high) {
+  std::vector<int> numbers;
+  for (const QString& part :
+       text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const int n = part.toInt(&ok);
+    if (ok && n >= 0 && n <= high) numbers.push_back(n);
+  }
+  return numbers;
+}
+
+}  // namespace
+
+PlayFields::PlayFields(QWidget* parent) : QWidget(parent) {
+  form_ = new QFormLayout(this);
+  form_->setContentsMargins(0, 0, 0, 0);
+  root_ = new NoteSpinBox(this);
+  root_->setRange(0, 127);
+  root_->setNoteNames(true);
+  addRow(QStringLiteral("Root:"), root_, "root");
+  scale_ = new QComboBox(this);
+  for (const NamedScale& s : Scales())
+    scale_->addItem(QString::fromLatin1(s.name.data(), s.name.size()));
+  scale_->addItem(kOwnIntervals);
+  addRow(QStringLiteral("Scale:"), scale_, "scale");
+  chord_ = new QComboBox(this);
+  for (const NamedChord& c : Chords())
+    chord_->addItem(QString::fromLatin1(c.name.data(), c.name.size()));
+  chord_->addItem(kOwnIntervals);
+  chord_->setToolTip(
+      QStringLiteral("ScaleTriad and ScaleSeventh: the scale's own chord on the degree a "
+                     "SCALE axis points at"));
+  addRow(QStringLiteral("Chord:"), chord_, "chord");
+  intervals_ = new QLineEdit(this);
+  intervals_->setToolTip(QStringLiteral("Semitones above the root, e.g. 0 3 5 7 10"));
+  addRow(QStringLiteral("Intervals:"), intervals_, "intervals");
+  octaves_ = new QSpinBox(this);
+  octaves_->setRange(1, 8);
+  addRow(QStringLiteral("Octaves:"), octaves_, "octaves");
+  velocity_ = new QSpinBox(this);
+  velocity_->setRange(1, 127);
+  addRow(QStringLiteral("Velocity:"), velocity_, "velocity");
+  depth_ = new QCheckBox(QStringLiteral("From the trigger's depth"), this);
+  addRow(QString(), depth_, "depth");
+  threshold_ = new QSpinBox(this);
+  threshold_->setRange(1, 99);
+  threshold_->setSuffix(QStringLiteral(" %"));
+  threshold_->setToolTip(QStringLiteral("On an axis: how far it travels before the note starts"));
+  addRow(QStringLiteral("Threshold:"), threshold_, "threshold");
+  play_ = new QComboBox(this);
+  play_->addItems({QStringLiteral("Legato: each new degree plays"),
+                   QStringLiteral("Point: DEGREE buttons and scale chords play")});
+  addRow(QStringLiteral("Plays:"), play_, "play");
+  pick_ = new QComboBox(this);
+  pick_->addItems({QStringLiteral("Along the axis"),
+                   QStringLiteral("By the stick's direction (clockwise from up)")});
+  addRow(QStringLiteral("Picks:"), pick_, "pick");
+  octaveShift_ = new QSpinBox(this);
+  octaveShift_->setRange(-kShiftOctaves, kShiftOctaves);
+  addRow(QStringLiteral("Octaves:"), octaveShift_, "octaveShift");
+  transpose_ = new QSpinBox(this);
+  transpose_->setRange(-kShiftSemitones, kShiftSemitones);
+  transpose_->setSuffix(QStringLiteral(" semitones"));
+  addRow(QStringLiteral("Transpose:"), transpose_, "transpose");
+  reset_ = new QCheckBox(QStringLiteral("Back to no shift first"), this);
+  addRow(QString(), reset_, "reset");
+
+  for (QSpinBox* spin :
+       {static_cast<QSpinBox*>(root_), octaves_, velocity_, threshold_, octaveShift_, transpose_})
+    connect(spin, &QSpinBox::valueChanged, this, &PlayFields::changed);
+  for (QComboBox* combo : {scale_, chord_, play_, pick_}) {
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] {
+      showRows();
+      emit changed();
+    });
+  }
+  for (QCheckBox* box : {depth_, reset_}) {
+    connect(box, &QCheckBox::toggled, this, [this] {
+      showRows();
+      emit changed();
+    });
+  }
+  connect(intervals_, &QLineEdit::textChanged, this, &PlayFields::changed);
+  showTemplate(ControllerTemplate{});
+}
+
+void PlayFields::addRow(const QString& label, QWidget* field, const char* name) {
+  field->setObjectName(QString::fromLatin1(name));
+  form_->addRow(label, field);
+}
+
+void PlayFields::setMode(PlayMode mode) {
+  mode_ = mode;
+  showRows();
+}
+
+void PlayFields::showRows() {
+  const PlayMode m = mode_;
+  const bool scale = m == PlayMode::Scale, chord = m == PlayMode::Chord, note = m == PlayMode::Note,
+             shift = m == PlayMode::Shift;
+  const bool ownScale = scale && scale_->currentText() == kOwnIntervals;
+  const bool ownChord = chord && chord_->currentText() == kOwnIntervals;
+  const bool onDegree = chord && chord_->currentText().startsWith(QStringLiteral("Scale"));
+  const std::pair<QWidget*, bool> rows[] = {
+      {root_, note || scale || (chord && !onDegree)},
+      {scale_, scale},
+      {chord_, chord},
+      {intervals_, ownScale || ownChord},
+      {octaves_, scale},
+      {velocity_, !shift && m != PlayMode::Message && !(note && depth_->isChecked())},
+      {depth_, note},
+      {threshold_, note},
+      {play_, scale},
+      {pick_, scale},
+      {octaveShift_, shift},
+      {transpose_, shift},
+      {reset_, shift},
+  };
+  for (const auto& [field, shown] : rows)
+    form_->setRowVisible(field, shown && m != PlayMode::Message);
+  form_->labelForField(root_)->setProperty(
+      "text", note ? QStringLiteral("Note:") : QStringLiteral("Root:"));
+  setVisible(m != PlayMode::Message);
+}
+
+ControllerTemplate PlayFields::played() const {
+  ControllerTemplate t;
+  t.Mode = mode_;
+  PlayParams& p = t.Play;
+  p.Root = static_cast<std::uint8_t>(root_->value());
+  p.Velocity = mode_ == PlayMode::Note && depth_->isChecked()
+                   ? kDepthVelocity
+                   : static_cast<std::uint8_t>(velocity_->value());
+  p.Threshold = static_cast<std::uint8_t>(threshold_->value());
+  p.Octaves = static_cast<std::uint8_t>(octaves_->value());
+  p.Legato = play_->currentIndex() == 0;
+  p.Angle = pick_->currentIndex() == 1;
+  if (const auto s = ScaleNamed(scale_->currentText().toStdString())) {
+    p.ScaleMask = s->mask;
+  } else {
+    std::uint16_t mask = 1;
+    for (const int n : Numbers(intervals_->text(), 11))
+      mask = static_cast<std::uint16_t>(mask | 1u << n);
+    p.ScaleMask = mask;
+  }
+  if (const auto c = ChordNamed(chord_->currentText().toStdString())) {
+    p.ChordCount = c->count;
+    p.Chord = c->intervals;
+    p.OnDegree = c->onDegree;
+  } else {
+    p.Chord = {};
+    p.OnDegree = false;
+    p.ChordCount = 0;
+    for (const int n : Numbers(intervals_->text(), 48)) {
+      if (p.ChordCount < kMaxChordNotes) p.Chord[p.ChordCount++] = static_cast<std::uint8_t>(n);
+    }
+  }
+  p.OctaveShift = static_cast<std::int8_t>(octaveShift_->value());
+  p.Transpose = static_cast<std::int8_t>(transpose_->value());
+  p.Reset = reset_->isChecked();
+  return t;
+}
+
+void PlayFields::showTemplate(const ControllerTemplate& tmpl) {
+  const PlayParams& p = tmpl.Play;
+  {
+    const QSignalBlocker blockers[] = {
+        QSignalBlocker(root_),      QSignalBlocker(scale_),       QSignalBlocker(chord_),
+        QSignalBlocker(intervals_), QSignalBlocker(octaves_),     QSignalBlocker(velocity_),
+        QSignalBlocker(depth_),     QSignalBlocker(threshold_),   QSignalBlocker(play_),
+        QSignalBlocker(pick_),      QSignalBlocker(octaveShift_), QSignalBlocker(transpose_),
+        QSignalBlocker(reset_)};
+    root_->setValue(p.Root);
+    const std::string_view scale = ScaleName(p.ScaleMask);
+    const std::string_view chord = ChordName(p);
+    scale_->setCurrentText(scale.empty() ? kOwnIntervals
+                                         : QString::fromLatin1(scale.data(), scale.size()));
+    chord_->setCurrentText(chord.empty() ? kOwnIntervals
+                                         : QString::fromLatin1(chord.data(), chord.size()));
+    QStringList intervals;
+    if (tmpl.Mode == PlayMode::Scale && scale.empty()) {
+      for (int s = 0; s < 12; ++s) {
+        if ((p.ScaleMask >> s) & 1u) intervals << QString::number(s);
+      }
+    } else if (tmpl.Mode == PlayMode::Chord && chord.empty()) {
+      for (int i = 0; i < p.ChordCount; ++i) intervals << QString::number(p.Chord[i]);
+    }
+    intervals_->setText(intervals.join(' '));
+    octaves_->setValue(p.Octaves);
+    depth_->setChecked(p.Velocity == kDepthVelocity);
+    velocity_->setValue(p.Velocity == kDepthVelocity ? 100 : p.Velocity);
+    threshold_->setValue(p.Threshold);
+    play_->setCurrentIndex(p.Legato ? 0 : 1);
+    pick_->setCurrentIndex(p.Angle ? 1 : 0);
+    octaveShift_->setValue(p.OctaveShift);
+    transpose_->setValue(p.Transpose);
+    reset_->setChecked(p.Reset);
+  }
+  setMode(tmpl.Mode);
+}
+
+}  // namespace korvane

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The definitions window's fields for a note-playing definition (NOTE, SCALE, CHORD,
+// DEGREE, SHIFT): each item a real widget, only those of the chosen kind shown.
+#pragma once
+
+#include <QWidget>
+
+#include "engine/ControllerTemplate.h"
+
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QLineEdit;
+class QSpinBox;
+
+namespace korvane {
+
+class NoteSpinBox;
+
+class PlayFields : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PlayFields(QWidget* parent);
+
+  // Shows the fields of `mode` (hidden for Message).
+  void setMode(PlayMode mode);
+  PlayMode mode() const { return mode_; }
+  // The template the fields make, and the fields of a template (its mode included).
+  ControllerTemplate played() const;
+  void showTemplate(const ControllerTemplate& tmpl);
+
+ signals:
+  void changed();
+
+ private:
+  void showRows();
+  void addRow(const QString& label, QWidget* field, const char* name);
+
+  PlayMode mode_ = PlayMode::Message;
+  QFormLayout* form_ = nullptr;
+  NoteSpinBox* root_ = nullptr;
+  QComboBox* scale_ = nullptr;
+  QComboBox* chord_ = nullptr;
+  QLineEdit* intervals_ = nullptr;
+  QSpinBox* octaves_ = nullptr;
+  QSpinBox* velocity_ = nullptr;
+  QCheckBox* depth_ = nullptr;
+  QSpinBox* threshold_ = nullptr;
+  QComboBox* play_ = nullptr;
+  QComboBox* pick_ = nullptr;
+  QSpinBox* octaveShift_ = nullptr;
+  QSpinBox* transpose_ = nullptr;
+  QCheckBox* reset_ = nullptr;
+};
+
+}  // namespace korvane

@@ -244,9 +244,7 @@ QGroupBox* DefinitionsWindow::buildBuilder() {
       QStringLiteral("What the lists show; blanks and the characters that end a "
                      "name become '_'"));
   form->addRow(QStringLiteral("Name:"), name_);
-  play_ = new PlayFields(box);
-  play_->setObjectName(QStringLiteral("play"));
-  form->addRow(play_);
+  play_ = new PlayFields(box, form, form->rowCount());
   connect(play_, &PlayFields::changed, this, &DefinitionsWindow::formChanged);
   type_ = new QComboBox(box);
   type_->setObjectName(QStringLiteral("type"));

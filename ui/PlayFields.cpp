@@ -31,19 +31,19 @@ std::vector<int> Numbers(const QString& text, int high) {
 
 }  // namespace
 
-PlayFields::PlayFields(QWidget* parent) : QWidget(parent) {
-  form_ = new QFormLayout(this);
-  form_->setContentsMargins(0, 0, 0, 0);
-  root_ = new NoteSpinBox(this);
+PlayFields::PlayFields(QWidget* box, QFormLayout* form, int row)
+    : QObject(box), form_(form), row_(row) {
+  QWidget* const parent = box;
+  root_ = new NoteSpinBox(parent);
   root_->setRange(0, 127);
   root_->setNoteNames(true);
   addRow(QStringLiteral("Root:"), root_, "root");
-  scale_ = new QComboBox(this);
+  scale_ = new QComboBox(parent);
   for (const NamedScale& s : Scales())
     scale_->addItem(QString::fromLatin1(s.name.data(), s.name.size()));
   scale_->addItem(kOwnIntervals);
   addRow(QStringLiteral("Scale:"), scale_, "scale");
-  chord_ = new QComboBox(this);
+  chord_ = new QComboBox(parent);
   for (const NamedChord& c : Chords())
     chord_->addItem(QString::fromLatin1(c.name.data(), c.name.size()));
   chord_->addItem(kOwnIntervals);
@@ -51,38 +51,38 @@ PlayFields::PlayFields(QWidget* parent) : QWidget(parent) {
       QStringLiteral("ScaleTriad and ScaleSeventh: the scale's own chord on the degree a "
                      "SCALE axis points at"));
   addRow(QStringLiteral("Chord:"), chord_, "chord");
-  intervals_ = new QLineEdit(this);
+  intervals_ = new QLineEdit(parent);
   intervals_->setToolTip(QStringLiteral("Semitones above the root, e.g. 0 3 5 7 10"));
   addRow(QStringLiteral("Intervals:"), intervals_, "intervals");
-  octaves_ = new QSpinBox(this);
+  octaves_ = new QSpinBox(parent);
   octaves_->setRange(1, 8);
   addRow(QStringLiteral("Octaves:"), octaves_, "octaves");
-  velocity_ = new QSpinBox(this);
+  velocity_ = new QSpinBox(parent);
   velocity_->setRange(1, 127);
   addRow(QStringLiteral("Velocity:"), velocity_, "velocity");
-  depth_ = new QCheckBox(QStringLiteral("From the trigger's depth"), this);
+  depth_ = new QCheckBox(QStringLiteral("From the trigger's depth"), parent);
   addRow(QString(), depth_, "depth");
-  threshold_ = new QSpinBox(this);
+  threshold_ = new QSpinBox(parent);
   threshold_->setRange(1, 99);
   threshold_->setSuffix(QStringLiteral(" %"));
   threshold_->setToolTip(QStringLiteral("On an axis: how far it travels before the note starts"));
   addRow(QStringLiteral("Threshold:"), threshold_, "threshold");
-  play_ = new QComboBox(this);
+  play_ = new QComboBox(parent);
   play_->addItems({QStringLiteral("Legato: each new degree plays"),
                    QStringLiteral("Point: DEGREE buttons and scale chords play")});
   addRow(QStringLiteral("Plays:"), play_, "play");
-  pick_ = new QComboBox(this);
+  pick_ = new QComboBox(parent);
   pick_->addItems({QStringLiteral("Along the axis"),
                    QStringLiteral("By the stick's direction (clockwise from up)")});
   addRow(QStringLiteral("Picks:"), pick_, "pick");
-  octaveShift_ = new QSpinBox(this);
+  octaveShift_ = new QSpinBox(parent);
   octaveShift_->setRange(-kShiftOctaves, kShiftOctaves);
   addRow(QStringLiteral("Octaves:"), octaveShift_, "octaveShift");
-  transpose_ = new QSpinBox(this);
+  transpose_ = new QSpinBox(parent);
   transpose_->setRange(-kShiftSemitones, kShiftSemitones);
   transpose_->setSuffix(QStringLiteral(" semitones"));
   addRow(QStringLiteral("Transpose:"), transpose_, "transpose");
-  reset_ = new QCheckBox(QStringLiteral("Back to no shift first"), this);
+  reset_ = new QCheckBox(QStringLiteral("Back to no shift first"), parent);
   addRow(QString(), reset_, "reset");
 
   for (QSpinBox* spin :
@@ -94,8 +94,8 @@ PlayFields::PlayFields(QWidget* parent) : QWidget(parent) {
       emit changed();
     });
   }
-  for (QCheckBox* box : {depth_, reset_}) {
-    connect(box, &QCheckBox::toggled, this, [this] {
+  for (QCheckBox* check : {depth_, reset_}) {
+    connect(check, &QCheckBox::toggled, this, [this] {
       showRows();
       emit changed();
     });
@@ -106,7 +106,7 @@ PlayFields::PlayFields(QWidget* parent) : QWidget(parent) {
 
 void PlayFields::addRow(const QString& label, QWidget* field, const char* name) {
   field->setObjectName(QString::fromLatin1(name));
-  form_->addRow(label, field);
+  form_->insertRow(row_++, label, field);
 }
 
 void PlayFields::setMode(PlayMode mode) {
@@ -140,7 +140,6 @@ void PlayFields::showRows() {
     form_->setRowVisible(field, shown && m != PlayMode::Message);
   form_->labelForField(root_)->setProperty(
       "text", note ? QStringLiteral("Note:") : QStringLiteral("Root:"));
-  setVisible(m != PlayMode::Message);
 }
 
 ControllerTemplate PlayFields::played() const {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The definitions window's fields for a note-playing definition (NOTE, SCALE, CHORD,
-// DEGREE, SHIFT): each item a real widget, only those of the chosen kind shown.
+// DEGREE, SHIFT): each item a real widget in a row of the builder's own form, so that they
+// line up with its other rows; only those of the chosen kind are shown.
 #pragma once
 
-#include <QWidget>
+#include <QObject>
 
 #include "engine/ControllerTemplate.h"
 
@@ -12,16 +13,18 @@ class QComboBox;
 class QFormLayout;
 class QLineEdit;
 class QSpinBox;
+class QWidget;
 
 namespace korvane {
 
 class NoteSpinBox;
 
-class PlayFields : public QWidget {
+class PlayFields : public QObject {
   Q_OBJECT
 
  public:
-  explicit PlayFields(QWidget* parent);
+  // The fields are made in `box` and take rows of `form` from `row` on.
+  PlayFields(QWidget* box, QFormLayout* form, int row);
 
   // Shows the fields of `mode` (hidden for Message).
   void setMode(PlayMode mode);
@@ -39,6 +42,7 @@ class PlayFields : public QWidget {
 
   PlayMode mode_ = PlayMode::Message;
   QFormLayout* form_ = nullptr;
+  int row_ = 0;  // where the next field's row goes
   NoteSpinBox* root_ = nullptr;
   QComboBox* scale_ = nullptr;
   QComboBox* chord_ = nullptr;

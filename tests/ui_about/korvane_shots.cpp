@@ -12,6 +12,8 @@
 //                                               new SLIDER being built, the checker warning
 //   korvane-shots definitions-long SETTINGS.ini FILE.png  the same with a definition of a
 //                                               300-character name added and chosen
+//   korvane-shots definition KEY SETTINGS.ini FILE.png  the definitions window with the
+//                                               definition at KEY in the builder
 //   korvane-shots joystick FILE.png             the set-up window without the inputs' set-up
 //                                               ("Joystick test"), an SDL virtual stick in it
 //   korvane-shots setup PAGE FILE.png           the joystick set-up window at a page (0 X and Y,
@@ -56,6 +58,7 @@ int Usage() {
       "       korvane-shots strip playing|nopad|lost SETTINGS.ini FILE.png\n"
       "       korvane-shots definitions SETTINGS.ini FILE.png\n"
       "       korvane-shots definitions-long SETTINGS.ini FILE.png\n"
+      "       korvane-shots definition KEY SETTINGS.ini FILE.png\n"
       "       korvane-shots joystick FILE.png\n"
       "       korvane-shots setup PAGE FILE.png\n",
       stderr);
@@ -175,6 +178,19 @@ bool DefinitionsWindow(const QString& settings, const QString& file, bool longNa
   return ok;
 }
 
+// The definitions window on `settings` with the definition at `key` in the builder: a
+// note-playing one shows its own fields.
+bool DefinitionAtKey(int key, const QString& settings, const QString& file) {
+  korvane::Records records;
+  records.xSlot = korvane::AxisDefaults();
+  QWidget owner;
+  auto* window = new korvane::DefinitionsWindow(
+      {settings.toStdString(), records, {}, {}, [] { return true; }}, &owner);
+  if (!QTest::qWaitFor([window] { return window->ready(); })) return false;
+  window->selectKey(key);
+  return Grab(*window, file);
+}
+
 bool JoystickWindow(const QString& file) {
   korvane::test::SdlJoysticks sdl;
   korvane::test::VirtualStick stick;
@@ -259,6 +275,8 @@ int main(int argc, char** argv) {
     ok = DefinitionsWindow(args[1], args[2], false);
   } else if (args[0] == QLatin1String("definitions-long") && args.size() == 3) {
     ok = DefinitionsWindow(args[1], args[2], true);
+  } else if (args[0] == QLatin1String("definition") && args.size() == 4) {
+    ok = DefinitionAtKey(args[1].toInt(), args[2], args[3]);
   } else if (args[0] == QLatin1String("joystick") && args.size() == 2) {
     ok = JoystickWindow(args[1]);
   } else if (args[0] == QLatin1String("setup") && args.size() == 3) {

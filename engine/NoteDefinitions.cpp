@@ -255,6 +255,15 @@ PlayMode ReadPlayDefinition(std::string_view value, ControllerTemplate& tmpl,
   tmpl = ControllerTemplate{};
   tmpl.Mode = mode;
   name = NextToken(value, cursor);
+  // The lists hold names as long as a SLIDER's can be.
+  if (name.size() > kLongestPlayName) {
+    if (warnings) {
+      warnings->push_back("the name is " + std::to_string(name.size()) +
+                          " characters long: the lists show its first " +
+                          std::to_string(kLongestPlayName));
+    }
+    name = name.substr(0, kLongestPlayName);
+  }
   Items items(value, cursor, keyword, warnings);
   for (std::string_view item = items.next(); !item.empty(); item = items.next())
     ReadItem(items, item, mode, tmpl.Play);

@@ -24,6 +24,8 @@ namespace korvane {
 // These kinds are new to every reader, so their lines may be longer than the 79 characters
 // an old definition keeps: up to 159.
 constexpr std::size_t kPlayDefinitionBufferSize = 160;
+// Their names are no longer than a SLIDER's can be ("SLIDER " and 72 characters).
+constexpr std::size_t kLongestPlayName = 72;
 
 // The keyword of a mode ("SCALE"), or "" for Message.
 std::string_view PlayKeyword(PlayMode mode);

@@ -125,6 +125,8 @@ TEST(ReadPlayDefinition, WarnsAboutWhatItCannotPlay) {
       {"SHIFT S Octave 9", {"Octave 9 is outside -4 to 4: it plays as 4"}},
       {"NOTE N Note C4 Velocity 0", {"Velocity 0 is outside 1 to 127: it plays as 1"}},
       {"DEGREE", {"the name is empty: the lists show an empty entry"}},
+      {"DEGREE " + std::string(80, 'N'),
+       {"the name is 80 characters long: the lists show its first 72"}},
       {"scale S", {"keyword \"scale\" must be upper case: the key is passed over"}},
       {"SCALE Long Root C3 Scale MinorPentatonic Octaves 3 Velocity 90 Play Point Pick Angle " +
            std::string(80, ' ') + "; cut",

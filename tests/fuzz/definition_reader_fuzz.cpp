@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/AxisMapping.h"
+#include "engine/ButtonEvents.h"
 #include "engine/DefinitionReader.h"
 #include "engine/TemplateOutput.h"
 #include "support/NullServices.h"
@@ -86,6 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckInvariants(records.ButtonTemplates[i]);
     CopyTemplate(records.b1Slot, records.ButtonTemplates, i);
     SendTemplate(records.b1Slot, output, 1);
+    // A note-playing button pressed and left held: ReleaseHeld below must end it.
+    JoyButton(records, output, 1, JOY_BUTTON1CHG | JOY_BUTTON1, ButtonEvent::Press, view);
   }
+  ReleaseHeld(records, output, 1, view);
+  for (const ControlSlot* slot : {&records.xSlot, &records.ySlot, &records.b1Slot})
+    if (slot->Playing.Count != 0) __builtin_trap();
   return static_cast<int>(output.taken & 0);
 }

@@ -118,7 +118,7 @@ TEST(StarterSettings, TheRightStickPlaysAScaleShiftedByTheShoulders) {
   ApplyGamepadSettings(ReadGamepadSettings(file, counts), records);
   CopyTemplates(records, {shown.x.controllersIndex, shown.y.controllersIndex,
                           shown.b1.controllersIndex, shown.b2.controllersIndex});
-  ASSERT_EQ(records.further(InputKind::Axis, 2)->Slot.Template.Mode, PlayMode::Scale);
+  ASSERT_EQ(records.further(InputKind::Axis, 3)->Slot.Template.Mode, PlayMode::Scale);
 
   std::vector<SectionEntry> entries;
   for (auto& [key, value] : file.keys(kControllersSection)) entries.push_back({key, value});

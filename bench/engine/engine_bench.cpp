@@ -212,10 +212,12 @@ void BM_ScaleMove(benchmark::State& state) {
   test::NullServices output;
   NullView view;
   std::uint32_t pos = 0;
-  const AllocationCount count(state);
-  for (auto _ : state) {
-    pos = (pos + 5741) & 0xFFFF;
-    JoyMove(records, output, 1, pos | (65535 - pos) << 16, view);
+  {
+    const AllocationCount count(state);  // the loop alone: the figures below allocate
+    for (auto _ : state) {
+      pos = (pos + 5741) & 0xFFFF;
+      JoyMove(records, output, 1, pos | (65535 - pos) << 16, view);
+    }
   }
   state.SetItemsProcessed(state.iterations());
 }

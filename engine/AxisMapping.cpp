@@ -105,7 +105,13 @@ std::uint16_t StickPosition(std::uint16_t position, const ControlSlot& slot) {
 }
 
 std::int32_t AxisValue(std::uint16_t position, const ControlSlot& slot, Axis axis) {
-  if (slot.DeadZone != 0) {
+  if (slot.RestsAtZero && slot.DeadZone != 0) {
+    // From rest: the zone sends the value at 0, the rest of the travel still ends at 65535.
+    const std::uint32_t zone = std::min<std::uint32_t>(slot.DeadZone, 65534);
+    position = position <= zone
+                   ? 0
+                   : static_cast<std::uint16_t>((position - zone) * 65535u / (65535u - zone));
+  } else if (slot.DeadZone != 0) {
     const std::int32_t distance = position - kMiddlePosition;
     if ((distance < 0 ? -distance : distance) <= slot.DeadZone) {
       // A curve moves the middle's value; the straight line keeps its own centre value.
@@ -120,6 +126,11 @@ std::int32_t AxisValue(std::uint16_t position, const ControlSlot& slot, Axis axi
 }
 
 std::int32_t AxisMiddle(const ControlSlot& slot) {
+  if (slot.RestsAtZero) {
+    ControlSlot still = slot;
+    still.DeadZone = 0;
+    return AxisValue(0, still, Axis::Horizontal);
+  }
   if (!slot.FineSteps) return slot.Template.HalfSpan;
   return static_cast<std::int32_t>(slot.Template.Bottom + (FineSpan(slot.Template) + 1) / 2);
 }

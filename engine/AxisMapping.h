@@ -30,7 +30,7 @@ bool SendAxisValue(std::int32_t v, ControlSlot& slot, std::int32_t& lastValue,
                    StatusView& view);
 
 // What an axis's status text counts from: HalfSpan for the stepped curve, the middle of
-// Bottom to Top for fine steps.
+// Bottom to Top for fine steps, the value at rest for an axis that rests at zero.
 std::int32_t AxisMiddle(const ControlSlot& slot);
 
 // The movement handler's work for MM_JOY1MOVE: for each axis not stopped, horizontal

@@ -67,6 +67,9 @@ struct ControlSlot {
   std::int32_t SplitLastValue = 0;
   // The notes a note-playing definition started on this input.
   Sounding Playing;
+  // The axis rests at position 0, not in the middle (a pad's trigger): its dead zone is
+  // measured from 0 and its status text counts from the value at rest.
+  bool RestsAtZero = false;
 };
 
 // The widest dead zone: the stick's end at 0 lies this far from the middle, so this zone

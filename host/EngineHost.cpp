@@ -65,6 +65,7 @@ EngineHost::Loaded EngineHost::load(ControllerListSink& lists) {
   optionsRead_ = ReadPlayingOptions(profile, counts);
   ApplyPlayingOptions(optionsRead_, records_);
   loaded.joystick = gamepadRead_.joystick;
+  loaded.gamepad = gamepadRead_;
   joystick_ = loaded.joystick;
   return loaded;
 }

@@ -69,6 +69,7 @@ class EngineHost {
     JoystickChoice joystick;                    // the pad that plays
     LoadedSettings shown;                       // what the window's controls show
     std::string unreadable;                     // why the file could not be read; empty if read
+    GamepadSettings gamepad;                    // the gamepad's keys as read
   };
   // Reads the file once: the definitions into the template tables and `lists`, then the
   // choices into the records. A file that cannot be read leaves the defaults, and the save

@@ -63,6 +63,25 @@ std::optional<InputChange> Translate(const SDL_Event& event, SDL_JoystickID stic
   return std::nullopt;
 }
 
+// A pad's events by its named controls (PadControls.h); its raw joystick events, which
+// SDL sends as well, are passed over.
+std::optional<InputChange> TranslatePad(const SDL_Event& event, SDL_JoystickID stick) {
+  switch (event.type) {
+    case SDL_CONTROLLERAXISMOTION:
+      if (event.caxis.which != stick || event.caxis.axis >= kPadAxes) break;
+      return InputChange{InputKind::Axis, event.caxis.axis,
+                         PadPosition(event.caxis.axis, event.caxis.value)};
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (event.cbutton.which != stick || event.cbutton.button >= kPadButtons) break;
+      return InputChange{InputKind::Button, event.cbutton.button,
+                         event.cbutton.state == SDL_PRESSED ? 1 : 0};
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 // The joystick thread's realtime priority: below JACK's threads (its servers run theirs at
@@ -91,8 +110,9 @@ int OpenDeviceNode(const char* path) {
 
 class JoystickCapture::Worker final : private JoyRecordSink {
  public:
-  explicit Worker(NodeOpener openNode)
+  Worker(NodeOpener openNode, std::string padMappings)
       : openNode_(std::move(openNode)),
+        padMappings_(std::move(padMappings)),
         wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
         notifyFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     thread_ = std::thread([this] { run(); });
@@ -204,7 +224,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
         quit = quit_;
       }
       if (work) {
-        if (!sdlStarted_) sdlStarted_ = StartSdlJoysticks();
+        if (!sdlStarted_) sdlStarted_ = StartSdlJoysticks(padMappings_);
         (*work)(sdlStarted_);
         const std::lock_guard lock(mutex_);
         done_ = true;
@@ -252,7 +272,9 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
       if (!capturing_ || !stick_) continue;
       for (int i = 0; i < n; ++i) {
-        if (const auto change = Translate(events[i], stickId_)) {
+        const auto change =
+            pad_ ? TranslatePad(events[i], stickId_) : Translate(events[i], stickId_);
+        if (change) {
           reads_.fetch_add(1, std::memory_order_relaxed);
           maker_.change(*change, nowNs, *this);
         }
@@ -283,7 +305,12 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   // Opens SDL's joystick `index` and its node; true when one is open.
   bool attach(int index) {
     if (index < 0 || index >= SDL_NumJoysticks()) return false;
-    stick_ = SDL_JoystickOpen(index);
+    if (SDL_IsGameController(index)) {
+      pad_ = SDL_GameControllerOpen(index);
+      stick_ = pad_ ? SDL_GameControllerGetJoystick(pad_) : nullptr;
+    } else {
+      stick_ = SDL_JoystickOpen(index);
+    }
     if (!stick_) return false;
     qCInfo(joystickLog, "joystick attached: %s (%s)", SDL_JoystickName(stick_),
            SDL_JoystickPath(stick_) ? SDL_JoystickPath(stick_) : "no device node");
@@ -298,14 +325,19 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   void detach() {
     if (stick_) {
       qCInfo(joystickLog, "joystick detached");
-      SDL_JoystickClose(stick_);
+      if (pad_)
+        SDL_GameControllerClose(pad_);
+      else
+        SDL_JoystickClose(stick_);
     }
     stick_ = nullptr;
+    pad_ = nullptr;
     if (nodeFd_ >= 0) ::close(nodeFd_);
     nodeFd_ = -1;
   }
 
   StickState state() const {
+    if (pad_) return padState();
     StickState s;
     s.x = static_cast<std::uint16_t>(Position(SDL_JoystickGetAxis(stick_, 0)));
     s.y = static_cast<std::uint16_t>(Position(SDL_JoystickGetAxis(stick_, 1)));
@@ -322,6 +354,25 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     const int hats = std::min(SDL_JoystickNumHats(stick_), static_cast<int>(kJoyInputHats));
     for (int h = 0; h < hats; ++h)
       s.further |= std::uint64_t{SDL_JoystickGetHat(stick_, h) & 0x0Fu} << (kHatBit0 + 4 * h);
+    return s;
+  }
+
+  StickState padState() const {
+    StickState s;
+    const auto axis = [this](unsigned a) {
+      return PadPosition(a,
+                         SDL_GameControllerGetAxis(pad_, static_cast<SDL_GameControllerAxis>(a)));
+    };
+    const auto button = [this](unsigned b) {
+      return SDL_GameControllerGetButton(pad_, static_cast<SDL_GameControllerButton>(b)) != 0;
+    };
+    s.x = axis(PadLeftX);
+    s.y = axis(PadLeftY);
+    s.buttons = (button(PadSouth) ? JOY_BUTTON1 : 0u) | (button(PadEast) ? JOY_BUTTON2 : 0u);
+    s.furtherAxisCount = kPadAxes - 2;
+    for (unsigned a = 2; a < kPadAxes; ++a) s.furtherAxes[a - 2] = axis(a);
+    for (unsigned b = 2; b < kPadButtons; ++b)
+      if (button(b)) s.further |= std::uint64_t{1} << b;
     return s;
   }
 
@@ -345,6 +396,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   }
 
   const NodeOpener openNode_;
+  const std::string padMappings_;
   const int wakeFd_;    // the thread's wake-up
   const int notifyFd_;  // the owner's: messages are waiting in the ring
   std::thread thread_;
@@ -361,6 +413,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   // The joystick thread's alone.
   bool sdlStarted_ = false;
   SDL_Joystick* stick_ = nullptr;
+  SDL_GameController* pad_ = nullptr;  // the stick opened as a pad, or null
   SDL_JoystickID stickId_ = -1;
   int nodeFd_ = -1;
   bool capturing_ = false;
@@ -378,13 +431,17 @@ class JoystickCapture::Worker final : private JoyRecordSink {
 
 JoystickCapture::JoystickCapture(NodeOpener openNode) : openNode_(std::move(openNode)) {}
 
+void JoystickCapture::setPadMappings(std::string file) {
+  padMappings_ = std::move(file);
+}
+
 JoystickCapture::~JoystickCapture() {
   notifier_.reset();
   worker_.reset();
 }
 
 void JoystickCapture::call(const std::function<void(bool)>& work) {
-  if (!worker_) worker_ = std::make_unique<Worker>(openNode_);
+  if (!worker_) worker_ = std::make_unique<Worker>(openNode_, padMappings_);
   worker_->call(work);
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "joystick/JoyMessageMaker.h"
 #include "services/MultimediaServices.h"
@@ -42,6 +43,10 @@ class JoystickCapture {
   ~JoystickCapture();
   JoystickCapture(const JoystickCapture&) = delete;
   JoystickCapture& operator=(const JoystickCapture&) = delete;
+
+  // A file of further pad mappings (SDL's gamecontrollerdb.txt format), read when SDL
+  // starts, at the first need of the joystick thread; an absent file is passed over.
+  void setPadMappings(std::string file);
 
   // Called on one thread, whose Qt event loop then delivers the messages to the window.
   // One capture at a time: of the joystick numbered joyId when it is asked for, followed
@@ -76,6 +81,7 @@ class JoystickCapture {
   void deliver();
 
   NodeOpener openNode_;
+  std::string padMappings_;
   std::unique_ptr<Worker> worker_;  // started at the first need
   std::unique_ptr<QSocketNotifier> notifier_;
 

@@ -10,10 +10,21 @@
 
 namespace korvane::joystick {
 
+namespace {
+
+void Close(const JoystickList::Open& open) {
+  if (open.pad)
+    SDL_GameControllerClose(open.pad);
+  else
+    SDL_JoystickClose(open.stick);
+}
+
+}  // namespace
+
 JoystickList::~JoystickList() {
   if (open_.empty()) return;
   thread_.call([this](bool) {
-    for (const auto& [id, stick] : open_) SDL_JoystickClose(stick);
+    for (const auto& [id, stick] : open_) Close(stick);
   });
 }
 
@@ -22,10 +33,10 @@ unsigned JoystickList::count() {
   thread_.call([&](bool sdlReady) {
     if (!sdlReady) return;
     for (auto it = open_.begin(); it != open_.end();) {
-      if (SDL_JoystickGetAttached(it->second)) {
+      if (SDL_JoystickGetAttached(it->second.stick)) {
         ++it;
       } else {
-        SDL_JoystickClose(it->second);
+        Close(it->second);
         it = open_.erase(it);
       }
     }
@@ -34,26 +45,34 @@ unsigned JoystickList::count() {
   return count;
 }
 
-SDL_Joystick* JoystickList::open(unsigned index) {
-  if (index >= static_cast<unsigned>(std::max(SDL_NumJoysticks(), 0))) return nullptr;
+JoystickList::Open JoystickList::open(unsigned index) {
+  if (index >= static_cast<unsigned>(std::max(SDL_NumJoysticks(), 0))) return {};
   const int id = SDL_JoystickGetDeviceInstanceID(static_cast<int>(index));
   if (const auto it = open_.find(id); it != open_.end()) return it->second;
-  SDL_Joystick* stick = SDL_JoystickOpen(static_cast<int>(index));
-  if (stick) open_[id] = stick;
-  return stick;
+  Open opened;
+  if (SDL_IsGameController(static_cast<int>(index))) {
+    opened.pad = SDL_GameControllerOpen(static_cast<int>(index));
+    opened.stick = opened.pad ? SDL_GameControllerGetJoystick(opened.pad) : nullptr;
+  } else {
+    opened.stick = SDL_JoystickOpen(static_cast<int>(index));
+  }
+  if (opened.stick) open_[id] = opened;
+  return opened;
 }
 
 MMResult JoystickList::caps(unsigned index, JoyCaps& caps) {
   MMResult result = JOYERR_UNPLUGGED;
   thread_.call([&](bool sdlReady) {
-    SDL_Joystick* stick = sdlReady ? open(index) : nullptr;
+    const Open opened = sdlReady ? open(index) : Open{};
+    SDL_Joystick* stick = opened.stick;
     if (!stick) return;
     caps = JoyCaps{};
     FillIdentity(stick, caps);
+    result = JOYERR_NOERROR;
+    if (opened.pad) return FillPadCaps(opened.pad, caps);
     caps.wNumAxes = static_cast<unsigned>(std::max(SDL_JoystickNumAxes(stick), 0));
     caps.wNumButtons = static_cast<unsigned>(std::max(SDL_JoystickNumButtons(stick), 0));
     caps.wNumHats = static_cast<unsigned>(std::max(SDL_JoystickNumHats(stick), 0));
-    result = JOYERR_NOERROR;
   });
   return result;
 }
@@ -61,9 +80,20 @@ MMResult JoystickList::caps(unsigned index, JoyCaps& caps) {
 MMResult JoystickList::position(unsigned index, JoyInfoEx& info) {
   MMResult result = JOYERR_UNPLUGGED;
   thread_.call([&](bool sdlReady) {
-    SDL_Joystick* stick = sdlReady ? open(index) : nullptr;
+    const Open opened = sdlReady ? open(index) : Open{};
+    SDL_Joystick* stick = opened.stick;
     if (!stick || !SDL_JoystickGetAttached(stick)) return;
     info = JoyInfoEx{};
+    result = JOYERR_NOERROR;
+    if (SDL_GameController* pad = opened.pad) {
+      for (unsigned a = 0; a < kPadAxes; ++a)
+        info.axes[a] =
+            PadPosition(a, SDL_GameControllerGetAxis(pad, static_cast<SDL_GameControllerAxis>(a)));
+      for (unsigned b = 0; b < kPadButtons; ++b)
+        if (SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b)))
+          info.dwButtons |= 1u << b;
+      return;
+    }
     const int axes = std::min(SDL_JoystickNumAxes(stick), static_cast<int>(kMaxJoyAxes));
     for (int a = 0; a < axes; ++a)
       info.axes[a] = static_cast<std::uint16_t>(SDL_JoystickGetAxis(stick, a) + 32768);
@@ -72,7 +102,6 @@ MMResult JoystickList::position(unsigned index, JoyInfoEx& info) {
       info.dwButtons |= SDL_JoystickGetButton(stick, b) ? 1u << b : 0u;
     const int hats = std::min(SDL_JoystickNumHats(stick), static_cast<int>(kMaxJoyHats));
     for (int h = 0; h < hats; ++h) info.hats[h] = SDL_JoystickGetHat(stick, h);
-    result = JOYERR_NOERROR;
   });
   return result;
 }

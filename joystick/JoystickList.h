@@ -9,6 +9,7 @@
 #include "services/MultimediaServices.h"
 
 struct _SDL_Joystick;
+struct _SDL_GameController;
 
 namespace korvane::joystick {
 
@@ -25,12 +26,19 @@ class JoystickList {
   MMResult caps(unsigned index, JoyCaps& caps);
   MMResult position(unsigned index, JoyInfoEx& info);
 
+  // A device as it is open: a pad SDL knows through its game controller API, else a
+  // numbered joystick (pad null).
+  struct Open {
+    _SDL_Joystick* stick = nullptr;
+    _SDL_GameController* pad = nullptr;
+  };
+
  private:
   // On the joystick thread only.
-  _SDL_Joystick* open(unsigned index);  // kept open until it is unplugged
+  Open open(unsigned index);  // kept open until it is unplugged
 
   JoystickCapture& thread_;
-  std::map<int, _SDL_Joystick*> open_;  // by SDL's instance id, stable while plugged in
+  std::map<int, Open> open_;  // by SDL's instance id, stable while plugged in
 };
 
 }  // namespace korvane::joystick

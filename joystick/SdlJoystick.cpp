@@ -3,24 +3,41 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+
+#include "joystick/JoystickLog.h"
 
 namespace korvane::joystick {
 
-bool StartSdlJoysticks() {
+bool StartSdlJoysticks(const std::string& padMappings) {
   // SDL would otherwise take over SIGINT, and read the stick only while a window of its
   // own has the focus.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
+  // Buttons by their place on the pad, not their label: the south button is button 0 on
+  // every make, so a set-up made on one pad plays the same places on another.
+  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return false;
+  std::error_code error;
+  if (!padMappings.empty() && std::filesystem::exists(padMappings, error)) {
+    const int added = SDL_GameControllerAddMappingsFromFile(padMappings.c_str());
+    if (added < 0)
+      qCWarning(joystickLog, "pad mappings in %s not read: %s", padMappings.c_str(),
+                SDL_GetError());
+    else
+      qCInfo(joystickLog, "pad mappings: %d from %s", added, padMappings.c_str());
+  }
   // Every press and release as an event, in order: a tap between two looks is not lost.
   // The joystick thread drains the queue after each update.
   SDL_JoystickEventState(SDL_ENABLE);
+  SDL_GameControllerEventState(SDL_ENABLE);
   return true;
 }
 
 void StopSdlJoysticks() {
-  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
 }
 
 namespace {
@@ -40,6 +57,30 @@ JoystickChoice IdentityAt(int deviceIndex) {
   JoyCaps caps;
   Fill(SDL_JoystickNameForIndex(deviceIndex), SDL_JoystickGetDeviceGUID(deviceIndex), caps);
   return ChoiceOf(caps);
+}
+
+void FillPadCaps(SDL_GameController* pad, JoyCaps& caps) {
+  const int type = SDL_GameControllerGetType(pad);
+  caps.padMake = type >= 0 && type <= static_cast<int>(PadMake::JoyConPair)
+                     ? static_cast<PadMake>(type)
+                     : PadMake::Unknown;
+  caps.wNumAxes = kPadAxes;
+  caps.wNumButtons = kPadButtons;
+  caps.wNumHats = 0;
+  caps.padAxes = 0;
+  caps.padButtons = 0;
+  for (unsigned a = 0; a < kPadAxes; ++a)
+    if (SDL_GameControllerHasAxis(pad, static_cast<SDL_GameControllerAxis>(a)))
+      caps.padAxes |= static_cast<std::uint8_t>(1u << a);
+  for (unsigned b = 0; b < kPadButtons; ++b)
+    if (SDL_GameControllerHasButton(pad, static_cast<SDL_GameControllerButton>(b)))
+      caps.padButtons |= 1u << b;
+}
+
+std::uint16_t PadPosition(unsigned axis, int value) {
+  if (!PadAxisRestsAtZero(axis)) return static_cast<std::uint16_t>(value + 32768);
+  const auto pressed = static_cast<std::uint32_t>(std::clamp(value, 0, 32767));
+  return static_cast<std::uint16_t>(pressed * 65535 / 32767);
 }
 
 }  // namespace korvane::joystick

@@ -1,21 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SDL's joystick part, set up the way this program reads sticks: on the capture's own
 // thread, through SDL's joystick events, whatever window has the focus. Counted: each
-// start needs a stop.
+// start needs a stop. Pads that SDL knows open through its game controller API.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "services/JoystickChoice.h"
 
 struct _SDL_Joystick;
+struct _SDL_GameController;
 
 namespace korvane::joystick {
 
-bool StartSdlJoysticks();
+// `padMappings`: a file of further game controller mappings (SDL's gamecontrollerdb.txt
+// format), read when it exists; SDL_GAMECONTROLLERCONFIG and SDL_GAMECONTROLLERCONFIG_FILE
+// are read by SDL itself.
+bool StartSdlJoysticks(const std::string& padMappings = {});
 void StopSdlJoysticks();
 
 // A stick's name and GUID as its capabilities give them (JoyCaps' fields), from the open
 // stick or, before it is opened, from its number in SDL's list.
 void FillIdentity(_SDL_Joystick* stick, JoyCaps& caps);
 JoystickChoice IdentityAt(int deviceIndex);
+
+// A pad's make, axes and buttons into caps (PadControls.h).
+void FillPadCaps(_SDL_GameController* pad, JoyCaps& caps);
+
+// A pad's axis value as a position 0 to 65535: a stick's -32768..32767 in the middle as a
+// joystick's axis, a trigger's 0..32767 over the whole travel, so that it rests at 0.
+std::uint16_t PadPosition(unsigned axis, int value);
 
 }  // namespace korvane::joystick

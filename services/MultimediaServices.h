@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/PadControls.h"
+
 namespace korvane {
 
 // Result of every operation: 0 is success, anything else a failure.
@@ -132,12 +134,20 @@ struct JoyCaps {
   unsigned wNumButtons = 0;        // at most kMaxJoyButtons are reported
   unsigned wNumHats = 0;
   char szGuid[kJoyGuidLength] = {};  // NUL-terminated
+  // A pad that opens through SDL's game controller API (PadControls.h): its make, and
+  // which of the named axes and buttons it has (bit i: axis or button i). Such a pad
+  // reports kPadAxes axes and kPadButtons buttons, numbered as PadControls.h names them,
+  // and no hats. PadMake::None: a numbered joystick.
+  PadMake padMake = PadMake::None;
+  std::uint8_t padAxes = 0;
+  std::uint32_t padButtons = 0;
 };
 
 struct JoyInfoEx {
-  std::uint16_t axes[kMaxJoyAxes] = {};  // positions 0 to 65535, 32768 at rest
-  std::uint32_t dwButtons = 0;           // bit n: button n + 1 is down
-  std::uint8_t hats[kMaxJoyHats] = {};   // each as SDL gives it: Up 1, Right 2, Down 4, Left 8
+  // Positions 0 to 65535, 32768 at rest; a pad's trigger rests at 0.
+  std::uint16_t axes[kMaxJoyAxes] = {};
+  std::uint32_t dwButtons = 0;          // bit n: button n + 1 is down
+  std::uint8_t hats[kMaxJoyHats] = {};  // each as SDL gives it: Up 1, Right 2, Down 4, Left 8
 };
 
 // Identifies a native window. It changes when the window is recreated.

@@ -23,6 +23,23 @@ constexpr Rule kChannel{1, 1, 16};
 constexpr Rule kCenter{5, 0, 10};
 constexpr Rule kSensitivity{10, 0, 10};
 
+template <class Visit>
+void VisitAxis(const std::string& section, FurtherAxisSettings& a, const Rule& sliderList,
+               const Rule& fineSteps, Visit& visit) {
+  visit(section, "ControllerID", sliderList, a.controller);
+  visit(section, "Channel", kChannel, a.channel);
+  visit(section, "Reverse", kFlag, a.reverse);
+  visit(section, "Stop", kFlag, a.stop);
+  visit(section, "CenterPosition", kCenter, a.center);
+  visit(section, "SensitivityPosition", kSensitivity, a.sensitivity);
+  visit(section, "FineSteps", fineSteps, a.fineSteps);
+  visit(section, "DeadZone", kDeadZone, a.deadZone);
+}
+
+std::string PadSection(std::string_view name) {
+  return "Pad." + std::string(name);
+}
+
 // Calls visit(section, key, rule, value) for every integer key of `settings`, section by
 // section. `sliders` and `buttons` bound the lists.
 template <class Settings, class Visit>
@@ -33,18 +50,9 @@ void ForEachKey(Settings& settings, int sliders, int buttons, Visit visit) {
   visit("HorisontalAxis", "DeadZone", kDeadZone, settings.x.deadZone);
   visit("VerticalAxis", "FineSteps", kFlag, settings.y.fineSteps);
   visit("VerticalAxis", "DeadZone", kDeadZone, settings.y.deadZone);
-  for (std::size_t i = 0; i < settings.axes.size(); ++i) {
-    auto& a = settings.axes[i];
-    const std::string section = "Axis" + std::to_string(i + kMainInputs + 1);
-    visit(section, "ControllerID", sliderList, a.controller);
-    visit(section, "Channel", kChannel, a.channel);
-    visit(section, "Reverse", kFlag, a.reverse);
-    visit(section, "Stop", kFlag, a.stop);
-    visit(section, "CenterPosition", kCenter, a.center);
-    visit(section, "SensitivityPosition", kSensitivity, a.sensitivity);
-    visit(section, "FineSteps", kFlag, a.fineSteps);
-    visit(section, "DeadZone", kDeadZone, a.deadZone);
-  }
+  for (std::size_t i = 0; i < settings.axes.size(); ++i)
+    VisitAxis("Axis" + std::to_string(i + kMainInputs + 1), settings.axes[i], sliderList, kFlag,
+              visit);
   for (std::size_t i = 0; i < settings.buttons.size(); ++i) {
     const std::string section = "Button" + std::to_string(i + kMainInputs + 1);
     visit(section, "ControllerID", buttonList, settings.buttons[i].controller);
@@ -55,6 +63,16 @@ void ForEachKey(Settings& settings, int sliders, int buttons, Visit visit) {
     const std::string direction(kHatDirectionNames[i % 4]);
     visit(section, direction + "ControllerID", buttonList, settings.hatDirections[i].controller);
     visit(section, direction + "Channel", kChannel, settings.hatDirections[i].channel);
+  }
+  for (std::size_t i = 0; i < settings.padAxes.size(); ++i) {
+    const unsigned axis = static_cast<unsigned>(i) + kMainInputs;
+    const Rule fineSteps{PadAxisRestsAtZero(axis) ? 1 : 0, 0, 1};
+    VisitAxis(PadSection(kPadAxisKeys[axis]), settings.padAxes[i], sliderList, fineSteps, visit);
+  }
+  for (std::size_t i = 0; i < settings.padButtons.size(); ++i) {
+    const std::string section = PadSection(kPadButtonKeys[i + kMainInputs]);
+    visit(section, "ControllerID", buttonList, settings.padButtons[i].controller);
+    visit(section, "Channel", kChannel, settings.padButtons[i].channel);
   }
 }
 
@@ -72,6 +90,53 @@ FurtherButtonSettings ButtonOf(const FurtherInput& input) {
   return {input.Controller, input.Slot.Channel + 1};
 }
 
+void ApplyMainAxis(const MainAxisSettings& s, ControlSlot& slot) {
+  slot.FineSteps = s.fineSteps != 0;
+  slot.DeadZone = static_cast<std::uint16_t>(std::min(s.deadZone, kMaxDeadZone));
+}
+
+void ApplyAxis(const FurtherAxisSettings& s, FurtherInput& input) {
+  input.Controller = static_cast<std::int16_t>(s.controller);
+  input.PauseDown = s.stop != 0;
+  ControlSlot& slot = input.Slot;
+  slot.Channel = static_cast<std::uint8_t>(s.channel - 1);
+  slot.Reverse = s.reverse != 0;
+  slot.Stop = s.stop != 0;
+  slot.Center = static_cast<std::uint8_t>(s.center);
+  slot.Sensitivity = static_cast<std::uint8_t>(s.sensitivity);
+  ApplyMainAxis({s.fineSteps, s.deadZone}, slot);
+}
+
+FurtherAxisSettings AxisOf(const FurtherInput& input) {
+  const ControlSlot& slot = input.Slot;
+  return {input.Controller, slot.Channel + 1, slot.Reverse ? 1 : 0,   input.PauseDown ? 1 : 0,
+          slot.Center,      slot.Sensitivity, slot.FineSteps ? 1 : 0, slot.DeadZone};
+}
+
+// The further inputs of the set-up `settings.padLayout` names into the records. A pad
+// fills its own inputs only: the numbered inputs past them are none.
+void ApplyFurther(const GamepadSettings& settings, Records& records) {
+  for (std::size_t i = 0; i < records.furtherAxes.size(); ++i) {
+    FurtherInput& input = records.furtherAxes[i];
+    const unsigned axis = static_cast<unsigned>(i) + kMainInputs;
+    if (!settings.padLayout)
+      ApplyAxis(settings.axes[i], input);
+    else
+      ApplyAxis(i < settings.padAxes.size() ? settings.padAxes[i] : FurtherAxisSettings{}, input);
+    input.Slot.RestsAtZero = settings.padLayout && PadAxisRestsAtZero(axis);
+  }
+  for (std::size_t i = 0; i < records.furtherButtons.size(); ++i) {
+    if (!settings.padLayout)
+      ApplyButton(settings.buttons[i], records.furtherButtons[i]);
+    else
+      ApplyButton(i < settings.padButtons.size() ? settings.padButtons[i] : FurtherButtonSettings{},
+                  records.furtherButtons[i]);
+  }
+  for (std::size_t i = 0; i < settings.hatDirections.size(); ++i)
+    ApplyButton(settings.padLayout ? FurtherButtonSettings{} : settings.hatDirections[i],
+                records.hatDirections[i]);
+}
+
 }  // namespace
 
 GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
@@ -87,51 +152,41 @@ GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
 }
 
 void ApplyGamepadSettings(const GamepadSettings& settings, Records& records) {
-  auto mainAxis = [](const MainAxisSettings& s, ControlSlot& slot) {
-    slot.FineSteps = s.fineSteps != 0;
-    slot.DeadZone = static_cast<std::uint16_t>(std::min(s.deadZone, kMaxDeadZone));
-  };
-  mainAxis(settings.x, records.xSlot);
-  mainAxis(settings.y, records.ySlot);
-  for (std::size_t i = 0; i < settings.axes.size(); ++i) {
-    const FurtherAxisSettings& s = settings.axes[i];
-    FurtherInput& input = records.furtherAxes[i];
-    input.Controller = static_cast<std::int16_t>(s.controller);
-    input.PauseDown = s.stop != 0;
-    ControlSlot& slot = input.Slot;
-    slot.Channel = static_cast<std::uint8_t>(s.channel - 1);
-    slot.Reverse = s.reverse != 0;
-    slot.Stop = s.stop != 0;
-    slot.Center = static_cast<std::uint8_t>(s.center);
-    slot.Sensitivity = static_cast<std::uint8_t>(s.sensitivity);
-    mainAxis({s.fineSteps, s.deadZone}, slot);
-  }
-  for (std::size_t i = 0; i < settings.buttons.size(); ++i)
-    ApplyButton(settings.buttons[i], records.furtherButtons[i]);
-  for (std::size_t i = 0; i < settings.hatDirections.size(); ++i)
-    ApplyButton(settings.hatDirections[i], records.hatDirections[i]);
+  ApplyMainAxis(settings.x, records.xSlot);
+  ApplyMainAxis(settings.y, records.ySlot);
+  ApplyFurther(settings, records);
 }
 
-GamepadSettings CurrentGamepadSettings(const Records& records, const JoystickChoice& joystick) {
-  GamepadSettings settings;
+GamepadSettings CurrentGamepadSettings(const Records& records, const JoystickChoice& joystick,
+                                       const GamepadSettings& kept) {
+  GamepadSettings settings = kept;
   settings.joystick = joystick;
   auto mainAxis = [](const ControlSlot& slot) {
     return MainAxisSettings{slot.FineSteps ? 1 : 0, slot.DeadZone};
   };
   settings.x = mainAxis(records.xSlot);
   settings.y = mainAxis(records.ySlot);
-  for (std::size_t i = 0; i < settings.axes.size(); ++i) {
-    const FurtherInput& input = records.furtherAxes[i];
-    const ControlSlot& slot = input.Slot;
-    settings.axes[i] = {input.Controller,        slot.Channel + 1, slot.Reverse ? 1 : 0,
-                        input.PauseDown ? 1 : 0, slot.Center,      slot.Sensitivity,
-                        slot.FineSteps ? 1 : 0,  slot.DeadZone};
+  if (settings.padLayout) {
+    for (std::size_t i = 0; i < settings.padAxes.size(); ++i)
+      settings.padAxes[i] = AxisOf(records.furtherAxes[i]);
+    for (std::size_t i = 0; i < settings.padButtons.size(); ++i)
+      settings.padButtons[i] = ButtonOf(records.furtherButtons[i]);
+    return settings;
   }
+  for (std::size_t i = 0; i < settings.axes.size(); ++i)
+    settings.axes[i] = AxisOf(records.furtherAxes[i]);
   for (std::size_t i = 0; i < settings.buttons.size(); ++i)
     settings.buttons[i] = ButtonOf(records.furtherButtons[i]);
   for (std::size_t i = 0; i < settings.hatDirections.size(); ++i)
     settings.hatDirections[i] = ButtonOf(records.hatDirections[i]);
   return settings;
+}
+
+void UseGamepadLayout(GamepadSettings& kept, Records& records, bool pad) {
+  if (kept.padLayout == pad) return;
+  kept = CurrentGamepadSettings(records, kept.joystick, kept);
+  kept.padLayout = pad;
+  ApplyFurther(kept, records);
 }
 
 std::vector<IniDocument::Write> GamepadWrites(const GamepadSettings& read,

@@ -12,6 +12,7 @@
 #include "engine/ControllerTemplate.h"
 #include "engine/DefinitionReader.h"
 #include "services/JoystickChoice.h"
+#include "services/PadControls.h"
 #include "settings/PrivateProfile.h"
 
 namespace korvane {
@@ -46,7 +47,22 @@ struct GamepadSettings {
   std::array<FurtherAxisSettings, kAxisCount - kMainInputs> axes;
   std::array<FurtherButtonSettings, kButtonCount - kMainInputs> buttons;
   std::array<FurtherButtonSettings, kHatDirectionCount> hatDirections;
+  // A pad's named controls beyond the main window's (the right stick, the triggers, every
+  // button from the west one on), kept by name in [Pad.<name>] sections: the same names on
+  // every make, so a set-up moves between makes. A trigger has fine steps at first.
+  std::array<FurtherAxisSettings, kPadAxes - kMainInputs> padAxes = PadAxisDefaults();
+  std::array<FurtherButtonSettings, kPadButtons - kMainInputs> padButtons;
+  // Not a key: which of the two set-ups the records hold (the named one while the device
+  // that plays is a pad).
+  bool padLayout = false;
   bool operator==(const GamepadSettings&) const = default;
+
+  static constexpr std::array<FurtherAxisSettings, kPadAxes - kMainInputs> PadAxisDefaults() {
+    std::array<FurtherAxisSettings, kPadAxes - kMainInputs> axes{};
+    for (unsigned a = kMainInputs; a < kPadAxes; ++a)
+      axes[a - kMainInputs].fineSteps = PadAxisRestsAtZero(a) ? 1 : 0;
+    return axes;
+  }
 };
 
 // The settings as the file holds them, each limited to what its control can show; a
@@ -54,11 +70,19 @@ struct GamepadSettings {
 GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
                                     const DefinitionCounts& definitions);
 
-// Puts them into the records (the further inputs' templates are copied at Start).
+// Puts them into the records (the further inputs' templates are copied at Start): the
+// numbered set-up, or the named one when `settings.padLayout`.
 void ApplyGamepadSettings(const GamepadSettings& settings, Records& records);
 
-// What the records and the choice hold now, to be saved.
-GamepadSettings CurrentGamepadSettings(const Records& records, const JoystickChoice& joystick);
+// What the records and the choice hold now, to be saved. The records' further inputs go
+// into the set-up `kept.padLayout` names; the other set-up is `kept`'s.
+GamepadSettings CurrentGamepadSettings(const Records& records, const JoystickChoice& joystick,
+                                       const GamepadSettings& kept = {});
+
+// Makes the records hold the named set-up (`pad`) or the numbered one: what they hold of
+// the other is kept in `kept` first. Nothing happens when they hold it already. Held
+// presses stay held, to be released as they were pressed.
+void UseGamepadLayout(GamepadSettings& kept, Records& records, bool pad);
 
 // The keys whose values differ between what was read and what is to be saved, in the
 // file's order of sections, as writes for the save.

@@ -12,6 +12,7 @@
 
 #include "joystick/JoystickCapture.h"
 #include "joystick/JoystickList.h"
+#include "joystick/PadListing.h"
 #include "midi/AlsaMidiOutput.h"
 #include "midi/DeviceNames.h"
 #include "midi/FluidSynthOutput.h"
@@ -105,7 +106,9 @@ std::string SynthErrorText(MMResult code, const std::string& why) {
 class SystemServices final : public MultimediaServices {
  public:
   explicit SystemServices(std::filesystem::path settingsFile)
-      : settingsFile_(std::move(settingsFile)) {}
+      : settingsFile_(std::move(settingsFile)) {
+    if (!settingsFile_.empty()) capture_.setPadMappings(PadMappingsFile(settingsFile_).string());
+  }
 
   unsigned midiOutGetNumDevs() override {
     try {
@@ -315,6 +318,14 @@ class SystemServices final : public MultimediaServices {
 std::unique_ptr<MultimediaServices> CreateSystemServices(
     const std::filesystem::path& settingsFile) {
   return std::make_unique<SystemServices>(settingsFile);
+}
+
+std::filesystem::path PadMappingsFile(const std::filesystem::path& settingsFile) {
+  return settingsFile.parent_path() / "gamecontrollerdb.txt";
+}
+
+int ListPads(const std::filesystem::path& settingsFile) {
+  return joystick::ListPads(stdout, PadMappingsFile(settingsFile).string());
 }
 
 }  // namespace korvane

@@ -28,4 +28,11 @@ namespace korvane {
 std::unique_ptr<MultimediaServices> CreateSystemServices(
     const std::filesystem::path& settingsFile = {});
 
+// The user's own pad mappings (SDL's gamecontrollerdb.txt format), beside the settings
+// file; read when it exists, after SDL's built-in database and SDL_GAMECONTROLLERCONFIG.
+std::filesystem::path PadMappingsFile(const std::filesystem::path& settingsFile);
+
+// `korvane --list-pads`: every device SDL sees, on standard output; the exit code.
+int ListPads(const std::filesystem::path& settingsFile);
+
 }  // namespace korvane

@@ -27,6 +27,7 @@ constexpr const char* kHelp =
     "      --list-outputs   print the MIDI outputs there now, one a line, and exit\n"
     "      --no-window      play without any window or display, from the settings file,\n"
     "                       until SIGTERM or SIGINT; saves nothing\n"
+    "      --list-pads      print every joystick and pad with its controls, and exit\n"
     "\n"
     "Exit status: 0 when all went well, 2 for a wrong option, a settings file that is\n"
     "not there or an output that does not exist, 1 when something else failed.\n"
@@ -109,6 +110,8 @@ std::optional<int> HandleCommandLine(int& argc, char** argv, CommandLine& option
       options.start = true;
     } else if (arg == "--list-outputs") {
       options.listOutputs = true;
+    } else if (arg == "--list-pads") {
+      options.listPads = true;
     } else if (arg == "--no-window") {
       options.noWindow = true;
     } else if (arg == "--set" || arg.starts_with("--set=")) {  // sets are not there yet
@@ -119,14 +122,14 @@ std::optional<int> HandleCommandLine(int& argc, char** argv, CommandLine& option
   }
   argv[kept] = nullptr;
   argc = kept;
-  if ((options.noWindow || options.listOutputs) && argc > 1)
+  if ((options.noWindow || options.listOutputs || options.listPads) && argc > 1)
     return Refuse("unknown option " + std::string(argv[1]) + " (korvane --help lists them)");
   if (!options.settings.empty()) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(options.settings, error))
       return Refuse("no such settings file: " + options.settings.string());
   }
-  if (!options.noWindow && !options.listOutputs && !HasDisplay(argc, argv)) {
+  if (!options.noWindow && !options.listOutputs && !options.listPads && !HasDisplay(argc, argv)) {
     std::fputs("no display: Korvane needs a desktop session (X11 or Wayland)\n", stderr);
     return 1;
   }

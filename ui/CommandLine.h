@@ -18,6 +18,7 @@ struct CommandLine {
   bool start = false;              // --start: play at once
   bool listOutputs = false;        // --list-outputs: print the outputs and end
   bool noWindow = false;           // --no-window: play without any window or display
+  bool listPads = false;           // --list-pads: print every joystick and pad and end
 };
 
 // The exit code when the program ends here; nothing when it is to run as `options` say.

@@ -60,12 +60,68 @@ QString InputName(InputKind kind, unsigned index) {
   return {};
 }
 
+QString ControlName(const JoyCaps& device, InputKind kind, unsigned index) {
+  const auto text = [](std::string_view name) {
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+  };
+  if (device.padMake != PadMake::None && kind == InputKind::Axis && index < kPadAxes)
+    return text(PadAxisName(device.padMake, index));
+  if (device.padMake != PadMake::None && kind == InputKind::Button && index < kPadButtons)
+    return text(PadButtonName(device.padMake, index));
+  switch (kind) {
+    case InputKind::Axis:
+      return QStringLiteral("Axis %1").arg(index + 1);
+    case InputKind::Button:
+      return QStringLiteral("Button %1").arg(index + 1);
+    case InputKind::HatDirection:
+      return QStringLiteral("Hat %1 %2").arg(index / 4 + 1).arg(HatDirectionName(index).toLower());
+  }
+  return {};
+}
+
 InputSetup::InputSetup(const SetupContext& context, QWidget* parent)
     : QTabWidget(parent), context_(context) {
-  addTab(mainAxesPage(), QStringLiteral("X and Y"));
-  addTab(Scrolled(furtherAxesPage()), QStringLiteral("Axes"));
+  if (context_.device) device_ = context_.device();
+  const bool pad = device_.padMake != PadMake::None;
+  addTab(mainAxesPage(), pad ? QStringLiteral("Left stick") : QStringLiteral("X and Y"));
+  addTab(Scrolled(furtherAxesPage()),
+         pad ? QStringLiteral("Sticks and triggers") : QStringLiteral("Axes"));
   addTab(Scrolled(buttonsPage(InputKind::Button)), QStringLiteral("Buttons"));
-  addTab(Scrolled(buttonsPage(InputKind::HatDirection)), QStringLiteral("Hats"));
+  if (!pad) addTab(Scrolled(buttonsPage(InputKind::HatDirection)), QStringLiteral("Hats"));
+}
+
+std::vector<InputSetup::RowGroup> InputSetup::rowGroups(InputKind kind) const {
+  const bool hat = kind == InputKind::HatDirection;
+  if (device_.padMake == PadMake::None || hat) {
+    RowGroup all;
+    const unsigned last = hat                       ? kHatDirectionCount
+                          : kind == InputKind::Axis ? kAxisCount
+                                                    : kButtonCount;
+    for (unsigned index = hat ? 0 : kMainInputs; index < last; ++index) all.inputs.push_back(index);
+    return {all};
+  }
+  // A pad: its groups in order, each with the controls it has.
+  std::vector<RowGroup> groups;
+  const bool axes = kind == InputKind::Axis;
+  const PadGroup order[] = {PadGroup::Sticks, PadGroup::Triggers, PadGroup::FaceButtons,
+                            PadGroup::Dpad, PadGroup::Others};
+  for (const PadGroup group : order) {
+    RowGroup rows;
+    const std::string_view title = kPadGroupNames[static_cast<std::size_t>(group)];
+    rows.title = QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size()));
+    const unsigned count = axes ? kPadAxes : kPadButtons;
+    for (unsigned index = kMainInputs; index < count; ++index) {
+      const bool has = axes ? (device_.padAxes >> index & 1u) : (device_.padButtons >> index & 1u);
+      const PadGroup in = axes ? PadAxisGroup(index) : PadButtonGroup(index);
+      if (has && in == group) rows.inputs.push_back(index);
+    }
+    if (!rows.inputs.empty()) groups.push_back(rows);
+  }
+  return groups;
+}
+
+QString InputSetup::rowLabel(InputKind kind, unsigned index) const {
+  return ControlName(device_, kind, index);
 }
 
 void InputSetup::addFineAndDeadZone(QGridLayout* grid, int row, int column, const QString& name,
@@ -89,9 +145,14 @@ QWidget* InputSetup::mainAxesPage() {
   auto* grid = new QGridLayout(page);
   grid->addWidget(new QLabel(QStringLiteral("Fine steps"), page), 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("Dead zone"), page), 0, 2);
-  grid->addWidget(new QLabel(QStringLiteral("Horizontal"), page), 1, 0);
+  const bool pad = device_.padMake != PadMake::None;
+  grid->addWidget(
+      new QLabel(pad ? rowLabel(InputKind::Axis, PadLeftX) : QStringLiteral("Horizontal"), page), 1,
+      0);
   addFineAndDeadZone(grid, 1, 1, QStringLiteral("x"), context_.records.xSlot);
-  grid->addWidget(new QLabel(QStringLiteral("Vertical"), page), 2, 0);
+  grid->addWidget(
+      new QLabel(pad ? rowLabel(InputKind::Axis, PadLeftY) : QStringLiteral("Vertical"), page), 2,
+      0);
   addFineAndDeadZone(grid, 2, 1, QStringLiteral("y"), context_.records.ySlot);
   grid->setRowStretch(3, 1);
   grid->setColumnStretch(3, 1);
@@ -106,50 +167,57 @@ QWidget* InputSetup::furtherAxesPage() {
   for (int c = 0; c < static_cast<int>(std::size(headers)); ++c)
     grid->addWidget(new QLabel(QString::fromLatin1(headers[c]), page), 0, c);
   Records& records = context_.records;
-  for (unsigned index = kMainInputs; index < kAxisCount; ++index) {
-    FurtherInput& input = *records.further(InputKind::Axis, index);
-    ControlSlot& slot = input.Slot;
-    const QString name = InputName(InputKind::Axis, index);
-    const int row = static_cast<int>(index - kMainInputs) + 1;
-    grid->addWidget(new QLabel(QStringLiteral("Axis %1").arg(index + 1), page), row, 0);
+  int row = 0;
+  for (const RowGroup& group : rowGroups(InputKind::Axis)) {
+    if (!group.title.isEmpty()) {
+      auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(group.title), page);
+      grid->addWidget(title, ++row, 0, 1, 3);
+    }
+    for (const unsigned index : group.inputs) {
+      FurtherInput& input = *records.further(InputKind::Axis, index);
+      ControlSlot& slot = input.Slot;
+      const QString name = InputName(InputKind::Axis, index);
+      ++row;
+      grid->addWidget(new QLabel(rowLabel(InputKind::Axis, index), page), row, 0);
 
-    auto* list = Definitions(context_.sliders, input.Controller, name + "Controller", page);
-    connect(list, &QComboBox::activated, this, [&records, &input](int item) {
-      input.Controller = static_cast<std::int16_t>(item - 1);
-      CopyTemplate(input.Slot, records.SliderTemplates, input.Controller);
-    });
-    auto* channel = Spin(1, 16, slot.Channel + 1, name + "Channel", page);
-    connect(channel, &QSpinBox::valueChanged, this,
-            [&slot](int value) { slot.Channel = static_cast<std::uint8_t>(value - 1); });
-    auto* reverse = Check(QStringLiteral("Reverse"), slot.Reverse, name + "Reverse", page);
-    connect(reverse, &QCheckBox::toggled, this, [&slot](bool on) { slot.Reverse = on; });
-    auto* center = Spin(0, 10, slot.Center, name + "Center", page);
-    connect(center, &QSpinBox::valueChanged, this,
-            [&slot](int value) { slot.Center = static_cast<std::uint8_t>(value); });
-    auto* range = Spin(0, 10, slot.Sensitivity, name + "Range", page);
-    connect(range, &QSpinBox::valueChanged, this,
-            [&slot](int value) { slot.Sensitivity = static_cast<std::uint8_t>(value); });
-    auto* pause = new QToolButton(page);
-    pause->setText(QStringLiteral("Pause"));
-    pause->setCheckable(true);
-    pause->setChecked(input.PauseDown);
-    pause->setObjectName(name + "Pause");
-    connect(pause, &QToolButton::clicked, this, [this, &input](bool down) {
-      input.PauseDown = down;
-      ApplyStopRule(input.Slot, down, context_.capturing && context_.capturing());
-    });
-    auto* status = new QLabel(page);
-    status->setObjectName(name + "Status");
-    statusLabels_[InputStatusTexts::place(InputKind::Axis, index)] = status;
-    status->setMinimumWidth(status->fontMetrics().horizontalAdvance(QStringLiteral("-88888")));
+      auto* list = Definitions(context_.sliders, input.Controller, name + "Controller", page);
+      connect(list, &QComboBox::activated, this, [&records, &input](int item) {
+        input.Controller = static_cast<std::int16_t>(item - 1);
+        CopyTemplate(input.Slot, records.SliderTemplates, input.Controller);
+      });
+      auto* channel = Spin(1, 16, slot.Channel + 1, name + "Channel", page);
+      connect(channel, &QSpinBox::valueChanged, this,
+              [&slot](int value) { slot.Channel = static_cast<std::uint8_t>(value - 1); });
+      auto* reverse = Check(QStringLiteral("Reverse"), slot.Reverse, name + "Reverse", page);
+      connect(reverse, &QCheckBox::toggled, this, [&slot](bool on) { slot.Reverse = on; });
+      auto* center = Spin(0, 10, slot.Center, name + "Center", page);
+      connect(center, &QSpinBox::valueChanged, this,
+              [&slot](int value) { slot.Center = static_cast<std::uint8_t>(value); });
+      auto* range = Spin(0, 10, slot.Sensitivity, name + "Range", page);
+      connect(range, &QSpinBox::valueChanged, this,
+              [&slot](int value) { slot.Sensitivity = static_cast<std::uint8_t>(value); });
+      auto* pause = new QToolButton(page);
+      pause->setText(QStringLiteral("Pause"));
+      pause->setCheckable(true);
+      pause->setChecked(input.PauseDown);
+      pause->setObjectName(name + "Pause");
+      connect(pause, &QToolButton::clicked, this, [this, &input](bool down) {
+        input.PauseDown = down;
+        ApplyStopRule(input.Slot, down, context_.capturing && context_.capturing());
+      });
+      auto* status = new QLabel(page);
+      status->setObjectName(name + "Status");
+      statusLabels_[InputStatusTexts::place(InputKind::Axis, index)] = status;
+      status->setMinimumWidth(status->fontMetrics().horizontalAdvance(QStringLiteral("-88888")));
 
-    QWidget* const cells[] = {list, channel, reverse, center, range, pause};
-    for (int c = 0; c < static_cast<int>(std::size(cells)); ++c)
-      grid->addWidget(cells[c], row, c + 1);
-    addFineAndDeadZone(grid, row, 7, name, slot);
-    grid->addWidget(status, row, 9);
+      QWidget* const cells[] = {list, channel, reverse, center, range, pause};
+      for (int c = 0; c < static_cast<int>(std::size(cells)); ++c)
+        grid->addWidget(cells[c], row, c + 1);
+      addFineAndDeadZone(grid, row, 7, name, slot);
+      grid->addWidget(status, row, 9);
+    }
   }
-  grid->setRowStretch(kAxisCount, 1);
+  grid->setRowStretch(row + 1, 1);
   return page;
 }
 
@@ -159,33 +227,40 @@ QWidget* InputSetup::buttonsPage(InputKind kind) {
   grid->addWidget(new QLabel(QStringLiteral("Controller"), page), 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("Channel"), page), 0, 2);
   Records& records = context_.records;
-  const bool hat = kind == InputKind::HatDirection;
-  const unsigned first = hat ? 0 : kMainInputs;
-  const unsigned last = hat ? kHatDirectionCount : kButtonCount;
-  for (unsigned index = first; index < last; ++index) {
-    FurtherInput& input = *records.further(kind, index);
-    const QString name = InputName(kind, index);
-    const int row = static_cast<int>(index - first) + 1;
-    const QString label =
-        hat ? QStringLiteral("Hat %1 %2").arg(index / 4 + 1).arg(HatDirectionName(index).toLower())
-            : QStringLiteral("Button %1").arg(index + 1);
-    grid->addWidget(new QLabel(label, page), row, 0);
-    auto* list = Definitions(context_.buttons, input.Controller, name + "Controller", page);
-    connect(list, &QComboBox::activated, this, [&records, &input](int item) {
-      input.Controller = static_cast<std::int16_t>(item - 1);
-      CopyTemplate(input.Slot, records.ButtonTemplates, input.Controller);
-    });
-    auto* channel = Spin(1, 16, input.Slot.Channel + 1, name + "Channel", page);
-    connect(channel, &QSpinBox::valueChanged, this,
-            [&input](int value) { input.Slot.Channel = static_cast<std::uint8_t>(value - 1); });
-    auto* status = new QLabel(page);
-    status->setObjectName(name + "Status");
-    statusLabels_[InputStatusTexts::place(kind, index)] = status;
-    grid->addWidget(list, row, 1);
-    grid->addWidget(channel, row, 2);
-    grid->addWidget(status, row, 3);
+  int row = 0;
+  if (device_.padMake != PadMake::None && kind == InputKind::Button) {
+    grid->addWidget(
+        new QLabel(QStringLiteral("%1 and %2 play as the main window's buttons 1 and 2.")
+                       .arg(rowLabel(kind, PadSouth), rowLabel(kind, PadEast)),
+                   page),
+        ++row, 0, 1, 4);
   }
-  grid->setRowStretch(static_cast<int>(last - first) + 1, 1);
+  for (const RowGroup& group : rowGroups(kind)) {
+    if (!group.title.isEmpty())
+      grid->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(group.title), page), ++row, 0, 1,
+                      3);
+    for (const unsigned index : group.inputs) {
+      FurtherInput& input = *records.further(kind, index);
+      const QString name = InputName(kind, index);
+      ++row;
+      grid->addWidget(new QLabel(rowLabel(kind, index), page), row, 0);
+      auto* list = Definitions(context_.buttons, input.Controller, name + "Controller", page);
+      connect(list, &QComboBox::activated, this, [&records, &input](int item) {
+        input.Controller = static_cast<std::int16_t>(item - 1);
+        CopyTemplate(input.Slot, records.ButtonTemplates, input.Controller);
+      });
+      auto* channel = Spin(1, 16, input.Slot.Channel + 1, name + "Channel", page);
+      connect(channel, &QSpinBox::valueChanged, this,
+              [&input](int value) { input.Slot.Channel = static_cast<std::uint8_t>(value - 1); });
+      auto* status = new QLabel(page);
+      status->setObjectName(name + "Status");
+      statusLabels_[InputStatusTexts::place(kind, index)] = status;
+      grid->addWidget(list, row, 1);
+      grid->addWidget(channel, row, 2);
+      grid->addWidget(status, row, 3);
+    }
+  }
+  grid->setRowStretch(row + 1, 1);
   grid->setColumnStretch(4, 1);
   return page;
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "engine/ControllerTemplate.h"
 #include "services/JoystickChoice.h"
@@ -26,6 +27,9 @@ struct SetupContext {
   JoystickChoice& choice;           // the joystick that plays
   std::function<void()> chosen;     // after the user chose another joystick
   std::function<void()> editDefinitions = {};  // opens the definitions window
+  // The device that plays as last found (its padMake PadMake::None for a numbered
+  // joystick): a pad's controls are shown by their names, and only those it has.
+  std::function<JoyCaps()> device = {};
 };
 
 class InputSetup : public QTabWidget {
@@ -37,6 +41,9 @@ class InputSetup : public QTabWidget {
   // The definitions' names after they were read again: the lists refill and show the
   // choices the records hold.
   void setDefinitions(const QStringList& sliders, const QStringList& buttons);
+
+  // What the pages were made with, the definitions' names as they are now.
+  const SetupContext& context() const { return context_; }
 
   // Shows the status texts that changed since they were last shown.
   void showStatus(InputStatusTexts& texts);
@@ -50,13 +57,24 @@ class InputSetup : public QTabWidget {
   QWidget* buttonsPage(InputKind kind);
   void addFineAndDeadZone(QGridLayout* grid, int row, int column, const QString& name,
                           ControlSlot& slot);
+  // The inputs of a kind beyond the main window's, in the groups they are shown in (one
+  // group without a title for a numbered joystick).
+  struct RowGroup {
+    QString title;
+    std::vector<unsigned> inputs;
+  };
+  std::vector<RowGroup> rowGroups(InputKind kind) const;
+  QString rowLabel(InputKind kind, unsigned index) const;
 
   SetupContext context_;
+  JoyCaps device_;  // PadMake::None: numbered inputs
   std::array<QLabel*, InputStatusTexts::kCount> statusLabels_{};
 };
 
 // The name a further input's controls carry: "axis3", "button14", "hat1Left".
 QString InputName(InputKind kind, unsigned index);
+// The name a pad's control carries on the pad, or the numbered input's ("Axis 3").
+QString ControlName(const JoyCaps& device, InputKind kind, unsigned index);
 // A hat direction's name ("Up", "Right", "Down", "Left") for its number, hat * 4 + direction.
 QString HatDirectionName(unsigned index);
 

@@ -173,6 +173,8 @@ void TJoyCntrl::initControllers() {
   MainWindowSettings::Loaded loaded = settings_.load(*this, this);
   definitions_ = std::move(loaded.definitions);
   rememberedOutput_ = std::move(loaded.output);
+  gamepadKept_ = loaded.gamepad;
+  followDeviceKind();
   if (!settings_.unreadable()) watchSettings();
 }
 
@@ -301,6 +303,7 @@ void TJoyCntrl::evReverse(QCheckBox* sender) {
 // ---- Capture control ----
 
 void TJoyCntrl::captureRequest() {
+  followDeviceKind();
   // The chosen joystick wherever it sits now (the first when nothing is chosen).
   host_.captureRequest();
 }
@@ -503,7 +506,8 @@ void TJoyCntrl::evSetJoy() {
                              // The capture follows the new choice at once.
                              if (Capturing) captureRequest();
                            },
-                           [this] { editDefinitions(); }};
+                           [this] { editDefinitions(); },
+                           [this] { return followDeviceKind(); }};
   ShowJoystickTest(this, services_, &setup);
 }
 

@@ -209,7 +209,7 @@ int TJoyCntrl::savedChoice(const DropDownList* list) const {
 }
 
 GamepadSettings TJoyCntrl::savedGamepadSettings() const {
-  GamepadSettings settings = CurrentGamepadSettings(records_, host_.joystick());
+  GamepadSettings settings = CurrentGamepadSettings(records_, host_.joystick(), gamepadKept_);
   const int sliders = CountOf(definitions_, DefinitionKind::Slider);
   const int buttons = CountOf(definitions_, DefinitionKind::Button);
   for (auto& axis : settings.axes)
@@ -218,6 +218,10 @@ GamepadSettings TJoyCntrl::savedGamepadSettings() const {
     button.controller = SavedPlace(buttons, waitingButtons_, button.controller);
   for (auto& direction : settings.hatDirections)
     direction.controller = SavedPlace(buttons, waitingButtons_, direction.controller);
+  for (auto& axis : settings.padAxes)
+    axis.controller = SavedPlace(sliders, waitingSliders_, axis.controller);
+  for (auto& button : settings.padButtons)
+    button.controller = SavedPlace(buttons, waitingButtons_, button.controller);
   return settings;
 }
 

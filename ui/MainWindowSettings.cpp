@@ -20,7 +20,7 @@ MainWindowSettings::Loaded MainWindowSettings::load(ControllerListSink& lists, Q
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();  // not blocking the rest of the start
   }
-  Loaded loaded{std::move(read.definitions), std::move(read.output), read.joystick};
+  Loaded loaded{std::move(read.definitions), std::move(read.output), read.joystick, read.gamepad};
   // The load left in the records what the controls' handlers would; the controls are set
   // to show it without running them again.
   const LoadedSettings& shown = read.shown;

@@ -34,6 +34,7 @@ class MainWindowSettings {
     std::vector<ListedDefinition> definitions;  // what the lists hold, with their keys
     std::optional<OutputChoice> output;         // the output chosen last
     JoystickChoice joystick;                    // the pad that plays
+    GamepadSettings gamepad;                    // the gamepad's keys as read
   };
   // Reads the definitions into the template tables and `lists`, then the choices into the
   // records, and sets the controls to show them without running their handlers. A file

@@ -30,15 +30,16 @@ QString CapsName(const JoyCaps& caps) {
 struct Shape {
   QString name;
   unsigned axes = 0, buttons = 0, hats = 0;
+  JoyCaps caps;
 };
 
 Shape ShapeOf(MultimediaServices& services, unsigned id) {
   JoyCaps caps;
   if (services.joyGetDevCaps(id, caps) != JOYERR_NOERROR) {
-    return {QStringLiteral("(capabilities cannot be read)")};
+    return {QStringLiteral("(capabilities cannot be read)"), 0, 0, 0, {}};
   }
   return {CapsName(caps), std::min(caps.wNumAxes, kMaxJoyAxes),
-          std::min(caps.wNumButtons, kMaxJoyButtons), std::min(caps.wNumHats, kMaxJoyHats)};
+          std::min(caps.wNumButtons, kMaxJoyButtons), std::min(caps.wNumHats, kMaxJoyHats), caps};
 }
 
 // A hat's position as SDL's bits give it: "centre", or its directions, "up right".
@@ -103,7 +104,9 @@ SetupWindow::SetupWindow(MultimediaServices& services, QWidget* owner, const Set
   rows_ = new QVBoxLayout;
   layout->addLayout(rows_);
   if (setup) {
-    inputs_ = new InputSetup(*setup, this);
+    setup_ = std::make_unique<SetupContext>(*setup);
+    if (setup_->device) pagesFor_ = setup_->device();
+    inputs_ = new InputSetup(*setup_, this);
     layout->addWidget(inputs_, 1);
   } else {
     layout->addStretch();
@@ -119,12 +122,23 @@ void SetupWindow::rebuild(unsigned count) {
   shown_.clear();
   for (unsigned id = 0; id < count; ++id) {
     const Shape shape = ShapeOf(services_, id);
-    auto* box = new QGroupBox(QStringLiteral("%1. %2").arg(id + 1).arg(shape.name), this);
+    const bool pad = shape.caps.padMake != PadMake::None;
+    const std::string_view make = PadMakeName(shape.caps.padMake);
+    const QString title =
+        pad ? QStringLiteral("%1. %2 (%3 pad)")
+                  .arg(id + 1)
+                  .arg(shape.name,
+                       QString::fromLatin1(make.data(), static_cast<qsizetype>(make.size())))
+            : QStringLiteral("%1. %2").arg(id + 1).arg(shape.name);
+    auto* box = new QGroupBox(title, this);
     Row row{box, shape.name, {}, {}, {}};
     auto* grid = new QGridLayout(box);
     const unsigned axes = shape.axes;
     for (unsigned a = 0; a < axes; ++a) {
-      grid->addWidget(new QLabel(QString::fromLatin1(kAxisNames[a]), box), static_cast<int>(a), 0);
+      grid->addWidget(new QLabel(pad ? ControlName(shape.caps, InputKind::Axis, a)
+                                     : QString::fromLatin1(kAxisNames[a]),
+                                 box),
+                      static_cast<int>(a), 0);
       auto* bar = new QProgressBar(box);
       bar->setRange(0, 65535);
       bar->setTextVisible(false);
@@ -133,7 +147,7 @@ void SetupWindow::rebuild(unsigned count) {
     }
     for (unsigned b = 0; b < shape.buttons; ++b) {
       auto* lamp = new QLabel(box);
-      lamp->setToolTip(QStringLiteral("Button %1").arg(b + 1));
+      lamp->setToolTip(ControlName(shape.caps, InputKind::Button, b));
       grid->addWidget(lamp, static_cast<int>(axes + b / 8), static_cast<int>(1 + b % 8));
       row.buttons.push_back(lamp);
     }
@@ -199,13 +213,7 @@ void SetupWindow::learn() {
   const std::optional<LearntInput> moved = MovedInput(learnStart_, now, learnCaps_);
   if (!moved) return;
   learn_->setChecked(false);
-  const QString name = moved->kind == InputKind::Axis     ? QStringLiteral("Axis %1")
-                       : moved->kind == InputKind::Button ? QStringLiteral("Button %1")
-                                                          : QStringLiteral("Hat %1 %2");
-  QString text = moved->kind == InputKind::HatDirection
-                     ? name.arg(moved->index / 4 + 1)
-                           .arg(InputName(moved->kind, moved->index).mid(4).toLower())
-                     : name.arg(moved->index + 1);
+  QString text = ControlName(learnCaps_, moved->kind, moved->index);
   if (!inputs_->showInput(moved->kind, moved->index))
     text += QStringLiteral(": in the main window");
   learnStatus_->setText(text);
@@ -220,6 +228,7 @@ void SetupWindow::poll() {
            shape.buttons == shown_[id].buttons.size() && shape.hats == shown_[id].hats.size();
   }
   if (!same) rebuild(count);
+  followDevice();
   // The chosen joystick may come back under a name shown already (a replug).
   if (same && device_ && choice_->chosen() &&
       (FindJoystick(*choice_, services_) < 0) != device_->currentText().endsWith(" (missing)"))
@@ -242,6 +251,20 @@ void SetupWindow::poll() {
       if (row.hats[h]->text() != text) row.hats[h]->setText(text);
     }
   }
+}
+
+void SetupWindow::followDevice() {
+  if (!setup_ || !setup_->device) return;
+  const JoyCaps now = setup_->device();
+  if (now.padMake == pagesFor_.padMake && now.padAxes == pagesFor_.padAxes &&
+      now.padButtons == pagesFor_.padButtons)
+    return;
+  pagesFor_ = now;
+  auto* pages = new InputSetup(inputs_->context(), this);
+  pages->setCurrentIndex(std::min(inputs_->currentIndex(), pages->count() - 1));
+  static_cast<QVBoxLayout*>(layout())->replaceWidget(inputs_, pages);
+  delete inputs_;
+  inputs_ = pages;
 }
 
 QStringList SetupWindow::shownState() const {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "services/MultimediaServices.h"
@@ -64,6 +65,11 @@ class SetupWindow : public QWidget {
   std::function<void()> chosen_;
   std::vector<Row> shown_;
   QTimer timer_;
+  // The set-up's context, and the device its pages were made for: they are made again
+  // when the device that plays becomes another kind or make of pad.
+  std::unique_ptr<SetupContext> setup_;
+  JoyCaps pagesFor_;
+  void followDevice();
 };
 
 // Opens the owner's set-up window, or brings it to the front when it is open.

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   korvane::CommandLine options;
   if (const auto exitCode = korvane::HandleCommandLine(argc, argv, options)) return *exitCode;
   const auto settingsFile = options.settings.empty() ? korvane::SettingsFile() : options.settings;
+  if (options.listPads) return korvane::ListPads(settingsFile);
   if (options.noWindow || options.listOutputs)
     return RunWithoutWindow(argc, argv, options, settingsFile);
 

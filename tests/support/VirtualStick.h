@@ -55,13 +55,22 @@ class SdlJoysticks {
 
 // What a virtual stick has and how it calls itself; the name, vendor and product make
 // its GUID, so two shapes with different names are two models.
+// A pad SDL knows (SDL_JOYSTICK_TYPE_GAMECONTROLLER: it maps the device for its game
+// controller API) or a numbered joystick, which it does not map.
 struct StickShape {
   int axes = 2, buttons = 2, hats = 0;
   const char* name = "Korvane test stick";
   Uint16 vendor = 0, product = 0;
+  bool pad = false;
 };
-// A gamepad as a musician owns one: two sticks and two triggers, fifteen buttons, a hat.
+// A gamepad as a musician owns one: two sticks and two triggers, fifteen buttons, a hat,
+// that SDL has no mapping for: a numbered joystick.
 constexpr StickShape kGamepad{6, 15, 1, "Korvane test gamepad", 0x1209, 0x4b01};
+// Pads SDL maps: an Xbox 360 pad by SDL's database (left trigger on axis 2, right on axis 5,
+// the d-pad on a hat) and a DualShock 4 in SDL's own order for virtual pads (the
+// triggers on axes 4 and 5, the d-pad on buttons 11 to 14). The south button is button 0 on both.
+constexpr StickShape kXbox360Pad{6, 11, 1, "Xbox 360 Controller", 0x045e, 0x028e, true};
+constexpr StickShape kDualShock4Pad{6, 15, 0, "Wireless Controller", 0x054c, 0x09cc, true};
 
 // A virtual stick; by default two axes and two buttons, as joystick 1 has. It can be
 // unplugged and plugged in again, and finds its place in SDL's list wherever it sits.
@@ -76,7 +85,7 @@ class VirtualStick {
   bool attach() {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.type = shape_.pad ? SDL_JOYSTICK_TYPE_GAMECONTROLLER : SDL_JOYSTICK_TYPE_UNKNOWN;
     desc.naxes = static_cast<Uint16>(shape_.axes);
     desc.nbuttons = static_cast<Uint16>(shape_.buttons);
     desc.nhats = static_cast<Uint16>(shape_.hats);

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's part in pads by their named controls: the records hold the named
+// set-up while the device that plays opens as a pad, the numbered one otherwise.
+#include "ui/JoyCntrl.h"
+
+namespace korvane {
+
+const JoyCaps& TJoyCntrl::followDeviceKind() {
+  const JoystickChoice& joystick = host_.joystick();
+  const int found = joystick.chosen()           ? FindJoystick(joystick, services_)
+                    : services_.joyGetNumDevs() ? static_cast<int>(JOYSTICKID1)
+                                                : -1;
+  JoyCaps caps;
+  if (found < 0 || services_.joyGetDevCaps(static_cast<unsigned>(found), caps) != JOYERR_NOERROR)
+    return deviceCaps_;
+  deviceCaps_ = caps;
+  const bool pad = caps.padMake != PadMake::None;
+  if (gamepadKept_.padLayout == pad) return deviceCaps_;
+  UseGamepadLayout(gamepadKept_, records_, pad);
+  // A Start copied the templates of the set-up held then; the new one plays at once.
+  for (FurtherInput& axis : records_.furtherAxes)
+    CopyTemplate(axis.Slot, records_.SliderTemplates, axis.Controller);
+  for (FurtherInput& button : records_.furtherButtons)
+    CopyTemplate(button.Slot, records_.ButtonTemplates, button.Controller);
+  for (FurtherInput& direction : records_.hatDirections)
+    CopyTemplate(direction.Slot, records_.ButtonTemplates, direction.Controller);
+  return deviceCaps_;
+}
+
+}  // namespace korvane

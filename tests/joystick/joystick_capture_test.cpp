@@ -331,13 +331,14 @@ TEST_F(CaptureTest, EveryFurtherAxisButtonAndHatDirectionIsTold) {
   ASSERT_TRUE(RunUntil([&] { return window.count(MM_JOY1MOVE) == 1; }));
   RunFor(30);
   // Held button first, then the classic movement, then every further axis where it is
-  // (SDL rests a gamepad's triggers, its fifth and sixth axes, at one end).
+  // (a numbered joystick's axes start in the middle: only pads SDL maps rest their
+  // triggers at one end).
   EXPECT_EQ(FurtherMessages(window), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
                                          {Further(JOYINPUT_BUTTON, 3), 1},
                                          {Further(JOYINPUT_AXIS, 2), 32768},
                                          {Further(JOYINPUT_AXIS, 3), 32768},
                                          {Further(JOYINPUT_AXIS, 4), 1000},
-                                         {Further(JOYINPUT_AXIS, 5), 0}}));
+                                         {Further(JOYINPUT_AXIS, 5), 32768}}));
 
   pad.setAxis(5, 65535);  // a trigger pressed all the way
   ASSERT_TRUE(RunUntil([&] { return window.count(MM_JOYINPUT) > 0; }));

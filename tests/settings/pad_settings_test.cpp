@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A pad's named controls in the settings: [Pad.<name>] sections beside the numbered ones,
+// the records holding the set-up of the device's kind, and a close that writes only what
+// changed in either.
+#include <gtest/gtest.h>
+
+#include "settings/GamepadSettings.h"
+#include "settings/Settings.h"
+#include "support/TempDir.h"
+
+namespace korvane {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+constexpr DefinitionCounts kDefinitions{4, 3};
+
+const std::string kBoth =
+    "[Controllers]\r\n1=SLIDER Mod 176 1 L B 0 T 127\r\n"
+    "[Settings]\r\nResolution=600\r\nPeriod=10\r\n"
+    "[HorisontalAxis]\r\nxChannel=1\r\nxReverse=0\r\nxStop=0\r\nxCenterPosition=5\r\n"
+    "xSensitivityPosition=10\r\nxControllerID=0\r\n"
+    "[VerticalAxis]\r\nyChannel=2\r\nyReverse=1\r\nyStop=0\r\nyCenterPosition=5\r\n"
+    "ySensitivityPosition=10\r\nyControllerID=0\r\n"
+    "[Button1]\r\nb1ControllerID=0\r\nb1Channel=1\r\n"
+    "[Button2]\r\nb2ControllerID=0\r\nb2Channel=1\r\n"
+    "[Axis5]\r\nControllerID=0\r\nChannel=3\r\n"
+    "[Button3]\r\nControllerID=1\r\n"
+    "[Hat1]\r\nUpControllerID=2\r\n"
+    "[Pad.LeftTrigger]\r\nControllerID=1\r\nChannel=2\r\n"
+    "[Pad.RightTrigger]\r\nFineSteps=0\r\nDeadZone=2000\r\n"
+    "[Pad.West]\r\nControllerID=2\r\nChannel=16\r\n"
+    "[Pad.Touchpad]\r\nControllerID=0\r\n";
+
+// Opens the file as the window does, with the records holding the named set-up when
+// `pad`, lets `change` act, and closes it.
+template <class Change>
+std::string OpenAndClose(const std::filesystem::path& path, bool pad, Change change) {
+  PrivateProfile file(path);
+  const ProfileSnapshot snapshot(path);
+  Records records;
+  const LoadedSettings shown = LoadSettings(snapshot, kDefinitions, records);
+  const GamepadSettings read = ReadGamepadSettings(snapshot, kDefinitions);
+  ApplyGamepadSettings(read, records);
+  GamepadSettings kept = read;
+  UseGamepadLayout(kept, records, pad);
+  change(records, kept);
+  const SaveResult saved =
+      SaveSettings(file, records,
+                   {shown.x.pauseDown, shown.y.pauseDown, shown.x.controllersIndex,
+                    shown.y.controllersIndex, shown.b1.controllersIndex, shown.b2.controllersIndex},
+                   GamepadWrites(read, CurrentGamepadSettings(records, read.joystick, kept)));
+  EXPECT_TRUE(saved.saved) << saved.message;
+  return ReadFile(path);
+}
+
+TEST(PadSettings, NamedSectionsAreReadAndATriggerHasFineStepsAtFirst) {
+  TempDir dir;
+  WriteFile(dir / "korvane.ini", kBoth);
+  const GamepadSettings s = ReadGamepadSettings(ProfileSnapshot(dir / "korvane.ini"), kDefinitions);
+  EXPECT_FALSE(s.padLayout);
+  const unsigned left = PadLeftTrigger - kMainInputs, right = PadRightTrigger - kMainInputs;
+  EXPECT_EQ(s.padAxes[left], (FurtherAxisSettings{1, 2, 0, 0, 5, 10, 1, 0}));
+  EXPECT_EQ(s.padAxes[right], (FurtherAxisSettings{-1, 1, 0, 0, 5, 10, 0, 2000}));
+  EXPECT_EQ(s.padAxes[PadRightX - kMainInputs].fineSteps, 0);  // a stick: as the numbered axes
+  EXPECT_EQ(s.padButtons[PadWest - kMainInputs], (FurtherButtonSettings{2, 16}));
+  EXPECT_EQ(s.padButtons[PadTouchpad - kMainInputs], (FurtherButtonSettings{0, 1}));
+  EXPECT_EQ(s.axes[2], (FurtherAxisSettings{0, 3, 0, 0, 5, 10, 0, 0}));  // [Axis5] untouched
+}
+
+TEST(PadSettings, TheRecordsHoldTheSetUpOfTheDevicesKind) {
+  TempDir dir;
+  WriteFile(dir / "korvane.ini", kBoth);
+  GamepadSettings kept = ReadGamepadSettings(ProfileSnapshot(dir / "korvane.ini"), kDefinitions);
+  Records records;
+  ApplyGamepadSettings(kept, records);
+  FurtherInput& axis5 = *records.further(InputKind::Axis, PadLeftTrigger);
+  EXPECT_EQ(axis5.Controller, 0);
+  EXPECT_FALSE(axis5.Slot.RestsAtZero);
+  EXPECT_EQ(records.further(InputKind::HatDirection, 0)->Controller, 2);
+
+  UseGamepadLayout(kept, records, true);
+  EXPECT_EQ(axis5.Controller, 1);
+  EXPECT_EQ(axis5.Slot.Channel, 1);
+  EXPECT_TRUE(axis5.Slot.RestsAtZero && axis5.Slot.FineSteps);
+  const FurtherInput& axis6 = *records.further(InputKind::Axis, PadRightTrigger);
+  EXPECT_TRUE(axis6.Slot.RestsAtZero);
+  EXPECT_FALSE(axis6.Slot.FineSteps);
+  EXPECT_EQ(axis6.Slot.DeadZone, 2000);
+  EXPECT_FALSE(records.further(InputKind::Axis, PadLeftY + 1)->Slot.RestsAtZero);
+  EXPECT_EQ(records.further(InputKind::Button, PadWest)->Controller, 2);
+  EXPECT_EQ(records.further(InputKind::Button, PadTouchpad)->Controller, 0);
+  // A pad has no hats and nothing past its own controls.
+  EXPECT_EQ(records.further(InputKind::HatDirection, 0)->Controller, -1);
+  EXPECT_EQ(records.further(InputKind::Button, kPadButtons)->Controller, -1);
+
+  // What the user set on the pad stays when a numbered joystick plays, and comes back.
+  axis5.Controller = 3;
+  UseGamepadLayout(kept, records, false);
+  EXPECT_EQ(axis5.Controller, 0);
+  EXPECT_FALSE(axis5.Slot.RestsAtZero);
+  EXPECT_EQ(records.further(InputKind::HatDirection, 0)->Controller, 2);
+  UseGamepadLayout(kept, records, true);
+  EXPECT_EQ(axis5.Controller, 3);
+}
+
+TEST(PadSettings, AFileOpenedAndClosedUnchangedKeepsEveryByteInEitherKind) {
+  for (const bool pad : {false, true}) {
+    TempDir dir;
+    WriteFile(dir / "korvane.ini", kBoth);
+    EXPECT_EQ(OpenAndClose(dir / "korvane.ini", pad, [](Records&, GamepadSettings&) {}), kBoth)
+        << pad;
+  }
+}
+
+TEST(PadSettings, AChangeOnThePadWritesItsNamedKeyOnly) {
+  TempDir dir;
+  WriteFile(dir / "korvane.ini", kBoth);
+  const std::string closed =
+      OpenAndClose(dir / "korvane.ini", true, [](Records& records, GamepadSettings&) {
+        records.further(InputKind::Axis, PadRightY)->Controller = 2;
+        records.further(InputKind::Button, PadDpadUp)->Slot.Channel = 4;
+      });
+  EXPECT_EQ(closed, kBoth +
+                        "\r\n[Pad.RightY]\r\nControllerID=2\r\n"
+                        "\r\n[Pad.DpadUp]\r\nChannel=5\r\n");
+  // A numbered joystick's change goes to its numbered section, the pad's stay.
+  WriteFile(dir / "korvane.ini", kBoth);
+  const std::string numbered =
+      OpenAndClose(dir / "korvane.ini", false, [](Records& records, GamepadSettings&) {
+        records.further(InputKind::Axis, 4)->Controller = -1;
+      });
+  EXPECT_EQ(numbered, kBoth.substr(0, kBoth.find("[Axis5]")) +
+                          "[Axis5]\r\nControllerID=-1\r\nChannel=3\r\n" +
+                          kBoth.substr(kBoth.find("[Button3]")));
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Pads that SDL knows, through the real services and SDL's virtual game controllers: the
+// list gives their make and named controls, the capture tells them by name (axis i and
+// button i as SDL's game controller API numbers them), the triggers rest at 0, and
+// --list-pads' listing names every device as it opens.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "joystick/JoystickCapture.h"
+#include "joystick/PadListing.h"
+#include "support/TempDir.h"
+#include "support/VirtualStick.h"
+#include "system/SystemServices.h"
+
+namespace korvane {
+namespace {
+
+using test::RunFor;
+using test::RunUntil;
+
+// Each pad with where SDL's mapping puts its left trigger (a raw axis) and its d-pad up.
+struct PadCase {
+  test::StickShape shape;
+  PadMake make;
+  int leftTriggerAxis;
+  bool dpadOnHat;  // else on raw button 11
+};
+const PadCase kPads[] = {{test::kXbox360Pad, PadMake::Xbox360, 2, true},
+                         {test::kDualShock4Pad, PadMake::PS4, 4, false}};
+
+class PadTest : public ::testing::TestWithParam<PadCase> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sdl.ok()); }
+  void pressDpadUp(test::VirtualStick& pad, bool down) {
+    if (GetParam().dpadOnHat)
+      pad.setHat(0, down ? SDL_HAT_UP : SDL_HAT_CENTERED);
+    else
+      pad.setButton(11, down);
+  }
+  test::SdlJoysticks sdl;
+};
+
+TEST_P(PadTest, TheListGivesItsMakeNamedControlsAndATriggerAtRestAtZero) {
+  const auto services = CreateSystemServices();
+  test::VirtualStick pad(GetParam().shape);
+  ASSERT_TRUE(pad.attach());
+  pad.setAxis(GetParam().leftTriggerAxis, 0);  // released
+  ASSERT_EQ(services->joyGetNumDevs(), 1u);
+  JoyCaps caps;
+  ASSERT_EQ(services->joyGetDevCaps(0, caps), JOYERR_NOERROR);
+  EXPECT_EQ(caps.padMake, GetParam().make);
+  EXPECT_EQ(caps.wNumAxes, kPadAxes);
+  EXPECT_EQ(caps.wNumButtons, kPadButtons);
+  EXPECT_EQ(caps.wNumHats, 0u);
+  EXPECT_EQ(caps.padAxes, 0x3Fu);
+  EXPECT_EQ(caps.padButtons, 0x7FFFu);  // face, Back/Guide/Start, clicks, shoulders, d-pad
+  JoyInfoEx info;
+  ASSERT_EQ(services->joyGetPosEx(0, info), JOYERR_NOERROR);
+  EXPECT_EQ(info.axes[PadLeftTrigger], 0);
+  EXPECT_EQ(info.axes[PadLeftX], 32768);
+
+  pad.setAxis(GetParam().leftTriggerAxis, 65535);
+  pad.setButton(0, true);
+  pressDpadUp(pad, true);
+  services->joyGetNumDevs();
+  ASSERT_EQ(services->joyGetPosEx(0, info), JOYERR_NOERROR);
+  EXPECT_EQ(info.axes[PadLeftTrigger], 65535);
+  EXPECT_EQ(info.dwButtons, 1u << PadSouth | 1u << PadDpadUp);
+}
+
+TEST_P(PadTest, TheCaptureTellsNamedControlsAndTheTriggerFromRest) {
+  joystick::JoystickCapture capture;
+  test::RecordingWindow window;
+  test::VirtualStick pad(GetParam().shape);
+  ASSERT_TRUE(pad.attach());
+  pad.setAxis(GetParam().leftTriggerAxis, 0);
+  ASSERT_EQ(capture.setCapture(window, JOYSTICKID1, 10, true), JOYERR_NOERROR);
+  capture.setThreshold(JOYSTICKID1, 100);
+  ASSERT_TRUE(RunUntil([&] { return window.count(MM_JOY1MOVE) == 1; }));
+  RunFor(30);
+  auto told = [&](std::uint32_t kind, unsigned index) {
+    std::vector<std::uint32_t> values;
+    for (const auto& m : window.messages)
+      if (m.message == MM_JOYINPUT && m.wParam == JoyInputParam(kind, index))
+        values.push_back(m.lParam);
+    return values;
+  };
+  EXPECT_EQ(told(JOYINPUT_AXIS, PadLeftTrigger), std::vector<std::uint32_t>{0});
+  window.messages.clear();
+
+  pad.setAxis(GetParam().leftTriggerAxis, 65535);
+  ASSERT_TRUE(RunUntil([&] { return !told(JOYINPUT_AXIS, PadLeftTrigger).empty(); }));
+  RunFor(30);
+  pad.setAxis(GetParam().leftTriggerAxis, 0);
+  RunFor(50);
+  EXPECT_EQ(told(JOYINPUT_AXIS, PadLeftTrigger), (std::vector<std::uint32_t>{65535, 0}));
+
+  window.messages.clear();
+  pad.setButton(0, true);  // the south button: the main window's button 1
+  pressDpadUp(pad, true);
+  ASSERT_TRUE(RunUntil([&] { return window.count(MM_JOY1BUTTONDOWN) == 1; }));
+  ASSERT_TRUE(RunUntil([&] { return !told(JOYINPUT_BUTTON, PadDpadUp).empty(); }));
+  EXPECT_EQ(told(JOYINPUT_BUTTON, PadDpadUp), std::vector<std::uint32_t>{1});
+  EXPECT_EQ(window.count(MM_JOYINPUT) - 1, 0) << "a pad tells no hats";
+  capture.release(JOYSTICKID1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Makes, PadTest, ::testing::ValuesIn(kPads), [](const auto& info) {
+  return info.param.make == PadMake::Xbox360 ? "Xbox360" : "DualShock4";
+});
+
+// The listing, through a file as standard output would be.
+std::string Listing(const std::string& mappings = {}) {
+  std::FILE* out = std::tmpfile();
+  EXPECT_EQ(joystick::ListPads(out, mappings), 0);
+  std::rewind(out);
+  std::string text;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
+  std::fclose(out);
+  return text;
+}
+
+TEST(ListPads, NamesEveryDeviceAsItOpens) {
+  test::SdlJoysticks sdl;
+  ASSERT_TRUE(sdl.ok());
+  test::VirtualStick xbox(test::kXbox360Pad), ds4(test::kDualShock4Pad), numbered(test::kGamepad);
+  ASSERT_TRUE(xbox.attach() && ds4.attach() && numbered.attach());
+  const std::string text = Listing();
+  const auto at = [&](const char* line) { return text.find(line); };
+  EXPECT_NE(at("1. Xbox 360 Controller\n   GUID: "), std::string::npos) << text;
+  EXPECT_NE(at("   make: Xbox 360\n   opens as: pad (controls by name)\n"
+               "   controls: Left stick X, Left stick Y, Right stick X, Right stick Y, "
+               "Left trigger, Right trigger, A, B, X, Y, Back, Guide, Start, Left stick, "
+               "Right stick, LB, RB, D-pad up, D-pad down, D-pad left, D-pad right\n"
+               "   sensors: none\n   touchpads: 0\n   rumble: no (triggers: no)\n   LED: no\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(at("2. Wireless Controller\n"), std::string::npos) << text;
+  EXPECT_NE(at("   make: PlayStation 4\n   opens as: pad (controls by name)\n"
+               "   controls: Left stick X, Left stick Y, Right stick X, Right stick Y, L2, R2, "
+               "Cross, Circle, Square, Triangle, Share, PS, Options, L3, R3, L1, R1, D-pad up"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(at("3. Korvane test gamepad\n"), std::string::npos) << text;
+  EXPECT_NE(at("   make: Numbered joystick\n   opens as: numbered joystick\n"
+               "   controls: 6 axes, 15 buttons, 1 hats\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST(ListPads, TheUsersMappingFileMakesAJoystickAPad) {
+  test::SdlJoysticks sdl;
+  ASSERT_TRUE(sdl.ok());
+  test::VirtualStick stick(test::kGamepad);
+  ASSERT_TRUE(stick.attach());
+  char guid[33];
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(0), guid, sizeof guid);
+  test::TempDir dir;
+  const auto file = dir / "gamecontrollerdb.txt";
+  test::WriteFile(file, std::string(guid) +
+                            ",Korvane test gamepad,a:b0,b:b1,leftx:a0,lefty:a1,"
+                            "lefttrigger:a2,platform:Linux,\n");
+  EXPECT_NE(Listing().find("opens as: numbered joystick"), std::string::npos);
+  const std::string text = Listing(file.string());
+  EXPECT_NE(text.find("opens as: pad (controls by name)\n"
+                      "   controls: Left stick X, Left stick Y, Left trigger, A, B\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST(ListPads, WithNothingConnectedSaysSo) {
+  EXPECT_EQ(Listing(), "No joystick or pad is connected.\n");
+}
+
+}  // namespace
+}  // namespace korvane

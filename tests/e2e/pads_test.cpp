@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Pads by their named controls through the whole program: SDL's virtual game controllers
+// (an Xbox 360 pad and a DualShock 4, both mapped by SDL), the real capture, the window
+// and a JACK synth that records what arrives.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <string>
+#include <vector>
+
+#include "PlayingFixture.h"
+#include "ui/SetupWindow.h"
+
+namespace korvane::test {
+namespace {
+
+constexpr const char* kSettings =
+    "[Controllers]\n"
+    "1=SLIDER Modulation 176 1 L B 0 T 127\n"
+    "2=BUTTON Note 144 60 L B 0 T 127\n"
+    "[Settings]\nResolution=10\nPeriod=10\n"
+    "[Button1]\nb1ControllerID=0\nb1Channel=1\n";
+
+// Each pad with the raw axis SDL's mapping reads its left trigger from and the raw button
+// of its west face button.
+struct PadCase {
+  StickShape shape;
+  int leftTrigger;
+  const char* leftTriggerName;
+  const char* westName;
+};
+const PadCase kXbox{kXbox360Pad, 2, "Left trigger", "X"};
+const PadCase kDualShock{kDualShock4Pad, 4, "L2", "Square"};
+
+class Pads : public PlayingTest {
+ protected:
+  Pads() : PlayingTest(kSettings) {}
+
+  // The set-up window of `window`, opened by its button.
+  static SetupWindow* openSetup(TJoyCntrl& window) {
+    QTest::mouseClick(ui(window).JoySetup, Qt::LeftButton);
+    auto* setup = window.findChild<SetupWindow*>();
+    EXPECT_TRUE(setup && setup->inputs());
+    return setup;
+  }
+  // Every text the set-up's pages show, in order.
+  static QStringList shownNames(SetupWindow& setup) {
+    QStringList names;
+    for (const QLabel* label : setup.inputs()->findChildren<QLabel*>()) names << label->text();
+    return names;
+  }
+  static QStringList tabs(SetupWindow& setup) {
+    QStringList names;
+    for (int i = 0; i < setup.inputs()->count(); ++i) names << setup.inputs()->tabText(i);
+    return names;
+  }
+};
+
+TEST_F(Pads, TheLeftTriggerSendsBottomAtRestAndTopFullyPressedAndSouthPlaysItsNote) {
+  for (const PadCase& c : {kXbox, kDualShock}) {
+    SCOPED_TRACE(c.shape.name);
+    WriteFile(settings, std::string(kSettings) + "[Pad.LeftTrigger]\nControllerID=0\nChannel=2\n");
+    records = Records{};
+    VirtualStick pad(c.shape);
+    ASSERT_TRUE(pad.attach());
+    pad.setAxis(c.leftTrigger, 0);  // at rest
+    const auto window = startPlaying();
+    ASSERT_TRUE(window);
+
+    pad.setAxis(c.leftTrigger, 65535);
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB1, 0x01, 0x7F})});
+    pad.setAxis(c.leftTrigger, 0);
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB1, 0x01, 0x00})});
+    pad.setButton(0, true);  // the south face button: A, Cross
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 0x3C, 0x7F})});
+    pad.setButton(0, false);
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 0x3C, 0x00})});
+    window->close();
+  }
+}
+
+TEST_F(Pads, ASetUpMadeOnAnXboxPadPlaysTheSameControlsOnAPlayStationPad) {
+  auto xbox = std::make_unique<VirtualStick>(kXbox360Pad);
+  ASSERT_TRUE(xbox->attach());
+  xbox->setAxis(kXbox.leftTrigger, 0);
+  {
+    const auto window = startPlaying();
+    ASSERT_TRUE(window);
+    SetupWindow* setup = openSetup(*window);
+    ASSERT_TRUE(setup);
+    const QStringList names = shownNames(*setup);
+    for (const char* name : {"Right stick X", "Right stick Y", "Left trigger", "Right trigger", "X",
+                             "Y", "Back", "Guide", "Start", "LB", "RB", "D-pad up", "Sticks",
+                             "Triggers", "Face buttons", "D-pad", "Others"})
+      EXPECT_TRUE(names.contains(QStringLiteral("<b>%1</b>").arg(name)) || names.contains(name))
+          << name;
+    EXPECT_FALSE(names.contains("Paddle 1") || names.contains("Touchpad") ||
+                 names.contains("Share"))
+        << names.join('|').toStdString();  // only the controls this pad has
+    EXPECT_EQ(tabs(*setup), (QStringList{"Left stick", "Sticks and triggers", "Buttons"}));
+
+    // The user sets the left trigger to modulation on channel 3, and the west button to the note.
+    auto* trigger = setup->findChild<QComboBox*>(QStringLiteral("axis5Controller"));
+    auto* channel = setup->findChild<QSpinBox*>(QStringLiteral("axis5Channel"));
+    auto* west = setup->findChild<QComboBox*>(QStringLiteral("button3Controller"));
+    ASSERT_TRUE(trigger && channel && west);
+    trigger->setCurrentIndex(1);
+    emit trigger->activated(1);
+    channel->setValue(3);
+    west->setCurrentIndex(1);
+    emit west->activated(1);
+    xbox->setAxis(kXbox.leftTrigger, 65535);
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB2, 0x01, 0x7F})});
+    window->close();
+  }
+  const std::string saved = ReadFile(settings);
+  EXPECT_NE(saved.find("[Pad.LeftTrigger]\nControllerID=0\nChannel=3\n"), std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("[Pad.West]\nControllerID=0\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("[Axis5]"), std::string::npos) << saved;
+
+  xbox.reset();
+  records = Records{};
+  VirtualStick ds4(kDualShock4Pad);
+  ASSERT_TRUE(ds4.attach());
+  ds4.setAxis(kDualShock.leftTrigger, 0);
+  const auto window = startPlaying();
+  ASSERT_TRUE(window);
+  SetupWindow* setup = openSetup(*window);
+  ASSERT_TRUE(setup);
+  const QStringList names = shownNames(*setup);
+  EXPECT_TRUE(names.contains("L2") && names.contains("Square") && names.contains("Triangle"))
+      << names.join('|').toStdString();
+  EXPECT_FALSE(names.contains("Left trigger") || names.contains("X"));
+  ds4.setAxis(kDualShock.leftTrigger, 65535);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB2, 0x01, 0x7F})});
+  ds4.setButton(2, true);  // Square: the west button
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 0x3C, 0x7F})});
+  ds4.setButton(2, false);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 0x3C, 0x00})});
+}
+
+TEST_F(Pads, ANumberedJoystickKeepsItsNumberedInputs) {
+  VirtualStick stick(kGamepad);
+  ASSERT_TRUE(stick.attach());
+  const auto window = startPlaying();
+  ASSERT_TRUE(window);
+  SetupWindow* setup = openSetup(*window);
+  ASSERT_TRUE(setup);
+  const QStringList names = shownNames(*setup);
+  EXPECT_TRUE(names.contains("Axis 5") && names.contains("Button 3") && names.contains("Hat 1 up"))
+      << names.join('|').toStdString();
+  EXPECT_FALSE(names.contains("Left trigger"));
+  EXPECT_EQ(tabs(*setup), (QStringList{"X and Y", "Axes", "Buttons", "Hats"}));
+}
+
+}  // namespace
+}  // namespace korvane::test

@@ -33,6 +33,13 @@ for environment in "" "DISPLAY=:4242" "WAYLAND_DISPLAY=nowhere-4242" "QT_QPA_PLA
   grep -q 'GPL-3.0-or-later' "$out" || fail "korvane --version: no licence"
 done
 
+# The pads' listing needs no display; with nothing plugged in it says so.
+for environment in "" "DISPLAY=:4242"; do
+  run 0 $environment -- "$bin/korvane" --list-pads
+  [ "$(cat "$out")" = "No joystick or pad is connected." ] || fail "korvane --list-pads: $(cat "$out")"
+done
+env -i "$bin/korvane" --list-pads >/dev/full 2>/dev/null && fail "korvane --list-pads >/dev/full exited 0"
+
 run 0 -- "$bin/korvane-defs" --version
 head -n 1 "$out" | grep -qx 'korvane-defs [0-9.]*' || fail "korvane-defs --version: no version line"
 grep -q 'GPL-3.0-or-later' "$out" || fail "korvane-defs --version: no licence"

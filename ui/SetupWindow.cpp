@@ -148,6 +148,8 @@ void SetupWindow::rebuild(unsigned count) {
     for (unsigned b = 0; b < shape.buttons; ++b) {
       auto* lamp = new QLabel(box);
       lamp->setToolTip(ControlName(shape.caps, InputKind::Button, b));
+      // A pad shows only the buttons it has; the others keep their places, unseen.
+      if (pad && !(shape.caps.padButtons >> b & 1u)) lamp->setVisible(false);
       grid->addWidget(lamp, static_cast<int>(axes + b / 8), static_cast<int>(1 + b % 8));
       row.buttons.push_back(lamp);
     }

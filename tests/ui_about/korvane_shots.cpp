@@ -60,7 +60,8 @@ int Usage() {
       "       korvane-shots definitions-long SETTINGS.ini FILE.png\n"
       "       korvane-shots definition KEY SETTINGS.ini FILE.png\n"
       "       korvane-shots joystick FILE.png\n"
-      "       korvane-shots setup PAGE FILE.png\n",
+      "       korvane-shots setup PAGE FILE.png\n"
+      "       korvane-shots pad-setup xbox|ds4 PAGE FILE.png\n",
       stderr);
   return 2;
 }
@@ -248,6 +249,56 @@ bool SetupWindow(int page, const QString& file) {
   return Grab(*window, file);
 }
 
+// The set-up window with a pad SDL knows, "xbox" or "ds4": its controls by the names on it.
+bool PadSetupWindow(const QString& make, int page, const QString& file) {
+  using korvane::InputKind;
+  korvane::test::SdlJoysticks sdl;
+  const bool xbox = make == QLatin1String("xbox");
+  korvane::test::VirtualStick pad(xbox ? korvane::test::kXbox360Pad
+                                       : korvane::test::kDualShock4Pad);
+  if (!sdl.ok() || !pad.attach()) return false;
+  const int leftTrigger = xbox ? 2 : 4, rightTrigger = 5;
+  pad.setAxis(0, 40000);
+  pad.setAxis(leftTrigger, 65535);  // pressed
+  pad.setAxis(rightTrigger, 0);     // at rest
+  pad.setButton(2, true);           // the west button
+  const auto services = korvane::CreateSystemServices();
+  korvane::Records records;
+  for (const unsigned trigger : {korvane::PadLeftTrigger, korvane::PadRightTrigger}) {
+    korvane::ControlSlot& slot = records.further(InputKind::Axis, trigger)->Slot;
+    slot.RestsAtZero = true;
+    slot.FineSteps = true;
+  }
+  records.further(InputKind::Axis, korvane::PadLeftTrigger)->Controller = 0;
+  records.further(InputKind::Axis, korvane::PadRightX)->Controller = 2;
+  records.further(InputKind::Button, korvane::PadWest)->Controller = 0;
+  records.further(InputKind::Button, korvane::PadDpadUp)->Controller = 1;
+  korvane::JoystickChoice choice;
+  korvane::MultimediaServices& on = *services;
+  const korvane::SetupContext context{records,
+                                      {"Modulation", "PitchBend", "Expression"},
+                                      {"Note C4", "Sustain", "XGate"},
+                                      [] { return true; },
+                                      choice,
+                                      [] {},
+                                      [] {},
+                                      [&on] {
+                                        korvane::JoyCaps caps;
+                                        on.joyGetDevCaps(0, caps);
+                                        return caps;
+                                      }};
+  QWidget owner;
+  korvane::ShowJoystickTest(&owner, *services, &context);
+  auto* window = owner.findChild<korvane::SetupWindow*>();
+  if (!window || !window->inputs()) return false;
+  window->inputs()->setCurrentIndex(page);
+  korvane::InputStatusTexts texts;
+  texts.set(InputKind::Axis, korvane::PadLeftTrigger, "127");
+  texts.set(InputKind::Button, korvane::PadWest, "On");
+  window->inputs()->showStatus(texts);
+  return Grab(*window, file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,6 +332,8 @@ int main(int argc, char** argv) {
     ok = JoystickWindow(args[1]);
   } else if (args[0] == QLatin1String("setup") && args.size() == 3) {
     ok = SetupWindow(args[1].toInt(), args[2]);
+  } else if (args[0] == QLatin1String("pad-setup") && args.size() == 4) {
+    ok = PadSetupWindow(args[1], args[2].toInt(), args[3]);
   } else {
     return Usage();
   }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,32 @@ TEST_F(Pads, ASetUpMadeOnAnXboxPadPlaysTheSameControlsOnAPlayStationPad) {
   EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 0x3C, 0x7F})});
   ds4.setButton(2, false);
   EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 0x3C, 0x00})});
+}
+
+TEST_F(Pads, LearnNamesThePadsControls) {
+  for (const PadCase& c : {kXbox, kDualShock}) {
+    SCOPED_TRACE(c.shape.name);
+    VirtualStick pad(c.shape);
+    ASSERT_TRUE(pad.attach());
+    pad.setAxis(c.leftTrigger, 0);
+    records = Records{};
+    TJoyCntrl window(*services, records, settings);
+    window.show();
+    SetupWindow* setup = openSetup(window);
+    ASSERT_TRUE(setup);
+    auto* learn = setup->findChild<QToolButton*>(QStringLiteral("learn"));
+    auto* said = setup->findChild<QLabel*>(QStringLiteral("learnStatus"));
+    ASSERT_TRUE(learn && said);
+    learn->click();
+    pad.setAxis(c.leftTrigger, 65535);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return said->text() == c.leftTriggerName; }))
+        << said->text().toStdString();
+    learn->click();
+    pad.setButton(2, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return said->text() == c.westName; }))
+        << said->text().toStdString();
+    window.close();
+  }
 }
 
 TEST_F(Pads, ANumberedJoystickKeepsItsNumberedInputs) {

@@ -126,8 +126,9 @@ std::string Listing(const std::string& mappings = {}) {
 TEST(ListPads, NamesEveryDeviceAsItOpens) {
   test::SdlJoysticks sdl;
   ASSERT_TRUE(sdl.ok());
-  test::VirtualStick xbox(test::kXbox360Pad), ds4(test::kDualShock4Pad), numbered(test::kGamepad);
-  ASSERT_TRUE(xbox.attach() && ds4.attach() && numbered.attach());
+  test::VirtualStick xbox(test::kXbox360Pad), ds4(test::kDualShock4Pad), numbered(test::kGamepad),
+      nintendo(test::kSwitchProPad);
+  ASSERT_TRUE(xbox.attach() && ds4.attach() && numbered.attach() && nintendo.attach());
   const std::string text = Listing();
   const auto at = [&](const char* line) { return text.find(line); };
   EXPECT_NE(at("1. Xbox 360 Controller\n   GUID: "), std::string::npos) << text;
@@ -147,6 +148,13 @@ TEST(ListPads, NamesEveryDeviceAsItOpens) {
   EXPECT_NE(at("3. Korvane test gamepad\n"), std::string::npos) << text;
   EXPECT_NE(at("   make: Numbered joystick\n   opens as: numbered joystick\n"
                "   controls: 6 axes, 15 buttons, 1 hats\n"),
+            std::string::npos)
+      << text;
+  // By places: the south button is the one labelled B.
+  EXPECT_NE(at("4. Pro Controller\n"), std::string::npos) << text;
+  EXPECT_NE(at("   make: Nintendo Switch Pro\n   opens as: pad (controls by name)\n"
+               "   controls: Left stick X, Left stick Y, Right stick X, Right stick Y, ZL, ZR, "
+               "B, A, Y, X, Minus, Home, Plus, Left stick, Right stick, L, R, D-pad up"),
             std::string::npos)
       << text;
 }

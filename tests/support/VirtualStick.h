@@ -71,6 +71,8 @@ constexpr StickShape kGamepad{6, 15, 1, "Korvane test gamepad", 0x1209, 0x4b01};
 // triggers on axes 4 and 5, the d-pad on buttons 11 to 14). The south button is button 0 on both.
 constexpr StickShape kXbox360Pad{6, 11, 1, "Xbox 360 Controller", 0x045e, 0x028e, true};
 constexpr StickShape kDualShock4Pad{6, 15, 0, "Wireless Controller", 0x054c, 0x09cc, true};
+// A Switch Pro pad, in SDL's own order too: its south button (labelled B) is button 0.
+constexpr StickShape kSwitchProPad{6, 15, 0, "Pro Controller", 0x057e, 0x2009, true};
 
 // A virtual stick; by default two axes and two buttons, as joystick 1 has. It can be
 // unplugged and plugged in again, and finds its place in SDL's list wherever it sits.

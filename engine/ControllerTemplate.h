@@ -70,6 +70,10 @@ struct ControlSlot {
   // The axis rests at position 0, not in the middle (a pad's trigger): its dead zone is
   // measured from 0 and its status text counts from the value at rest.
   bool RestsAtZero = false;
+  // Feedback on a press, where the pad has it: a short rumble; its light in the colour of
+  // the input's channel.
+  bool Rumble = false;
+  bool Light = false;
 };
 
 // The widest dead zone: the stick's end at 0 lies this far from the middle, so this zone

@@ -175,6 +175,15 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     return JOYERR_NOERROR;
   }
   void setThreshold(unsigned threshold) { maker_.setThreshold(threshold); }
+
+  // Any thread: the newest request of each kind waits for the joystick thread.
+  void requestFeedback(const JoyFeedback& f) {
+    if (f.rumbleMs) rumbleMs_.store(f.rumbleMs, std::memory_order_release);
+    if (f.light)
+      lightRgb_.store(kLightSet | std::uint32_t{f.red} << 16 | std::uint32_t{f.green} << 8 | f.blue,
+                      std::memory_order_release);
+    wake();
+  }
   void end() {
     capturing_ = false;
     detach();
@@ -185,6 +194,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   // messages; a fuller ring means the window has stalled for long, and what does not fit
   // is dropped (counted), not waited for.
   static constexpr std::uint32_t kRing = 1024;
+  static constexpr std::uint32_t kLightSet = 1u << 24;
   struct Entry {
     JoyRecord record;
     unsigned generation;
@@ -215,6 +225,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
       }
       if (nodeFd_ >= 0 && fds[1].revents) readNode();
       if (sdlStarted_) update(NowNs());
+      if (sdlStarted_) giveFeedback();
 
       const std::function<void(bool)>* work = nullptr;
       bool quit = false;
@@ -238,6 +249,16 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     // SDL keeps per-thread data (its error text) for threads it did not make; this one
     // is ours, so it gives it back before it ends.
     SDL_TLSCleanup();
+  }
+
+  void giveFeedback() {
+    const std::uint32_t rumble = rumbleMs_.exchange(0, std::memory_order_acquire);
+    const std::uint32_t light = lightRgb_.exchange(0, std::memory_order_acquire);
+    if (!capturing_ || !stick_) return;
+    if (rumble) SDL_JoystickRumble(stick_, 0xC000, 0xC000, rumble);
+    if (light & kLightSet)
+      SDL_JoystickSetLED(stick_, static_cast<Uint8>(light >> 16), static_cast<Uint8>(light >> 8),
+                         static_cast<Uint8>(light));
   }
 
   // The next moment the thread must look without being woken.
@@ -409,6 +430,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   std::atomic<bool> realtime_{false};
   std::atomic<std::uint64_t> dropped_{0};
   std::atomic<std::uint64_t> reads_{0}, messages_{0};
+  std::atomic<std::uint32_t> rumbleMs_{0}, lightRgb_{0};  // feedback asked for, 0: none
 
   // The joystick thread's alone.
   bool sdlStarted_ = false;
@@ -495,6 +517,12 @@ MMResult JoystickCapture::release(unsigned joyId) {
   window_ = nullptr;
   ++generation_;
   if (worker_) call([&](bool) { worker_->end(); });
+  return JOYERR_NOERROR;
+}
+
+MMResult JoystickCapture::feedback(unsigned joyId, const JoyFeedback& feedback) {
+  if (!window_ || joyId != joyId_) return JOYERR_NOCANDO;
+  worker_->requestFeedback(feedback);
   return JOYERR_NOERROR;
 }
 

@@ -55,6 +55,9 @@ class JoystickCapture {
   MMResult setCapture(JoyWindow& window, unsigned joyId, unsigned periodMs, bool changedOnly);
   MMResult setThreshold(unsigned joyId, unsigned threshold);
   MMResult release(unsigned joyId);
+  // Feedback to the captured stick: handed to the joystick thread through atomics and its
+  // wake-up, no lock and no allocation; a newer request before it ran replaces it.
+  MMResult feedback(unsigned joyId, const JoyFeedback& feedback);
 
   // Runs `work` on the joystick thread and returns when it has run; `sdlReady` says whether
   // SDL's joysticks could be started. The sticks were read just before.

@@ -68,6 +68,8 @@ MMResult JoystickList::caps(unsigned index, JoyCaps& caps) {
     if (!stick) return;
     caps = JoyCaps{};
     FillIdentity(stick, caps);
+    caps.rumble = SDL_JoystickHasRumble(stick) == SDL_TRUE;
+    caps.light = SDL_JoystickHasLED(stick) == SDL_TRUE;
     result = JOYERR_NOERROR;
     if (opened.pad) return FillPadCaps(opened.pad, caps);
     caps.wNumAxes = static_cast<unsigned>(std::max(SDL_JoystickNumAxes(stick), 0));

@@ -141,6 +141,15 @@ struct JoyCaps {
   PadMake padMake = PadMake::None;
   std::uint8_t padAxes = 0;
   std::uint32_t padButtons = 0;
+  bool rumble = false;  // it can rumble (joyFeedback)
+  bool light = false;   // it has a light whose colour can be set
+};
+
+// Feedback to the captured device: a short rumble, and its light in a colour.
+struct JoyFeedback {
+  std::uint16_t rumbleMs = 0;  // 0: no rumble
+  bool light = false;          // set the light to red, green, blue
+  std::uint8_t red = 0, green = 0, blue = 0;
 };
 
 struct JoyInfoEx {
@@ -227,6 +236,13 @@ class MultimediaServices {
   virtual unsigned joyGetNumDevs() = 0;
   virtual MMResult joyGetDevCaps(unsigned joyId, JoyCaps& caps) = 0;
   virtual MMResult joyGetPosEx(unsigned joyId, JoyInfoEx& info) = 0;
+
+  // Feedback to the device captured as joyId, asked on the way of a press: it never waits
+  // (the joystick thread gives it at once, after what it is doing). JOYERR_NOCANDO when
+  // nothing is captured or the services cannot.
+  virtual MMResult joyFeedback(unsigned /*joyId*/, const JoyFeedback& /*feedback*/) {
+    return JOYERR_NOCANDO;
+  }
 };
 
 inline MMResult MultimediaServices::midiOutGetDevice(unsigned deviceId, MidiOutDevice& device) {

@@ -73,6 +73,8 @@ void ForEachKey(Settings& settings, int sliders, int buttons, Visit visit) {
     const std::string section = PadSection(kPadButtonKeys[i + kMainInputs]);
     visit(section, "ControllerID", buttonList, settings.padButtons[i].controller);
     visit(section, "Channel", kChannel, settings.padButtons[i].channel);
+    visit(section, "Rumble", kFlag, settings.padButtons[i].rumble);
+    visit(section, "Light", kFlag, settings.padButtons[i].light);
   }
 }
 
@@ -84,10 +86,13 @@ int Limited(std::int32_t read, const Rule& rule) {
 void ApplyButton(const FurtherButtonSettings& s, FurtherInput& input) {
   input.Controller = static_cast<std::int16_t>(s.controller);
   input.Slot.Channel = static_cast<std::uint8_t>(s.channel - 1);
+  input.Slot.Rumble = s.rumble != 0;
+  input.Slot.Light = s.light != 0;
 }
 
 FurtherButtonSettings ButtonOf(const FurtherInput& input) {
-  return {input.Controller, input.Slot.Channel + 1};
+  return {input.Controller, input.Slot.Channel + 1, input.Slot.Rumble ? 1 : 0,
+          input.Slot.Light ? 1 : 0};
 }
 
 void ApplyMainAxis(const MainAxisSettings& s, ControlSlot& slot) {

@@ -38,6 +38,8 @@ struct FurtherAxisSettings {
 struct FurtherButtonSettings {
   int controller = -1;
   int channel = 1;
+  int rumble = 0;  // a pad's feedback on a press (kept in [Pad.*] sections only)
+  int light = 0;
   bool operator==(const FurtherButtonSettings&) const = default;
 };
 

@@ -275,6 +275,9 @@ class SystemServices final : public MultimediaServices {
   MMResult joyGetPosEx(unsigned joyId, JoyInfoEx& info) override {
     return joysticks_.position(joyId, info);
   }
+  MMResult joyFeedback(unsigned joyId, const JoyFeedback& feedback) override {
+    return capture_.feedback(joyId, feedback);
+  }
 
  private:
   static std::string_view Suffix(MidiOutKind kind) {

@@ -221,6 +221,24 @@ QWidget* InputSetup::furtherAxesPage() {
   return page;
 }
 
+void InputSetup::addFeedback(QGridLayout* grid, int row, const QString& name, FurtherInput& input) {
+  QWidget* page = grid->parentWidget();
+  ControlSlot& slot = input.Slot;
+  auto* rumble = Check(QStringLiteral("Rumble"), slot.Rumble, name + "Rumble", page);
+  rumble->setToolTip(device_.rumble ? QStringLiteral("A short rumble on each press")
+                                    : QStringLiteral("This pad cannot rumble"));
+  rumble->setEnabled(device_.rumble);
+  connect(rumble, &QCheckBox::toggled, this, [&slot](bool on) { slot.Rumble = on; });
+  auto* light = Check(QStringLiteral("Light"), slot.Light, name + "Light", page);
+  light->setToolTip(device_.light
+                        ? QStringLiteral("Each press shows the channel in the pad's light")
+                        : QStringLiteral("This pad has no light to set"));
+  light->setEnabled(device_.light);
+  connect(light, &QCheckBox::toggled, this, [&slot](bool on) { slot.Light = on; });
+  grid->addWidget(rumble, row, 4);
+  grid->addWidget(light, row, 5);
+}
+
 QWidget* InputSetup::buttonsPage(InputKind kind) {
   auto* page = new QWidget;
   auto* grid = new QGridLayout(page);
@@ -258,10 +276,12 @@ QWidget* InputSetup::buttonsPage(InputKind kind) {
       grid->addWidget(list, row, 1);
       grid->addWidget(channel, row, 2);
       grid->addWidget(status, row, 3);
+      if (device_.padMake != PadMake::None && kind == InputKind::Button)
+        addFeedback(grid, row, name, input);
     }
   }
   grid->setRowStretch(row + 1, 1);
-  grid->setColumnStretch(4, 1);
+  grid->setColumnStretch(6, 1);
   return page;
 }
 

@@ -57,6 +57,8 @@ class InputSetup : public QTabWidget {
   QWidget* buttonsPage(InputKind kind);
   void addFineAndDeadZone(QGridLayout* grid, int row, int column, const QString& name,
                           ControlSlot& slot);
+  // A pad button's feedback boxes, greyed out where the pad has none.
+  void addFeedback(QGridLayout* grid, int row, const QString& name, FurtherInput& input);
   // The inputs of a kind beyond the main window's, in the groups they are shown in (one
   // group without a title for a numbered joystick).
   struct RowGroup {

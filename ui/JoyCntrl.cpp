@@ -469,6 +469,8 @@ void TJoyCntrl::JoyInput(std::uint32_t wParam, std::uint32_t lParam) {
   // After the MIDI: the curve marks where a further axis is.
   if (const unsigned index = wParam & 0xFF; definitionsWindow_ && wParam >> 8 == JOYINPUT_AXIS)
     definitionsWindow_->showPosition(index, static_cast<std::uint16_t>(lParam));
+  // After the MIDI: a pad button's feedback, where it asks for one.
+  if (wParam >> 8 == JOYINPUT_BUTTON && lParam != 0) giveFeedback(wParam & 0xFF);
   scheduleStatus();
 }
 

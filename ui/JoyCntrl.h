@@ -207,6 +207,8 @@ class TJoyCntrl : public QWidget,
   const JoyCaps& followDeviceKind();
   GamepadSettings gamepadKept_;  // the gamepad's set-ups; the records hold one of them
   JoyCaps deviceCaps_;           // of the device that plays, as last found
+  // A press's feedback, after its MIDI went out, where its input asks for it.
+  void giveFeedback(unsigned button);
 };
 
 // Joystick messages reach the window in one of these, sent to it from the event loop

@@ -27,4 +27,27 @@ const JoyCaps& TJoyCntrl::followDeviceKind() {
   return deviceCaps_;
 }
 
+namespace {
+
+// A colour for each MIDI channel, around the colour wheel, so that neighbours differ.
+constexpr std::uint8_t kChannelColours[16][3] = {
+    {255, 0, 0},     {255, 128, 0},   {255, 255, 0},   {128, 255, 0},  {0, 255, 0},   {0, 255, 128},
+    {0, 255, 255},   {0, 128, 255},   {0, 0, 255},     {128, 0, 255},  {255, 0, 255}, {255, 0, 128},
+    {255, 255, 255}, {255, 160, 160}, {160, 255, 160}, {160, 160, 255}};
+constexpr std::uint16_t kRumbleMs = 60;
+
+}  // namespace
+
+void TJoyCntrl::giveFeedback(unsigned button) {
+  const FurtherInput* input = records_.further(InputKind::Button, button);
+  if (!input || !host_.capturing() || !(input->Slot.Rumble || input->Slot.Light)) return;
+  JoyFeedback feedback;
+  if (input->Slot.Rumble) feedback.rumbleMs = kRumbleMs;
+  if (input->Slot.Light) {
+    const auto& colour = kChannelColours[input->Slot.Channel & 15];
+    feedback = {feedback.rumbleMs, true, colour[0], colour[1], colour[2]};
+  }
+  services_.joyFeedback(host_.capturedJoy(), feedback);
+}
+
 }  // namespace korvane

@@ -4,6 +4,7 @@
 // and a JACK synth that records what arrives.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
@@ -168,6 +169,44 @@ TEST_F(Pads, LearnNamesThePadsControls) {
         << said->text().toStdString();
     window.close();
   }
+}
+
+// Feedback, opt-in per input: a short rumble on a press, the light in the channel's colour.
+TEST_F(Pads, APressRumblesAndLightsThePadWhereItsInputAsks) {
+  WriteFile(settings, std::string(kSettings) +
+                          "[Pad.West]\nControllerID=0\nChannel=2\nRumble=1\nLight=1\n"
+                          "[Pad.North]\nControllerID=0\n");
+  VirtualStick pad(kDualShock4Pad, true);
+  ASSERT_TRUE(pad.attach());
+  pad.setAxis(kDualShock.leftTrigger, 0);
+  const auto window = startPlaying();
+  ASSERT_TRUE(window);
+  SetupWindow* setup = openSetup(*window);
+  ASSERT_TRUE(setup);
+  auto* rumble = setup->findChild<QCheckBox*>(QStringLiteral("button3Rumble"));
+  ASSERT_TRUE(rumble);
+  EXPECT_TRUE(rumble->isEnabled() && rumble->isChecked());
+
+  pad.setButton(3, true);  // Triangle: no feedback asked
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 0x3C, 0x7F})});
+  pad.setButton(2, true);  // Square: a rumble and the light of channel 2
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x91, 0x3C, 0x7F})});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return pad.feedback().size() >= 2; }));
+  RunFor(50);
+  EXPECT_EQ(pad.feedback(), (std::vector<std::string>{"rumble 49152 49152", "light 255 128 0"}));
+}
+
+TEST_F(Pads, FeedbackIsGreyedOutWhereThePadHasNone) {
+  VirtualStick pad(kXbox360Pad);
+  ASSERT_TRUE(pad.attach());
+  TJoyCntrl window(*services, records, settings);
+  window.show();
+  SetupWindow* setup = openSetup(window);
+  ASSERT_TRUE(setup);
+  auto* rumble = setup->findChild<QCheckBox*>(QStringLiteral("button3Rumble"));
+  auto* light = setup->findChild<QCheckBox*>(QStringLiteral("button3Light"));
+  ASSERT_TRUE(rumble && light);
+  EXPECT_FALSE(rumble->isEnabled() || light->isEnabled());
 }
 
 TEST_F(Pads, ANumberedJoystickKeepsItsNumberedInputs) {

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "services/MultimediaServices.h"
@@ -79,7 +81,9 @@ constexpr StickShape kSwitchProPad{6, 15, 0, "Pro Controller", 0x057e, 0x2009, t
 class VirtualStick {
  public:
   VirtualStick() = default;
-  explicit VirtualStick(const StickShape& shape) : shape_(shape) {}
+  // `feedback`: it can rumble and has a light, and records what it was asked for.
+  explicit VirtualStick(const StickShape& shape, bool feedback = false)
+      : shape_(shape), feedback_(feedback) {}
   ~VirtualStick() { detach(); }
   VirtualStick(const VirtualStick&) = delete;
   VirtualStick& operator=(const VirtualStick&) = delete;
@@ -94,6 +98,20 @@ class VirtualStick {
     desc.vendor_id = shape_.vendor;
     desc.product_id = shape_.product;
     desc.name = shape_.name;
+    if (feedback_) {
+      desc.userdata = this;
+      desc.Rumble = [](void* self, Uint16 low, Uint16 high) {
+        static_cast<VirtualStick*>(self)->record("rumble " + std::to_string(low) + " " +
+                                                 std::to_string(high));
+        return 0;
+      };
+      desc.SetLED = [](void* self, Uint8 red, Uint8 green, Uint8 blue) {
+        static_cast<VirtualStick*>(self)->record("light " + std::to_string(red) + " " +
+                                                 std::to_string(green) + " " +
+                                                 std::to_string(blue));
+        return 0;
+      };
+    }
     const int index = SDL_JoystickAttachVirtualEx(&desc);
     if (index < 0) return false;
     stick_ = SDL_JoystickOpen(index);
@@ -123,14 +141,27 @@ class VirtualStick {
   void setButton(int button, bool down) {
     SDL_JoystickSetVirtualButton(stick_, button, down ? 1 : 0);
   }
+  // What the feedback callbacks were asked for, in order ("rumble 49152 49152",
+  // "light 255 0 0"); SDL calls them on the thread that asked it, the joystick thread.
+  std::vector<std::string> feedback() const {
+    const std::lock_guard lock(mutex_);
+    return asked_;
+  }
   // SDL's hat bits: SDL_HAT_UP 1, RIGHT 2, DOWN 4, LEFT 8.
   void setHat(int hat, int bits) {
     SDL_JoystickSetVirtualHat(stick_, hat, static_cast<Uint8>(bits));
   }
 
  private:
+  void record(std::string what) {
+    const std::lock_guard lock(mutex_);
+    asked_.push_back(std::move(what));
+  }
   StickShape shape_;
+  bool feedback_ = false;
   SDL_Joystick* stick_ = nullptr;
+  mutable std::mutex mutex_;
+  std::vector<std::string> asked_;
 };
 
 struct JoyMessage {

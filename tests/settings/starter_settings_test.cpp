@@ -100,10 +100,27 @@ TEST(StarterSettings, PitchBendGlidesOnASlowMovement) {
   }
 }
 
+// The inputs that play the starter's note examples, on a numbered joystick and, by the
+// names of its controls, on a pad: the right stick's axes are 2 and 3 on both.
+struct NoteExampleInputs {
+  bool padLayout;
+  unsigned chord, octaveDown, octaveUp;
+};
+
+class StarterNoteExamples : public testing::TestWithParam<NoteExampleInputs> {};
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, StarterNoteExamples,
+                         testing::Values(NoteExampleInputs{false, 2, 4, 5},
+                                         NoteExampleInputs{true, 2, 9, 10}),
+                         [](const auto& info) {
+                           return std::string(info.param.padLayout ? "Pad" : "Numbered");
+                         });
+
 // The starter's note-playing examples: the right stick plays a pentatonic scale by its
-// direction, the shoulders shift it by octaves, button 3 plays a chord; the main window's
+// direction, the shoulders shift it by octaves, a button plays a chord; the main window's
 // choices are those the file always made.
-TEST(StarterSettings, TheRightStickPlaysAScaleShiftedByTheShoulders) {
+TEST_P(StarterNoteExamples, TheRightStickPlaysAScaleShiftedByTheShoulders) {
+  const NoteExampleInputs inputs = GetParam();
   const ProfileSnapshot file(KORVANE_STARTER_SETTINGS);
   ASSERT_FALSE(file.unreadable()) << file.reason();
   Records records;
@@ -115,7 +132,9 @@ TEST(StarterSettings, TheRightStickPlaysAScaleShiftedByTheShoulders) {
   const LoadedSettings shown = LoadSettings(file, counts, records);
   EXPECT_EQ(shown.y.controllersIndex, 5);   // PitchBend, as before
   EXPECT_EQ(shown.b1.controllersIndex, 1);  // NoteC4, as before
-  ApplyGamepadSettings(ReadGamepadSettings(file, counts), records);
+  GamepadSettings gamepad = ReadGamepadSettings(file, counts);
+  gamepad.padLayout = inputs.padLayout;
+  ApplyGamepadSettings(gamepad, records);
   CopyTemplates(records, {shown.x.controllersIndex, shown.y.controllersIndex,
                           shown.b1.controllersIndex, shown.b2.controllersIndex});
   ASSERT_EQ(records.further(InputKind::Axis, 3)->Slot.Template.Mode, PlayMode::Scale);
@@ -134,11 +153,12 @@ TEST(StarterSettings, TheRightStickPlaysAScaleShiftedByTheShoulders) {
       JoyInputButton(records, services, out, InputKind::Button, index, e, view);
   };
   JoyAxisMove(records, services, out, 3, 0, view);  // up: the root
-  button(5);                                        // the right shoulder: an octave up
+  button(inputs.octaveUp);                          // the right shoulder: an octave up
   JoyAxisMove(records, services, out, 2, 65535, view);
-  JoyInputButton(records, services, out, InputKind::Button, 2, ButtonEvent::Press, view);
-  JoyInputButton(records, services, out, InputKind::Button, 2, ButtonEvent::Release, view);
-  button(4);  // the left shoulder: back down
+  JoyInputButton(records, services, out, InputKind::Button, inputs.chord, ButtonEvent::Press, view);
+  JoyInputButton(records, services, out, InputKind::Button, inputs.chord, ButtonEvent::Release,
+                 view);
+  button(inputs.octaveDown);  // the left shoulder: back down
   JoyAxisMove(records, services, out, 3, 32768, view);
   EXPECT_EQ(services.sent,
             (std::vector<std::uint32_t>{0x643C90,                      // C4

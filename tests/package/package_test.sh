@@ -57,7 +57,7 @@ unit=$usr/lib/systemd/user/korvane.service
 [ -f "$unit" ] || fail "the rig's user unit is not installed"
 grep -qx 'ExecStart=/usr/bin/korvane --no-window --start' "$unit" || fail "the user unit runs something else"
 dpkg-deb -e "$deb" "$scratch/control"
-grep -q 'deb-systemd-helper --user debian-installed korvane.service' "$scratch/control/postinst" &&
+grep -Eq "deb-systemd-helper --user debian-installed '?korvane\.service'?" "$scratch/control/postinst" &&
   ! grep -q 'new installations run enable' "$scratch/control/postinst" ||
   fail "the package enables the user unit by itself"
 

@@ -17,6 +17,11 @@ run() {
   local environment=()
   while [ "$1" != "--" ]; do environment+=("$1"); shift; done
   shift
+  # A sanitizer build's options (its suppressions of system libraries' leaks) go along.
+  local option
+  for option in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [ -n "${!option:-}" ] && environment+=("$option=${!option}")
+  done
   env -i "${environment[@]}" timeout 20 "$@" >"$out" 2>"$err"
   code=$?
   [ "$code" -eq "$expected" ] || fail "$* (${environment[*]}): exit $code, not $expected: $(cat "$err")"

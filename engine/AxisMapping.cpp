@@ -95,34 +95,38 @@ std::int32_t MappedValue(std::uint16_t position, const ControlSlot& slot, Axis a
   return SteppedAt(position, slot, axis);
 }
 
-std::uint16_t StickPosition(std::uint16_t position, const ControlSlot& slot) {
-  if (slot.DeadZone != 0) {
-    const std::int32_t distance = position - kMiddlePosition;
-    if ((distance < 0 ? -distance : distance) <= slot.DeadZone) return kMiddlePosition;
-    position = BeyondDeadZone(position, slot.DeadZone);
-  }
-  return slot.Reverse ? static_cast<std::uint16_t>(65535 - position) : position;
+namespace {
+
+bool InMiddleDeadZone(std::uint16_t position, const ControlSlot& slot) {
+  const std::int32_t distance = position - kMiddlePosition;
+  return slot.DeadZone != 0 && (distance < 0 ? -distance : distance) <= slot.DeadZone;
 }
 
-std::int32_t AxisValue(std::uint16_t position, const ControlSlot& slot, Axis axis) {
+}  // namespace
+
+std::uint16_t StickPosition(std::uint16_t position, const ControlSlot& slot) {
   if (slot.RestsAtZero && slot.DeadZone != 0) {
     // From rest: the zone sends the value at 0, the rest of the travel still ends at 65535.
     const std::uint32_t zone = std::min<std::uint32_t>(slot.DeadZone, 65534);
     position = position <= zone
                    ? 0
                    : static_cast<std::uint16_t>((position - zone) * 65535u / (65535u - zone));
+  } else if (InMiddleDeadZone(position, slot)) {
+    return kMiddlePosition;
   } else if (slot.DeadZone != 0) {
-    const std::int32_t distance = position - kMiddlePosition;
-    if ((distance < 0 ? -distance : distance) <= slot.DeadZone) {
-      // A curve moves the middle's value; the straight line keeps its own centre value.
-      return CurvedPosition(kMiddlePosition, slot.Curve, slot.CurveAmount) == kMiddlePosition
-                 ? CenterValue(slot, axis)
-                 : MappedValue(kMiddlePosition, slot, axis);
-    }
     position = BeyondDeadZone(position, slot.DeadZone);
   }
-  if (slot.Reverse) position = static_cast<std::uint16_t>(65535 - position);
-  return MappedValue(position, slot, axis);
+  return slot.Reverse ? static_cast<std::uint16_t>(65535 - position) : position;
+}
+
+std::int32_t AxisValue(std::uint16_t position, const ControlSlot& slot, Axis axis) {
+  if (!slot.RestsAtZero && InMiddleDeadZone(position, slot)) {
+    // A curve moves the middle's value; the straight line keeps its own centre value.
+    return CurvedPosition(kMiddlePosition, slot.Curve, slot.CurveAmount) == kMiddlePosition
+               ? CenterValue(slot, axis)
+               : MappedValue(kMiddlePosition, slot, axis);
+  }
+  return MappedValue(StickPosition(position, slot), slot, axis);
 }
 
 std::int32_t AxisMiddle(const ControlSlot& slot) {

@@ -17,8 +17,9 @@ namespace korvane {
 std::int32_t AxisValue(std::uint16_t position, const ControlSlot& slot, Axis axis);
 
 // The parts of AxisValue that the playing options (engine/PlayingOptions.h) put together
-// otherwise. StickPosition: the position after the dead zone (exactly the middle within
-// it) and the reversal. MappedValue: the value at a position that already went through
+// otherwise. StickPosition: the position after the dead zone (measured from rest for an
+// axis that rests at zero; exactly the middle within a centred one)
+// and the reversal. MappedValue: the value at a position that already went through
 // both: the curve, then the range and centre, stepped or fine.
 std::uint16_t StickPosition(std::uint16_t position, const ControlSlot& slot);
 std::int32_t MappedValue(std::uint16_t position, const ControlSlot& slot, Axis axis);

@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QWidget>
 
-class QSocketNotifier;
+#include "host/StopSignals.h"
 
 namespace korvane {
 
@@ -18,7 +18,6 @@ class MainWindowLifetime : public QObject, private QAbstractNativeEventFilter {
  public:
   // One per process, made once the event loop's application exists.
   explicit MainWindowLifetime(QWidget& window);
-  ~MainWindowLifetime() override;
   MainWindowLifetime(const MainWindowLifetime&) = delete;
   MainWindowLifetime& operator=(const MainWindowLifetime&) = delete;
 
@@ -29,7 +28,7 @@ class MainWindowLifetime : public QObject, private QAbstractNativeEventFilter {
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
   QWidget& window_;
-  QSocketNotifier* signals_ = nullptr;
+  StopSignals signals_;  // a second signal meets a closed window: nothing more happens
 };
 
 }  // namespace korvane

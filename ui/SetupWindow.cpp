@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "ui/InputLearn.h"
+#include "ui/PadDrawing.h"
 
 namespace korvane {
 
@@ -132,7 +133,11 @@ void SetupWindow::rebuild(unsigned count) {
             : QStringLiteral("%1. %2").arg(id + 1).arg(shape.name);
     auto* box = new QGroupBox(title, this);
     Row row{box, shape.name, {}, {}, {}};
-    auto* grid = new QGridLayout(box);
+    auto* beside = new QHBoxLayout(box);
+    auto* grid = new QGridLayout;
+    beside->addLayout(grid, 1);
+    // A pad's lamps carry the longer names printed on it, so fewer to a line.
+    const unsigned perLine = pad ? 5 : 8;
     const unsigned axes = shape.axes;
     for (unsigned a = 0; a < axes; ++a) {
       grid->addWidget(new QLabel(pad ? ControlName(shape.caps, InputKind::Axis, a)
@@ -142,24 +147,44 @@ void SetupWindow::rebuild(unsigned count) {
       auto* bar = new QProgressBar(box);
       bar->setRange(0, 65535);
       bar->setTextVisible(false);
-      grid->addWidget(bar, static_cast<int>(a), 1, 1, 8);
+      grid->addWidget(bar, static_cast<int>(a), 1, 1, static_cast<int>(perLine));
       row.axes.push_back(bar);
     }
+    // Each lamp named as the pad names its button, or by its number; a pad shows only
+    // the buttons it has, one after another.
+    unsigned lamps = 0;
     for (unsigned b = 0; b < shape.buttons; ++b) {
       auto* lamp = new QLabel(box);
       lamp->setToolTip(ControlName(shape.caps, InputKind::Button, b));
-      // A pad shows only the buttons it has; the others keep their places, unseen.
-      if (pad && !(shape.caps.padButtons >> b & 1u)) lamp->setVisible(false);
-      grid->addWidget(lamp, static_cast<int>(axes + b / 8), static_cast<int>(1 + b % 8));
       row.buttons.push_back(lamp);
+      if (pad && !(shape.caps.padButtons >> b & 1u)) {
+        lamp->setVisible(false);
+        continue;
+      }
+      auto* name = new QLabel(
+          pad ? ControlName(shape.caps, InputKind::Button, b) : QString::number(b + 1), box);
+      name->setObjectName(QStringLiteral("lampName"));
+      auto* cell = new QHBoxLayout;
+      cell->setSpacing(3);
+      cell->addWidget(lamp);
+      cell->addWidget(name, 1);
+      grid->addLayout(cell, static_cast<int>(axes + lamps / perLine),
+                      static_cast<int>(1 + lamps % perLine));
+      ++lamps;
     }
-    const int hatRow = static_cast<int>(axes + (shape.buttons + 7) / 8);
+    if (lamps > 0)
+      grid->addWidget(new QLabel(QStringLiteral("Buttons"), box), static_cast<int>(axes), 0);
+    if (pad) {
+      row.drawing = new PadDrawing(shape.caps, box);
+      beside->addWidget(row.drawing);
+    }
+    const int hatRow = static_cast<int>(axes + (lamps + perLine - 1) / perLine);
     for (unsigned h = 0; h < shape.hats; ++h) {
       auto* hat = new QLabel(box);
       hat->setToolTip(QStringLiteral("Hat %1").arg(h + 1));
       grid->addWidget(new QLabel(QStringLiteral("Hat %1").arg(h + 1), box),
                       hatRow + static_cast<int>(h), 0);
-      grid->addWidget(hat, hatRow + static_cast<int>(h), 1, 1, 8);
+      grid->addWidget(hat, hatRow + static_cast<int>(h), 1, 1, static_cast<int>(perLine));
       row.hats.push_back(hat);
     }
     rows_->addWidget(box);
@@ -252,6 +277,7 @@ void SetupWindow::poll() {
       const QString text = HatText(info.hats[h]);
       if (row.hats[h]->text() != text) row.hats[h]->setText(text);
     }
+    if (row.drawing) row.drawing->setState(info);
   }
 }
 

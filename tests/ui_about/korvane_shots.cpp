@@ -258,6 +258,7 @@ bool PadSetupWindow(const QString& make, int page, const QString& file) {
                                        : korvane::test::kDualShock4Pad);
   if (!sdl.ok() || !pad.attach()) return false;
   const int leftTrigger = xbox ? 2 : 4, rightTrigger = 5;
+  for (const int axis : {0, 1, xbox ? 3 : 2, xbox ? 4 : 3}) pad.setAxis(axis, 32768);
   pad.setAxis(0, 40000);
   pad.setAxis(leftTrigger, 65535);  // pressed
   pad.setAxis(rightTrigger, 0);     // at rest

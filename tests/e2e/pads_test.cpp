@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -211,6 +212,15 @@ TEST_F(Pads, FeedbackIsGreyedOutWhereThePadHasNone) {
   EXPECT_FALSE(rumble->isEnabled() || light->isEnabled());
 }
 
+// How much of the drawing is painted in its lit colour.
+int LitPixels(QWidget& drawing) {
+  const QImage image = drawing.grab().toImage();
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == QColor(255, 140, 0);
+  return count;
+}
+
 // The top frame of the set-up window: each lamp named as the pad names its button (by
 // number on a numbered joystick), only the buttons it has, and on a pad a drawing that
 // lights what is moved or pressed.
@@ -250,6 +260,7 @@ TEST_F(Pads, TheLampsAreNamedAndTheDrawingLightsWhatMoves) {
     ASSERT_TRUE(drawing);
     EXPECT_TRUE(QTest::qWaitFor([&] { return drawing->lit().isEmpty(); }))
         << drawing->lit().join('|').toStdString();  // at rest, the triggers too
+    EXPECT_EQ(LitPixels(*drawing), 0);
     pad.setX(65535);
     pad.setAxis(c.pad.leftTrigger, 65535);
     pad.setButton(2, true);  // the west button
@@ -257,6 +268,7 @@ TEST_F(Pads, TheLampsAreNamedAndTheDrawingLightsWhatMoves) {
     const QStringList moved = {"Left stick", c.pad.leftTriggerName, c.pad.westName, "D-pad up"};
     EXPECT_TRUE(QTest::qWaitFor([&] { return drawing->lit() == moved; }))
         << drawing->lit().join('|').toStdString();
+    EXPECT_GT(LitPixels(*drawing), 400);  // what it says it lights is painted lit
     pad.setX(32768);
     pad.setAxis(c.pad.leftTrigger, 0);
     pad.setButton(2, false);

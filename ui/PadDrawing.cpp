@@ -82,7 +82,7 @@ PadDrawing::PadDrawing(const JoyCaps& caps, QWidget* parent) : QWidget(parent), 
   // At rest until the first poll: the sticks in the middle, the triggers released.
   std::fill(std::begin(state_.axes), std::end(state_.axes), std::uint16_t{32768});
   state_.axes[PadLeftTrigger] = state_.axes[PadRightTrigger] = 0;
-  setMinimumSize(280, 175);
+  setMinimumSize(256, 160);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
@@ -257,28 +257,34 @@ void PadDrawing::paintEvent(QPaintEvent*) {
             lit, 14);
   }
 
-  // The buttons in the middle, named beneath; the guide button round, between them.
-  const double middleY = playStation ? 60 : 100;
-  for (const unsigned b : {PadBack, PadStart}) {
-    if (!has(b)) continue;
-    const QPointF c(b == PadBack ? (playStation ? 138 : 170) : (playStation ? 262 : 230), middleY);
-    const QRectF box(c - QPointF(10, 6), QSizeF(20, 12));
-    Fill(p, down(b));
-    p.drawRoundedRect(box, 6, 6);
+  // The buttons in the middle, named beneath (a name of two letters fits on its button);
+  // the guide button round, between them.
+  const auto nameBeneath = [&](const QPointF& c, double below, unsigned b) {
     p.setPen(kOutline.darker(130));
     QFont font = p.font();
     font.setPixelSize(11);
     font.setBold(false);
     p.setFont(font);
-    p.drawText(QRectF(c.x() - 30, c.y() + 7, 60, 14), Qt::AlignCenter,
+    p.drawText(QRectF(c.x() - 30, c.y() + below, 60, 14), Qt::AlignCenter,
                Text(PadButtonName(make, b)));
+  };
+  const double middleY = playStation ? 60 : 100;
+  for (const unsigned b : {PadBack, PadStart}) {
+    if (!has(b)) continue;
+    const QPointF c(b == PadBack ? (playStation ? 138 : 170) : (playStation ? 262 : 230), middleY);
+    Fill(p, down(b));
+    p.drawRoundedRect(QRectF(c - QPointF(10, 6), QSizeF(20, 12)), 6, 6);
+    nameBeneath(c, 7, b);
   }
   if (has(PadGuide)) {
-    const QPointF c(200, playStation ? 126 : 72);
+    const QPointF c(200, playStation ? 126 : 70);
+    const QString name = Text(PadButtonName(make, PadGuide));
     Fill(p, down(PadGuide));
-    p.drawEllipse(c, 11, 11);
-    Label(p, QRectF(c - QPointF(20, 11), QSizeF(40, 22)), Text(PadButtonName(make, PadGuide)),
-          down(PadGuide), playStation ? 11 : 8);
+    p.drawEllipse(c, 12, 12);
+    if (name.size() <= 2)
+      Label(p, QRectF(c - QPointF(12, 12), QSizeF(24, 24)), name, down(PadGuide), 11);
+    else
+      nameBeneath(c, 12, PadGuide);
   }
   if (has(PadMisc)) {
     const QPointF c(200, playStation ? 148 : 126);

@@ -137,7 +137,7 @@ void SetupWindow::rebuild(unsigned count) {
     auto* grid = new QGridLayout;
     beside->addLayout(grid, 1);
     // A pad's lamps carry the longer names printed on it, so fewer to a line.
-    const unsigned perLine = pad ? 5 : 8;
+    const unsigned perLine = pad ? 4 : 8;
     const unsigned axes = shape.axes;
     for (unsigned a = 0; a < axes; ++a) {
       grid->addWidget(new QLabel(pad ? ControlName(shape.caps, InputKind::Axis, a)
@@ -150,35 +150,46 @@ void SetupWindow::rebuild(unsigned count) {
       grid->addWidget(bar, static_cast<int>(a), 1, 1, static_cast<int>(perLine));
       row.axes.push_back(bar);
     }
-    // Each lamp named as the pad names its button, or by its number; a pad shows only
-    // the buttons it has, one after another.
-    unsigned lamps = 0;
+    // Each lamp named as the pad names its button, or by its number. A pad shows only the
+    // buttons it has, each group (face buttons, d-pad, the others) from a line of its own.
+    const auto hasButton = [&](unsigned b) { return !pad || (shape.caps.padButtons >> b & 1u); };
     for (unsigned b = 0; b < shape.buttons; ++b) {
       auto* lamp = new QLabel(box);
       lamp->setToolTip(ControlName(shape.caps, InputKind::Button, b));
+      if (!hasButton(b)) lamp->hide();
       row.buttons.push_back(lamp);
-      if (pad && !(shape.caps.padButtons >> b & 1u)) {
-        lamp->setVisible(false);
-        continue;
-      }
+    }
+    int line = static_cast<int>(axes);
+    unsigned column = 0;
+    const auto newLine = [&] {
+      if (column > 0) ++line;
+      column = 0;
+    };
+    const auto place = [&](unsigned b) {
+      if (column == perLine) newLine();
       auto* name = new QLabel(
           pad ? ControlName(shape.caps, InputKind::Button, b) : QString::number(b + 1), box);
       name->setObjectName(QStringLiteral("lampName"));
       auto* cell = new QHBoxLayout;
       cell->setSpacing(3);
-      cell->addWidget(lamp);
+      cell->addWidget(row.buttons[b]);
       cell->addWidget(name, 1);
-      grid->addLayout(cell, static_cast<int>(axes + lamps / perLine),
-                      static_cast<int>(1 + lamps % perLine));
-      ++lamps;
+      grid->addLayout(cell, line, static_cast<int>(1 + column++));
+    };
+    for (const PadGroup group : {PadGroup::FaceButtons, PadGroup::Dpad, PadGroup::Others}) {
+      for (unsigned b = 0; b < shape.buttons; ++b)
+        if (hasButton(b) && (!pad || PadButtonGroup(b) == group)) place(b);
+      if (!pad) break;  // a numbered joystick's buttons are one run
+      newLine();
     }
-    if (lamps > 0)
+    newLine();
+    if (line > static_cast<int>(axes))
       grid->addWidget(new QLabel(QStringLiteral("Buttons"), box), static_cast<int>(axes), 0);
     if (pad) {
       row.drawing = new PadDrawing(shape.caps, box);
       beside->addWidget(row.drawing);
     }
-    const int hatRow = static_cast<int>(axes + (lamps + perLine - 1) / perLine);
+    const int hatRow = line;
     for (unsigned h = 0; h < shape.hats; ++h) {
       auto* hat = new QLabel(box);
       hat->setToolTip(QStringLiteral("Hat %1").arg(h + 1));

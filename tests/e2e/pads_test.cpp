@@ -225,12 +225,13 @@ int LitPixels(QWidget& drawing) {
 // number on a numbered joystick), only the buttons it has, and on a pad a drawing that
 // lights what is moved or pressed.
 TEST_F(Pads, TheLampsAreNamedAndTheDrawingLightsWhatMoves) {
-  const QStringList xboxLamps = {"A",     "B",        "X",          "Y",           "Back",
-                                 "Guide", "Start",    "Left stick", "Right stick", "LB",
-                                 "RB",    "D-pad up", "D-pad down", "D-pad left",  "D-pad right"};
-  const QStringList ds4Lamps = {"Cross", "Circle",   "Square",     "Triangle",   "Share",
-                                "PS",    "Options",  "L3",         "R3",         "L1",
-                                "R1",    "D-pad up", "D-pad down", "D-pad left", "D-pad right"};
+  // By groups: the face buttons, the d-pad, the others.
+  const QStringList xboxLamps = {"A",          "B",          "X",           "Y",    "D-pad up",
+                                 "D-pad down", "D-pad left", "D-pad right", "Back", "Guide",
+                                 "Start",      "Left stick", "Right stick", "LB",   "RB"};
+  const QStringList ds4Lamps = {"Cross",      "Circle",     "Square",      "Triangle", "D-pad up",
+                                "D-pad down", "D-pad left", "D-pad right", "Share",    "PS",
+                                "Options",    "L3",         "R3",          "L1",       "R1"};
   const struct {
     PadCase pad;
     QStringList lamps;

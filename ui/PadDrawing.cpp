@@ -16,6 +16,7 @@ namespace {
 
 // The drawing's own coordinates, scaled to the widget keeping its shape.
 constexpr double kWidth = 400, kHeight = 250;
+constexpr double kShoulderTop = 26;  // the shoulder buttons hide the triggers' lower part
 // How far a control must leave its rest to light: an eighth of the whole travel.
 constexpr int kLitFrom = 8192;
 
@@ -150,12 +151,12 @@ void PadDrawing::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(box, 10, 10);
     Fill(p, false);
     p.drawPath(shape);
-    const double pressed = trigger(axis);
+    // Filled over the part the shoulder button leaves in sight, so a light press shows.
+    const double pressed = trigger(axis), seen = kShoulderTop - box.top();
     if (pressed > 0) {
       p.save();
       p.setClipPath(shape);
-      p.fillRect(QRectF(box.left(), box.bottom() - box.height() * pressed, box.width(),
-                        box.height() * pressed),
+      p.fillRect(QRectF(box.left(), kShoulderTop - seen * pressed, box.width(), seen * pressed),
                  kLit);
       p.restore();
     }
@@ -167,7 +168,7 @@ void PadDrawing::paintEvent(QPaintEvent*) {
   // The shoulder buttons.
   for (const unsigned b : {PadLeftShoulder, PadRightShoulder}) {
     if (!has(b)) continue;
-    const QRectF box(b == PadLeftShoulder ? 70 : 236, 26, 94, 22);
+    const QRectF box(b == PadLeftShoulder ? 70 : 236, kShoulderTop, 94, 22);
     Fill(p, down(b));
     p.drawRoundedRect(box, 9, 9);
     Label(p, box.adjusted(0, 0, 0, -2), Text(PadButtonName(make, b)), down(b));

@@ -67,6 +67,7 @@ EngineHost::Loaded EngineHost::load(ControllerListSink& lists) {
   loaded.joystick = gamepadRead_.joystick;
   loaded.gamepad = gamepadRead_;
   joystick_ = loaded.joystick;
+  device_.setUpsRead(gamepadRead_);
   return loaded;
 }
 
@@ -89,6 +90,7 @@ SaveResult EngineHost::save(const SavedControls& controls, const GamepadSettings
 // ---- The capture ----
 
 void EngineHost::captureRequest() {
+  followDeviceKind();
   const int found = joystick_.chosen() ? FindJoystick(joystick_, services_) : JOYSTICKID1;
   if (found < 0) {
     services_.joyReleaseCapture(capturedJoy_);
@@ -164,6 +166,7 @@ void EngineHost::joyInput(std::uint32_t wParam, std::uint32_t lParam) {
     JoyInputButton(records_, services_, midiOut_,
                    kind == JOYINPUT_BUTTON ? InputKind::Button : InputKind::HatDirection, index,
                    lParam != 0 ? ButtonEvent::Press : ButtonEvent::Release, view_);
+    if (kind == JOYINPUT_BUTTON && lParam != 0 && capturing_) device_.pressed(capturedJoy_, index);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "engine/DefinitionList.h"
 #include "engine/DefinitionReader.h"
 #include "engine/StatusView.h"
+#include "host/PlayingDevice.h"
 #include "services/JoystickChoice.h"
 #include "services/MultimediaServices.h"
 #include "settings/GamepadSettings.h"
@@ -89,8 +90,13 @@ class EngineHost {
   const JoystickChoice& playingPad() const { return playingPad_; }
   // The chosen pad's number when its capture was asked for.
   unsigned capturedJoy() const { return capturedJoy_; }
-  // Asks for the capture of the chosen pad wherever it sits now; a chosen pad that is not
-  // connected is not played, nor another in its place.
+  // The device that plays: the records hold the set-up of its kind (followed at each
+  // capture request, and whenever the owner looks), and its presses give feedback.
+  const JoyCaps& followDeviceKind() { return device_.follow(joystick_); }
+  const PlayingDevice& device() const { return device_; }
+  // Asks for the capture of the chosen pad wherever it sits now, the records holding the
+  // set-up of its kind; a chosen pad that is not connected is not played, nor another in
+  // its place.
   void captureRequest();
   void releaseCapture();
   // Stops playing: what the buttons hold ends first, since once the capture is gone their
@@ -104,7 +110,8 @@ class EngineHost {
   void dispatch(unsigned message, std::uint32_t wParam, std::uint32_t lParam);
   void joyMove(std::uint32_t lParam);
   void joyButton(std::uint32_t wParam, ButtonEvent event);
-  // MM_JOYINPUT: a further axis, button or hat direction.
+  // MM_JOYINPUT: a further axis, button or hat direction; after a press's MIDI, the
+  // feedback its input asks for.
   void joyInput(std::uint32_t wParam, std::uint32_t lParam);
 
   // ---- The output ----
@@ -146,6 +153,7 @@ class EngineHost {
   JoystickChoice joystick_;    // the joystick that plays
   JoystickChoice playingPad_;  // the pad the capture follows
   unsigned capturedJoy_ = JOYSTICKID1;
+  PlayingDevice device_{services_, records_};
 };
 
 }  // namespace korvane

@@ -173,8 +173,7 @@ void TJoyCntrl::initControllers() {
   MainWindowSettings::Loaded loaded = settings_.load(*this, this);
   definitions_ = std::move(loaded.definitions);
   rememberedOutput_ = std::move(loaded.output);
-  gamepadKept_ = loaded.gamepad;
-  followDeviceKind();
+  host_.followDeviceKind();
   if (!settings_.unreadable()) watchSettings();
 }
 
@@ -303,8 +302,8 @@ void TJoyCntrl::evReverse(QCheckBox* sender) {
 // ---- Capture control ----
 
 void TJoyCntrl::captureRequest() {
-  followDeviceKind();
-  // The chosen joystick wherever it sits now (the first when nothing is chosen).
+  // The chosen joystick wherever it sits now (the first when nothing is chosen), the
+  // records holding the set-up of its kind.
   host_.captureRequest();
 }
 
@@ -469,8 +468,6 @@ void TJoyCntrl::JoyInput(std::uint32_t wParam, std::uint32_t lParam) {
   // After the MIDI: the curve marks where a further axis is.
   if (const unsigned index = wParam & 0xFF; definitionsWindow_ && wParam >> 8 == JOYINPUT_AXIS)
     definitionsWindow_->showPosition(index, static_cast<std::uint16_t>(lParam));
-  // After the MIDI: a pad button's feedback, where it asks for one.
-  if (wParam >> 8 == JOYINPUT_BUTTON && lParam != 0) giveFeedback(wParam & 0xFF);
   scheduleStatus();
 }
 
@@ -509,7 +506,7 @@ void TJoyCntrl::evSetJoy() {
                              if (Capturing) captureRequest();
                            },
                            [this] { editDefinitions(); },
-                           [this] { return followDeviceKind(); }};
+                           [this] { return host_.followDeviceKind(); }};
   ShowJoystickTest(this, services_, &setup);
 }
 

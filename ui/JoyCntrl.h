@@ -199,16 +199,6 @@ class TJoyCntrl : public QWidget,
   std::vector<WaitingDefinition> waitingSliders_, waitingButtons_;
   std::vector<std::pair<int, DefinitionKind>> droppedKeys_;  // deleted by the user
   DefinitionsLoader* definitionsLoader_ = nullptr;
-
-  // ---- Pads by their named controls (JoyCntrlPads.cpp) ----
-  // The make of the device that plays (the chosen one, else the first), PadMake::None for
-  // a numbered joystick; the records are made to hold the set-up of its kind. While no
-  // device is found, the kind seen last.
-  const JoyCaps& followDeviceKind();
-  GamepadSettings gamepadKept_;  // the gamepad's set-ups; the records hold one of them
-  JoyCaps deviceCaps_;           // of the device that plays, as last found
-  // A press's feedback, after its MIDI went out, where its input asks for it.
-  void giveFeedback(unsigned button);
 };
 
 // Joystick messages reach the window in one of these, sent to it from the event loop

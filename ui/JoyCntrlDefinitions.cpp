@@ -209,7 +209,8 @@ int TJoyCntrl::savedChoice(const DropDownList* list) const {
 }
 
 GamepadSettings TJoyCntrl::savedGamepadSettings() const {
-  GamepadSettings settings = CurrentGamepadSettings(records_, host_.joystick(), gamepadKept_);
+  GamepadSettings settings =
+      CurrentGamepadSettings(records_, host_.joystick(), host_.device().kept());
   const int sliders = CountOf(definitions_, DefinitionKind::Slider);
   const int buttons = CountOf(definitions_, DefinitionKind::Button);
   for (auto& axis : settings.axes)

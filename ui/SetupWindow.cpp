@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "ui/InputLearn.h"
+#include "ui/PadDrawing.h"
 
 namespace korvane {
 
@@ -132,7 +133,11 @@ void SetupWindow::rebuild(unsigned count) {
             : QStringLiteral("%1. %2").arg(id + 1).arg(shape.name);
     auto* box = new QGroupBox(title, this);
     Row row{box, shape.name, {}, {}, {}};
-    auto* grid = new QGridLayout(box);
+    auto* beside = new QHBoxLayout(box);
+    auto* grid = new QGridLayout;
+    beside->addLayout(grid, 1);
+    // A pad's lamps carry the longer names printed on it, so fewer to a line.
+    const unsigned perLine = pad ? 4 : 8;
     const unsigned axes = shape.axes;
     for (unsigned a = 0; a < axes; ++a) {
       grid->addWidget(new QLabel(pad ? ControlName(shape.caps, InputKind::Axis, a)
@@ -142,24 +147,55 @@ void SetupWindow::rebuild(unsigned count) {
       auto* bar = new QProgressBar(box);
       bar->setRange(0, 65535);
       bar->setTextVisible(false);
-      grid->addWidget(bar, static_cast<int>(a), 1, 1, 8);
+      grid->addWidget(bar, static_cast<int>(a), 1, 1, static_cast<int>(perLine));
       row.axes.push_back(bar);
     }
+    // Each lamp named as the pad names its button, or by its number. A pad shows only the
+    // buttons it has, each group (face buttons, d-pad, the others) from a line of its own.
+    const auto hasButton = [&](unsigned b) { return !pad || (shape.caps.padButtons >> b & 1u); };
     for (unsigned b = 0; b < shape.buttons; ++b) {
       auto* lamp = new QLabel(box);
       lamp->setToolTip(ControlName(shape.caps, InputKind::Button, b));
-      // A pad shows only the buttons it has; the others keep their places, unseen.
-      if (pad && !(shape.caps.padButtons >> b & 1u)) lamp->setVisible(false);
-      grid->addWidget(lamp, static_cast<int>(axes + b / 8), static_cast<int>(1 + b % 8));
+      if (!hasButton(b)) lamp->hide();
       row.buttons.push_back(lamp);
     }
-    const int hatRow = static_cast<int>(axes + (shape.buttons + 7) / 8);
+    int line = static_cast<int>(axes);
+    unsigned column = 0;
+    const auto newLine = [&] {
+      if (column > 0) ++line;
+      column = 0;
+    };
+    const auto place = [&](unsigned b) {
+      if (column == perLine) newLine();
+      auto* name = new QLabel(
+          pad ? ControlName(shape.caps, InputKind::Button, b) : QString::number(b + 1), box);
+      name->setObjectName(QStringLiteral("lampName"));
+      auto* cell = new QHBoxLayout;
+      cell->setSpacing(3);
+      cell->addWidget(row.buttons[b]);
+      cell->addWidget(name, 1);
+      grid->addLayout(cell, line, static_cast<int>(1 + column++));
+    };
+    for (const PadGroup group : {PadGroup::FaceButtons, PadGroup::Dpad, PadGroup::Others}) {
+      for (unsigned b = 0; b < shape.buttons; ++b)
+        if (hasButton(b) && (!pad || PadButtonGroup(b) == group)) place(b);
+      if (!pad) break;  // a numbered joystick's buttons are one run
+      newLine();
+    }
+    newLine();
+    if (line > static_cast<int>(axes))
+      grid->addWidget(new QLabel(QStringLiteral("Buttons"), box), static_cast<int>(axes), 0);
+    if (pad) {
+      row.drawing = new PadDrawing(shape.caps, box);
+      beside->addWidget(row.drawing);
+    }
+    const int hatRow = line;
     for (unsigned h = 0; h < shape.hats; ++h) {
       auto* hat = new QLabel(box);
       hat->setToolTip(QStringLiteral("Hat %1").arg(h + 1));
       grid->addWidget(new QLabel(QStringLiteral("Hat %1").arg(h + 1), box),
                       hatRow + static_cast<int>(h), 0);
-      grid->addWidget(hat, hatRow + static_cast<int>(h), 1, 1, 8);
+      grid->addWidget(hat, hatRow + static_cast<int>(h), 1, 1, static_cast<int>(perLine));
       row.hats.push_back(hat);
     }
     rows_->addWidget(box);
@@ -252,6 +288,7 @@ void SetupWindow::poll() {
       const QString text = HatText(info.hats[h]);
       if (row.hats[h]->text() != text) row.hats[h]->setText(text);
     }
+    if (row.drawing) row.drawing->setState(info);
   }
 }
 

@@ -21,6 +21,8 @@ class QToolButton;
 
 namespace korvane {
 
+class PadDrawing;
+
 class SetupWindow : public QWidget {
   Q_OBJECT
 
@@ -41,6 +43,7 @@ class SetupWindow : public QWidget {
     std::vector<QProgressBar*> axes;
     std::vector<QLabel*> buttons;
     std::vector<QLabel*> hats;
+    PadDrawing* drawing = nullptr;  // a pad's picture, lit as its lamps
   };
 
   void poll();

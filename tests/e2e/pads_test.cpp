@@ -6,14 +6,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "PlayingFixture.h"
+#include "ui/PadDrawing.h"
 #include "ui/SetupWindow.h"
 
 namespace korvane::test {
@@ -207,6 +210,90 @@ TEST_F(Pads, FeedbackIsGreyedOutWhereThePadHasNone) {
   auto* light = setup->findChild<QCheckBox*>(QStringLiteral("button3Light"));
   ASSERT_TRUE(rumble && light);
   EXPECT_FALSE(rumble->isEnabled() || light->isEnabled());
+}
+
+// How much of the drawing is painted in its lit colour.
+int LitPixels(QWidget& drawing) {
+  const QImage image = drawing.grab().toImage();
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == QColor(255, 140, 0);
+  return count;
+}
+
+// The top frame of the set-up window: each lamp named as the pad names its button (by
+// number on a numbered joystick), only the buttons it has, and on a pad a drawing that
+// lights what is moved or pressed.
+TEST_F(Pads, TheLampsAreNamedAndTheDrawingLightsWhatMoves) {
+  // By groups: the face buttons, the d-pad, the others.
+  const QStringList xboxLamps = {"A",          "B",          "X",           "Y",    "D-pad up",
+                                 "D-pad down", "D-pad left", "D-pad right", "Back", "Guide",
+                                 "Start",      "Left stick", "Right stick", "LB",   "RB"};
+  const QStringList ds4Lamps = {"Cross",      "Circle",     "Square",      "Triangle", "D-pad up",
+                                "D-pad down", "D-pad left", "D-pad right", "Share",    "PS",
+                                "Options",    "L3",         "R3",          "L1",       "R1"};
+  const struct {
+    PadCase pad;
+    QStringList lamps;
+    std::function<void(VirtualStick&, bool)> dpadUp;  // as the make's SDL mapping reads it
+  } cases[] = {
+      {kXbox, xboxLamps, [](VirtualStick& s, bool down) { s.setHat(0, down ? SDL_HAT_UP : 0); }},
+      {kDualShock, ds4Lamps, [](VirtualStick& s, bool down) { s.setButton(11, down); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pad.shape.name);
+    VirtualStick pad(c.pad.shape);
+    ASSERT_TRUE(pad.attach());
+    for (int axis = 0; axis < 6; ++axis) pad.setAxis(axis, 32768);  // the sticks at rest
+    pad.setAxis(c.pad.leftTrigger, 0);
+    pad.setAxis(5, 0);  // the right trigger on both
+    records = Records{};
+    TJoyCntrl window(*services, records, settings);
+    window.show();
+    SetupWindow* setup = openSetup(window);
+    ASSERT_TRUE(setup);
+    QStringList lamps;
+    for (const QLabel* name : setup->findChildren<QLabel*>(QStringLiteral("lampName")))
+      lamps << name->text();
+    EXPECT_EQ(lamps, c.lamps);
+
+    auto* drawing = setup->findChild<PadDrawing*>();
+    ASSERT_TRUE(drawing);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawing->lit().isEmpty(); }))
+        << drawing->lit().join('|').toStdString();  // at rest, the triggers too
+    EXPECT_EQ(LitPixels(*drawing), 0);
+    pad.setX(65535);
+    pad.setAxis(c.pad.leftTrigger, 65535);
+    pad.setButton(2, true);  // the west button
+    c.dpadUp(pad, true);
+    const QStringList moved = {"Left stick", c.pad.leftTriggerName, c.pad.westName, "D-pad up"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawing->lit() == moved; }))
+        << drawing->lit().join('|').toStdString();
+    EXPECT_GT(LitPixels(*drawing), 400);  // what it says it lights is painted lit
+    pad.setX(32768);
+    pad.setAxis(c.pad.leftTrigger, 0);
+    pad.setButton(2, false);
+    c.dpadUp(pad, false);
+    pad.setButton(0, true);  // the south button alone
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawing->lit() == QStringList{lamps.front()}; }))
+        << drawing->lit().join('|').toStdString();
+    window.close();
+  }
+
+  VirtualStick stick(kGamepad);
+  ASSERT_TRUE(stick.attach());
+  records = Records{};
+  TJoyCntrl window(*services, records, settings);
+  window.show();
+  SetupWindow* setup = openSetup(window);
+  ASSERT_TRUE(setup);
+  QStringList lamps;
+  for (const QLabel* name : setup->findChildren<QLabel*>(QStringLiteral("lampName")))
+    lamps << name->text();
+  QStringList numbers;
+  for (int b = 1; b <= kGamepad.buttons; ++b) numbers << QString::number(b);
+  EXPECT_EQ(lamps, numbers);
+  EXPECT_EQ(setup->findChild<PadDrawing*>(), nullptr);  // a numbered joystick has no picture
 }
 
 TEST_F(Pads, ANumberedJoystickKeepsItsNumberedInputs) {

@@ -197,6 +197,61 @@ TEST_F(RigTest, PlaysThePlayingOptionsAndTheStopEndsALatchedNote) {
   EXPECT_EQ(off.front(), kNoteOff);
 }
 
+// A pad plays its named set-up in the rig as in the window, and gets the same feedback:
+// the numbered [Axis5] is the left trigger's number, and must not play on a pad.
+constexpr const char* kPadSettings =
+    "[Controllers]\n"
+    "1=SLIDER Modulation 176 1 L B 0 T 127\n"
+    "2=BUTTON Note 144 60 L B 0 T 127\n"
+    "[Settings]\nResolution=10\nPeriod=10\n"
+    "[Button1]\nb1ControllerID=0\n"
+    "[Axis5]\nControllerID=0\nChannel=5\n"
+    "[Pad.LeftTrigger]\nControllerID=0\nChannel=2\nDeadZone=4000\n"
+    "[Pad.West]\nControllerID=0\nChannel=3\nRumble=1\nLight=1\n";
+
+// Each pad with the raw axis SDL's mapping reads its left trigger from; its west face
+// button is raw button 2 on both.
+struct RigPad {
+  StickShape shape;
+  int leftTrigger;
+};
+
+TEST_F(RigTest, APadPlaysItsNamedSetUpAndGetsItsFeedback) {
+  for (const RigPad& c : {RigPad{kXbox360Pad, 2}, RigPad{kDualShock4Pad, 4}}) {
+    SCOPED_TRACE(c.shape.name);
+    WriteFile(settings, kPadSettings);
+    records = Records{};
+    VirtualStick pad(c.shape, true);
+    ASSERT_TRUE(pad.attach());
+    pad.setAxis(c.leftTrigger, 0);  // at rest
+    auto rig = play();
+    ASSERT_TRUE(rig);
+    ASSERT_TRUE(rig->capturing());
+    RunFor(100);
+    for (const Bytes& sent : arrived()) EXPECT_NE(sent[0], 0xB4) << "the numbered set-up played";
+
+    pad.setAxis(c.leftTrigger, 65535);
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB1, 0x01, 0x7F})});
+    pad.setAxis(c.leftTrigger, 2000);  // let go, not quite to rest: its dead zone is at rest
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB1, 0x01, 0x00})});
+    pad.setAxis(c.leftTrigger, 0);
+
+    pad.setButton(2, true);  // the west button: a note on channel 3, a rumble, its light
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x92, 0x3C, 0x7F})});
+    EXPECT_TRUE(RunUntil([&] { return pad.feedback().size() >= 2; }));
+    RunFor(50);
+    EXPECT_EQ(pad.feedback(), (std::vector<std::string>{"rumble 49152 49152", "light 255 255 0"}));
+    pad.setButton(2, false);
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x92, 0x3C, 0x00})});
+    pad.setButton(0, true);  // the south button is the main window's button 1
+    EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOn});
+    rig->stop();
+    RunFor(50);
+    arrived();
+    EXPECT_EQ(ReadFile(settings), kPadSettings);
+  }
+}
+
 // An output that is not there yet is opened all the same and played once it appears.
 TEST_F(RigTest, WaitsForItsOutputToAppear) {
   VirtualStick stick;

@@ -19,6 +19,9 @@
 //   korvane-shots setup PAGE FILE.png           the joystick set-up window at a page (0 X and Y,
 //                                               1 Axes, 2 Buttons, 3 Hats), an SDL virtual
 //                                               gamepad of 6 axes, 15 buttons and a hat in it
+//   korvane-shots pad-setup xbox|ds4 PAGE FILE.png  the same with an SDL virtual pad (an Xbox
+//                                               360 pad or a DualShock 4): its lamps by the
+//                                               pad's names, its drawing lit where it is held
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -258,6 +261,7 @@ bool PadSetupWindow(const QString& make, int page, const QString& file) {
                                        : korvane::test::kDualShock4Pad);
   if (!sdl.ok() || !pad.attach()) return false;
   const int leftTrigger = xbox ? 2 : 4, rightTrigger = 5;
+  for (const int axis : {0, 1, xbox ? 3 : 2, xbox ? 4 : 3}) pad.setAxis(axis, 32768);
   pad.setAxis(0, 40000);
   pad.setAxis(leftTrigger, 65535);  // pressed
   pad.setAxis(rightTrigger, 0);     // at rest

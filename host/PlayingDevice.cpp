@@ -1,31 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's part in pads by their named controls: the records hold the named
-// set-up while the device that plays opens as a pad, the numbered one otherwise.
-#include "ui/JoyCntrl.h"
+#include "host/PlayingDevice.h"
+
+#include <cstdint>
 
 namespace korvane {
-
-const JoyCaps& TJoyCntrl::followDeviceKind() {
-  const JoystickChoice& joystick = host_.joystick();
-  const int found = joystick.chosen()           ? FindJoystick(joystick, services_)
-                    : services_.joyGetNumDevs() ? static_cast<int>(JOYSTICKID1)
-                                                : -1;
-  JoyCaps caps;
-  if (found < 0 || services_.joyGetDevCaps(static_cast<unsigned>(found), caps) != JOYERR_NOERROR)
-    return deviceCaps_;
-  deviceCaps_ = caps;
-  const bool pad = caps.padMake != PadMake::None;
-  if (gamepadKept_.padLayout == pad) return deviceCaps_;
-  UseGamepadLayout(gamepadKept_, records_, pad);
-  // A Start copied the templates of the set-up held then; the new one plays at once.
-  for (FurtherInput& axis : records_.furtherAxes)
-    CopyTemplate(axis.Slot, records_.SliderTemplates, axis.Controller);
-  for (FurtherInput& button : records_.furtherButtons)
-    CopyTemplate(button.Slot, records_.ButtonTemplates, button.Controller);
-  for (FurtherInput& direction : records_.hatDirections)
-    CopyTemplate(direction.Slot, records_.ButtonTemplates, direction.Controller);
-  return deviceCaps_;
-}
 
 namespace {
 
@@ -38,16 +16,37 @@ constexpr std::uint16_t kRumbleMs = 60;
 
 }  // namespace
 
-void TJoyCntrl::giveFeedback(unsigned button) {
+const JoyCaps& PlayingDevice::follow(const JoystickChoice& joystick) {
+  const int found = joystick.chosen()           ? FindJoystick(joystick, services_)
+                    : services_.joyGetNumDevs() ? static_cast<int>(JOYSTICKID1)
+                                                : -1;
+  JoyCaps caps;
+  if (found < 0 || services_.joyGetDevCaps(static_cast<unsigned>(found), caps) != JOYERR_NOERROR)
+    return caps_;
+  caps_ = caps;
+  const bool pad = caps.padMake != PadMake::None;
+  if (kept_.padLayout == pad) return caps_;
+  UseGamepadLayout(kept_, records_, pad);
+  // A Start copied the templates of the set-up held then; the new one plays at once.
+  for (FurtherInput& axis : records_.furtherAxes)
+    CopyTemplate(axis.Slot, records_.SliderTemplates, axis.Controller);
+  for (FurtherInput& button : records_.furtherButtons)
+    CopyTemplate(button.Slot, records_.ButtonTemplates, button.Controller);
+  for (FurtherInput& direction : records_.hatDirections)
+    CopyTemplate(direction.Slot, records_.ButtonTemplates, direction.Controller);
+  return caps_;
+}
+
+void PlayingDevice::pressed(unsigned joy, unsigned button) {
   const FurtherInput* input = records_.further(InputKind::Button, button);
-  if (!input || !host_.capturing() || !(input->Slot.Rumble || input->Slot.Light)) return;
+  if (!input || !(input->Slot.Rumble || input->Slot.Light)) return;
   JoyFeedback feedback;
   if (input->Slot.Rumble) feedback.rumbleMs = kRumbleMs;
   if (input->Slot.Light) {
     const auto& colour = kChannelColours[input->Slot.Channel & 15];
     feedback = {feedback.rumbleMs, true, colour[0], colour[1], colour[2]};
   }
-  services_.joyFeedback(host_.capturedJoy(), feedback);
+  services_.joyFeedback(joy, feedback);
 }
 
 }  // namespace korvane

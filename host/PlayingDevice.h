@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The device that plays, as both hosts see it: which of the two set-ups the records hold
+// follows its kind (the named [Pad.*] one while it opens as a pad, the numbered one
+// otherwise), and a pad button's press gives the feedback its input asks for. The window
+// and the rig share it, so a pad plays the same set-up and rumbles the same way in both.
+#pragma once
+
+#include "engine/ControllerTemplate.h"
+#include "services/JoystickChoice.h"
+#include "services/MultimediaServices.h"
+#include "settings/GamepadSettings.h"
+
+namespace korvane {
+
+class PlayingDevice {
+ public:
+  PlayingDevice(MultimediaServices& services, Records& records)
+      : services_(services), records_(records) {}
+
+  // Both set-ups as the file was read; the records hold the numbered one.
+  void setUpsRead(const GamepadSettings& read) { kept_ = read; }
+  // The set-up the records do not hold, and in `padLayout` which one they hold: what a
+  // save gathers the records' further inputs into (CurrentGamepadSettings).
+  const GamepadSettings& kept() const { return kept_; }
+
+  // Finds the device that plays for `joystick` (the chosen one, else the first) and makes
+  // the records hold the set-up of its kind. Its capabilities (PadMake::None for a
+  // numbered joystick); while no device is found, those seen last.
+  const JoyCaps& follow(const JoystickChoice& joystick);
+  const JoyCaps& caps() const { return caps_; }
+
+  // A press of button `button` on the captured device `joy`, after its MIDI went out: a
+  // short rumble and the light in its channel's colour, where its input asks for them.
+  void pressed(unsigned joy, unsigned button);
+
+ private:
+  MultimediaServices& services_;
+  Records& records_;
+  GamepadSettings kept_;
+  JoyCaps caps_;
+};
+
+}  // namespace korvane

@@ -24,7 +24,6 @@
 #include "services/JoystickChoice.h"
 #include "services/MultimediaServices.h"
 #include "settings/GamepadSettings.h"
-#include "settings/PlayingOptionsSettings.h"
 #include "settings/Settings.h"
 
 namespace korvane {
@@ -99,6 +98,9 @@ class EngineHost {
   // The stop rules from the pause buttons and the chosen definitions copied into the slots,
   // as Start and Stop leave them; the rate-mode axes' clock runs while capturing.
   void applyPlayRules(bool xPauseDown, bool yPauseDown, const ListSelection& selection);
+  // The rate-mode axes' clock runs while capturing and an axis is in rate mode: after an
+  // axis's rate mode was turned on or off.
+  void followRateMode();
 
   // ---- The capture's messages, through the engine ----
   void dispatch(unsigned message, std::uint32_t wParam, std::uint32_t lParam);
@@ -140,7 +142,6 @@ class EngineHost {
   CaptureTarget captureTarget_{owner_};
   bool unreadable_ = false;
   GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
-  PlayingOptions optionsRead_;   // the same for the inputs' playing options
   QTimer rateTimer_;             // the clock of the rate-mode axes while capturing
   QElapsedTimer rateClock_;
   JoystickChoice joystick_;    // the joystick that plays

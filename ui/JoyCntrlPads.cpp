@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's part in pads by their named controls: the records hold the named
 // set-up while the device that plays opens as a pad, the numbered one otherwise.
+#include "engine/CaptureControl.h"
+#include "engine/PlayingOptions.h"
 #include "ui/JoyCntrl.h"
 
 namespace korvane {
@@ -24,6 +26,13 @@ const JoyCaps& TJoyCntrl::followDeviceKind() {
     CopyTemplate(button.Slot, records_.ButtonTemplates, button.Controller);
   for (FurtherInput& direction : records_.hatDirections)
     CopyTemplate(direction.Slot, records_.ButtonTemplates, direction.Controller);
+  // Each set-up has its own playing options: its splits play and its rate axes tick.
+  CopySplitTemplate(records_.xSlot, records_.SliderTemplates);
+  CopySplitTemplate(records_.ySlot, records_.SliderTemplates);
+  for (FurtherInput& axis : records_.furtherAxes)
+    CopySplitTemplate(axis.Slot, records_.SliderTemplates);
+  RestRateAxes(records_);
+  host_.followRateMode();
   return deviceCaps_;
 }
 

@@ -29,8 +29,9 @@ std::string AxisSection(std::size_t axis) {
   return "Axis" + std::to_string(axis + 1);
 }
 
-template <class Axis, class Visit>
-void VisitAxis(const std::string& section, Axis& a, const Rule& sliderList, Visit& visit) {
+// The keys of one axis's options, in its section.
+template <class Options, class Visit>
+void VisitAxis(const std::string& section, Options& a, const Rule& sliderList, Visit& visit) {
   visit(section, "Curve", kCurve, a.curve);
   visit(section, "CurveAmount", kCurveAmount, a.curveAmount);
   visit(section, "Rate", kFlag, a.rate);

@@ -14,6 +14,11 @@ bool CaptureRequest(MultimediaServices& services, JoyWindow& window, const Recor
   return held;
 }
 
+void CopySplitTemplate(ControlSlot& slot, const TemplateTable& sliders) {
+  slot.SplitTemplate =
+      slot.Split >= 0 && slot.Split < kTemplateCount ? sliders[slot.Split] : ControllerTemplate{};
+}
+
 void CopyTemplates(Records& records, const ListSelection& selection) {
   CopyTemplate(records.xSlot, records.SliderTemplates, selection.x);
   CopyTemplate(records.ySlot, records.SliderTemplates, selection.y);
@@ -21,15 +26,10 @@ void CopyTemplates(Records& records, const ListSelection& selection) {
   CopyTemplate(records.b2Slot, records.ButtonTemplates, selection.b2);
   for (FurtherInput& axis : records.furtherAxes)
     CopyTemplate(axis.Slot, records.SliderTemplates, axis.Controller);
-  // A split axis's lower half plays the entry its Split names.
-  auto splitHalf = [&](ControlSlot& slot) {
-    slot.SplitTemplate = slot.Split >= 0 && slot.Split < kTemplateCount
-                             ? records.SliderTemplates[slot.Split]
-                             : ControllerTemplate{};
-  };
-  splitHalf(records.xSlot);
-  splitHalf(records.ySlot);
-  for (FurtherInput& axis : records.furtherAxes) splitHalf(axis.Slot);
+  CopySplitTemplate(records.xSlot, records.SliderTemplates);
+  CopySplitTemplate(records.ySlot, records.SliderTemplates);
+  for (FurtherInput& axis : records.furtherAxes)
+    CopySplitTemplate(axis.Slot, records.SliderTemplates);
   for (FurtherInput& button : records.furtherButtons)
     CopyTemplate(button.Slot, records.ButtonTemplates, button.Controller);
   for (FurtherInput& direction : records.hatDirections)

@@ -24,6 +24,10 @@ struct ListSelection {
   int x, y, b1, b2;
 };
 
+// Copies the axis list entry a split axis's lower half plays (ControlSlot::Split) into the
+// slot; an axis without a split gets the all-zero template there.
+void CopySplitTemplate(ControlSlot& slot, const TemplateTable& sliders);
+
 // Copies the selected definitions into the four slots, horizontal axis first, and the
 // chosen definitions of the further inputs into theirs.
 void CopyTemplates(Records& records, const ListSelection& selection);

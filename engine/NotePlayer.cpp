@@ -252,6 +252,14 @@ bool PlayNoteButton(Records& records, ControlSlot& slot, bool press, MultimediaS
   return true;
 }
 
+bool EndReplacedNotes(ControlSlot& slot, const ControllerTemplate& before,
+                      MultimediaServices& services, MidiOutHandle out) {
+  if (slot.Template == before) return false;
+  const bool sounding = slot.Playing.Count != 0;
+  Silence(slot, services, out);
+  return sounding;
+}
+
 int ReleaseAxisNotes(Records& records, MultimediaServices& services, MidiOutHandle out) {
   int released = 0;
   for (unsigned axis = 0; axis < kJoyInputAxes; ++axis) {

@@ -38,6 +38,13 @@ std::optional<bool> PlayNoteAxis(Records& records, unsigned axis, std::uint16_t 
 bool PlayNoteButton(Records& records, ControlSlot& slot, bool press, MultimediaServices& services,
                     MidiOutHandle out, StatusView& view);
 
+// An axis's definition was replaced by another (a choice, a reload) while it held
+// `before`: what the old one sounds ends now, on the channel it sounded on, and the next
+// movement plays the new one from rest. True when a note ended. Nothing happens while the
+// definition stays the same.
+bool EndReplacedNotes(ControlSlot& slot, const ControllerTemplate& before,
+                      MultimediaServices& services, MidiOutHandle out);
+
 // Ends the notes every axis has sounding (legato scales, triggers). Returns how many axes
 // had any.
 int ReleaseAxisNotes(Records& records, MultimediaServices& services, MidiOutHandle out);

@@ -142,14 +142,15 @@ bool AnyRateAxis(const Records& records) {
                      [](const FurtherInput& input) { return input.Slot.Rate; });
 }
 
+void RestRate(ControlSlot& slot) {
+  slot.RateStick = kMiddle;
+  slot.RateLastTick = -1;
+}
+
 void RestRateAxes(Records& records) {
-  auto rest = [](ControlSlot& slot) {
-    slot.RateStick = kMiddle;
-    slot.RateLastTick = -1;
-  };
-  rest(records.xSlot);
-  rest(records.ySlot);
-  for (FurtherInput& input : records.furtherAxes) rest(input.Slot);
+  RestRate(records.xSlot);
+  RestRate(records.ySlot);
+  for (FurtherInput& input : records.furtherAxes) RestRate(input.Slot);
 }
 
 }  // namespace korvane

@@ -68,7 +68,8 @@ bool AnyRateAxis(const Records& records);
 
 // Forgets the sticks' deflections and the clock, keeping each rate axis's value: for a
 // capture that starts or stops, so that a stick held while it stopped does not move the
-// value on.
+// value on. RestRate does it for one axis, whose rate mode was turned on or off.
 void RestRateAxes(Records& records);
+void RestRate(ControlSlot& slot);
 
 }  // namespace korvane

@@ -62,8 +62,6 @@ EngineHost::Loaded EngineHost::load(ControllerListSink& lists) {
   gamepadRead_ = ReadGamepadSettings(profile, counts);
   loaded.output = LoadOutputChoice(profile);
   ApplyGamepadSettings(gamepadRead_, records_);
-  optionsRead_ = ReadPlayingOptions(profile, counts);
-  ApplyPlayingOptions(optionsRead_, records_);
   loaded.joystick = gamepadRead_.joystick;
   loaded.gamepad = gamepadRead_;
   joystick_ = loaded.joystick;
@@ -75,12 +73,10 @@ SaveResult EngineHost::save(const SavedControls& controls, const GamepadSettings
                             const std::optional<OutputChoice>& output) const {
   if (unreadable_) return {};  // what it could not read it must not replace
   PrivateProfile profile(settingsFile_);
-  // The gamepad's own keys and the output only where the user changed them, so that an
-  // untouched file keeps its bytes; all in the one replacement of the file.
+  // The gamepad's own keys (the playing options among them) and the output only where the
+  // user changed them, so that an untouched file keeps its bytes; all in the one
+  // replacement of the file.
   std::vector<IniDocument::Write> more = GamepadWrites(gamepadRead_, gamepad);
-  for (IniDocument::Write& write :
-       PlayingOptionWrites(optionsRead_, CurrentPlayingOptions(records_)))
-    more.push_back(std::move(write));
   if (output) {
     for (IniDocument::Write& write : OutputChoiceWrites(*output)) more.push_back(std::move(write));
   }
@@ -105,6 +101,12 @@ void EngineHost::captureRequest() {
                     : JoystickChoice{};
 }
 
+const JoyCaps& EngineHost::followDeviceKind() {
+  const JoyCaps& caps = device_.follow(joystick_);
+  followRateMode();
+  return caps;
+}
+
 void EngineHost::releaseCapture() {
   services_.joyReleaseCapture(capturedJoy_);
 }
@@ -122,10 +124,14 @@ void EngineHost::applyPlayRules(bool xPauseDown, bool yPauseDown, const ListSele
   CopyTemplates(records_, selection);
   // Rate-mode axes move on a clock while capturing; a stick held at the stop moves nothing.
   RestRateAxes(records_);
-  if (capturing_ && AnyRateAxis(records_))
-    rateTimer_.start(kRateTickEvery);
-  else
+  followRateMode();
+}
+
+void EngineHost::followRateMode() {
+  if (!capturing_ || !AnyRateAxis(records_))
     rateTimer_.stop();
+  else if (!rateTimer_.isActive())
+    rateTimer_.start(kRateTickEvery);
 }
 
 // ---- The capture's messages ----

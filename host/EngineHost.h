@@ -25,7 +25,6 @@
 #include "services/JoystickChoice.h"
 #include "services/MultimediaServices.h"
 #include "settings/GamepadSettings.h"
-#include "settings/PlayingOptionsSettings.h"
 #include "settings/Settings.h"
 
 namespace korvane {
@@ -92,8 +91,11 @@ class EngineHost {
   unsigned capturedJoy() const { return capturedJoy_; }
   // The device that plays: the records hold the set-up of its kind (followed at each
   // capture request, and whenever the owner looks), and its presses give feedback.
-  const JoyCaps& followDeviceKind() { return device_.follow(joystick_); }
+  // The records hold the set-up of the kind of device that plays; each set-up's splits and
+  // rate axes then play.
+  const JoyCaps& followDeviceKind();
   const PlayingDevice& device() const { return device_; }
+  PlayingDevice& device() { return device_; }
   // Asks for the capture of the chosen pad wherever it sits now, the records holding the
   // set-up of its kind; a chosen pad that is not connected is not played, nor another in
   // its place.
@@ -105,6 +107,9 @@ class EngineHost {
   // The stop rules from the pause buttons and the chosen definitions copied into the slots,
   // as Start and Stop leave them; the rate-mode axes' clock runs while capturing.
   void applyPlayRules(bool xPauseDown, bool yPauseDown, const ListSelection& selection);
+  // The rate-mode axes' clock runs while capturing and an axis is in rate mode: after an
+  // axis's rate mode was turned on or off.
+  void followRateMode();
 
   // ---- The capture's messages, through the engine ----
   void dispatch(unsigned message, std::uint32_t wParam, std::uint32_t lParam);
@@ -147,7 +152,6 @@ class EngineHost {
   CaptureTarget captureTarget_{owner_};
   bool unreadable_ = false;
   GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
-  PlayingOptions optionsRead_;   // the same for the inputs' playing options
   QTimer rateTimer_;             // the clock of the rate-mode axes while capturing
   QElapsedTimer rateClock_;
   JoystickChoice joystick_;    // the joystick that plays

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "engine/CaptureControl.h"
+#include "engine/PlayingOptions.h"
+
 namespace korvane {
 
 namespace {
@@ -34,6 +37,12 @@ const JoyCaps& PlayingDevice::follow(const JoystickChoice& joystick) {
     CopyTemplate(button.Slot, records_.ButtonTemplates, button.Controller);
   for (FurtherInput& direction : records_.hatDirections)
     CopyTemplate(direction.Slot, records_.ButtonTemplates, direction.Controller);
+  // Each set-up has its own playing options: its splits play and its rate axes start afresh.
+  CopySplitTemplate(records_.xSlot, records_.SliderTemplates);
+  CopySplitTemplate(records_.ySlot, records_.SliderTemplates);
+  for (FurtherInput& axis : records_.furtherAxes)
+    CopySplitTemplate(axis.Slot, records_.SliderTemplates);
+  RestRateAxes(records_);
   return caps_;
 }
 

@@ -22,6 +22,8 @@ class PlayingDevice {
   // The set-up the records do not hold, and in `padLayout` which one they hold: what a
   // save gathers the records' further inputs into (CurrentGamepadSettings).
   const GamepadSettings& kept() const { return kept_; }
+  // A definitions' reload moves that set-up's choices with their definitions.
+  GamepadSettings& kept() { return kept_; }
 
   // Finds the device that plays for `joystick` (the chosen one, else the first) and makes
   // the records hold the set-up of its kind. Its capabilities (PadMake::None for a

@@ -50,6 +50,7 @@ int Rig::begin(std::string& error) {
     return kRigFailure;
   }
   shown_ = loaded.shown;
+  gamepad_ = loaded.gamepad;
 
   MultimediaServices& services = host_.services();
   std::optional<OutputChoice> output = loaded.output;
@@ -102,6 +103,11 @@ void Rig::startCapture() {
     return;
   }
   told_ = false;
+  // A pad plays its named set-up, a numbered joystick the numbered one, as in the window.
+  JoyCaps caps;
+  const bool named = host_.services().joyGetDevCaps(host_.capturedJoy(), caps) == JOYERR_NOERROR &&
+                     caps.padMake != PadMake::None;
+  UseGamepadLayout(gamepad_, host_.records(), named);
   host_.applyPlayRules(shown_.x.pauseDown, shown_.y.pauseDown,
                        {shown_.x.controllersIndex, shown_.y.controllersIndex,
                         shown_.b1.controllersIndex, shown_.b2.controllersIndex});

@@ -64,6 +64,8 @@ class Rig : public QObject, private HostOwner, private StatusView, private Contr
   MidiOutHandle midiOut_ = 0;
   EngineHost host_;
   LoadedSettings shown_;  // the choices as read: pause buttons and list places
+  // Both set-ups of the gamepad: the records hold the one of the kind of the pad captured.
+  GamepadSettings gamepad_;
   MidiOutState outputState_ = MidiOutState::Connected;
   QTimer lookTimer_;
   bool playing_ = false;  // asked to play: captures the pad whenever it is there

@@ -153,6 +153,7 @@ GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
              [&](std::string_view section, std::string_view key, const Rule& rule, int& value) {
                value = Limited(file.getInt(section, key, rule.defaultValue), rule);
              });
+  settings.options = ReadPlayingOptions(file, definitions);
   return settings;
 }
 
@@ -160,6 +161,7 @@ void ApplyGamepadSettings(const GamepadSettings& settings, Records& records) {
   ApplyMainAxis(settings.x, records.xSlot);
   ApplyMainAxis(settings.y, records.ySlot);
   ApplyFurther(settings, records);
+  ApplyPlayingOptions(settings.options, records, settings.padLayout);
 }
 
 GamepadSettings CurrentGamepadSettings(const Records& records, const JoystickChoice& joystick,
@@ -171,6 +173,7 @@ GamepadSettings CurrentGamepadSettings(const Records& records, const JoystickCho
   };
   settings.x = mainAxis(records.xSlot);
   settings.y = mainAxis(records.ySlot);
+  settings.options = CurrentPlayingOptions(records, kept.options, settings.padLayout);
   if (settings.padLayout) {
     for (std::size_t i = 0; i < settings.padAxes.size(); ++i)
       settings.padAxes[i] = AxisOf(records.furtherAxes[i]);
@@ -192,6 +195,7 @@ void UseGamepadLayout(GamepadSettings& kept, Records& records, bool pad) {
   kept = CurrentGamepadSettings(records, kept.joystick, kept);
   kept.padLayout = pad;
   ApplyFurther(kept, records);
+  ApplyPlayingOptions(kept.options, records, pad);
 }
 
 std::vector<IniDocument::Write> GamepadWrites(const GamepadSettings& read,
@@ -213,6 +217,8 @@ std::vector<IniDocument::Write> GamepadWrites(const GamepadSettings& read,
                if (value != before[i++])
                  changes.push_back({std::string(section), std::string(key), std::to_string(value)});
              });
+  for (IniDocument::Write& write : PlayingOptionWrites(read.options, now.options))
+    changes.push_back(std::move(write));
   return changes;
 }
 

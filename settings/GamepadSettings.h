@@ -13,6 +13,7 @@
 #include "engine/DefinitionReader.h"
 #include "services/JoystickChoice.h"
 #include "services/PadControls.h"
+#include "settings/PlayingOptionsSettings.h"
 #include "settings/PrivateProfile.h"
 
 namespace korvane {
@@ -54,6 +55,8 @@ struct GamepadSettings {
   // every make, so a set-up moves between makes. A trigger has fine steps at first.
   std::array<FurtherAxisSettings, kPadAxes - kMainInputs> padAxes = PadAxisDefaults();
   std::array<FurtherButtonSettings, kPadButtons - kMainInputs> padButtons;
+  // Every input's playing options, in both set-ups (the main window's inputs' too).
+  PlayingOptions options;
   // Not a key: which of the two set-ups the records hold (the named one while the device
   // that plays is a pad).
   bool padLayout = false;
@@ -73,7 +76,8 @@ GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
                                     const DefinitionCounts& definitions);
 
 // Puts them into the records (the further inputs' templates are copied at Start): the
-// numbered set-up, or the named one when `settings.padLayout`.
+// numbered set-up, or the named one when `settings.padLayout`, each with its inputs'
+// playing options.
 void ApplyGamepadSettings(const GamepadSettings& settings, Records& records);
 
 // What the records and the choice hold now, to be saved. The records' further inputs go

@@ -29,25 +29,37 @@ std::string AxisSection(std::size_t axis) {
   return "Axis" + std::to_string(axis + 1);
 }
 
-// Calls visit(section, key, rule, value) for every key of `options`, section by section.
+// The keys of one axis's options, in its section.
+template <class Options, class Visit>
+void VisitAxis(const std::string& section, Options& a, const Rule& sliderList, Visit& visit) {
+  visit(section, "Curve", kCurve, a.curve);
+  visit(section, "CurveAmount", kCurveAmount, a.curveAmount);
+  visit(section, "Rate", kFlag, a.rate);
+  visit(section, "RateTime", kRateTime, a.rateTime);
+  visit(section, "SplitControllerID", sliderList, a.split);
+}
+
+std::string PadSection(std::string_view name) {
+  return "Pad." + std::string(name);
+}
+
+// Calls visit(section, key, rule, value) for every key of `options`, section by section:
+// the numbered set-up's, then the pad's.
 template <class Options, class Visit>
 void ForEachKey(Options& options, int sliders, Visit visit) {
   const Rule sliderList{-1, -1, sliders - 1, true};
-  for (std::size_t i = 0; i < options.axes.size(); ++i) {
-    auto& a = options.axes[i];
-    const std::string section = AxisSection(i);
-    visit(section, "Curve", kCurve, a.curve);
-    visit(section, "CurveAmount", kCurveAmount, a.curveAmount);
-    visit(section, "Rate", kFlag, a.rate);
-    visit(section, "RateTime", kRateTime, a.rateTime);
-    visit(section, "SplitControllerID", sliderList, a.split);
-  }
+  for (std::size_t i = 0; i < options.axes.size(); ++i)
+    VisitAxis(AxisSection(i), options.axes[i], sliderList, visit);
   for (std::size_t i = 0; i < options.buttons.size(); ++i)
     visit("Button" + std::to_string(i + 1), "Toggle", kFlag, options.buttons[i].toggle);
   for (std::size_t i = 0; i < options.hatDirections.size(); ++i) {
     visit("Hat" + std::to_string(i / 4 + 1), std::string(kHatDirectionNames[i % 4]) + "Toggle",
           kFlag, options.hatDirections[i].toggle);
   }
+  for (std::size_t i = 0; i < options.padAxes.size(); ++i)
+    VisitAxis(PadSection(kPadAxisKeys[i]), options.padAxes[i], sliderList, visit);
+  for (std::size_t i = 0; i < options.padButtons.size(); ++i)
+    visit(PadSection(kPadButtonKeys[i]), "Toggle", kFlag, options.padButtons[i].toggle);
 }
 
 int Read(const ProfileSnapshot& file, std::string_view section, std::string_view key,
@@ -91,9 +103,18 @@ PlayingOptions ReadPlayingOptions(const ProfileSnapshot& file,
   return options;
 }
 
-void ApplyPlayingOptions(const PlayingOptions& options, Records& records) {
+void ApplyPlayingOptions(const PlayingOptions& options, Records& records, bool pad) {
+  // A pad's set-up covers its own controls; the numbered inputs past them play plainly.
+  auto axisOptions = [&](std::size_t i) {
+    if (!pad) return options.axes[i];
+    return i < options.padAxes.size() ? options.padAxes[i] : AxisOptions{};
+  };
+  auto buttonOptions = [&](std::size_t i) {
+    if (!pad) return options.buttons[i];
+    return i < options.padButtons.size() ? options.padButtons[i] : ButtonOptions{};
+  };
   for (std::size_t i = 0; i < options.axes.size(); ++i) {
-    const AxisOptions& a = options.axes[i];
+    const AxisOptions a = axisOptions(i);
     ControlSlot& slot = AxisSlot(records, i);
     slot.Curve = static_cast<CurveKind>(std::clamp(a.curve, 0, 3));
     slot.CurveAmount = static_cast<std::uint8_t>(std::clamp(a.curveAmount, 0, kMaxCurveAmount));
@@ -102,20 +123,28 @@ void ApplyPlayingOptions(const PlayingOptions& options, Records& records) {
     slot.Split = static_cast<std::int16_t>(std::clamp(a.split, -1, kTemplateCount - 1));
   }
   for (std::size_t i = 0; i < options.buttons.size(); ++i)
-    ButtonSlot(records, i).Toggle = options.buttons[i].toggle != 0;
+    ButtonSlot(records, i).Toggle = buttonOptions(i).toggle != 0;
   for (std::size_t i = 0; i < options.hatDirections.size(); ++i)
-    records.hatDirections[i].Slot.Toggle = options.hatDirections[i].toggle != 0;
+    records.hatDirections[i].Slot.Toggle = !pad && options.hatDirections[i].toggle != 0;
 }
 
-PlayingOptions CurrentPlayingOptions(const Records& records) {
-  PlayingOptions options;
-  for (std::size_t i = 0; i < options.axes.size(); ++i) {
+PlayingOptions CurrentPlayingOptions(const Records& records, const PlayingOptions& kept, bool pad) {
+  PlayingOptions options = kept;
+  auto axisOf = [&](std::size_t i) {
     const ControlSlot& slot = AxisSlot(records, i);
-    options.axes[i] = {static_cast<int>(slot.Curve), slot.CurveAmount, slot.Rate ? 1 : 0,
+    return AxisOptions{static_cast<int>(slot.Curve), slot.CurveAmount, slot.Rate ? 1 : 0,
                        slot.RateTime, slot.Split};
+  };
+  auto buttonOf = [&](std::size_t i) {
+    return ButtonOptions{ButtonSlot(records, i).Toggle ? 1 : 0};
+  };
+  if (pad) {
+    for (std::size_t i = 0; i < options.padAxes.size(); ++i) options.padAxes[i] = axisOf(i);
+    for (std::size_t i = 0; i < options.padButtons.size(); ++i) options.padButtons[i] = buttonOf(i);
+    return options;
   }
-  for (std::size_t i = 0; i < options.buttons.size(); ++i)
-    options.buttons[i].toggle = ButtonSlot(records, i).Toggle ? 1 : 0;
+  for (std::size_t i = 0; i < options.axes.size(); ++i) options.axes[i] = axisOf(i);
+  for (std::size_t i = 0; i < options.buttons.size(); ++i) options.buttons[i] = buttonOf(i);
   for (std::size_t i = 0; i < options.hatDirections.size(); ++i)
     options.hatDirections[i].toggle = records.hatDirections[i].Slot.Toggle ? 1 : 0;
   return options;

@@ -308,7 +308,8 @@ QGroupBox* DefinitionsWindow::buildCurve() {
   axis_->setObjectName(QStringLiteral("playedOn"));
   for (const char* name : kAxisNames) axis_->addItem(QString::fromLatin1(name));
   axis_->setToolTip(
-      QStringLiteral("The centre, range, reversal, fine steps and dead zone of this axis"));
+      QStringLiteral("The centre, range, reversal, fine steps, dead zone and response curve of "
+                     "this axis"));
   connect(axis_, &QComboBox::currentIndexChanged, this, [this] {
     curve_->showPosition(std::nullopt);
     updateCurve();

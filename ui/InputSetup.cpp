@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "engine/CaptureControl.h"
+#include "ui/PlayingOptionsFields.h"
 
 namespace korvane {
 
@@ -37,6 +38,9 @@ QComboBox* Definitions(const QStringList& names, int chosen, const QString& name
   list->setObjectName(name);
   return list;
 }
+
+// A button row's toggle box: after the value shown and a pad's feedback boxes.
+constexpr int kToggleColumn = 6;
 
 QWidget* Scrolled(QWidget* page) {
   auto* area = new QScrollArea;
@@ -140,6 +144,13 @@ void InputSetup::addFineAndDeadZone(QGridLayout* grid, int row, int column, cons
   grid->addWidget(zone, row, column + 1);
 }
 
+void InputSetup::addAxisOptions(QGridLayout* grid, int row, int column, int span,
+                                const QString& name, ControlSlot& slot) {
+  grid->addWidget(new AxisOptionsFields(slot, context_.records.SliderTemplates, context_.sliders,
+                                        name, context_.rateChanged, grid->parentWidget()),
+                  row, column, 1, span);
+}
+
 QWidget* InputSetup::mainAxesPage() {
   auto* page = new QWidget;
   auto* grid = new QGridLayout(page);
@@ -150,12 +161,14 @@ QWidget* InputSetup::mainAxesPage() {
       new QLabel(pad ? rowLabel(InputKind::Axis, PadLeftX) : QStringLiteral("Horizontal"), page), 1,
       0);
   addFineAndDeadZone(grid, 1, 1, QStringLiteral("x"), context_.records.xSlot);
+  addAxisOptions(grid, 1, 3, 1, QStringLiteral("x"), context_.records.xSlot);
   grid->addWidget(
       new QLabel(pad ? rowLabel(InputKind::Axis, PadLeftY) : QStringLiteral("Vertical"), page), 2,
       0);
   addFineAndDeadZone(grid, 2, 1, QStringLiteral("y"), context_.records.ySlot);
+  addAxisOptions(grid, 2, 3, 1, QStringLiteral("y"), context_.records.ySlot);
   grid->setRowStretch(3, 1);
-  grid->setColumnStretch(3, 1);
+  grid->setColumnStretch(4, 1);
   return page;
 }
 
@@ -181,9 +194,11 @@ QWidget* InputSetup::furtherAxesPage() {
       grid->addWidget(new QLabel(rowLabel(InputKind::Axis, index), page), row, 0);
 
       auto* list = Definitions(context_.sliders, input.Controller, name + "Controller", page);
-      connect(list, &QComboBox::activated, this, [&records, &input](int item) {
+      connect(list, &QComboBox::activated, this, [this, &records, &input, index](int item) {
+        const ControllerTemplate before = input.Slot.Template;
         input.Controller = static_cast<std::int16_t>(item - 1);
         CopyTemplate(input.Slot, records.SliderTemplates, input.Controller);
+        if (context_.axisChosen) context_.axisChosen(index, before);
       });
       auto* channel = Spin(1, 16, slot.Channel + 1, name + "Channel", page);
       connect(channel, &QSpinBox::valueChanged, this,
@@ -215,6 +230,7 @@ QWidget* InputSetup::furtherAxesPage() {
         grid->addWidget(cells[c], row, c + 1);
       addFineAndDeadZone(grid, row, 7, name, slot);
       grid->addWidget(status, row, 9);
+      addAxisOptions(grid, ++row, 1, 9, name, slot);
     }
   }
   grid->setRowStretch(row + 1, 1);
@@ -253,6 +269,19 @@ QWidget* InputSetup::buttonsPage(InputKind kind) {
                    page),
         ++row, 0, 1, 4);
   }
+  if (kind == InputKind::Button) {
+    // The main window's two buttons: their toggles are set here.
+    ControlSlot* const main[] = {&records.b1Slot, &records.b2Slot};
+    for (unsigned index = 0; index < kMainInputs; ++index) {
+      ++row;
+      grid->addWidget(new QLabel(rowLabel(kind, index), page), row, 0);
+      auto* where = new QLabel(QStringLiteral("In the main window"), page);
+      where->setEnabled(false);
+      where->setToolTip(QStringLiteral("Its definition and channel are set in the main window"));
+      grid->addWidget(where, row, 1, 1, 2);
+      grid->addWidget(ToggleBox(*main[index], InputName(kind, index), page), row, kToggleColumn);
+    }
+  }
   for (const RowGroup& group : rowGroups(kind)) {
     if (!group.title.isEmpty())
       grid->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(group.title), page), ++row, 0, 1,
@@ -278,10 +307,11 @@ QWidget* InputSetup::buttonsPage(InputKind kind) {
       grid->addWidget(status, row, 3);
       if (device_.padMake != PadMake::None && kind == InputKind::Button)
         addFeedback(grid, row, name, input);
+      grid->addWidget(ToggleBox(input.Slot, name, page), row, kToggleColumn);
     }
   }
   grid->setRowStretch(row + 1, 1);
-  grid->setColumnStretch(6, 1);
+  grid->setColumnStretch(kToggleColumn + 1, 1);
   return page;
 }
 
@@ -307,6 +337,8 @@ void InputSetup::setDefinitions(const QStringList& sliders, const QStringList& b
       list->setCurrentIndex(chosen + 1 < list->count() ? chosen + 1 : 0);
     }
   }
+  for (AxisOptionsFields* fields : findChildren<AxisOptionsFields*>())
+    fields->setDefinitions(sliders);
 }
 
 void InputSetup::showStatus(InputStatusTexts& texts) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The set-up of every input beyond the main window's: fine steps and dead zone of the
 // two main axes, and for each further axis, button and hat direction its definition,
-// channel and, for an axis, the same settings as the main window's axes. Every control
-// writes straight into the records, as the main window's controls do.
+// channel and, for an axis, the same settings as the main window's axes; and every
+// input's playing options, the main window's two axes and two buttons included. Every
+// control writes straight into the records, as the main window's controls do.
 #pragma once
 
 #include <QGridLayout>
@@ -30,6 +31,11 @@ struct SetupContext {
   // The device that plays as last found (its padMake PadMake::None for a numbered
   // joystick): a pad's controls are shown by their names, and only those it has.
   std::function<JoyCaps()> device = {};
+  // After an axis's rate mode was turned on or off: the rate-mode clock follows.
+  std::function<void()> rateChanged = {};
+  // After the user chose another definition for further axis `axis`, which held `before`:
+  // the notes the old one sounds end.
+  std::function<void(unsigned axis, const ControllerTemplate& before)> axisChosen = {};
 };
 
 class InputSetup : public QTabWidget {
@@ -57,6 +63,9 @@ class InputSetup : public QTabWidget {
   QWidget* buttonsPage(InputKind kind);
   void addFineAndDeadZone(QGridLayout* grid, int row, int column, const QString& name,
                           ControlSlot& slot);
+  // An axis's playing options (ui/PlayingOptionsFields), over the columns from `column`.
+  void addAxisOptions(QGridLayout* grid, int row, int column, int span, const QString& name,
+                      ControlSlot& slot);
   // A pad button's feedback boxes, greyed out where the pad has none.
   void addFeedback(QGridLayout* grid, int row, const QString& name, FurtherInput& input);
   // The inputs of a kind beyond the main window's, in the groups they are shown in (one

@@ -16,6 +16,7 @@
 
 #include "engine/ButtonEvents.h"
 #include "engine/MessageWords.h"
+#include "engine/NotePlayer.h"
 #include "ui/DefinitionsWindow.h"
 #include "ui/HelpViewer.h"
 #include "ui/MainWindowSettings.h"
@@ -338,8 +339,14 @@ void TJoyCntrl::setControllers(DropDownList* sender) {
   const int tag = Tag(sender);
   if (ControlSlot* slot = inputSlot(tag, ControlKind::ControllerList, kInputs)) {
     const bool axis = tag / 100 <= kAxes;
+    const ControllerTemplate before = slot->Template;
     CopyTemplate(*slot, axis ? records_.SliderTemplates : records_.ButtonTemplates,
                  sender->currentIndex());
+    // A note the axis's old definition sounds ends now, not at the stick's next movement.
+    if (axis && EndReplacedNotes(*slot, before, services_, MidiOut)) {
+      setStatusText(tag / 100 == kX ? StatusLabel::First : StatusLabel::Second, "Off");
+      scheduleStatus();
+    }
   }
 }
 
@@ -506,7 +513,15 @@ void TJoyCntrl::evSetJoy() {
                              if (Capturing) captureRequest();
                            },
                            [this] { editDefinitions(); },
-                           [this] { return host_.followDeviceKind(); }};
+                           [this] { return host_.followDeviceKind(); },
+                           [this] { host_.followRateMode(); },
+                           [this](unsigned axis, const ControllerTemplate& before) {
+                             if (EndReplacedNotes(records_.further(InputKind::Axis, axis)->Slot,
+                                                  before, services_, MidiOut)) {
+                               setInputStatus(InputKind::Axis, axis, "Off");
+                               scheduleStatus();
+                             }
+                           }};
   ShowJoystickTest(this, services_, &setup);
 }
 

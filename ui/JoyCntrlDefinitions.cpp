@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 
 #include "engine/CaptureControl.h"
+#include "engine/NotePlayer.h"
 #include "settings/Settings.h"
 #include "ui/DefinitionsWindow.h"
 #include "ui/JoyCntrl.h"
@@ -22,6 +23,42 @@ QStringList Names(const QComboBox* list) {
   QStringList names;
   for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
   return names;
+}
+
+// Calls visit(place) for every list place of `kind` the set-up `pad` of `settings` keeps:
+// the further inputs' definitions and, in the axis list, every axis's split.
+template <class Visit>
+void ForEachPlace(GamepadSettings& settings, bool pad, DefinitionKind kind, Visit visit) {
+  if (kind == DefinitionKind::Slider) {
+    if (pad) {
+      for (auto& axis : settings.padAxes) visit(axis.controller);
+      for (auto& axis : settings.options.padAxes) visit(axis.split);
+    } else {
+      for (auto& axis : settings.axes) visit(axis.controller);
+      for (auto& axis : settings.options.axes) visit(axis.split);
+    }
+    return;
+  }
+  if (pad) {
+    for (auto& button : settings.padButtons) visit(button.controller);
+    return;
+  }
+  for (auto& button : settings.buttons) visit(button.controller);
+  for (auto& direction : settings.hatDirections) visit(direction.controller);
+}
+
+// The same for the records: the set-up they hold now.
+template <class Visit>
+void ForEachPlace(Records& records, DefinitionKind kind, Visit visit) {
+  if (kind == DefinitionKind::Slider) {
+    for (FurtherInput& input : records.furtherAxes) visit(input.Controller);
+    visit(records.xSlot.Split);
+    visit(records.ySlot.Split);
+    for (FurtherInput& input : records.furtherAxes) visit(input.Slot.Split);
+    return;
+  }
+  for (FurtherInput& input : records.furtherButtons) visit(input.Controller);
+  for (FurtherInput& input : records.hatDirections) visit(input.Controller);
 }
 
 }  // namespace
@@ -76,6 +113,12 @@ QStringList TJoyCntrl::definitionUsers(DefinitionKind kind, int index) {
       if (records_.further(InputKind::Axis, i)->Controller == index)
         users << QStringLiteral("axis %1").arg(i + 1);
     }
+    if (records_.xSlot.Split == index) users << QStringLiteral("the horizontal axis's split");
+    if (records_.ySlot.Split == index) users << QStringLiteral("the vertical axis's split");
+    for (unsigned i = kMainInputs; i < kAxisCount; ++i) {
+      if (records_.further(InputKind::Axis, i)->Slot.Split == index)
+        users << QStringLiteral("axis %1's split").arg(i + 1);
+    }
     return users;
   }
   for (unsigned i = kMainInputs; i < kButtonCount; ++i) {
@@ -113,28 +156,30 @@ void TJoyCntrl::applyDefinitions(const DefinitionsFile& read) {
   };
   if (now != definitions_) {
     DropDownList* const lists[] = {XControllers, YControllers, b1Controllers, b2Controllers};
-    // Every choice of a kind, in one row: the two lists, then the further inputs.
-    std::vector<FurtherInput*> furtherSliders, furtherButtons;
-    for (FurtherInput& input : records_.furtherAxes) furtherSliders.push_back(&input);
-    for (FurtherInput& input : records_.furtherButtons) furtherButtons.push_back(&input);
-    for (FurtherInput& input : records_.hatDirections) furtherButtons.push_back(&input);
+    // Every choice of a kind, in one row: the two lists, the places the records hold, then
+    // those of the set-up they do not hold now (a pad's while a numbered joystick plays).
     auto follow = [&](DefinitionKind kind, DropDownList* first, DropDownList* second,
-                      const std::vector<FurtherInput*>& further,
                       std::vector<WaitingDefinition>& waiting, const TemplateTable& table) {
       std::vector<int> choices = {first->currentIndex(), second->currentIndex()};
-      for (const FurtherInput* input : further) choices.push_back(input->Controller);
+      ForEachPlace(records_, kind, [&](std::int16_t place) { choices.push_back(place); });
+      GamepadSettings& kept = host_.device().kept();
+      ForEachPlace(kept, !kept.padLayout, kind, [&](int place) { choices.push_back(place); });
       FollowedChoices followed =
           FollowChoices(definitions_, waiting, table, now, kind, choices, droppedOf(kind));
       waiting = std::move(followed.waiting);
+      std::size_t next = 2;
+      ForEachPlace(records_, kind, [&](std::int16_t& place) {
+        place = static_cast<std::int16_t>(followed.choices[next++]);
+      });
+      ForEachPlace(kept, !kept.padLayout, kind,
+                   [&](int& place) { place = followed.choices[next++]; });
       return std::move(followed.choices);
     };
     const TemplateTable sliders = records_.SliderTemplates, buttons = records_.ButtonTemplates;
     const std::vector<int> sliderChoices =
-        follow(DefinitionKind::Slider, XControllers, YControllers, furtherSliders, waitingSliders_,
-               sliders);
+        follow(DefinitionKind::Slider, XControllers, YControllers, waitingSliders_, sliders);
     const std::vector<int> buttonChoices =
-        follow(DefinitionKind::Button, b1Controllers, b2Controllers, furtherButtons,
-               waitingButtons_, buttons);
+        follow(DefinitionKind::Button, b1Controllers, b2Controllers, waitingButtons_, buttons);
 
     records_.SliderTemplates = {};
     records_.ButtonTemplates = {};
@@ -164,14 +209,19 @@ void TJoyCntrl::applyDefinitions(const DefinitionsFile& read) {
     definitions_ = now;
     const int chosen[kInputs] = {sliderChoices[0], sliderChoices[1], buttonChoices[0],
                                  buttonChoices[1]};
-    for (std::size_t i = 0; i < furtherSliders.size(); ++i)
-      furtherSliders[i]->Controller = static_cast<std::int16_t>(sliderChoices[i + 2]);
-    for (std::size_t i = 0; i < furtherButtons.size(); ++i)
-      furtherButtons[i]->Controller = static_cast<std::int16_t>(buttonChoices[i + 2]);
     // The slots play their definitions as they now read, as a choice in a list makes them;
     // a waiting one plays on what it had.
     for (int i = 0; i < kInputs; ++i) lists[i]->setCurrentIndex(chosen[i]);  // no handler
+    auto axisSlot = [this](unsigned axis) -> ControlSlot& {
+      if (axis < kMainInputs) return axis == 0 ? records_.xSlot : records_.ySlot;
+      return records_.further(InputKind::Axis, axis)->Slot;
+    };
+    std::array<ControllerTemplate, kAxisCount> before;
+    for (unsigned axis = 0; axis < kAxisCount; ++axis) before[axis] = axisSlot(axis).Template;
     CopyTemplates(records_, {chosen[0], chosen[1], chosen[2], chosen[3]});
+    // A note an axis's changed definition sounds ends now.
+    for (unsigned axis = 0; axis < kAxisCount; ++axis)
+      EndReplacedNotes(axisSlot(axis), before[axis], services_, MidiOut);
     if (auto* setup = findChild<SetupWindow*>(QString(), Qt::FindDirectChildrenOnly);
         setup && setup->inputs())
       setup->inputs()->setDefinitions(Names(XControllers), Names(b1Controllers));
@@ -211,18 +261,14 @@ int TJoyCntrl::savedChoice(const DropDownList* list) const {
 GamepadSettings TJoyCntrl::savedGamepadSettings() const {
   GamepadSettings settings =
       CurrentGamepadSettings(records_, host_.joystick(), host_.device().kept());
-  const int sliders = CountOf(definitions_, DefinitionKind::Slider);
-  const int buttons = CountOf(definitions_, DefinitionKind::Button);
-  for (auto& axis : settings.axes)
-    axis.controller = SavedPlace(sliders, waitingSliders_, axis.controller);
-  for (auto& button : settings.buttons)
-    button.controller = SavedPlace(buttons, waitingButtons_, button.controller);
-  for (auto& direction : settings.hatDirections)
-    direction.controller = SavedPlace(buttons, waitingButtons_, direction.controller);
-  for (auto& axis : settings.padAxes)
-    axis.controller = SavedPlace(sliders, waitingSliders_, axis.controller);
-  for (auto& button : settings.padButtons)
-    button.controller = SavedPlace(buttons, waitingButtons_, button.controller);
+  for (const DefinitionKind kind : {DefinitionKind::Slider, DefinitionKind::Button}) {
+    const int listed = CountOf(definitions_, kind);
+    const auto& waiting = kind == DefinitionKind::Slider ? waitingSliders_ : waitingButtons_;
+    for (const bool pad : {false, true}) {
+      ForEachPlace(settings, pad, kind,
+                   [&](int& place) { place = SavedPlace(listed, waiting, place); });
+    }
+  }
   return settings;
 }
 

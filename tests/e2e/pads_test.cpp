@@ -148,6 +148,40 @@ TEST_F(Pads, ASetUpMadeOnAnXboxPadPlaysTheSameControlsOnAPlayStationPad) {
   EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 0x3C, 0x00})});
 }
 
+// Playing options set while a pad plays: they play at once, and the close keeps them in the
+// pad's named sections, the main window's South button's too, not in the numbered ones.
+TEST_F(Pads, PlayingOptionsSetOnAPadPlayAndStayInItsNamedSections) {
+  VirtualStick xbox(kXbox360Pad);
+  ASSERT_TRUE(xbox.attach());
+  xbox.setAxis(kXbox.leftTrigger, 0);
+  {
+    const auto window = startPlaying();
+    ASSERT_TRUE(window);
+    SetupWindow* setup = openSetup(*window);
+    ASSERT_TRUE(setup);
+    auto* toggle = setup->findChild<QCheckBox*>(QStringLiteral("button1Toggle"));
+    auto* curve = setup->findChild<QComboBox*>(QStringLiteral("axis5Curve"));
+    ASSERT_TRUE(toggle && curve);
+    toggle->setChecked(true);
+    curve->setCurrentIndex(1);
+    emit curve->activated(1);  // Exponential
+    xbox.setButton(0, true);   // the south button latches its note
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 0x3C, 0x7F})});
+    xbox.setButton(0, false);
+    RunFor(100);
+    EXPECT_TRUE(arrived().empty());  // latched
+    xbox.setButton(0, true);
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 0x3C, 0x00})});
+    xbox.setButton(0, false);
+    window->close();
+  }
+  const std::string saved = ReadFile(settings);
+  EXPECT_NE(saved.find("[Pad.South]\nToggle=1\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("[Pad.LeftTrigger]\nCurve=Exponential\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("[Button1]\nb1ControllerID=0\nb1Channel=1\n["), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("[Axis5]"), std::string::npos) << saved;
+}
+
 TEST_F(Pads, LearnNamesThePadsControls) {
   for (const PadCase& c : {kXbox, kDualShock}) {
     SCOPED_TRACE(c.shape.name);

@@ -284,6 +284,60 @@ TEST_F(NotePlayerTest, ANewDefinitionOrAPauseLeavesNothingSounding) {
   EXPECT_EQ(move(65535), (Words{Off(60)}));
 }
 
+// A definition replaced in a list (or by a reload) while its notes sound: they end at
+// once, on the channel they started on, not at the stick's next movement.
+TEST_F(NotePlayerTest, AReplacedDefinitionEndsItsNotesAtOnce) {
+  const struct {
+    const char* what;
+    const char* played;      // what the axis sounds
+    std::uint16_t position;  // where it stands
+    const char* chosen;      // what replaces it; null: the same definition again
+    Words ended;
+  } cases[] = {
+      {"a legato scale given a SLIDER",
+       "SCALE S Velocity 90",
+       0,
+       "SLIDER Mod 176 1 L B 0 T 127",
+       {Off(60, 3)}},
+      {"a legato scale given another scale",
+       "SCALE S",
+       65535,
+       "SCALE S Root D3 Octaves 1",
+       {Off(84, 3)}},
+      {"a trigger's note given nothing", "NOTE Kick Note C2 Threshold 10", 65535, "", {Off(36, 3)}},
+      {"a scale chosen again", "SCALE S", 0, nullptr, {}},
+      {"a pointing scale, silent", "SCALE S Play Point", 0, "SLIDER Mod 176 1 L B 0 T 127", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ControlSlot& slot = axisSlot();
+    slot = AxisDefaults();
+    slot.Template = Play(c.played);
+    slot.Channel = 3;
+    move(c.position);
+    slot.Channel = 9;  // changed since: the notes end where they sounded
+    const ControllerTemplate before = slot.Template;
+    if (c.chosen == nullptr)
+      slot.Template = Play(c.played);
+    else
+      slot.Template = !*c.chosen ? ControllerTemplate{}
+                      : std::string_view(c.chosen).starts_with("SLIDER")
+                          ? test::Definition(c.chosen)
+                          : Play(c.chosen);
+    services.sent.clear();
+    EXPECT_EQ(EndReplacedNotes(slot, before, services, out), !c.ended.empty());
+    EXPECT_EQ(services.sent, c.ended);
+    EXPECT_EQ(slot.Playing.Count, c.chosen ? 0 : 1);
+  }
+  // The next movement plays the new definition from rest: the same degree sounds anew.
+  axisSlot().Template = Play("SCALE S");
+  move(0);
+  const ControllerTemplate before = axisSlot().Template;
+  axisSlot().Template = Play("SCALE S Root D4");
+  EndReplacedNotes(axisSlot(), before, services, out);
+  EXPECT_EQ(move(0), (Words{On(62, 100, 9)}));
+}
+
 TEST_F(NotePlayerTest, ReleaseHeldEndsEveryNoteAModeStarted) {
   records.xSlot.Template = Play("SCALE S");
   records.xSlot.Channel = 1;

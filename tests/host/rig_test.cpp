@@ -252,6 +252,28 @@ TEST_F(RigTest, APadPlaysItsNamedSetUpAndGetsItsFeedback) {
   }
 }
 
+// A pad that SDL knows plays its named set-up, playing options included, as in the window:
+// its West button the note and toggle of [Pad.West], not what [Button3] gives a numbered
+// joystick's third button.
+TEST_F(RigTest, APadPlaysItsNamedSetUp) {
+  WriteFile(settings, std::string(kSettings) + "[Pad.West]\nControllerID=0\nToggle=1\n");
+  VirtualStick pad(kXbox360Pad);
+  ASSERT_TRUE(pad.attach());
+  const auto rig = play();
+  ASSERT_TRUE(rig);
+  RunFor(100);
+  arrived();
+  pad.setButton(2, true);  // the west face button
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOn});
+  pad.setButton(2, false);
+  RunFor(150);
+  EXPECT_TRUE(arrived().empty());  // latched
+  rig->stop();
+  const std::vector<Bytes> off = next(1);
+  ASSERT_FALSE(off.empty());
+  EXPECT_EQ(off.front(), kNoteOff);
+}
+
 // An output that is not there yet is opened all the same and played once it appears.
 TEST_F(RigTest, WaitsForItsOutputToAppear) {
   VirtualStick stick;

@@ -4,6 +4,8 @@
 // changed in either.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "settings/GamepadSettings.h"
 #include "settings/Settings.h"
 #include "support/TempDir.h"
@@ -135,6 +137,99 @@ TEST(PadSettings, AChangeOnThePadWritesItsNamedKeyOnly) {
   EXPECT_EQ(numbered, kBoth.substr(0, kBoth.find("[Axis5]")) +
                           "[Axis5]\r\nControllerID=-1\r\nChannel=3\r\n" +
                           kBoth.substr(kBoth.find("[Button3]")));
+}
+
+// Playing options in both set-ups: the numbered sections for a numbered joystick, a pad's
+// named sections for a pad (its left stick and South and East buttons too), each kept
+// while the other kind plays.
+const std::string kOptions = kBoth +
+                             "[Axis3]\r\nCurve=Logarithmic\r\nSplitControllerID=1\r\n"
+                             "[Hat2]\r\nLeftToggle=1\r\n"
+                             "[Pad.LeftX]\r\nCurve=SCurve\r\nCurveAmount=80\r\n"
+                             "[Pad.RightX]\r\nRate=1\r\nRateTime=500\r\n"
+                             "[Pad.South]\r\nToggle=1\r\n"
+                             "[Pad.DpadUp]\r\nToggle=1\r\n";
+
+TEST(PadSettings, EachSetUpPlaysItsOwnPlayingOptions) {
+  TempDir dir;
+  WriteFile(dir / "korvane.ini", kOptions);
+  GamepadSettings kept = ReadGamepadSettings(ProfileSnapshot(dir / "korvane.ini"), kDefinitions);
+  Records records;
+  ApplyGamepadSettings(kept, records);
+  ControlSlot& third = records.further(InputKind::Axis, PadRightX)->Slot;
+  const ControlSlot& up = records.further(InputKind::Button, PadDpadUp)->Slot;
+  const ControlSlot& left2 = records.further(InputKind::HatDirection, 7)->Slot;
+  auto numbered = [&] {
+    EXPECT_EQ(records.xSlot.Curve, CurveKind::Linear);
+    EXPECT_EQ(third.Curve, CurveKind::Logarithmic);
+    EXPECT_EQ(third.Split, 1);
+    EXPECT_FALSE(third.Rate || records.b1Slot.Toggle || up.Toggle);
+    EXPECT_TRUE(left2.Toggle);
+  };
+  numbered();
+
+  UseGamepadLayout(kept, records, true);
+  EXPECT_EQ(records.xSlot.Curve, CurveKind::SCurve);
+  EXPECT_EQ(records.xSlot.CurveAmount, 80);
+  EXPECT_EQ(third.Curve, CurveKind::Linear);
+  EXPECT_EQ(third.Split, -1);
+  EXPECT_TRUE(third.Rate);
+  EXPECT_EQ(third.RateTime, 500);
+  EXPECT_TRUE(records.b1Slot.Toggle && up.Toggle);
+  EXPECT_FALSE(left2.Toggle);  // a pad has no hats
+
+  // What the user set on the pad stays while a numbered joystick plays, and comes back.
+  third.Curve = CurveKind::Exponential;
+  records.ySlot.Split = 0;
+  UseGamepadLayout(kept, records, false);
+  numbered();
+  EXPECT_EQ(records.ySlot.Split, -1);
+  UseGamepadLayout(kept, records, true);
+  EXPECT_EQ(third.Curve, CurveKind::Exponential);
+  EXPECT_TRUE(third.Rate);
+  EXPECT_EQ(records.ySlot.Split, 0);
+}
+
+TEST(PadSettings, PlayingOptionsCloseByteForByteAndAChangeWritesOnlyItsSetUpsKey) {
+  for (const bool pad : {false, true}) {
+    TempDir dir;
+    WriteFile(dir / "korvane.ini", kOptions);
+    EXPECT_EQ(OpenAndClose(dir / "korvane.ini", pad, [](Records&, GamepadSettings&) {}), kOptions)
+        << pad;
+  }
+  const struct {
+    const char* what;
+    bool pad;
+    std::function<void(Records&)> change;
+    std::string expected;
+  } cases[] = {
+      {"a pad's left stick", true, [](Records& r) { r.xSlot.CurveAmount = 20; },
+       [] {
+         std::string e = kOptions;
+         return e.replace(e.find("CurveAmount=80"), 14, "CurveAmount=20");
+       }()},
+      {"a pad's button and trigger", true,
+       [](Records& r) {
+         r.further(InputKind::Button, PadDpadUp)->Slot.Toggle = false;
+         r.further(InputKind::Axis, PadLeftTrigger)->Slot.Split = 2;
+       },
+       [] {
+         std::string e = kOptions;
+         e.replace(e.rfind("Toggle=1"), 8, "Toggle=0");
+         return e.insert(e.find("[Pad.RightTrigger]"), "SplitControllerID=2\r\n");
+       }()},
+      {"a numbered joystick's main button", false, [](Records& r) { r.b2Slot.Toggle = true; },
+       kOptions.substr(0, kOptions.find("[Axis5]")) + "Toggle=1\r\n" +
+           kOptions.substr(kOptions.find("[Axis5]"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "korvane.ini", kOptions);
+    EXPECT_EQ(OpenAndClose(dir / "korvane.ini", c.pad,
+                           [&](Records& records, GamepadSettings&) { c.change(records); }),
+              c.expected);
+  }
 }
 
 }  // namespace

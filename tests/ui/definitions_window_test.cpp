@@ -583,6 +583,56 @@ TEST_F(DefinitionsTest, TheSetUpWindowsListsFollowToo) {
   EXPECT_EQ(records.furtherAxes[0].Controller, 0);
 }
 
+// A split's second definition is a choice like the others: it follows its definition when
+// the file is read again (the set-up window's list with it, and the split of the pad's
+// set-up that the records do not hold), waits for it while it is gone, and the close saves
+// where it went.
+TEST_F(DefinitionsTest, ASplitFollowsItsDefinitionLikeEveryChoice) {
+  std::string file = kBase;
+  file.insert(file.find("[VerticalAxis]"), "SplitControllerID=1\n");
+  file += "[Axis4]\nSplitControllerID=2\n[Pad.RightX]\nSplitControllerID=1\n";
+  TJoyCntrl& w = openWith(file);
+  click(ui(w).JoySetup);
+  auto* setup = w.findChild<SetupWindow*>();
+  ASSERT_NE(setup, nullptr);
+  auto* xSplit = setup->findChild<QComboBox*>("xSplit");
+  auto* axis4Split = setup->findChild<QComboBox*>("axis4Split");
+  ASSERT_TRUE(xSplit && axis4Split);
+  EXPECT_EQ(xSplit->currentText(), "Volume");
+  EXPECT_EQ(axis4Split->currentText(), "Pan");
+  {
+    DefinitionsWindow& e = editor();
+    e.selectKey(5);  // Pan
+    QuestionAnswerer no(QMessageBox::No);
+    EXPECT_FALSE(e.deleteSelected());
+    ASSERT_EQ(no.texts.size(), 1u);
+    EXPECT_NE(no.texts[0].find("axis 4's split"), std::string::npos) << no.texts[0];
+  }
+
+  // Volume moves to key 4, a new slider takes key 2: Volume is the third entry now.
+  std::string moved = file;
+  moved.replace(moved.find("2=SLIDER Volume"), 15, "2=SLIDER Breath 176 2 L\n4=SLIDER Volume");
+  writeSettings(moved);
+  EXPECT_SOON_EQ(records.xSlot.Split, 2);
+  EXPECT_EQ(records.furtherAxes[1].Slot.Split, 3);
+  EXPECT_EQ(xSplit->currentText(), "Volume");
+  EXPECT_EQ(axis4Split->currentText(), "Pan");
+  click(ui(w).Start);
+  EXPECT_EQ(records.xSlot.SplitTemplate.Bytes[1], 7);  // Volume's controller
+
+  // Gone for a while: the split waits for it.
+  std::string mistyped = moved;
+  mistyped.replace(mistyped.find("[Controllers]"), 13, "[Controler]");
+  writeSettings(mistyped);
+  EXPECT_SOON_EQ(xSplit->currentText().toStdString(), "Volume (missing)");
+  EXPECT_EQ(records.xSlot.SplitTemplate.Bytes[1], 7);
+  w.close();
+  const std::string saved = readSettings();
+  for (const char* key : {"xControllerID=3\nSplitControllerID=2\n",
+                          "[Axis4]\nSplitControllerID=3\n", "[Pad.RightX]\nSplitControllerID=2\n"})
+    EXPECT_NE(saved.find(key), std::string::npos) << key << "\n" << saved;
+}
+
 TEST_F(DefinitionsTest, TheListsContextMenuOpensTheChosenDefinition) {
   TJoyCntrl& w = openWith(kBase);
   const QRect before = ui(w).XControllers->geometry();

@@ -5,16 +5,24 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <functional>
 
 #include "WindowFixture.h"
 #include "engine/DefinitionReader.h"
+#include "engine/NoteDefinitions.h"
 #include "support/WindowControls.h"
 #include "ui/SetupWindow.h"
 
 namespace korvane::test {
 namespace {
+
+QStringList Names(const QComboBox* list) {
+  QStringList names;
+  for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
+  return names;
+}
 
 class JoystickSetup : public WindowTest {
  protected:
@@ -41,8 +49,10 @@ class JoystickSetup : public WindowTest {
     return found;
   }
   // Brings a control on a page of the set-up into view, as a user would, and gives it.
-  QComboBox* list(const QString& name) {
-    auto* found = control<QComboBox>(name);
+  QComboBox* list(const QString& name) { return inView<QComboBox>(name); }
+  template <class T>
+  T* inView(const QString& name) {
+    auto* found = control<T>(name);
     InputSetup* pages = setup->inputs();
     for (int i = 0; i < pages->count(); ++i)
       if (pages->widget(i)->isAncestorOf(found)) pages->setCurrentIndex(i);
@@ -180,6 +190,114 @@ TEST_F(JoystickSetup, TheControlsShowWhatTheRecordsHold) {
   EXPECT_FALSE(control<QCheckBox>("xFine")->isChecked());
 }
 
+// The playing options of every input, the main window's two axes and two buttons included,
+// through their widgets into the slots; a field that means nothing as the others stand is
+// greyed out.
+TEST_F(JoystickSetup, PlayingOptionsSetTheirSlots) {
+  std::string_view name;
+  ReadPlayDefinition("SCALE Up", records.SliderTemplates[2], name);
+  context.sliders << "Up";
+  int rateChanges = 0;
+  context.rateChanged = [&] { ++rateChanges; };
+  show();
+  struct Axis {
+    const char* name;
+    ControlSlot& slot;
+  };
+  const Axis axes[] = {{"x", records.xSlot},
+                       {"y", records.ySlot},
+                       {"axis3", records.further(InputKind::Axis, 2)->Slot},
+                       {"axis8", records.further(InputKind::Axis, 7)->Slot}};
+  for (const Axis& a : axes) {
+    SCOPED_TRACE(a.name);
+    const QString n = QString::fromLatin1(a.name);
+    auto* amount = control<QSpinBox>(n + "CurveAmount");
+    auto* time = control<QSpinBox>(n + "RateTime");
+    EXPECT_FALSE(amount->isEnabled());  // Linear: no amount to bend by
+    EXPECT_FALSE(time->isEnabled());    // no rate, no time
+    pick(list(n + "Curve"), 1);
+    EXPECT_EQ(a.slot.Curve, CurveKind::Exponential);
+    EXPECT_TRUE(amount->isEnabled());
+    amount->setValue(80);
+    EXPECT_EQ(a.slot.CurveAmount, 80);
+    pick(list(n + "Curve"), 3);
+    EXPECT_EQ(a.slot.Curve, CurveKind::SCurve);
+    pick(list(n + "Curve"), 0);
+    EXPECT_FALSE(amount->isEnabled());
+
+    const int changes = rateChanges;
+    a.slot.RateStick = 0;  // a deflection left from before must not move the value now
+    control<QCheckBox>(n + "Rate")->setChecked(true);
+    EXPECT_TRUE(a.slot.Rate);
+    EXPECT_EQ(a.slot.RateStick, 32768);
+    EXPECT_EQ(rateChanges, changes + 1);
+    EXPECT_TRUE(time->isEnabled());
+    time->setValue(4500);
+    EXPECT_EQ(a.slot.RateTime, 4500);
+    control<QCheckBox>(n + "Rate")->setChecked(false);
+    EXPECT_FALSE(a.slot.Rate || time->isEnabled());
+    EXPECT_EQ(rateChanges, changes + 2);
+
+    // The split lists the axis definitions after "None"; one that plays notes has no half.
+    QComboBox* split = list(n + "Split");
+    EXPECT_EQ(Names(split), (QStringList{"None", "Mod", "PB", "Up"}));
+    EXPECT_FALSE(qobject_cast<QStandardItemModel*>(split->model())->item(3)->isEnabled());
+    pick(split, 2);  // "PB"
+    EXPECT_EQ(a.slot.Split, 1);
+    EXPECT_EQ(a.slot.SplitTemplate.Bytes[0], 224);  // plays at once, before any Start
+    pick(split, 0);
+    EXPECT_EQ(a.slot.Split, -1);
+    EXPECT_EQ(a.slot.SplitTemplate.ByteCount, 0);
+  }
+
+  // A toggle on every button and hat direction, the main window's two buttons too.
+  const struct {
+    const char* name;
+    ControlSlot& slot;
+  } buttons[] = {{"button1", records.b1Slot},
+                 {"button2", records.b2Slot},
+                 {"button3", records.further(InputKind::Button, 2)->Slot},
+                 {"button32", records.further(InputKind::Button, 31)->Slot},
+                 {"hat4Left", records.further(InputKind::HatDirection, 15)->Slot}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.name);
+    auto* toggle = inView<QCheckBox>(QString::fromLatin1(b.name) + "Toggle");
+    click(toggle);
+    EXPECT_TRUE(b.slot.Toggle);
+    click(toggle);
+    EXPECT_FALSE(b.slot.Toggle);
+  }
+}
+
+TEST_F(JoystickSetup, PlayingOptionsShowWhatTheRecordsHoldAndTheSplitFollowsAReload) {
+  records.ySlot.Curve = CurveKind::Logarithmic;
+  records.ySlot.CurveAmount = 70;
+  records.further(InputKind::Axis, 4)->Slot.Rate = true;
+  records.further(InputKind::Axis, 4)->Slot.RateTime = 700;
+  records.further(InputKind::Axis, 4)->Slot.Split = 1;
+  records.b2Slot.Toggle = true;
+  records.further(InputKind::HatDirection, 2)->Slot.Toggle = true;
+  show();
+  EXPECT_EQ(control<QComboBox>("yCurve")->currentText(), "Logarithmic");
+  EXPECT_EQ(control<QSpinBox>("yCurveAmount")->value(), 70);
+  EXPECT_TRUE(control<QSpinBox>("yCurveAmount")->isEnabled());
+  EXPECT_EQ(control<QComboBox>("xCurve")->currentText(), "Linear");
+  EXPECT_TRUE(control<QCheckBox>("axis5Rate")->isChecked());
+  EXPECT_EQ(control<QSpinBox>("axis5RateTime")->value(), 700);
+  EXPECT_TRUE(control<QSpinBox>("axis5RateTime")->isEnabled());
+  EXPECT_EQ(control<QComboBox>("axis5Split")->currentText(), "PB");
+  EXPECT_EQ(control<QComboBox>("axis4Split")->currentText(), "None");
+  EXPECT_TRUE(control<QCheckBox>("button2Toggle")->isChecked());
+  EXPECT_FALSE(control<QCheckBox>("button1Toggle")->isChecked());
+  EXPECT_TRUE(control<QCheckBox>("hat1DownToggle")->isChecked());
+
+  // Read again, PB moved to the first place: the list refills and shows where it went.
+  records.further(InputKind::Axis, 4)->Slot.Split = 0;
+  setup->inputs()->setDefinitions({"PB", "Breath", "Mod"}, {"Note", "XGate"});
+  EXPECT_EQ(Names(control<QComboBox>("axis5Split")), (QStringList{"None", "PB", "Breath", "Mod"}));
+  EXPECT_EQ(control<QComboBox>("axis5Split")->currentText(), "PB");
+}
+
 // Through the main window: its JoySetup button opens the set-up on the records it loaded,
 // and its close saves what changed there, and nothing else.
 class GamepadThroughTheWindow : public WindowTest {};
@@ -230,6 +348,37 @@ TEST_F(GamepadThroughTheWindow, WhatTheSetUpChangesIsSavedAndPlaysAtStart) {
   // The output chosen in the run is remembered too.
   EXPECT_EQ(readSettings(),
             expected + "\n[Hat2]\nDownChannel=7\n\n[Output]\nKind=ALSA\nName=Synth A\n");
+}
+
+// Playing options set in the set-up window play at once, a rate axis turned on while
+// capturing included, and the close writes exactly their keys.
+TEST_F(GamepadThroughTheWindow, PlayingOptionsSetInTheSetUpPlayAndAreSaved) {
+  writeSettings(kFile);
+  services.joysticks = {{"Pad A", 6, 15, {}, false, 1, "03000000a1"}};
+  TJoyCntrl& w = open();
+  choose(ui(w).OutPuts, 1);
+  click(ui(w).Start);
+  ASSERT_TRUE(ui(w).Capturing);
+  click(ui(w).JoySetup);
+  auto* setup = w.findChild<SetupWindow*>();
+  ASSERT_NE(setup, nullptr);
+  choose(setup->findChild<QComboBox*>("xCurve"), 1);  // Exponential
+  EXPECT_EQ(records.xSlot.Curve, CurveKind::Exponential);
+  setup->findChild<QCheckBox*>("button2Toggle")->setChecked(true);
+  setup->findChild<QSpinBox*>("axis6RateTime")->setValue(100);
+  setup->findChild<QCheckBox*>("axis6Rate")->setChecked(true);
+  // Pushed all the way, the sixth axis's pitch bend (channel 4) climbs to its top on the
+  // clock, without another movement.
+  services.sent.clear();
+  services.post(MM_JOYINPUT, JOYINPUT_AXIS << 8 | 5, 65535);
+  EXPECT_SOON(!services.sent.empty() && services.sent.back() == 0x7F7FE3u);
+  EXPECT_GT(services.sent.size(), 1u);  // in steps
+  w.close();
+  std::string expected = kFile;
+  expected.insert(expected.find("\n\n[VerticalAxis]") + 1, "Curve=Exponential\n");
+  expected.insert(expected.find("\n\n[Joystick]") + 1, "Toggle=1\n");
+  expected.insert(expected.find("\n\n[Button9]") + 1, "Rate=1\nRateTime=100\n");
+  EXPECT_EQ(readSettings(), expected + "\n[Output]\nKind=ALSA\nName=Synth A\n");
 }
 
 // Learn by moving: the next input moved or pressed on the joystick that plays shows its

@@ -5,12 +5,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTreeWidget>
 
 #include "WindowFixture.h"
 #include "support/Soon.h"
 #include "ui/DefinitionsWindow.h"
+#include "ui/SetupWindow.h"
 
 namespace korvane::test {
 namespace {
@@ -27,6 +29,10 @@ constexpr const char* kPlayBase =
 
 // The builder's kinds, in its list's order.
 enum KindIndex { kSlider, kButton, kNote, kScale, kChord, kDegree, kShift };
+
+QRadioButton* Entry(ChannelGroup* group, int index) {
+  return group->findChildren<QRadioButton*>().at(index);
+}
 
 std::uint32_t Short(int status, int data1, int data2 = 0) {
   return static_cast<std::uint32_t>(status | data1 << 8 | data2 << 16);
@@ -197,6 +203,49 @@ TEST_F(PlayDefinitionsTest, ListedKindsComeBackIntoTheirWidgets) {
   EXPECT_TRUE(shown(e, "type"));
   EXPECT_FALSE(shown(e, "play"));
   EXPECT_EQ(e.lineShown(), "5=SLIDER Up 176 1 L B 0 T 127");
+}
+
+// A legato scale's note sounds while the player chooses another definition for its axis,
+// in the main window or in the set-up window: the note ends at once, on the channel it
+// sounded on, and not only at the stick's next movement.
+TEST_F(PlayDefinitionsTest, AnotherChoiceEndsTheNoteAScaleSoundsAtOnce) {
+  writeSettings(
+      "[Controllers]\n1=SLIDER Modulation 176 1 L B 0 T 127\n"
+      "2=SCALE Up Root C4 Scale Major Octaves 1 Velocity 90\n\n"
+      "[HorisontalAxis]\nxChannel=3\nxControllerID=1\n"
+      "[Axis3]\nControllerID=1\nChannel=5\n");
+  TJoyCntrl& w = open();
+  choose(ui(w).OutPuts, 1);
+  click(ui(w).Start);
+  ASSERT_TRUE(ui(w).Capturing);
+  const auto notes = [this] {
+    std::vector<std::uint32_t> notes;
+    for (const std::uint32_t word : services.sent)
+      if ((word & 0xE0) == 0x80) notes.push_back(word);
+    services.sent.clear();
+    return notes;
+  };
+  services.post(MM_JOY1MOVE, 0, 0u | 32768u << 16);
+  services.post(MM_JOYINPUT, JOYINPUT_AXIS << 8 | 2, 65535);
+  settle();
+  ASSERT_EQ(notes(), (std::vector<std::uint32_t>{Short(0x92, 60, 90), Short(0x94, 72, 90)}));
+
+  click(Entry(ui(w).xChan, 6));  // another channel meanwhile
+  ASSERT_EQ(records.xSlot.Channel, 6);
+  choose(ui(w).XControllers, 0);  // Modulation
+  EXPECT_EQ(notes(), (std::vector<std::uint32_t>{Short(0x82, 60, 64)}));
+  EXPECT_SOON_EQ(ui(w).Test->text().toStdString(), "Off");
+
+  click(ui(w).JoySetup);
+  auto* setup = window->findChild<SetupWindow*>();
+  ASSERT_NE(setup, nullptr);
+  setup->inputs()->setCurrentIndex(1);
+  choose(setup->findChild<QComboBox*>("axis3Controller"), 0);  // None
+  EXPECT_EQ(notes(), (std::vector<std::uint32_t>{Short(0x84, 72, 64)}));
+  // Nothing more at the next movements: the notes ended once.
+  services.post(MM_JOYINPUT, JOYINPUT_AXIS << 8 | 2, 0);
+  settle();
+  EXPECT_TRUE(notes().empty());
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 //                                               300-character name added and chosen
 //   korvane-shots definition KEY SETTINGS.ini FILE.png  the definitions window with the
 //                                               definition at KEY in the builder
+//   korvane-shots curve KEY SETTINGS.ini FILE.png  the definitions window with the SLIDER at
+//                                               KEY played on the third axis, whose response
+//                                               curve is Exponential, the stick marked on it
 //   korvane-shots joystick FILE.png             the set-up window without the inputs' set-up
 //                                               ("Joystick test"), an SDL virtual stick in it
 //   korvane-shots setup PAGE FILE.png           the joystick set-up window at a page (0 X and Y,
@@ -62,6 +65,7 @@ int Usage() {
       "       korvane-shots definitions SETTINGS.ini FILE.png\n"
       "       korvane-shots definitions-long SETTINGS.ini FILE.png\n"
       "       korvane-shots definition KEY SETTINGS.ini FILE.png\n"
+      "       korvane-shots curve KEY SETTINGS.ini FILE.png\n"
       "       korvane-shots joystick FILE.png\n"
       "       korvane-shots setup PAGE FILE.png\n"
       "       korvane-shots pad-setup xbox|ds4 PAGE FILE.png\n",
@@ -195,6 +199,24 @@ bool DefinitionAtKey(int key, const QString& settings, const QString& file) {
   return Grab(*window, file);
 }
 
+// The definitions window on `settings` with the SLIDER at `key` as the third axis plays it
+// on an Exponential response curve, finely, with the stick marked on it.
+bool CurveOnAxis(int key, const QString& settings, const QString& file) {
+  korvane::Records records;
+  korvane::ControlSlot& slot = records.further(korvane::InputKind::Axis, 2)->Slot;
+  slot.Curve = korvane::CurveKind::Exponential;
+  slot.CurveAmount = 60;
+  slot.FineSteps = true;
+  QWidget owner;
+  auto* window = new korvane::DefinitionsWindow(
+      {settings.toStdString(), records, {}, {}, [] { return true; }}, &owner);
+  if (!QTest::qWaitFor([window] { return window->ready(); })) return false;
+  window->selectKey(key);
+  window->findChild<QComboBox*>(QStringLiteral("playedOn"))->setCurrentIndex(2);
+  window->showPosition(2, 46000);
+  return Grab(*window, file);
+}
+
 bool JoystickWindow(const QString& file) {
   korvane::test::SdlJoysticks sdl;
   korvane::test::VirtualStick stick;
@@ -224,6 +246,15 @@ bool SetupWindow(int page, const QString& file) {
   korvane::Records records;
   records.xSlot.FineSteps = true;
   records.xSlot.DeadZone = 1200;
+  // A few playing options: a curve, a rate axis, a split and a toggle.
+  records.xSlot.Curve = korvane::CurveKind::Exponential;
+  records.xSlot.CurveAmount = 60;
+  records.ySlot.Split = 2;
+  records.further(InputKind::Axis, 2)->Slot.Rate = true;
+  records.further(InputKind::Axis, 2)->Slot.RateTime = 1500;
+  records.further(InputKind::Axis, 5)->Slot.Curve = korvane::CurveKind::SCurve;
+  records.further(InputKind::Button, 3)->Slot.Toggle = true;
+  records.b1Slot.Toggle = true;
   records.further(InputKind::Axis, 2)->Controller = 0;
   records.further(InputKind::Axis, 5)->Controller = 2;
   records.further(InputKind::Axis, 5)->Slot.Channel = 1;
@@ -277,6 +308,9 @@ bool PadSetupWindow(const QString& make, int page, const QString& file) {
   records.further(InputKind::Axis, korvane::PadRightX)->Controller = 2;
   records.further(InputKind::Button, korvane::PadWest)->Controller = 0;
   records.further(InputKind::Button, korvane::PadDpadUp)->Controller = 1;
+  records.further(InputKind::Axis, korvane::PadLeftTrigger)->Slot.Curve =
+      korvane::CurveKind::Logarithmic;
+  records.further(InputKind::Button, korvane::PadWest)->Slot.Toggle = true;
   korvane::JoystickChoice choice;
   korvane::MultimediaServices& on = *services;
   const korvane::SetupContext context{records,
@@ -332,6 +366,8 @@ int main(int argc, char** argv) {
     ok = DefinitionsWindow(args[1], args[2], true);
   } else if (args[0] == QLatin1String("definition") && args.size() == 4) {
     ok = DefinitionAtKey(args[1].toInt(), args[2], args[3]);
+  } else if (args[0] == QLatin1String("curve") && args.size() == 4) {
+    ok = CurveOnAxis(args[1].toInt(), args[2], args[3]);
   } else if (args[0] == QLatin1String("joystick") && args.size() == 2) {
     ok = JoystickWindow(args[1]);
   } else if (args[0] == QLatin1String("setup") && args.size() == 3) {

@@ -38,6 +38,9 @@ std::optional<bool> PlayNoteAxis(Records& records, unsigned axis, std::uint16_t 
 bool PlayNoteButton(Records& records, ControlSlot& slot, bool press, MultimediaServices& services,
                     MidiOutHandle out, StatusView& view);
 
+// Ends the notes one axis has sounding and forgets where it stood.
+void EndAxisNotes(ControlSlot& slot, MultimediaServices& services, MidiOutHandle out);
+
 // Ends the notes every axis has sounding (legato scales, triggers). Returns how many axes
 // had any.
 int ReleaseAxisNotes(Records& records, MultimediaServices& services, MidiOutHandle out);

@@ -6,6 +6,7 @@
 
 #include "engine/AxisMapping.h"
 #include "engine/PlayingOptions.h"
+#include "engine/ShiftLayer.h"
 #include "settings/PrivateProfile.h"
 
 namespace korvane {
@@ -64,6 +65,8 @@ EngineHost::Loaded EngineHost::load(ControllerListSink& lists) {
   ApplyGamepadSettings(gamepadRead_, records_);
   optionsRead_ = ReadPlayingOptions(profile, counts);
   ApplyPlayingOptions(optionsRead_, records_);
+  layerRead_ = layerKept_ = ReadShiftLayer(profile, counts);
+  ApplyShiftLayer(layerRead_, records_);
   loaded.joystick = gamepadRead_.joystick;
   loaded.gamepad = gamepadRead_;
   joystick_ = loaded.joystick;
@@ -80,10 +83,18 @@ SaveResult EngineHost::save(const SavedControls& controls, const GamepadSettings
   for (IniDocument::Write& write :
        PlayingOptionWrites(optionsRead_, CurrentPlayingOptions(records_)))
     more.push_back(std::move(write));
+  for (IniDocument::Write& write :
+       ShiftLayerWrites(layerRead_, CurrentShiftLayer(records_, layerKept_)))
+    more.push_back(std::move(write));
   if (output) {
     for (IniDocument::Write& write : OutputChoiceWrites(*output)) more.push_back(std::move(write));
   }
   return SaveSettings(profile, records_, controls, more);
+}
+
+void EngineHost::useShiftLayerLayout(bool pad) {
+  UseShiftLayerLayout(layerKept_, records_, pad);
+  CopyShiftTemplates(records_);
 }
 
 // ---- The capture ----

@@ -26,6 +26,7 @@
 #include "settings/GamepadSettings.h"
 #include "settings/PlayingOptionsSettings.h"
 #include "settings/Settings.h"
+#include "settings/ShiftLayerSettings.h"
 
 namespace korvane {
 
@@ -81,6 +82,10 @@ class EngineHost {
   // read.
   SaveResult save(const SavedControls& controls, const GamepadSettings& gamepad,
                   const std::optional<OutputChoice>& output) const;
+
+  // The shift layer of the named set-up (`pad`) or the numbered one into the records,
+  // with its templates, when the device that plays changes kind (as UseGamepadLayout).
+  void useShiftLayerLayout(bool pad);
 
   // ---- The capture ----
   // The pad chosen to play (none chosen: the first), and the one the capture follows.
@@ -139,9 +144,11 @@ class EngineHost {
   MidiOutHandle& midiOut_;
   CaptureTarget captureTarget_{owner_};
   bool unreadable_ = false;
-  GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
-  PlayingOptions optionsRead_;   // the same for the inputs' playing options
-  QTimer rateTimer_;             // the clock of the rate-mode axes while capturing
+  GamepadSettings gamepadRead_;   // the gamepad's keys as read, to save only what changed
+  PlayingOptions optionsRead_;    // the same for the inputs' playing options
+  ShiftLayerSettings layerRead_;  // and for the shift layer
+  ShiftLayerSettings layerKept_;  // the shift layer's set-ups; the records hold one of them
+  QTimer rateTimer_;              // the clock of the rate-mode axes while capturing
   QElapsedTimer rateClock_;
   JoystickChoice joystick_;    // the joystick that plays
   JoystickChoice playingPad_;  // the pad the capture follows

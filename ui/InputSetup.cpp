@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "engine/CaptureControl.h"
+#include "ui/ShiftLayerPage.h"
 
 namespace korvane {
 
@@ -88,6 +89,8 @@ InputSetup::InputSetup(const SetupContext& context, QWidget* parent)
          pad ? QStringLiteral("Sticks and triggers") : QStringLiteral("Axes"));
   addTab(Scrolled(buttonsPage(InputKind::Button)), QStringLiteral("Buttons"));
   if (!pad) addTab(Scrolled(buttonsPage(InputKind::HatDirection)), QStringLiteral("Hats"));
+  shiftLayer_ = new ShiftLayerPage(context_, *this);
+  addTab(Scrolled(shiftLayer_), QStringLiteral("Shift layer"));
 }
 
 std::vector<InputSetup::RowGroup> InputSetup::rowGroups(InputKind kind) const {
@@ -307,6 +310,7 @@ void InputSetup::setDefinitions(const QStringList& sliders, const QStringList& b
       list->setCurrentIndex(chosen + 1 < list->count() ? chosen + 1 : 0);
     }
   }
+  shiftLayer_->setDefinitions(sliders, buttons);
 }
 
 void InputSetup::showStatus(InputStatusTexts& texts) {

@@ -51,14 +51,6 @@ class InputSetup : public QTabWidget {
   // fine steps box for a main axis). False for a main button: its row is the main window's.
   bool showInput(InputKind kind, unsigned index);
 
- private:
-  QWidget* mainAxesPage();
-  QWidget* furtherAxesPage();
-  QWidget* buttonsPage(InputKind kind);
-  void addFineAndDeadZone(QGridLayout* grid, int row, int column, const QString& name,
-                          ControlSlot& slot);
-  // A pad button's feedback boxes, greyed out where the pad has none.
-  void addFeedback(QGridLayout* grid, int row, const QString& name, FurtherInput& input);
   // The inputs of a kind beyond the main window's, in the groups they are shown in (one
   // group without a title for a numbered joystick).
   struct RowGroup {
@@ -68,9 +60,19 @@ class InputSetup : public QTabWidget {
   std::vector<RowGroup> rowGroups(InputKind kind) const;
   QString rowLabel(InputKind kind, unsigned index) const;
 
+ private:
+  QWidget* mainAxesPage();
+  QWidget* furtherAxesPage();
+  QWidget* buttonsPage(InputKind kind);
+  void addFineAndDeadZone(QGridLayout* grid, int row, int column, const QString& name,
+                          ControlSlot& slot);
+  // A pad button's feedback boxes, greyed out where the pad has none.
+  void addFeedback(QGridLayout* grid, int row, const QString& name, FurtherInput& input);
+
   SetupContext context_;
   JoyCaps device_;  // PadMake::None: numbered inputs
   std::array<QLabel*, InputStatusTexts::kCount> statusLabels_{};
+  class ShiftLayerPage* shiftLayer_ = nullptr;
 };
 
 // The name a further input's controls carry: "axis3", "button14", "hat1Left".

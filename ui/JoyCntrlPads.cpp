@@ -17,6 +17,7 @@ const JoyCaps& TJoyCntrl::followDeviceKind() {
   const bool pad = caps.padMake != PadMake::None;
   if (gamepadKept_.padLayout == pad) return deviceCaps_;
   UseGamepadLayout(gamepadKept_, records_, pad);
+  host_.useShiftLayerLayout(pad);
   // A Start copied the templates of the set-up held then; the new one plays at once.
   for (FurtherInput& axis : records_.furtherAxes)
     CopyTemplate(axis.Slot, records_.SliderTemplates, axis.Controller);

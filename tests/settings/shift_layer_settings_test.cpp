@@ -166,5 +166,36 @@ TEST(ShiftLayerSettings, AChangeWritesItsKeyInItsSectionAndNothingElse) {
                            "\r\n[Pad.LeftShoulder]\r\nShift=1\r\n");
 }
 
+// The starter file plays without a layer; its switched-off example, switched on, does what
+// its comment says.
+TEST(ShiftLayerSettings, TheStarterFilesExampleDoesWhatItSays) {
+  const std::string starter = ReadFile(KORVANE_STARTER_SETTINGS);
+  TempDir dir;
+  auto read = [&](const std::string& text) {
+    WriteFile(dir / "korvane.ini", text);
+    Records records;
+    struct NoLists : ControllerListSink {
+      void appendController(ControllerList, std::string_view) override {}
+    } lists;
+    const ProfileSnapshot file(dir / "korvane.ini");
+    const DefinitionCounts counts = ReadControllerDefinitions(
+        MakeProfileReader(file), records.SliderTemplates, records.ButtonTemplates, lists);
+    return ReadShiftLayer(file, counts);
+  };
+  EXPECT_EQ(read(starter), ShiftLayerSettings{});
+
+  // The example's lines without their ";".
+  const std::string from = ";[Button8]\n";
+  const std::size_t begin = starter.find(from);
+  ASSERT_NE(begin, std::string::npos);
+  std::string example = starter.substr(begin, starter.find("\n\n", begin) - begin);
+  for (std::size_t at = 0; at != std::string::npos; at = example.find("\n;", at))
+    example.erase(at == 0 ? 0 : ++at, 1);
+  const ShiftLayerSettings layer = read(starter + "\n" + example + "\n");
+  EXPECT_EQ(layer.buttons[7].shift, 1);
+  EXPECT_EQ(layer.axes[4], (LayerKeys{3, 0, 0}));  // Expression
+  EXPECT_EQ(layer.buttons[6], (LayerKeys{0, 2, 0}));  // Sustain, channel 2
+}
+
 }  // namespace
 }  // namespace korvane

@@ -83,8 +83,18 @@ SaveResult EngineHost::save(const SavedControls& controls, const GamepadSettings
   for (IniDocument::Write& write :
        PlayingOptionWrites(optionsRead_, CurrentPlayingOptions(records_)))
     more.push_back(std::move(write));
-  for (IniDocument::Write& write :
-       ShiftLayerWrites(layerRead_, CurrentShiftLayer(records_, layerKept_)))
+  ShiftLayerSettings layer = CurrentShiftLayer(records_, layerKept_);
+  if (savedPlace_) {
+    auto place = [this](DefinitionKind kind, auto& inputs) {
+      for (LayerKeys& keys : inputs) keys.controller = savedPlace_(kind, keys.controller);
+    };
+    place(DefinitionKind::Slider, layer.axes);
+    place(DefinitionKind::Slider, layer.padAxes);
+    place(DefinitionKind::Button, layer.buttons);
+    place(DefinitionKind::Button, layer.hatDirections);
+    place(DefinitionKind::Button, layer.padButtons);
+  }
+  for (IniDocument::Write& write : ShiftLayerWrites(layerRead_, layer))
     more.push_back(std::move(write));
   if (output) {
     for (IniDocument::Write& write : OutputChoiceWrites(*output)) more.push_back(std::move(write));

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +84,13 @@ class EngineHost {
   SaveResult save(const SavedControls& controls, const GamepadSettings& gamepad,
                   const std::optional<OutputChoice>& output) const;
 
+  // How the save keeps a shift-layer choice's list place (the owner's lists may hold
+  // definitions that wait for their return, whose places are saved as they were listed);
+  // without it, as it is.
+  void setSavedPlace(std::function<int(DefinitionKind, int)> place) {
+    savedPlace_ = std::move(place);
+  }
+
   // The shift layer of the named set-up (`pad`) or the numbered one into the records,
   // with its templates, when the device that plays changes kind (as UseGamepadLayout).
   void useShiftLayerLayout(bool pad);
@@ -148,7 +156,8 @@ class EngineHost {
   PlayingOptions optionsRead_;    // the same for the inputs' playing options
   ShiftLayerSettings layerRead_;  // and for the shift layer
   ShiftLayerSettings layerKept_;  // the shift layer's set-ups; the records hold one of them
-  QTimer rateTimer_;              // the clock of the rate-mode axes while capturing
+  std::function<int(DefinitionKind, int)> savedPlace_;
+  QTimer rateTimer_;  // the clock of the rate-mode axes while capturing
   QElapsedTimer rateClock_;
   JoystickChoice joystick_;    // the joystick that plays
   JoystickChoice playingPad_;  // the pad the capture follows

@@ -174,6 +174,10 @@ void TJoyCntrl::initControllers() {
   definitions_ = std::move(loaded.definitions);
   rememberedOutput_ = std::move(loaded.output);
   gamepadKept_ = loaded.gamepad;
+  host_.setSavedPlace([this](DefinitionKind kind, int index) {
+    return SavedPlace(CountOf(definitions_, kind),
+                      kind == DefinitionKind::Slider ? waitingSliders_ : waitingButtons_, index);
+  });
   followDeviceKind();
   if (!settings_.unreadable()) watchSettings();
 }

@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 
 #include "engine/CaptureControl.h"
+#include "engine/ShiftLayer.h"
 #include "settings/Settings.h"
 #include "ui/DefinitionsWindow.h"
 #include "ui/JoyCntrl.h"
@@ -76,7 +77,7 @@ QStringList TJoyCntrl::definitionUsers(DefinitionKind kind, int index) {
       if (records_.further(InputKind::Axis, i)->Controller == index)
         users << QStringLiteral("axis %1").arg(i + 1);
     }
-    return users;
+    return users << shiftLayerUsers(true, index);
   }
   for (unsigned i = kMainInputs; i < kButtonCount; ++i) {
     if (records_.further(InputKind::Button, i)->Controller == index)
@@ -86,6 +87,22 @@ QStringList TJoyCntrl::definitionUsers(DefinitionKind kind, int index) {
     if (records_.further(InputKind::HatDirection, i)->Controller == index)
       users << QStringLiteral("hat %1 %2").arg(i / 4 + 1).arg(HatDirectionName(i).toLower());
   }
+  return users << shiftLayerUsers(false, index);
+}
+
+QStringList TJoyCntrl::shiftLayerUsers(bool slider, int index) {
+  QStringList users;
+  ForEachSlot(records_, [&](InputKind kind, unsigned i, const ControlSlot& slot) {
+    if ((kind == InputKind::Axis) != slider || slot.ShiftController != index) return;
+    const QString input =
+        kind == InputKind::HatDirection
+            ? QStringLiteral("hat %1 %2").arg(i / 4 + 1).arg(HatDirectionName(i).toLower())
+        : kind == InputKind::Axis ? (i == 0   ? QStringLiteral("the horizontal axis")
+                                     : i == 1 ? QStringLiteral("the vertical axis")
+                                              : QStringLiteral("axis %1").arg(i + 1))
+                                  : QStringLiteral("button %1").arg(i + 1);
+    users << QStringLiteral("%1 with the shift held").arg(input);
+  });
   return users;
 }
 
@@ -118,11 +135,18 @@ void TJoyCntrl::applyDefinitions(const DefinitionsFile& read) {
     for (FurtherInput& input : records_.furtherAxes) furtherSliders.push_back(&input);
     for (FurtherInput& input : records_.furtherButtons) furtherButtons.push_back(&input);
     for (FurtherInput& input : records_.hatDirections) furtherButtons.push_back(&input);
+    // The shift layer's choices, every input's, after those.
+    std::vector<ControlSlot*> shiftSliders, shiftButtons;
+    ForEachSlot(records_, [&](InputKind kind, unsigned, ControlSlot& slot) {
+      (kind == InputKind::Axis ? shiftSliders : shiftButtons).push_back(&slot);
+    });
     auto follow = [&](DefinitionKind kind, DropDownList* first, DropDownList* second,
                       const std::vector<FurtherInput*>& further,
                       std::vector<WaitingDefinition>& waiting, const TemplateTable& table) {
       std::vector<int> choices = {first->currentIndex(), second->currentIndex()};
       for (const FurtherInput* input : further) choices.push_back(input->Controller);
+      for (const ControlSlot* slot : kind == DefinitionKind::Slider ? shiftSliders : shiftButtons)
+        choices.push_back(slot->ShiftController);
       FollowedChoices followed =
           FollowChoices(definitions_, waiting, table, now, kind, choices, droppedOf(kind));
       waiting = std::move(followed.waiting);
@@ -168,6 +192,12 @@ void TJoyCntrl::applyDefinitions(const DefinitionsFile& read) {
       furtherSliders[i]->Controller = static_cast<std::int16_t>(sliderChoices[i + 2]);
     for (std::size_t i = 0; i < furtherButtons.size(); ++i)
       furtherButtons[i]->Controller = static_cast<std::int16_t>(buttonChoices[i + 2]);
+    for (std::size_t i = 0; i < shiftSliders.size(); ++i)
+      shiftSliders[i]->ShiftController =
+          static_cast<std::int16_t>(sliderChoices[i + 2 + furtherSliders.size()]);
+    for (std::size_t i = 0; i < shiftButtons.size(); ++i)
+      shiftButtons[i]->ShiftController =
+          static_cast<std::int16_t>(buttonChoices[i + 2 + furtherButtons.size()]);
     // The slots play their definitions as they now read, as a choice in a list makes them;
     // a waiting one plays on what it had.
     for (int i = 0; i < kInputs; ++i) lists[i]->setCurrentIndex(chosen[i]);  // no handler

@@ -26,8 +26,8 @@ std::int32_t* LastValueOf(Records& records, InputKind kind, unsigned index) {
 
 void SwitchLayer(Records& records, bool on, MultimediaServices& services, MidiOutHandle out,
                  StatusView& view) {
-  if (records.xSlot.Shifted == on) return;  // every slot switches together
   ForEachSlot(records, [&](InputKind kind, unsigned index, ControlSlot& slot) {
+    if (slot.Shifted == on) return;  // a slot set afresh meanwhile plays its first layer
     if (HasShiftLayer(slot) && !slot.ShiftButton && !slot.HeldShift) {
       if (kind == InputKind::Axis) {
         // What the axis sounds belongs to the layer that is ending; its next movement
@@ -42,6 +42,8 @@ void SwitchLayer(Records& records, bool on, MultimediaServices& services, MidiOu
           view.setInputStatus(kind, index, "Off");
       }
     }
+    // Without a definition of its own the input plays its first one on, whatever wrote it.
+    if (slot.ShiftController < 0) slot.LayerTemplate = slot.Template;
     std::swap(slot.Template, slot.LayerTemplate);
     slot.Shifted = on;
   });

@@ -214,6 +214,21 @@ TEST_F(ShiftLayerTest, EveryKindOfInputPlaysItsSecondAssignmentOnlyWhileTheShift
   }
 }
 
+TEST_F(ShiftLayerTest, AnInputWithoutASecondAssignmentPlaysOnAsItWasSetWhileShifted) {
+  const Input shift{InputKind::Button, 3}, axis{InputKind::Axis, 0}, pad{InputKind::Button, 6};
+  makeShift(shift);
+  start();
+  // Set straight into the slots, as no list copy would: the layer still plays them.
+  slot(axis).Template = records.SliderTemplates[kCutoff];
+  slot(pad).Template = records.ButtonTemplates[kSnare];
+  button(shift, true);
+  EXPECT_EQ(Heads(play(axis)), (Words{0x4AB0, 0x4AB0}));
+  EXPECT_EQ(play(pad), (Words{Press(38), Release(38)}));
+  button(shift, false);
+  EXPECT_EQ(Heads(play(axis)), (Words{0x4AB0, 0x4AB0}));
+  EXPECT_EQ(play(pad), (Words{Press(38), Release(38)}));
+}
+
 TEST_F(ShiftLayerTest, AnAxisSendsItsNewLayerAtItsNextMovementEvenAtTheSameValue) {
   const Input shift{InputKind::Button, 3}, axis{InputKind::Axis, 2};
   makeShift(shift);

@@ -193,7 +193,7 @@ TEST(ShiftLayerSettings, TheStarterFilesExampleDoesWhatItSays) {
     example.erase(at == 0 ? 0 : ++at, 1);
   const ShiftLayerSettings layer = read(starter + "\n" + example + "\n");
   EXPECT_EQ(layer.buttons[7].shift, 1);
-  EXPECT_EQ(layer.axes[4], (LayerKeys{3, 0, 0}));  // Expression
+  EXPECT_EQ(layer.axes[4], (LayerKeys{3, 0, 0}));     // Expression
   EXPECT_EQ(layer.buttons[6], (LayerKeys{0, 2, 0}));  // Sustain, channel 2
 }
 

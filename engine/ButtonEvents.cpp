@@ -2,6 +2,7 @@
 #include "engine/ButtonEvents.h"
 
 #include "engine/NotePlayer.h"
+#include "engine/ShiftLayer.h"
 #include "engine/TemplateOutput.h"
 
 namespace korvane {
@@ -32,10 +33,16 @@ void Act(Records& records, ControlSlot& slot, bool press, MultimediaServices& se
 void PlayButton(Records& records, ControlSlot& slot, ButtonEvent event,
                 MultimediaServices& services, MidiOutHandle out, StatusView& view) {
   const bool press = event == ButtonEvent::Press;
+  // A shift button plays nothing but the layer, and a release is a shift's when its press
+  // was (or, once ReleaseHeld ended the press, when the button is a shift button).
+  if (press ? slot.ShiftButton : slot.HeldShift || (slot.ShiftButton && !slot.Held)) {
+    ShiftButtonStep(records, slot, press, services, out, view);
+    return;
+  }
   if (PlayNoteButton(records, slot, press, services, out, view)) return;
   const bool changedWhileHeld =
       !press && slot.Held &&
-      (slot.HeldTemplate != slot.Template || slot.HeldChannel != slot.Channel);
+      (slot.HeldTemplate != slot.Template || slot.HeldChannel != PlayingChannel(slot));
   ControlSlot pressed;
   if (changedWhileHeld) {
     pressed.Template = slot.HeldTemplate;
@@ -45,7 +52,7 @@ void PlayButton(Records& records, ControlSlot& slot, ButtonEvent event,
   slot.Held = press;
   if (press) {
     slot.HeldTemplate = slot.Template;
-    slot.HeldChannel = slot.Channel;
+    slot.HeldChannel = PlayingChannel(slot);
   }
 }
 
@@ -77,6 +84,14 @@ std::string_view ButtonText(ButtonEvent event) {
 }
 
 }  // namespace
+
+bool EndLatch(Records& records, ControlSlot& slot, MultimediaServices& services, MidiOutHandle out,
+              StatusView& view) {
+  if (!slot.HeldLatched || !slot.Held) return false;
+  // HeldLatched stays: the button's own release, if it is still down, is passed over.
+  PlayButton(records, slot, ButtonEvent::Release, services, out, view);
+  return true;
+}
 
 int ReleaseHeld(Records& records, MultimediaServices& services, MidiOutHandle out,
                 StatusView& view) {

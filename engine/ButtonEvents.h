@@ -26,6 +26,11 @@ void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out
 void JoyInputButton(Records& records, MultimediaServices& services, MidiOutHandle out,
                     InputKind kind, unsigned index, ButtonEvent event, StatusView& view);
 
+// Ends a toggle's latched press as its release would, for a change of what the button
+// plays; false when it holds none.
+bool EndLatch(Records& records, ControlSlot& slot, MultimediaServices& services, MidiOutHandle out,
+              StatusView& view);
+
 // Ends whatever the buttons and hat directions hold, as their releases would: a held note
 // gets its note off on the channel it was pressed on, an open gate closes, and the notes
 // the axes' note-playing definitions sound (a legato scale, a trigger) end. Every path that

@@ -2,6 +2,7 @@
 #include "engine/CaptureControl.h"
 
 #include "engine/ButtonEvents.h"
+#include "engine/ShiftLayer.h"
 #include "engine/TemplateOutput.h"
 
 namespace korvane {
@@ -34,6 +35,7 @@ void CopyTemplates(Records& records, const ListSelection& selection) {
     CopyTemplate(button.Slot, records.ButtonTemplates, button.Controller);
   for (FurtherInput& direction : records.hatDirections)
     CopyTemplate(direction.Slot, records.ButtonTemplates, direction.Controller);
+  CopyShiftTemplates(records);
 }
 
 void ApplyFurtherStopRule(Records& records, bool capturing) {

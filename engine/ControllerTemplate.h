@@ -74,6 +74,18 @@ struct ControlSlot {
   // the input's channel.
   bool Rumble = false;
   bool Light = false;
+
+  // The shift layer (engine/ShiftLayer.h): what the input plays while a shift button is
+  // held. The definition is an entry of the input's own kind of list (-1: the first
+  // layer's); the channel 1 to 16 (0: the first layer's).
+  std::int16_t ShiftController = -1;
+  std::uint8_t ShiftChannel = 0;
+  bool ShiftButton = false;  // this button is a shift button: it plays nothing else
+  bool HeldShift = false;    // the held press was a shift button's: its release ends it
+  // The shift layer plays: Template holds its definition and LayerTemplate the first
+  // layer's (the other way round otherwise).
+  bool Shifted = false;
+  ControllerTemplate LayerTemplate;
 };
 
 // The widest dead zone: the stick's end at 0 lies this far from the middle, so this zone
@@ -82,11 +94,30 @@ constexpr int kMaxDeadZone = 32768;
 
 using TemplateTable = std::array<ControllerTemplate, kTemplateCount>;
 
-// Replaces the slot's whole template by table entry `index`, or by the all-zero
-// template when index is outside the table (a list with no selection gives -1).
-// The slot's other fields keep their values.
+// Replaces the slot's first layer's whole template by table entry `index`, or by the
+// all-zero template when index is outside the table (a list with no selection gives -1):
+// Template, or LayerTemplate while the shift layer plays. A shift layer without a
+// definition of its own plays the same. The slot's other fields keep their values.
 inline void CopyTemplate(ControlSlot& slot, const TemplateTable& table, int index) {
-  slot.Template = (index >= 0 && index < kTemplateCount) ? table[index] : ControllerTemplate{};
+  const ControllerTemplate chosen =
+      (index >= 0 && index < kTemplateCount) ? table[index] : ControllerTemplate{};
+  (slot.Shifted ? slot.LayerTemplate : slot.Template) = chosen;
+  if (slot.ShiftController < 0) (slot.Shifted ? slot.Template : slot.LayerTemplate) = chosen;
+}
+
+// The same for the shift layer, from the slot's own ShiftController: its entry, or the
+// first layer's template when it has none (or one outside the table).
+inline void CopyShiftTemplate(ControlSlot& slot, const TemplateTable& table) {
+  const int index = slot.ShiftController;
+  const ControllerTemplate& first = slot.Shifted ? slot.LayerTemplate : slot.Template;
+  (slot.Shifted ? slot.Template : slot.LayerTemplate) =
+      (index >= 0 && index < kTemplateCount) ? table[index] : first;
+}
+
+// The channel the slot plays on now: the shift layer's own while it plays and has one.
+constexpr std::uint8_t PlayingChannel(const ControlSlot& slot) {
+  return slot.Shifted && slot.ShiftChannel != 0 ? static_cast<std::uint8_t>(slot.ShiftChannel - 1)
+                                                : slot.Channel;
 }
 
 enum class Axis { Horizontal, Vertical };
@@ -134,7 +165,8 @@ struct Records {
   std::array<FurtherInput, kAxisCount - kMainInputs> furtherAxes{};
   std::array<FurtherInput, kButtonCount - kMainInputs> furtherButtons{};
   std::array<FurtherInput, kHatDirectionCount> hatDirections{};
-  PlayState Play;  // what the note-playing inputs share
+  PlayState Play;               // what the note-playing inputs share
+  std::uint8_t ShiftsHeld = 0;  // shift buttons held: the shift layer plays while any is
 
   ControlSlot& axisSlot(Axis axis) { return axis == Axis::Horizontal ? xSlot : ySlot; }
   // The further input `index` of `kind`; null for the main window's four and for

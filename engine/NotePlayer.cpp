@@ -37,7 +37,7 @@ int Shifted(const PlayState& state, int note) {
 int StartNotes(ControlSlot& slot, const int* notes, int count, std::uint8_t velocity,
                MultimediaServices& services, MidiOutHandle out, StatusView& view) {
   Sounding& playing = slot.Playing;
-  playing.Channel = slot.Channel;
+  playing.Channel = PlayingChannel(slot);
   int first = -1;
   for (int i = 0; i < count && playing.Count < kMaxChordNotes; ++i) {
     if (notes[i] < 0) continue;
@@ -206,7 +206,7 @@ bool PlayNoteButton(Records& records, ControlSlot& slot, bool press, MultimediaS
   slot.Held = press;
   if (!press) return true;
   slot.HeldTemplate = slot.Template;
-  slot.HeldChannel = slot.Channel;
+  slot.HeldChannel = PlayingChannel(slot);
 
   PlayState& state = records.Play;
   const PlayParams& play = slot.Template.Play;
@@ -258,6 +258,10 @@ bool EndReplacedNotes(ControlSlot& slot, const ControllerTemplate& before,
   const bool sounding = slot.Playing.Count != 0;
   Silence(slot, services, out);
   return sounding;
+}
+
+void EndAxisNotes(ControlSlot& slot, MultimediaServices& services, MidiOutHandle out) {
+  Silence(slot, services, out);
 }
 
 int ReleaseAxisNotes(Records& records, MultimediaServices& services, MidiOutHandle out) {

@@ -45,6 +45,9 @@ bool PlayNoteButton(Records& records, ControlSlot& slot, bool press, MultimediaS
 bool EndReplacedNotes(ControlSlot& slot, const ControllerTemplate& before,
                       MultimediaServices& services, MidiOutHandle out);
 
+// Ends the notes one axis has sounding and forgets where it stood.
+void EndAxisNotes(ControlSlot& slot, MultimediaServices& services, MidiOutHandle out);
+
 // Ends the notes every axis has sounding (legato scales, triggers). Returns how many axes
 // had any.
 int ReleaseAxisNotes(Records& records, MultimediaServices& services, MidiOutHandle out);

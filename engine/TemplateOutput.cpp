@@ -24,7 +24,7 @@ std::uint32_t TemplateMessage(const ControlSlot& slot, int position, int& length
   // A data byte past the template's last position reads as 0.
   auto at = [&bytes](int i) -> std::uint32_t { return i < kTemplateBytes ? bytes[i] : 0u; };
   const std::uint8_t stored = bytes[position];
-  std::uint32_t message = static_cast<std::uint8_t>(stored | slot.Channel);
+  std::uint32_t message = static_cast<std::uint8_t>(stored | PlayingChannel(slot));
   message |= at(position + 1) << 8;
   // Only program change and channel pressure, stored with channel 0, carry one data byte.
   if (stored == 0xC0 || stored == 0xD0) {

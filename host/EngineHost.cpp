@@ -6,6 +6,7 @@
 
 #include "engine/AxisMapping.h"
 #include "engine/PlayingOptions.h"
+#include "engine/ShiftLayer.h"
 #include "settings/PrivateProfile.h"
 
 namespace korvane {
@@ -62,6 +63,8 @@ EngineHost::Loaded EngineHost::load(ControllerListSink& lists) {
   gamepadRead_ = ReadGamepadSettings(profile, counts);
   loaded.output = LoadOutputChoice(profile);
   ApplyGamepadSettings(gamepadRead_, records_);
+  layerRead_ = layerKept_ = ReadShiftLayer(profile, counts);
+  ApplyShiftLayer(layerRead_, records_);
   loaded.joystick = gamepadRead_.joystick;
   loaded.gamepad = gamepadRead_;
   joystick_ = loaded.joystick;
@@ -77,10 +80,28 @@ SaveResult EngineHost::save(const SavedControls& controls, const GamepadSettings
   // user changed them, so that an untouched file keeps its bytes; all in the one
   // replacement of the file.
   std::vector<IniDocument::Write> more = GamepadWrites(gamepadRead_, gamepad);
+  ShiftLayerSettings layer = CurrentShiftLayer(records_, layerKept_);
+  if (savedPlace_) {
+    auto place = [this](DefinitionKind kind, auto& inputs) {
+      for (LayerKeys& keys : inputs) keys.controller = savedPlace_(kind, keys.controller);
+    };
+    place(DefinitionKind::Slider, layer.axes);
+    place(DefinitionKind::Slider, layer.padAxes);
+    place(DefinitionKind::Button, layer.buttons);
+    place(DefinitionKind::Button, layer.hatDirections);
+    place(DefinitionKind::Button, layer.padButtons);
+  }
+  for (IniDocument::Write& write : ShiftLayerWrites(layerRead_, layer))
+    more.push_back(std::move(write));
   if (output) {
     for (IniDocument::Write& write : OutputChoiceWrites(*output)) more.push_back(std::move(write));
   }
   return SaveSettings(profile, records_, controls, more);
+}
+
+void EngineHost::useShiftLayerLayout(bool pad) {
+  UseShiftLayerLayout(layerKept_, records_, pad);
+  CopyShiftTemplates(records_);
 }
 
 // ---- The capture ----
@@ -102,7 +123,9 @@ void EngineHost::captureRequest() {
 }
 
 const JoyCaps& EngineHost::followDeviceKind() {
+  const bool padBefore = device_.kept().padLayout;
   const JoyCaps& caps = device_.follow(joystick_);
+  if (device_.kept().padLayout != padBefore) useShiftLayerLayout(device_.kept().padLayout);
   followRateMode();
   return caps;
 }

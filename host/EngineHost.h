@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "services/MultimediaServices.h"
 #include "settings/GamepadSettings.h"
 #include "settings/Settings.h"
+#include "settings/ShiftLayerSettings.h"
 
 namespace korvane {
 
@@ -81,6 +83,17 @@ class EngineHost {
   // read.
   SaveResult save(const SavedControls& controls, const GamepadSettings& gamepad,
                   const std::optional<OutputChoice>& output) const;
+
+  // How the save keeps a shift-layer choice's list place (the owner's lists may hold
+  // definitions that wait for their return, whose places are saved as they were listed);
+  // without it, as it is.
+  void setSavedPlace(std::function<int(DefinitionKind, int)> place) {
+    savedPlace_ = std::move(place);
+  }
+
+  // The shift layer of the named set-up (`pad`) or the numbered one into the records,
+  // with its templates, when the device that plays changes kind (as UseGamepadLayout).
+  void useShiftLayerLayout(bool pad);
 
   // ---- The capture ----
   // The pad chosen to play (none chosen: the first), and the one the capture follows.
@@ -151,8 +164,11 @@ class EngineHost {
   MidiOutHandle& midiOut_;
   CaptureTarget captureTarget_{owner_};
   bool unreadable_ = false;
-  GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
-  QTimer rateTimer_;             // the clock of the rate-mode axes while capturing
+  GamepadSettings gamepadRead_;   // the gamepad's keys as read, to save only what changed
+  ShiftLayerSettings layerRead_;  // and for the shift layer
+  ShiftLayerSettings layerKept_;  // the shift layer's set-ups; the records hold one of them
+  std::function<int(DefinitionKind, int)> savedPlace_;
+  QTimer rateTimer_;  // the clock of the rate-mode axes while capturing
   QElapsedTimer rateClock_;
   JoystickChoice joystick_;    // the joystick that plays
   JoystickChoice playingPad_;  // the pad the capture follows

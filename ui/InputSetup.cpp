@@ -10,6 +10,7 @@
 
 #include "engine/CaptureControl.h"
 #include "ui/PlayingOptionsFields.h"
+#include "ui/ShiftLayerPage.h"
 
 namespace korvane {
 
@@ -92,6 +93,8 @@ InputSetup::InputSetup(const SetupContext& context, QWidget* parent)
          pad ? QStringLiteral("Sticks and triggers") : QStringLiteral("Axes"));
   addTab(Scrolled(buttonsPage(InputKind::Button)), QStringLiteral("Buttons"));
   if (!pad) addTab(Scrolled(buttonsPage(InputKind::HatDirection)), QStringLiteral("Hats"));
+  shiftLayer_ = new ShiftLayerPage(context_, *this);
+  addTab(Scrolled(shiftLayer_), QStringLiteral("Shift layer"));
 }
 
 std::vector<InputSetup::RowGroup> InputSetup::rowGroups(InputKind kind) const {
@@ -339,6 +342,7 @@ void InputSetup::setDefinitions(const QStringList& sliders, const QStringList& b
   }
   for (AxisOptionsFields* fields : findChildren<AxisOptionsFields*>())
     fields->setDefinitions(sliders);
+  shiftLayer_->setDefinitions(sliders, buttons);
 }
 
 void InputSetup::showStatus(InputStatusTexts& texts) {

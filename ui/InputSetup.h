@@ -57,6 +57,15 @@ class InputSetup : public QTabWidget {
   // fine steps box for a main axis). False for a main button: its row is the main window's.
   bool showInput(InputKind kind, unsigned index);
 
+  // The inputs of a kind beyond the main window's, in the groups they are shown in (one
+  // group without a title for a numbered joystick).
+  struct RowGroup {
+    QString title;
+    std::vector<unsigned> inputs;
+  };
+  std::vector<RowGroup> rowGroups(InputKind kind) const;
+  QString rowLabel(InputKind kind, unsigned index) const;
+
  private:
   QWidget* mainAxesPage();
   QWidget* furtherAxesPage();
@@ -68,18 +77,11 @@ class InputSetup : public QTabWidget {
                       ControlSlot& slot);
   // A pad button's feedback boxes, greyed out where the pad has none.
   void addFeedback(QGridLayout* grid, int row, const QString& name, FurtherInput& input);
-  // The inputs of a kind beyond the main window's, in the groups they are shown in (one
-  // group without a title for a numbered joystick).
-  struct RowGroup {
-    QString title;
-    std::vector<unsigned> inputs;
-  };
-  std::vector<RowGroup> rowGroups(InputKind kind) const;
-  QString rowLabel(InputKind kind, unsigned index) const;
 
   SetupContext context_;
   JoyCaps device_;  // PadMake::None: numbered inputs
   std::array<QLabel*, InputStatusTexts::kCount> statusLabels_{};
+  class ShiftLayerPage* shiftLayer_ = nullptr;
 };
 
 // The name a further input's controls carry: "axis3", "button14", "hat1Left".

@@ -121,6 +121,7 @@ class TJoyCntrl : public QWidget,
   void connectDefinitionMenus();
   void watchSettings();
   QStringList definitionUsers(DefinitionKind kind, int index);
+  QStringList shiftLayerUsers(bool slider, int index);  // the inputs whose shift layer plays it
   void SaveSettings();
   // The open output's state changed as the chooser followed it.
   void OutputStateChanged(MidiOutState before, MidiOutState now);

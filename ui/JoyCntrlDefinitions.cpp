@@ -8,6 +8,7 @@
 
 #include "engine/CaptureControl.h"
 #include "engine/NotePlayer.h"
+#include "engine/ShiftLayer.h"
 #include "settings/Settings.h"
 #include "ui/DefinitionsWindow.h"
 #include "ui/JoyCntrl.h"
@@ -119,7 +120,7 @@ QStringList TJoyCntrl::definitionUsers(DefinitionKind kind, int index) {
       if (records_.further(InputKind::Axis, i)->Slot.Split == index)
         users << QStringLiteral("axis %1's split").arg(i + 1);
     }
-    return users;
+    return users << shiftLayerUsers(true, index);
   }
   for (unsigned i = kMainInputs; i < kButtonCount; ++i) {
     if (records_.further(InputKind::Button, i)->Controller == index)
@@ -129,6 +130,22 @@ QStringList TJoyCntrl::definitionUsers(DefinitionKind kind, int index) {
     if (records_.further(InputKind::HatDirection, i)->Controller == index)
       users << QStringLiteral("hat %1 %2").arg(i / 4 + 1).arg(HatDirectionName(i).toLower());
   }
+  return users << shiftLayerUsers(false, index);
+}
+
+QStringList TJoyCntrl::shiftLayerUsers(bool slider, int index) {
+  QStringList users;
+  ForEachSlot(records_, [&](InputKind kind, unsigned i, const ControlSlot& slot) {
+    if ((kind == InputKind::Axis) != slider || slot.ShiftController != index) return;
+    const QString input =
+        kind == InputKind::HatDirection
+            ? QStringLiteral("hat %1 %2").arg(i / 4 + 1).arg(HatDirectionName(i).toLower())
+        : kind == InputKind::Axis ? (i == 0   ? QStringLiteral("the horizontal axis")
+                                     : i == 1 ? QStringLiteral("the vertical axis")
+                                              : QStringLiteral("axis %1").arg(i + 1))
+                                  : QStringLiteral("button %1").arg(i + 1);
+    users << QStringLiteral("%1 with the shift held").arg(input);
+  });
   return users;
 }
 
@@ -157,13 +174,21 @@ void TJoyCntrl::applyDefinitions(const DefinitionsFile& read) {
   if (now != definitions_) {
     DropDownList* const lists[] = {XControllers, YControllers, b1Controllers, b2Controllers};
     // Every choice of a kind, in one row: the two lists, the places the records hold, then
-    // those of the set-up they do not hold now (a pad's while a numbered joystick plays).
+    // those of the set-up they do not hold now (a pad's while a numbered joystick plays),
+    // then every input's shift layer choice.
+    std::vector<ControlSlot*> shiftSliders, shiftButtons;
+    ForEachSlot(records_, [&](InputKind kind, unsigned, ControlSlot& slot) {
+      (kind == InputKind::Axis ? shiftSliders : shiftButtons).push_back(&slot);
+    });
     auto follow = [&](DefinitionKind kind, DropDownList* first, DropDownList* second,
                       std::vector<WaitingDefinition>& waiting, const TemplateTable& table) {
       std::vector<int> choices = {first->currentIndex(), second->currentIndex()};
       ForEachPlace(records_, kind, [&](std::int16_t place) { choices.push_back(place); });
       GamepadSettings& kept = host_.device().kept();
       ForEachPlace(kept, !kept.padLayout, kind, [&](int place) { choices.push_back(place); });
+      const std::vector<ControlSlot*>& shifts =
+          kind == DefinitionKind::Slider ? shiftSliders : shiftButtons;
+      for (const ControlSlot* slot : shifts) choices.push_back(slot->ShiftController);
       FollowedChoices followed =
           FollowChoices(definitions_, waiting, table, now, kind, choices, droppedOf(kind));
       waiting = std::move(followed.waiting);
@@ -173,6 +198,8 @@ void TJoyCntrl::applyDefinitions(const DefinitionsFile& read) {
       });
       ForEachPlace(kept, !kept.padLayout, kind,
                    [&](int& place) { place = followed.choices[next++]; });
+      for (ControlSlot* slot : shifts)
+        slot->ShiftController = static_cast<std::int16_t>(followed.choices[next++]);
       return std::move(followed.choices);
     };
     const TemplateTable sliders = records_.SliderTemplates, buttons = records_.ButtonTemplates;

@@ -17,6 +17,7 @@
 #include "engine/DefinitionReader.h"
 #include "engine/NoteDefinitions.h"
 #include "engine/PlayingOptions.h"
+#include "engine/ShiftLayer.h"
 #include "engine/TemplateOutput.h"
 #include "settings/Settings.h"
 #include "support/NullServices.h"
@@ -239,6 +240,39 @@ void BM_ChordButton(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ChordButton);
+
+// The shift button pressed and released in turn: every input switches layer. With
+// `every_input` each of them has a second definition, so each axis forgets its value and
+// each button is looked at for a latch; without, only the templates swap.
+void BM_ShiftLayerSwitch(benchmark::State& state) {
+  Records records;
+  records.SliderTemplates[0] = Slot("SLIDER Cutoff 176 74 L B 0 T 127").Template;
+  records.SliderTemplates[1] = Slot("SLIDER Resonance 176 71 L B 0 T 127").Template;
+  records.ButtonTemplates[0] = Slot("BUTTON Kick 144 36 L B 0 T 100").Template;
+  records.ButtonTemplates[1] = Slot("BUTTON Snare 144 38 L B 0 T 100").Template;
+  for (FurtherInput& input : records.furtherAxes) input.Controller = 0;
+  for (FurtherInput& input : records.furtherButtons) input.Controller = 0;
+  for (FurtherInput& input : records.hatDirections) input.Controller = 0;
+  if (state.range(0)) {
+    ForEachSlot(records, [](InputKind, unsigned, ControlSlot& slot) {
+      slot.ShiftController = 1;
+      slot.ShiftChannel = 2;
+    });
+  }
+  constexpr unsigned kShiftButton = 7;
+  records.further(InputKind::Button, kShiftButton)->Slot.ShiftButton = true;
+  CopyTemplates(records, {0, 0, 0, 0});
+  test::NullServices output;
+  NullView view;
+  bool press = false;
+  const AllocationCount count(state);
+  for (auto _ : state) {
+    press = !press;
+    JoyInputButton(records, output, 1, InputKind::Button, kShiftButton,
+                   press ? ButtonEvent::Press : ButtonEvent::Release, view);
+  }
+}
+BENCHMARK(BM_ShiftLayerSwitch)->Arg(0)->Arg(1)->ArgName("every_input");
 
 std::string FullDefinition(int key) {
   return (key % 3 ? "SLIDER Slider" : "BUTTON Button") + std::to_string(key) +

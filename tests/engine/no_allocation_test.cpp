@@ -14,6 +14,7 @@
 #include "engine/CaptureControl.h"
 #include "engine/NoteDefinitions.h"
 #include "engine/PlayingOptions.h"
+#include "engine/ShiftLayer.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -119,6 +120,42 @@ TEST_F(HotPath, PlayingOptionsAllocateNothing) {
   ReleaseHeld(records, services, out, quiet);
   EXPECT_EQ(allocations - before, 0);
   EXPECT_GT(services.sent.size(), 150u);
+}
+
+ControllerTemplate Played(std::string_view line);
+
+TEST_F(HotPath, ShiftLayerSwitchesAllocateNothing) {
+  services.sent.reserve(4000);
+  using test::Definition;
+  records.SliderTemplates[0] = Definition("SLIDER Cutoff 176 74 L B 0 T 127");
+  records.SliderTemplates[1] = Definition("SLIDER Resonance 176 71 L B 0 T 127");
+  records.ButtonTemplates[0] = Definition("BUTTON Kick 144 36 L B 0 T 100");
+  records.ButtonTemplates[1] = Definition("BUTTON Snare 144 38 L B 0 T 100");
+  records.xSlot = records.ySlot = AxisDefaults();
+  for (FurtherInput& input : records.furtherButtons) input.Controller = 0;
+  ForEachSlot(records, [](InputKind, unsigned, ControlSlot& slot) {
+    slot.ShiftController = 1;
+    slot.ShiftChannel = 3;
+  });
+  records.b2Slot.ShiftButton = true;
+  records.further(InputKind::Button, 4)->Slot.Toggle = true;
+  CopyTemplates(records, {0, 0, 0, 0});
+  records.further(InputKind::Axis, 2)->Slot.Template = Played("SCALE S Octaves 2");
+  NullView quiet;
+
+  const long before = allocations;
+  for (std::uint32_t pos = 0; pos < 65536; pos += 331) {
+    const auto shift = (pos / 331) % 7 == 0 ? ButtonEvent::Press : ButtonEvent::Release;
+    JoyButton(records, services, out, JOY_BUTTON2CHG, shift, quiet);
+    JoyMove(records, services, out, pos | (65535 - pos) << 16, quiet);
+    JoyAxisMove(records, services, out, 2, static_cast<std::uint16_t>(pos), quiet);
+    JoyInputButton(records, services, out, InputKind::Button, 4, shift, quiet);
+    JoyButton(records, services, out, JOY_BUTTON1CHG, shift, quiet);
+  }
+  JoyButton(records, services, out, JOY_BUTTON2CHG, ButtonEvent::Press, quiet);
+  ReleaseHeld(records, services, out, quiet);
+  EXPECT_EQ(allocations - before, 0);
+  EXPECT_GT(services.sent.size(), 300u);
 }
 
 ControllerTemplate Played(std::string_view line) {

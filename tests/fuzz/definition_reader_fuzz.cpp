@@ -83,15 +83,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       JoyMove(records, output, 1, pos | pos << 16, view);
     }
   }
+  // Button 2 is a shift button, and button 1's shift layer plays the next definition: the
+  // presses are held across changes of layer.
+  records.b2Slot.ShiftButton = true;
   for (int i = 0; i < counts.buttons; ++i) {
     CheckInvariants(records.ButtonTemplates[i]);
     CopyTemplate(records.b1Slot, records.ButtonTemplates, i);
+    records.b1Slot.ShiftController = static_cast<std::int16_t>((i + 1) % counts.buttons);
+    CopyShiftTemplate(records.b1Slot, records.ButtonTemplates);
     SendTemplate(records.b1Slot, output, 1);
     // A note-playing button pressed and left held: ReleaseHeld below must end it.
     JoyButton(records, output, 1, JOY_BUTTON1CHG | JOY_BUTTON1, ButtonEvent::Press, view);
+    JoyButton(records, output, 1, JOY_BUTTON2CHG,
+              (i + knob) % 3 ? ButtonEvent::Press : ButtonEvent::Release, view);
   }
   ReleaseHeld(records, output, 1, view);
   for (const ControlSlot* slot : {&records.xSlot, &records.ySlot, &records.b1Slot})
-    if (slot->Playing.Count != 0) __builtin_trap();
+    if (slot->Playing.Count != 0 || slot->Shifted) __builtin_trap();
+  if (records.ShiftsHeld != 0) __builtin_trap();
   return static_cast<int>(output.taken & 0);
 }

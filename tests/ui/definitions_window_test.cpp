@@ -633,6 +633,43 @@ TEST_F(DefinitionsTest, ASplitFollowsItsDefinitionLikeEveryChoice) {
     EXPECT_NE(saved.find(key), std::string::npos) << key << "\n" << saved;
 }
 
+// The shift layer's choices follow their definitions as the first layer's do, wait for one
+// that is gone, and are saved where their definitions stand.
+TEST_F(DefinitionsTest, TheShiftLayersChoicesFollowTheirDefinitionsToo) {
+  std::string text = kBase;
+  text.insert(text.find("[Button3]"), "ShiftControllerID=2\n");  // Pan, for the third axis
+  text += "ShiftControllerID=1\n";                               // Kick, for the third button
+  TJoyCntrl& w = openWith(text);
+  const ControlSlot& axis = records.furtherAxes[0].Slot;
+  const ControlSlot& button = records.furtherButtons[0].Slot;
+  ASSERT_EQ(axis.ShiftController, 2);
+  click(ui(w).JoySetup);
+  auto* setup = w.findChild<SetupWindow*>();
+  ASSERT_NE(setup, nullptr);
+  auto* shifted = setup->findChild<QComboBox*>("axis3ShiftController");
+  ASSERT_NE(shifted, nullptr);
+  EXPECT_EQ(shifted->currentText(), "Pan");
+
+  // Another editor adds a slider before Pan and takes Kick away.
+  std::string edited = text;
+  edited.replace(edited.find("6=BUTTON Kick"), 29, "");
+  edited.insert(edited.find("5=SLIDER Pan"), "4=SLIDER Expression 176 11 L B 0 T 127\n");
+  writeSettings(edited);
+  EXPECT_SOON_EQ(axis.ShiftController, 3);
+  EXPECT_EQ(shifted->currentText(), "Pan");
+  EXPECT_EQ(axis.LayerTemplate.Bytes[1], 10) << "Pan's controller, for the layer";
+  EXPECT_EQ(button.ShiftController, 1) << "Kick waits after the one listed button";
+  EXPECT_EQ(button.LayerTemplate.Bytes[1], 36) << "and plays on as it was";
+  EXPECT_EQ(Names(ui(w).b1Controllers), (QStringList{"Sustain", "Kick (missing)"}));
+  w.close();
+  const std::string saved = readSettings();
+  EXPECT_NE(saved.find("[Axis3]\nControllerID=1\nShiftControllerID=3\n"), std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("[Button3]\nControllerID=1\nShiftControllerID=1\n"), std::string::npos)
+      << "a waiting choice keeps its place\n"
+      << saved;
+}
+
 TEST_F(DefinitionsTest, TheListsContextMenuOpensTheChosenDefinition) {
   TJoyCntrl& w = openWith(kBase);
   const QRect before = ui(w).XControllers->geometry();

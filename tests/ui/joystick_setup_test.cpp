@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "WindowFixture.h"
+#include "engine/CaptureControl.h"
 #include "engine/DefinitionReader.h"
 #include "engine/NoteDefinitions.h"
 #include "support/WindowControls.h"
@@ -298,6 +299,51 @@ TEST_F(JoystickSetup, PlayingOptionsShowWhatTheRecordsHoldAndTheSplitFollowsARel
   EXPECT_EQ(control<QComboBox>("axis5Split")->currentText(), "PB");
 }
 
+// The shift layer's page: the one shift button, and every input's second definition and
+// channel, the main window's four included, written straight into the records.
+TEST_F(JoystickSetup, TheShiftLayerPageSetsTheShiftButtonAndEachInputsSecondAssignment) {
+  records.further(InputKind::Button, 5)->Slot.ShiftButton = true;
+  records.further(InputKind::Axis, 2)->Controller = 0;
+  records.further(InputKind::HatDirection, 2)->Slot.ShiftChannel = 9;
+  CopyTemplates(records, {-1, -1, -1, -1});
+  show();
+  QComboBox* shift = list("shiftButton");
+  EXPECT_EQ(shift->currentText(), "Button 6");
+  EXPECT_EQ(control<QLabel>("axis3FirstLayer")->text(), "Mod");
+  EXPECT_EQ(control<QSpinBox>("hat1DownShiftChannel")->value(), 9);
+  EXPECT_EQ(control<QSpinBox>("hat1UpShiftChannel")->text(), "Same");
+
+  pick(shift, shift->findText("Button 1"));
+  EXPECT_TRUE(records.b1Slot.ShiftButton);
+  EXPECT_FALSE(records.further(InputKind::Button, 5)->Slot.ShiftButton) << "one shift button";
+  pick(shift, shift->findText("Hat 1 left"));
+  EXPECT_FALSE(records.b1Slot.ShiftButton);
+  EXPECT_TRUE(records.further(InputKind::HatDirection, 3)->Slot.ShiftButton);
+
+  // A second definition is copied for the layer; "Same" plays the first one there too.
+  ControlSlot& axis = records.further(InputKind::Axis, 2)->Slot;
+  pick(list("axis3ShiftController"), 2);  // "PB"
+  EXPECT_EQ(axis.ShiftController, 1);
+  EXPECT_EQ(axis.LayerTemplate, records.SliderTemplates[1]);
+  EXPECT_EQ(axis.Template, records.SliderTemplates[0]) << "the first layer plays on";
+  pick(list("axis3ShiftController"), 0);
+  EXPECT_EQ(axis.ShiftController, -1);
+  EXPECT_EQ(axis.LayerTemplate, records.SliderTemplates[0]);
+  pick(list("xShiftController"), 1);
+  EXPECT_EQ(records.xSlot.ShiftController, 0);
+  pick(list("b2ShiftController"), 2);
+  EXPECT_EQ(records.b2Slot.LayerTemplate, records.ButtonTemplates[1]);
+  control<QSpinBox>("b2ShiftChannel")->setValue(4);
+  EXPECT_EQ(records.b2Slot.ShiftChannel, 4);
+
+  // The lists refill after a reload and keep showing what the records hold.
+  setup->inputs()->setDefinitions({"Mod2", "PB2"}, {"Note2", "XGate2"});
+  EXPECT_EQ(control<QComboBox>("xShiftController")->currentText(), "Mod2");
+  EXPECT_EQ(control<QComboBox>("b2ShiftController")->currentText(), "XGate2");
+  EXPECT_EQ(control<QComboBox>("axis4ShiftController")->currentText(), "Same");
+  EXPECT_EQ(control<QLabel>("axis3FirstLayer")->text(), "Mod2");
+}
+
 // Through the main window: its JoySetup button opens the set-up on the records it loaded,
 // and its close saves what changed there, and nothing else.
 class GamepadThroughTheWindow : public WindowTest {};
@@ -379,6 +425,27 @@ TEST_F(GamepadThroughTheWindow, PlayingOptionsSetInTheSetUpPlayAndAreSaved) {
   expected.insert(expected.find("\n\n[Joystick]") + 1, "Toggle=1\n");
   expected.insert(expected.find("\n\n[Button9]") + 1, "Rate=1\nRateTime=100\n");
   EXPECT_EQ(readSettings(), expected + "\n[Output]\nKind=ALSA\nName=Synth A\n");
+}
+
+TEST_F(GamepadThroughTheWindow, TheShiftLayerSetUpIsSavedInItsInputsSections) {
+  writeSettings(kFile);
+  TJoyCntrl& w = open();
+  click(ui(w).JoySetup);
+  auto* setup = w.findChild<SetupWindow*>();
+  ASSERT_NE(setup, nullptr);
+  auto* shift = setup->findChild<QComboBox*>("shiftButton");
+  ASSERT_NE(shift, nullptr);
+  shift->setCurrentIndex(shift->findText("Button 9"));
+  emit shift->activated(shift->currentIndex());
+  auto* second = setup->findChild<QComboBox*>("axis6ShiftController");
+  second->setCurrentIndex(1);  // "Mod"
+  emit second->activated(1);
+  setup->findChild<QSpinBox*>("yShiftChannel")->setValue(3);
+  w.close();
+  std::string expected = kFile;
+  expected.insert(expected.find("\n\n[Button1]") + 1, "ShiftChannel=3\n");
+  expected.insert(expected.find("\n\n[Button9]") + 1, "ShiftControllerID=0\n");
+  EXPECT_EQ(readSettings(), expected + "Shift=1\n");
 }
 
 // Learn by moving: the next input moved or pressed on the joystick that plays shows its

@@ -20,8 +20,9 @@
 //   korvane-shots joystick FILE.png             the set-up window without the inputs' set-up
 //                                               ("Joystick test"), an SDL virtual stick in it
 //   korvane-shots setup PAGE FILE.png           the joystick set-up window at a page (0 X and Y,
-//                                               1 Axes, 2 Buttons, 3 Hats), an SDL virtual
-//                                               gamepad of 6 axes, 15 buttons and a hat in it
+//                                               1 Axes, 2 Buttons, 3 Hats, 4 Shift layer), an SDL
+//                                               virtual gamepad of 6 axes, 15 buttons and a hat in
+//                                               it
 //   korvane-shots pad-setup xbox|ds4 PAGE FILE.png  the same with an SDL virtual pad (an Xbox
 //                                               360 pad or a DualShock 4): its lamps by the
 //                                               pad's names, its drawing lit where it is held
@@ -261,6 +262,13 @@ bool SetupWindow(int page, const QString& file) {
   records.further(InputKind::Button, 3)->Controller = 0;
   records.further(InputKind::Button, 6)->Controller = 2;
   records.further(InputKind::HatDirection, 1)->Controller = 1;
+  // A shift layer: the fifth button shifts, the third axis then plays pitch bend, the first
+  // axis expression on channel 2, and the fourth button its note on channel 10.
+  records.further(InputKind::Button, 4)->Slot.ShiftButton = true;
+  records.further(InputKind::Axis, 2)->Slot.ShiftController = 1;
+  records.xSlot.ShiftController = 2;
+  records.xSlot.ShiftChannel = 2;
+  records.further(InputKind::Button, 3)->Slot.ShiftChannel = 10;
   korvane::JoystickChoice choice;
   const korvane::SetupContext context{records,
                                       {"Modulation", "PitchBend", "Expression"},
@@ -311,6 +319,11 @@ bool PadSetupWindow(const QString& make, int page, const QString& file) {
   records.further(InputKind::Axis, korvane::PadLeftTrigger)->Slot.Curve =
       korvane::CurveKind::Logarithmic;
   records.further(InputKind::Button, korvane::PadWest)->Slot.Toggle = true;
+  // The left shoulder shifts: the right stick then plays pitch bend, the west button a
+  // sustain.
+  records.further(InputKind::Button, korvane::PadLeftShoulder)->Slot.ShiftButton = true;
+  records.further(InputKind::Axis, korvane::PadRightX)->Slot.ShiftController = 1;
+  records.further(InputKind::Button, korvane::PadWest)->Slot.ShiftController = 1;
   korvane::JoystickChoice choice;
   korvane::MultimediaServices& on = *services;
   const korvane::SetupContext context{records,

@@ -46,7 +46,7 @@ struct FurtherButtonSettings {
 struct GamepadSettings {
   JoystickChoice joystick;
   MainAxisSettings x, y;
-  std::array<FurtherAxisSettings, kAxisCount - kMainInputs> axes;
+  std::array<FurtherAxisSettings, kNumberedAxisCount - kMainInputs> axes;
   std::array<FurtherButtonSettings, kButtonCount - kMainInputs> buttons;
   std::array<FurtherButtonSettings, kHatDirectionCount> hatDirections;
   // A pad's named controls beyond the main window's (the right stick, the triggers, every
@@ -54,6 +54,9 @@ struct GamepadSettings {
   // every make, so a set-up moves between makes. A trigger has fine steps at first.
   std::array<FurtherAxisSettings, kPadAxes - kMainInputs> padAxes = PadAxisDefaults();
   std::array<FurtherButtonSettings, kPadButtons - kMainInputs> padButtons;
+  // The tilt, in tenths of a degree, that plays the middle of the tilt axes ("HeldAngle"
+  // in [Pad.TiltForward] and [Pad.TiltSide]): the pad held as it is played.
+  int heldForward = 0, heldSide = 0;
   // Not a key: which of the two set-ups the records hold (the named one while the device
   // that plays is a pad).
   bool padLayout = false;

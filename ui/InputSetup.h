@@ -30,6 +30,8 @@ struct SetupContext {
   // The device that plays as last found (its padMake PadMake::None for a numbered
   // joystick): a pad's controls are shown by their names, and only those it has.
   std::function<JoyCaps()> device = {};
+  // Takes the pad's tilt now as the middle of its tilt axes; false when it cannot.
+  std::function<bool()> setTiltCentre = {};
 };
 
 class InputSetup : public QTabWidget {
@@ -57,6 +59,8 @@ class InputSetup : public QTabWidget {
   QWidget* buttonsPage(InputKind kind);
   void addFineAndDeadZone(QGridLayout* grid, int row, int column, const QString& name,
                           ControlSlot& slot);
+  // The tilt group's button that takes the pad's tilt now as the middle.
+  void addTiltCentre(QGridLayout* grid, int row);
   // A pad button's feedback boxes, greyed out where the pad has none.
   void addFeedback(QGridLayout* grid, int row, const QString& name, FurtherInput& input);
   // The inputs of a kind beyond the main window's, in the groups they are shown in (one

@@ -509,7 +509,8 @@ void TJoyCntrl::evSetJoy() {
                              if (Capturing) captureRequest();
                            },
                            [this] { editDefinitions(); },
-                           [this] { return followDeviceKind(); }};
+                           [this] { return followDeviceKind(); },
+                           [this] { return setTiltCentre(); }};
   ShowJoystickTest(this, services_, &setup);
 }
 

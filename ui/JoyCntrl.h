@@ -209,6 +209,9 @@ class TJoyCntrl : public QWidget,
   JoyCaps deviceCaps_;           // of the device that plays, as last found
   // A press's feedback, after its MIDI went out, where its input asks for it.
   void giveFeedback(unsigned button);
+  // The playing pad's tilt now becomes the middle of its tilt axes; false when it cannot
+  // be read.
+  bool setTiltCentre();
 };
 
 // Joystick messages reach the window in one of these, sent to it from the event loop

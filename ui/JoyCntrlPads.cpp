@@ -5,11 +5,19 @@
 
 namespace korvane {
 
+namespace {
+
+// The number of the device that plays now, -1 when there is none.
+int PlayingDevice(const JoystickChoice& joystick, MultimediaServices& services) {
+  return joystick.chosen()          ? FindJoystick(joystick, services)
+         : services.joyGetNumDevs() ? static_cast<int>(JOYSTICKID1)
+                                    : -1;
+}
+
+}  // namespace
+
 const JoyCaps& TJoyCntrl::followDeviceKind() {
-  const JoystickChoice& joystick = host_.joystick();
-  const int found = joystick.chosen()           ? FindJoystick(joystick, services_)
-                    : services_.joyGetNumDevs() ? static_cast<int>(JOYSTICKID1)
-                                                : -1;
+  const int found = PlayingDevice(host_.joystick(), services_);
   JoyCaps caps;
   if (found < 0 || services_.joyGetDevCaps(static_cast<unsigned>(found), caps) != JOYERR_NOERROR)
     return deviceCaps_;
@@ -37,6 +45,17 @@ constexpr std::uint8_t kChannelColours[16][3] = {
 constexpr std::uint16_t kRumbleMs = 60;
 
 }  // namespace
+
+bool TJoyCntrl::setTiltCentre() {
+  const int found = PlayingDevice(host_.joystick(), services_);
+  JoyInfoEx info;
+  if (found < 0 || services_.joyGetPosEx(static_cast<unsigned>(found), info) != JOYERR_NOERROR)
+    return false;
+  records_.TiltCentre = info.tilt;
+  // The capture keeps it for the next captures too; one running plays around it at once.
+  services_.joySetTiltCentre(static_cast<unsigned>(found), info.tilt);
+  return true;
+}
 
 void TJoyCntrl::giveFeedback(unsigned button) {
   const FurtherInput* input = records_.further(InputKind::Button, button);

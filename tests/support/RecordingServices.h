@@ -58,6 +58,7 @@ class RecordingServices : public MultimediaServices {
   WindowHandle captureHandle = 0;
   unsigned capturePeriod = 0;
   unsigned threshold = 0;
+  PadTilt tiltCentre;  // the last joySetTiltCentre
 
   // Posts a joystick message to the capturing window, as a held capture would: through
   // `later` (the test's event loop) when set, else at once. Returns false when no capture
@@ -159,6 +160,11 @@ class RecordingServices : public MultimediaServices {
   MMResult joySetThreshold(unsigned joyId, unsigned value) override {
     calls.push_back("joySetThreshold(" + std::to_string(joyId) + "," + std::to_string(value) + ")");
     threshold = value;
+    return JOYERR_NOERROR;
+  }
+  // Kept, not listed in `calls`: the capture's call sequences stay as they were.
+  MMResult joySetTiltCentre(unsigned, const PadTilt& centre) override {
+    tiltCentre = centre;
     return JOYERR_NOERROR;
   }
   unsigned joyGetNumDevs() override { return static_cast<unsigned>(joysticks.size()); }

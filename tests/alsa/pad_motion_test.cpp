@@ -7,8 +7,12 @@
 
 #include <QCoreApplication>
 
+#include <sys/klog.h>
+
 #include <cmath>
+#include <filesystem>
 #include <optional>
+#include <string>
 
 #include "support/UhidPad.h"
 #include "support/VirtualStick.h"
@@ -18,6 +22,33 @@ namespace korvane {
 namespace {
 
 constexpr float kGravity = 9.80665f;
+
+// What the kernel says of HID devices and which exist, for a failure's message.
+std::string KernelView() {
+  std::string text = "HID devices:";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/sys/bus/hid/devices", error)) {
+    text += " " + entry.path().filename().string();
+    const auto driver = entry.path() / "driver";
+    if (std::filesystem::exists(driver, error))
+      text += " (" + std::filesystem::read_symlink(driver, error).filename().string() + ")";
+  }
+  text += "\nkernel log:\n";
+  std::string log(1 << 16, '\0');
+  const int n = klogctl(3, log.data(), static_cast<int>(log.size()));  // read all
+  log.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  std::size_t at = 0;
+  while (at < log.size()) {
+    const std::size_t end = log.find('\n', at);
+    const std::string line = log.substr(at, end == std::string::npos ? end : end - at);
+    if (line.find("hid") != std::string::npos || line.find("HID") != std::string::npos ||
+        line.find("input") != std::string::npos)
+      text += line + "\n";
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return text;
+}
 
 // The newest position told of a pad's axis, if any.
 std::optional<std::uint32_t> Told(const test::RecordingWindow& window, unsigned axis) {
@@ -53,11 +84,12 @@ class PadMotionTest : public ::testing::Test {
     ASSERT_TRUE(pad.create(error)) << error;
     // SDL finds the pad when its joysticks start: after the kernel made its hidraw node.
     ASSERT_TRUE(test::RunUntil([] { return ::access("/dev/hidraw0", R_OK) == 0; }, 3000))
-        << "no hidraw node for the pad";
+        << "no hidraw node for the pad\n"
+        << KernelView() << pad.log();
     services = CreateSystemServices();
     ASSERT_TRUE(test::RunUntil([&] { return services->joyGetNumDevs() > 0; }, 5000))
         << "SDL sees no joystick; the pad was asked:\n"
-        << pad.log();
+        << pad.log() << KernelView();
   }
 
   test::UhidPad pad;

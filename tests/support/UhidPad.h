@@ -151,9 +151,10 @@ class UhidPad {
       Put16(r + 19 + 2 * i, static_cast<int>(std::lround(s.accel[i] / 9.80665f * 8192.0f)));
     }
     r[30] = 0x1B;  // cable in, battery full
-    // Touch: the counter's top bit clear while a finger is down; 12-bit x and y.
-    const int x = static_cast<int>(std::lround(s.touchX * 1919.0f));
-    const int y = static_cast<int>(std::lround(s.touchY * 942.0f));
+    // Touch: the counter's top bit clear while a finger is down; 12-bit x and y, over the
+    // 1920 by 920 that SDL's driver reads the touchpad as.
+    const int x = static_cast<int>(std::lround(s.touchX * 1920.0f));
+    const int y = static_cast<int>(std::lround(s.touchY * 920.0f));
     r[35] = s.touching ? 0x01 : 0x81;
     r[36] = static_cast<std::uint8_t>(x & 0xFF);
     r[37] = static_cast<std::uint8_t>((x >> 8 & 0x0F) | (y & 0x0F) << 4);
@@ -172,7 +173,9 @@ class UhidPad {
       std::memcpy(reply.u.get_report_reply.data, serial, sizeof serial);
       reply.u.get_report_reply.size = sizeof serial;
     } else {
-      reply.u.get_report_reply.err = EIO;  // as a pad without that report answers
+      // The capabilities and the calibration: SDL's driver then takes a PlayStation pad's
+      // defaults (hidapi prints the refusal).
+      reply.u.get_report_reply.err = EIO;
     }
     send(reply);
   }

@@ -135,7 +135,7 @@ struct Records {
   std::array<FurtherInput, kAxisCount - kMainInputs> furtherAxes{};
   std::array<FurtherInput, kButtonCount - kMainInputs> furtherButtons{};
   std::array<FurtherInput, kHatDirectionCount> hatDirections{};
-  PlayState Play;  // what the note-playing inputs share
+  PlayState Play;      // what the note-playing inputs share
   PadTilt TiltCentre;  // a pad's tilt that plays the middle of its tilt axes
 
   ControlSlot& axisSlot(Axis axis) { return axis == Axis::Horizontal ? xSlot : ySlot; }

@@ -346,7 +346,8 @@ class JoystickCapture::Worker final : private JoyRecordSink {
         if (pad_) {
           const PadChanges changes = TranslatePad(events[i], stickId_, centre);
           if (changes.count) reads_.fetch_add(1, std::memory_order_relaxed);
-          for (unsigned c = 0; c < changes.count; ++c) maker_.change(changes.items[c], nowNs, *this);
+          for (unsigned c = 0; c < changes.count; ++c)
+            maker_.change(changes.items[c], nowNs, *this);
         } else if (const auto change = Translate(events[i], stickId_)) {
           reads_.fetch_add(1, std::memory_order_relaxed);
           maker_.change(*change, nowNs, *this);

@@ -153,9 +153,18 @@ constexpr std::array<std::string_view, kPadButtons> kPadButtonKeys = {
 
 // The names printed on the pad.
 constexpr std::string_view PadAxisName(PadMake make, unsigned axis) {
-  constexpr std::array<std::string_view, kPadAxes> kNames = {
-      "Left stick X", "Left stick Y",  "Right stick X", "Right stick Y", "",        "",
-      "Tilt forward", "Tilt sideways", "Turn rate",     "Touch X",       "Touch Y", "Touch pressure"};
+  constexpr std::array<std::string_view, kPadAxes> kNames = {"Left stick X",
+                                                             "Left stick Y",
+                                                             "Right stick X",
+                                                             "Right stick Y",
+                                                             "",
+                                                             "",
+                                                             "Tilt forward",
+                                                             "Tilt sideways",
+                                                             "Turn rate",
+                                                             "Touch X",
+                                                             "Touch Y",
+                                                             "Touch pressure"};
   if (axis >= kPadAxes) return {};
   if (axis != PadLeftTrigger && axis != PadRightTrigger) return kNames[axis];
   const bool left = axis == PadLeftTrigger;

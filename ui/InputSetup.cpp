@@ -3,8 +3,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPushButton>
 #include <QGridLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
@@ -104,7 +104,7 @@ std::vector<InputSetup::RowGroup> InputSetup::rowGroups(InputKind kind) const {
   // A pad: its groups in order, each with the controls it has.
   std::vector<RowGroup> groups;
   const bool axes = kind == InputKind::Axis;
-  const PadGroup order[] = {PadGroup::Sticks, PadGroup::Triggers, PadGroup::Motion,
+  const PadGroup order[] = {PadGroup::Sticks, PadGroup::Triggers,    PadGroup::Motion,
                             PadGroup::Touch,  PadGroup::FaceButtons, PadGroup::Dpad,
                             PadGroup::Others};
   for (const PadGroup group : order) {

@@ -111,8 +111,13 @@ TEST(PadTouch, FillsTheTravelAndStaysInIt) {
   const struct {
     float fraction;
     std::uint16_t position;
-  } cases[] = {{0, 0},           {1, 65535}, {0.5f, 32768}, {0.25f, 16384}, {-0.1f, 0},
-               {1.5f, 65535}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+  } cases[] = {{0, 0},
+               {1, 65535},
+               {0.5f, 32768},
+               {0.25f, 16384},
+               {-0.1f, 0},
+               {1.5f, 65535},
+               {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const auto& c : cases) EXPECT_EQ(TouchPosition(c.fraction), c.position) << c.fraction;
 }
 

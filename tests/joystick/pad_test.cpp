@@ -169,7 +169,8 @@ class PadMotionEvents : public ::testing::Test {
     return RunUntil(
         [&] {
           const auto values = told(axis);
-          return !values.empty() && std::abs(static_cast<int>(values.back()) - position) <= tolerance;
+          return !values.empty() &&
+                 std::abs(static_cast<int>(values.back()) - position) <= tolerance;
         },
         1000);
   }

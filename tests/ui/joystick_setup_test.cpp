@@ -3,6 +3,7 @@
 // main window's, set through real widgets into the records.
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
@@ -286,6 +287,38 @@ TEST_F(JoystickSetup, LearnShowsTheRowOfTheInputMovedNext) {
   click(learn);
   EXPECT_FALSE(learn->isChecked());
   EXPECT_EQ(status->text(), "No joystick to learn from");
+}
+
+// A pad with motion sensors and a touchpad shows them by name, and its tilt group's button
+// takes the centre; a pad without them shows neither.
+TEST_F(JoystickSetup, APadsMotionAndTouchAreRowsAndItsTiltTakesACentre) {
+  for (const bool motion : {true, false}) {
+    JoyCaps pad;
+    pad.padMake = PadMake::PS4;
+    pad.padAxes = motion ? 0xFFF : 0x3F;
+    pad.padButtons = 0x7FFF;
+    int centred = 0;
+    context.device = [pad] { return pad; };
+    context.setTiltCentre = [&] { return ++centred == 1; };
+    show();
+    QStringList labels;
+    for (const QLabel* label : setup->inputs()->findChildren<QLabel*>()) labels << label->text();
+    for (const char* name : {"<b>Motion</b>", "Tilt forward", "Tilt sideways", "Turn rate",
+                             "<b>Touchpad</b>", "Touch X", "Touch Y", "Touch pressure"})
+      EXPECT_EQ(labels.contains(name), motion) << name << " " << motion;
+    auto* button = setup->findChild<QPushButton*>(QStringLiteral("setTiltCentre"));
+    ASSERT_EQ(button != nullptr, motion);
+    if (!motion) break;
+    // The tilt's row is the seventh axis's, playable as any further axis.
+    pick(list(InputName(InputKind::Axis, PadTiltForward) + "Controller"), 2);
+    EXPECT_EQ(records.further(InputKind::Axis, PadTiltForward)->Controller, 1);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(centred, 1);
+    EXPECT_EQ(button->text(), "Set centre (set)");
+    QTest::mouseClick(button, Qt::LeftButton);  // the pad could not be read this time
+    EXPECT_EQ(button->text(), "Set centre (the pad cannot be read)");
+    setup.reset();
+  }
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 
 #include <sys/klog.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -140,6 +143,37 @@ TEST_F(PadMotionTest, TheCapturePlaysTiltAroundItsCentreTurnRateAndTouch) {
   pad.set(touching);
   EXPECT_TRUE(Reaches(window, PadTouchPressure, 0, 0));
   services->joyReleaseCapture(0);
+}
+
+// korvane --list-pads prints the pad's motion and touch among its controls.
+TEST(PadMotionListing, NamesTheMotionAndTouchAxesAndTheSensors) {
+  test::UhidPad pad;
+  std::string error;
+  ASSERT_TRUE(pad.create(error)) << error;
+  ASSERT_TRUE(test::RunUntil([] { return ::access("/dev/hidraw0", R_OK) == 0; }, 3000))
+      << KernelView();
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(::fileno(out), STDOUT_FILENO);
+  const int status = ListPads("/tmp/korvane.ini");
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  std::rewind(out);
+  std::string text;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
+  std::fclose(out);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(text.find("   make: PlayStation 4\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(", L2, R2, Tilt forward, Tilt sideways, Turn rate, Touch X, Touch Y, "
+                      "Touch pressure, Cross, "),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("   sensors: accelerometer, gyroscope\n   touchpads: 1\n"), std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ class RecordingServices : public MultimediaServices {
     bool capsUnreadable = false;  // its capabilities cannot be read
     unsigned hats = 0;
     std::string guid = {};
+    PadMake padMake = PadMake::None;  // a pad: its make and named axes (JoyCaps)
+    std::uint16_t padAxes = 0;
   };
   std::vector<Joystick> joysticks;  // what the set-up window sees
   // The live list: kinds by device identifier (ALSA where none is given), devices whose port
@@ -177,6 +179,8 @@ class RecordingServices : public MultimediaServices {
     caps.wNumButtons = joysticks[id].buttons;
     caps.wNumHats = joysticks[id].hats;
     std::snprintf(caps.szGuid, sizeof caps.szGuid, "%s", joysticks[id].guid.c_str());
+    caps.padMake = joysticks[id].padMake;
+    caps.padAxes = joysticks[id].padAxes;
     return JOYERR_NOERROR;
   }
   MMResult joyGetPosEx(unsigned id, JoyInfoEx& info) override {

@@ -233,6 +233,44 @@ TEST_F(GamepadThroughTheWindow, WhatTheSetUpChangesIsSavedAndPlaysAtStart) {
             expected + "\n[Hat2]\nDownChannel=7\n\n[Output]\nKind=ALSA\nName=Synth A\n");
 }
 
+// A pad's Set centre takes the tilt it is held at now: the capture gets it at once and at
+// every Start, and the close keeps it in the pad's tilt sections.
+TEST_F(GamepadThroughTheWindow, APadsTiltCentreIsTakenGivenToTheCaptureAndSaved) {
+  writeSettings(kFile);
+  JoyInfoEx held;
+  held.tilt = {250, -100};
+  services.joysticks = {
+      {"Pad A", kPadAxes, kPadButtons, held, false, 0, "03000000a1", PadMake::PS4, 0xFFF}};
+  TJoyCntrl& w = open();
+  click(ui(w).JoySetup);
+  auto* setup = w.findChild<SetupWindow*>();
+  ASSERT_NE(setup, nullptr);
+  auto* centre = setup->findChild<QPushButton*>("setTiltCentre");
+  ASSERT_NE(centre, nullptr);
+  click(centre);
+  EXPECT_EQ(services.tiltCentre, (PadTilt{250, -100}));
+  EXPECT_EQ(records.TiltCentre, (PadTilt{250, -100}));
+  // Learn finds the tilt as it finds any axis.
+  JoyInfoEx& pad = services.joysticks[0].state;
+  for (auto& axis : pad.axes) axis = 32768;
+  auto* learn = setup->findChild<QToolButton*>("learn");
+  ASSERT_NE(learn, nullptr);
+  click(learn);
+  pad.axes[PadTiltSide] = 60000;
+  QTRY_VERIFY(!learn->isChecked());
+  EXPECT_EQ(setup->findChild<QLabel*>("learnStatus")->text(), "Tilt sideways");
+  EXPECT_EQ(setup->focusWidget(), setup->findChild<QWidget*>("axis8Controller"));
+  services.tiltCentre = {};
+  choose(ui(w).OutPuts, 1);
+  click(ui(w).Start);
+  EXPECT_EQ(services.tiltCentre, (PadTilt{250, -100}));
+  w.close();
+  EXPECT_EQ(readSettings(), kFile +
+                                "\n[Pad.TiltForward]\nHeldAngle=250\n"
+                                "\n[Pad.TiltSide]\nHeldAngle=-100\n"
+                                "\n[Output]\nKind=ALSA\nName=Synth A\n");
+}
+
 // Learn by moving: the next input moved or pressed on the joystick that plays shows its
 // row, whatever page was shown; a resting stick's jitter and inputs held at the start teach
 // nothing.

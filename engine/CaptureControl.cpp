@@ -9,6 +9,7 @@ namespace korvane {
 
 bool CaptureRequest(MultimediaServices& services, JoyWindow& window, const Records& records,
                     unsigned joyId) {
+  services.joySetTiltCentre(joyId, records.TiltCentre);  // before its first position
   const bool held =
       services.joySetCapture(window, joyId, records.PeriodValue, true) == JOYERR_NOERROR;
   services.joySetThreshold(joyId, records.ResolutionValue);

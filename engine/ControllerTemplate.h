@@ -131,6 +131,7 @@ constexpr std::array<std::string_view, 4> kHatDirectionNames = {"Up", "Right", "
 // As many inputs as the capture reads.
 constexpr int kMainInputs = 2;  // axes and buttons the main window plays
 constexpr int kAxisCount = static_cast<int>(kJoyInputAxes);
+constexpr int kNumberedAxisCount = static_cast<int>(kNumberedAxes);  // [Axis3] to [Axis8]
 constexpr int kButtonCount = static_cast<int>(kJoyInputButtons);
 constexpr int kHatCount = static_cast<int>(kJoyInputHats);
 constexpr int kHatDirectionCount = 4 * kHatCount;
@@ -167,6 +168,7 @@ struct Records {
   std::array<FurtherInput, kHatDirectionCount> hatDirections{};
   PlayState Play;               // what the note-playing inputs share
   std::uint8_t ShiftsHeld = 0;  // shift buttons held: the shift layer plays while any is
+  PadTilt TiltCentre;           // a pad's tilt that plays the middle of its tilt axes
 
   ControlSlot& axisSlot(Axis axis) { return axis == Axis::Horizontal ? xSlot : ySlot; }
   // The further input `index` of `kind`; null for the main window's four and for

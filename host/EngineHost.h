@@ -109,6 +109,8 @@ class EngineHost {
   const JoyCaps& followDeviceKind();
   const PlayingDevice& device() const { return device_; }
   PlayingDevice& device() { return device_; }
+  // The playing pad's tilt now becomes the middle of its tilt axes; false when it cannot.
+  bool setTiltCentre() { return device_.setTiltCentre(joystick_); }
   // Asks for the capture of the chosen pad wherever it sits now, the records holding the
   // set-up of its kind; a chosen pad that is not connected is not played, nor another in
   // its place.

@@ -10,6 +10,17 @@ namespace korvane {
 
 namespace {
 
+// The number of the device that plays now, -1 when there is none.
+int PlayingNumber(const JoystickChoice& joystick, MultimediaServices& services) {
+  return joystick.chosen()          ? FindJoystick(joystick, services)
+         : services.joyGetNumDevs() ? static_cast<int>(JOYSTICKID1)
+                                    : -1;
+}
+
+}  // namespace
+
+namespace {
+
 // A colour for each MIDI channel, around the colour wheel, so that neighbours differ.
 constexpr std::uint8_t kChannelColours[16][3] = {
     {255, 0, 0},     {255, 128, 0},   {255, 255, 0},   {128, 255, 0},  {0, 255, 0},   {0, 255, 128},
@@ -20,9 +31,7 @@ constexpr std::uint16_t kRumbleMs = 60;
 }  // namespace
 
 const JoyCaps& PlayingDevice::follow(const JoystickChoice& joystick) {
-  const int found = joystick.chosen()           ? FindJoystick(joystick, services_)
-                    : services_.joyGetNumDevs() ? static_cast<int>(JOYSTICKID1)
-                                                : -1;
+  const int found = PlayingNumber(joystick, services_);
   JoyCaps caps;
   if (found < 0 || services_.joyGetDevCaps(static_cast<unsigned>(found), caps) != JOYERR_NOERROR)
     return caps_;
@@ -44,6 +53,17 @@ const JoyCaps& PlayingDevice::follow(const JoystickChoice& joystick) {
     CopySplitTemplate(axis.Slot, records_.SliderTemplates);
   RestRateAxes(records_);
   return caps_;
+}
+
+bool PlayingDevice::setTiltCentre(const JoystickChoice& joystick) {
+  const int found = PlayingNumber(joystick, services_);
+  JoyInfoEx info;
+  if (found < 0 || services_.joyGetPosEx(static_cast<unsigned>(found), info) != JOYERR_NOERROR)
+    return false;
+  records_.TiltCentre = info.tilt;
+  // The capture keeps it for the next captures too; one running plays around it at once.
+  services_.joySetTiltCentre(static_cast<unsigned>(found), info.tilt);
+  return true;
 }
 
 void PlayingDevice::pressed(unsigned joy, unsigned button) {

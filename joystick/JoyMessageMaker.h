@@ -52,7 +52,11 @@ struct StickState {
   std::uint16_t x = 32768, y = 32768;
   std::uint32_t buttons = 0;      // JOY_BUTTON1, JOY_BUTTON2
   unsigned furtherAxisCount = 0;  // axes from the third on that the stick has
-  std::array<std::uint16_t, kFurtherAxes> furtherAxes = {32768, 32768, 32768, 32768, 32768, 32768};
+  std::array<std::uint16_t, kFurtherAxes> furtherAxes = [] {
+    std::array<std::uint16_t, kFurtherAxes> middle{};
+    middle.fill(32768);
+    return middle;
+  }();
   std::uint64_t further = 0;  // further buttons and hat directions down
 };
 

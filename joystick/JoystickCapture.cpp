@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "joystick/JoystickLog.h"
+#include "joystick/PadSensors.h"
 #include "joystick/SdlJoystick.h"
 
 namespace korvane::joystick {
@@ -47,7 +48,7 @@ std::int32_t Position(Sint16 value) {
 std::optional<InputChange> Translate(const SDL_Event& event, SDL_JoystickID stick) {
   switch (event.type) {
     case SDL_JOYAXISMOTION:
-      if (event.jaxis.which != stick) break;
+      if (event.jaxis.which != stick || event.jaxis.axis >= kNumberedAxes) break;
       return InputChange{InputKind::Axis, event.jaxis.axis, Position(event.jaxis.value)};
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
@@ -63,23 +64,60 @@ std::optional<InputChange> Translate(const SDL_Event& event, SDL_JoystickID stic
   return std::nullopt;
 }
 
-// A pad's events by its named controls (PadControls.h); its raw joystick events, which
-// SDL sends as well, are passed over.
-std::optional<InputChange> TranslatePad(const SDL_Event& event, SDL_JoystickID stick) {
+// What one of a pad's events changes: a motion event two or three axes at once.
+struct PadChanges {
+  std::array<InputChange, 3> items;
+  unsigned count = 0;
+  void add(unsigned axis, std::uint16_t position) {
+    items[count++] = {InputKind::Axis, static_cast<std::uint8_t>(axis), position};
+  }
+};
+
+// A pad's events by its named controls (PadControls.h): its axes and buttons, its motion
+// sensors and the first finger on its first touchpad. Its raw joystick events, which SDL
+// sends as well, are passed over.
+PadChanges TranslatePad(const SDL_Event& event, SDL_JoystickID stick, const PadTilt& centre) {
+  PadChanges changes;
   switch (event.type) {
     case SDL_CONTROLLERAXISMOTION:
-      if (event.caxis.which != stick || event.caxis.axis >= kPadAxes) break;
-      return InputChange{InputKind::Axis, event.caxis.axis,
-                         PadPosition(event.caxis.axis, event.caxis.value)};
+      if (event.caxis.which != stick || event.caxis.axis >= kPadStickAxes) break;
+      changes.add(event.caxis.axis, PadPosition(event.caxis.axis, event.caxis.value));
+      break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
       if (event.cbutton.which != stick || event.cbutton.button >= kPadButtons) break;
-      return InputChange{InputKind::Button, event.cbutton.button,
-                         event.cbutton.state == SDL_PRESSED ? 1 : 0};
+      changes.items[changes.count++] = {InputKind::Button, event.cbutton.button,
+                                        event.cbutton.state == SDL_PRESSED ? 1 : 0};
+      break;
+    case SDL_CONTROLLERSENSORUPDATE:
+      if (event.csensor.which != stick) break;
+      if (event.csensor.sensor == SDL_SENSOR_ACCEL) {
+        const TiltPositions tilt = TiltPositionsOf(event.csensor.data, centre);
+        changes.add(PadTiltForward, tilt.forward);
+        changes.add(PadTiltSide, tilt.side);
+      } else if (event.csensor.sensor == SDL_SENSOR_GYRO) {
+        changes.add(PadTurnRate, TurnRatePosition(event.csensor.data));
+      }
+      break;
+    case SDL_CONTROLLERTOUCHPADDOWN:
+    case SDL_CONTROLLERTOUCHPADMOTION:
+      if (event.ctouchpad.which != stick || event.ctouchpad.touchpad != 0 ||
+          event.ctouchpad.finger != 0)
+        break;
+      changes.add(PadTouchX, TouchPosition(event.ctouchpad.x));
+      changes.add(PadTouchY, TouchPosition(event.ctouchpad.y));
+      changes.add(PadTouchPressure, TouchPosition(event.ctouchpad.pressure));
+      break;
+    case SDL_CONTROLLERTOUCHPADUP:  // the position stays where the finger left it
+      if (event.ctouchpad.which != stick || event.ctouchpad.touchpad != 0 ||
+          event.ctouchpad.finger != 0)
+        break;
+      changes.add(PadTouchPressure, 0);
+      break;
     default:
       break;
   }
-  return std::nullopt;
+  return changes;
 }
 
 }  // namespace
@@ -188,6 +226,12 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     capturing_ = false;
     detach();
   }
+  // Any thread: read by the joystick thread at its next events.
+  void setTiltCentre(const PadTilt& centre) {
+    tiltCentre_.store(static_cast<std::uint32_t>(static_cast<std::uint16_t>(centre.forward)) << 16 |
+                          static_cast<std::uint16_t>(centre.side),
+                      std::memory_order_relaxed);
+  }
 
  private:
   // A power of two. One read's worth of changes of every input is under a hundred
@@ -251,6 +295,11 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     SDL_TLSCleanup();
   }
 
+  PadTilt tiltCentre() const {
+    const std::uint32_t packed = tiltCentre_.load(std::memory_order_relaxed);
+    return {static_cast<std::int16_t>(packed >> 16), static_cast<std::int16_t>(packed & 0xFFFF)};
+  }
+
   void giveFeedback() {
     const std::uint32_t rumble = rumbleMs_.exchange(0, std::memory_order_acquire);
     const std::uint32_t light = lightRgb_.exchange(0, std::memory_order_acquire);
@@ -292,10 +341,14 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     int n;
     while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
       if (!capturing_ || !stick_) continue;
+      const PadTilt centre = tiltCentre();
       for (int i = 0; i < n; ++i) {
-        const auto change =
-            pad_ ? TranslatePad(events[i], stickId_) : Translate(events[i], stickId_);
-        if (change) {
+        if (pad_) {
+          const PadChanges changes = TranslatePad(events[i], stickId_, centre);
+          if (changes.count) reads_.fetch_add(1, std::memory_order_relaxed);
+          for (unsigned c = 0; c < changes.count; ++c)
+            maker_.change(changes.items[c], nowNs, *this);
+        } else if (const auto change = Translate(events[i], stickId_)) {
           reads_.fetch_add(1, std::memory_order_relaxed);
           maker_.change(*change, nowNs, *this);
         }
@@ -329,6 +382,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     if (SDL_IsGameController(index)) {
       pad_ = SDL_GameControllerOpen(index);
       stick_ = pad_ ? SDL_GameControllerGetJoystick(pad_) : nullptr;
+      if (pad_) EnableMotion(pad_);
     } else {
       stick_ = SDL_JoystickOpen(index);
     }
@@ -364,7 +418,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     s.y = static_cast<std::uint16_t>(Position(SDL_JoystickGetAxis(stick_, 1)));
     s.buttons = (SDL_JoystickGetButton(stick_, 0) ? JOY_BUTTON1 : 0u) |
                 (SDL_JoystickGetButton(stick_, 1) ? JOY_BUTTON2 : 0u);
-    const int axes = std::min(SDL_JoystickNumAxes(stick_), static_cast<int>(kJoyInputAxes));
+    const int axes = std::min(SDL_JoystickNumAxes(stick_), static_cast<int>(kNumberedAxes));
     s.furtherAxisCount = static_cast<unsigned>(std::max(axes - 2, 0));
     for (int a = 2; a < axes; ++a)
       s.furtherAxes[a - 2] = static_cast<std::uint16_t>(Position(SDL_JoystickGetAxis(stick_, a)));
@@ -390,10 +444,14 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     s.x = axis(PadLeftX);
     s.y = axis(PadLeftY);
     s.buttons = (button(PadSouth) ? JOY_BUTTON1 : 0u) | (button(PadEast) ? JOY_BUTTON2 : 0u);
+    // Every named axis, those the pad lacks at rest: a pad's axes are the same on every make.
     s.furtherAxisCount = kPadAxes - 2;
-    for (unsigned a = 2; a < kPadAxes; ++a) s.furtherAxes[a - 2] = axis(a);
+    for (unsigned a = 2; a < kPadStickAxes; ++a) s.furtherAxes[a - 2] = axis(a);
     for (unsigned b = 2; b < kPadButtons; ++b)
       if (button(b)) s.further |= std::uint64_t{1} << b;
+    std::uint16_t extras[kPadAxes];
+    PadExtraPositions(pad_, tiltCentre(), extras);
+    for (unsigned a = kPadStickAxes; a < kPadAxes; ++a) s.furtherAxes[a - 2] = extras[a];
     return s;
   }
 
@@ -431,6 +489,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   std::atomic<std::uint64_t> dropped_{0};
   std::atomic<std::uint64_t> reads_{0}, messages_{0};
   std::atomic<std::uint32_t> rumbleMs_{0}, lightRgb_{0};  // feedback asked for, 0: none
+  std::atomic<std::uint32_t> tiltCentre_{0};  // PadTilt: forward in bits 16-31, side in 0-15
 
   // The joystick thread's alone.
   bool sdlStarted_ = false;
@@ -463,8 +522,18 @@ JoystickCapture::~JoystickCapture() {
 }
 
 void JoystickCapture::call(const std::function<void(bool)>& work) {
-  if (!worker_) worker_ = std::make_unique<Worker>(openNode_, padMappings_);
+  if (!worker_) {
+    worker_ = std::make_unique<Worker>(openNode_, padMappings_);
+    worker_->setTiltCentre(tiltCentre_);
+  }
   worker_->call(work);
+}
+
+MMResult JoystickCapture::setTiltCentre(unsigned joyId, const PadTilt& centre) {
+  if (joyId >= kJoystickIds) return JOYERR_PARMS;
+  tiltCentre_ = centre;
+  if (worker_) worker_->setTiltCentre(centre);
+  return JOYERR_NOERROR;
 }
 
 std::uint64_t JoystickCapture::wakeups() const {

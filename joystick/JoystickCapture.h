@@ -58,6 +58,10 @@ class JoystickCapture {
   // Feedback to the captured stick: handed to the joystick thread through atomics and its
   // wake-up, no lock and no allocation; a newer request before it ran replaces it.
   MMResult feedback(unsigned joyId, const JoyFeedback& feedback);
+  // The tilt that plays the middle of a pad's tilt axes; kept across captures, as the
+  // threshold is, and handed to the joystick thread through an atomic.
+  MMResult setTiltCentre(unsigned joyId, const PadTilt& centre);
+  PadTilt tiltCentre() const { return tiltCentre_; }
 
   // Runs `work` on the joystick thread and returns when it has run; `sdlReady` says whether
   // SDL's joysticks could be started. The sticks were read just before.
@@ -93,6 +97,7 @@ class JoystickCapture {
   unsigned joyId_ = 0;           // the joystick number the capture held was asked with
   unsigned generation_ = 0;      // of the capture held; messages of older ones are dropped
   unsigned threshold_ = 0;       // kept across captures, as the system keeps it
+  PadTilt tiltCentre_;           // likewise
   bool delivering_ = false;
   std::int64_t deliveringAtNs_ = 0;
 };

@@ -53,6 +53,7 @@ JoystickList::Open JoystickList::open(unsigned index) {
   if (SDL_IsGameController(static_cast<int>(index))) {
     opened.pad = SDL_GameControllerOpen(static_cast<int>(index));
     opened.stick = opened.pad ? SDL_GameControllerGetJoystick(opened.pad) : nullptr;
+    if (opened.pad) EnableMotion(opened.pad);
   } else {
     opened.stick = SDL_JoystickOpen(static_cast<int>(index));
   }
@@ -81,6 +82,7 @@ MMResult JoystickList::caps(unsigned index, JoyCaps& caps) {
 
 MMResult JoystickList::position(unsigned index, JoyInfoEx& info) {
   MMResult result = JOYERR_UNPLUGGED;
+  const PadTilt centre = thread_.tiltCentre();
   thread_.call([&](bool sdlReady) {
     const Open opened = sdlReady ? open(index) : Open{};
     SDL_Joystick* stick = opened.stick;
@@ -88,9 +90,14 @@ MMResult JoystickList::position(unsigned index, JoyInfoEx& info) {
     info = JoyInfoEx{};
     result = JOYERR_NOERROR;
     if (SDL_GameController* pad = opened.pad) {
-      for (unsigned a = 0; a < kPadAxes; ++a)
+      for (unsigned a = 0; a < kPadStickAxes; ++a)
         info.axes[a] =
             PadPosition(a, SDL_GameControllerGetAxis(pad, static_cast<SDL_GameControllerAxis>(a)));
+      // Around the centre the capture plays them with; the tilt itself whatever it is.
+      std::uint16_t extras[kPadAxes];
+      PadExtraPositions(pad, centre, extras);
+      for (unsigned a = kPadStickAxes; a < kPadAxes; ++a) info.axes[a] = extras[a];
+      info.tilt = PadTiltNow(pad);
       for (unsigned b = 0; b < kPadButtons; ++b)
         if (SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b)))
           info.dwButtons |= 1u << b;

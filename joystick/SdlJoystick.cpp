@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "joystick/JoystickLog.h"
+#include "joystick/PadSensors.h"
 
 namespace korvane::joystick {
 
@@ -69,12 +70,61 @@ void FillPadCaps(SDL_GameController* pad, JoyCaps& caps) {
   caps.wNumHats = 0;
   caps.padAxes = 0;
   caps.padButtons = 0;
-  for (unsigned a = 0; a < kPadAxes; ++a)
+  for (unsigned a = 0; a < kPadStickAxes; ++a)
     if (SDL_GameControllerHasAxis(pad, static_cast<SDL_GameControllerAxis>(a)))
-      caps.padAxes |= static_cast<std::uint8_t>(1u << a);
+      caps.padAxes |= static_cast<std::uint16_t>(1u << a);
+  if (SDL_GameControllerHasSensor(pad, SDL_SENSOR_ACCEL))
+    caps.padAxes |= 1u << PadTiltForward | 1u << PadTiltSide;
+  if (SDL_GameControllerHasSensor(pad, SDL_SENSOR_GYRO)) caps.padAxes |= 1u << PadTurnRate;
+  if (SDL_GameControllerGetNumTouchpads(pad) > 0)
+    caps.padAxes |= 1u << PadTouchX | 1u << PadTouchY | 1u << PadTouchPressure;
   for (unsigned b = 0; b < kPadButtons; ++b)
     if (SDL_GameControllerHasButton(pad, static_cast<SDL_GameControllerButton>(b)))
       caps.padButtons |= 1u << b;
+}
+
+void EnableMotion(SDL_GameController* pad) {
+  for (const SDL_SensorType type : {SDL_SENSOR_ACCEL, SDL_SENSOR_GYRO}) {
+    if (SDL_GameControllerHasSensor(pad, type) &&
+        SDL_GameControllerSetSensorEnabled(pad, type, SDL_TRUE) != 0)
+      qCWarning(joystickLog, "pad sensor %d not turned on: %s", static_cast<int>(type),
+                SDL_GetError());
+  }
+}
+
+namespace {
+
+bool SensorNow(SDL_GameController* pad, SDL_SensorType type, float (&data)[3]) {
+  return SDL_GameControllerIsSensorEnabled(pad, type) &&
+         SDL_GameControllerGetSensorData(pad, type, data, 3) == 0;
+}
+
+}  // namespace
+
+void PadExtraPositions(SDL_GameController* pad, const PadTilt& centre,
+                       std::uint16_t (&positions)[kPadAxes]) {
+  for (unsigned a = kPadStickAxes; a < kPadAxes; ++a)
+    positions[a] = PadAxisRestsAtZero(a) ? 0 : 32768;
+  float data[3] = {};
+  if (SensorNow(pad, SDL_SENSOR_ACCEL, data)) {
+    const TiltPositions tilt = TiltPositionsOf(data, centre);
+    positions[PadTiltForward] = tilt.forward;
+    positions[PadTiltSide] = tilt.side;
+  }
+  if (SensorNow(pad, SDL_SENSOR_GYRO, data)) positions[PadTurnRate] = TurnRatePosition(data);
+  Uint8 down = 0;
+  float x = 0, y = 0, pressure = 0;
+  if (SDL_GameControllerGetNumTouchpads(pad) > 0 &&
+      SDL_GameControllerGetTouchpadFinger(pad, 0, 0, &down, &x, &y, &pressure) == 0 && down) {
+    positions[PadTouchX] = TouchPosition(x);
+    positions[PadTouchY] = TouchPosition(y);
+    positions[PadTouchPressure] = TouchPosition(pressure);
+  }
+}
+
+PadTilt PadTiltNow(SDL_GameController* pad) {
+  float data[3] = {};
+  return SensorNow(pad, SDL_SENSOR_ACCEL, data) ? TiltOf(data) : PadTilt{};
 }
 
 std::uint16_t PadPosition(unsigned axis, int value) {

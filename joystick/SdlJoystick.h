@@ -8,6 +8,7 @@
 #include <string>
 
 #include "services/JoystickChoice.h"
+#include "services/MultimediaServices.h"
 
 struct _SDL_Joystick;
 struct _SDL_GameController;
@@ -27,6 +28,14 @@ JoystickChoice IdentityAt(int deviceIndex);
 
 // A pad's make, axes and buttons into caps (PadControls.h).
 void FillPadCaps(_SDL_GameController* pad, JoyCaps& caps);
+
+// Turns on the motion sensors of a pad that has them. Only for the joystick thread.
+void EnableMotion(_SDL_GameController* pad);
+// The positions of those axes now (from PadTiltForward on; a sensor it lacks rests), and
+// its tilt as it is held, whatever the centre.
+void PadExtraPositions(_SDL_GameController* pad, const PadTilt& centre,
+                       std::uint16_t (&positions)[kPadAxes]);
+PadTilt PadTiltNow(_SDL_GameController* pad);
 
 // A pad's axis value as a position 0 to 65535: a stick's -32768..32767 in the middle as a
 // joystick's axis, a trigger's 0..32767 over the whole travel, so that it rests at 0.

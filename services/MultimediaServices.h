@@ -114,8 +114,10 @@ constexpr std::uint32_t JOYINPUT_HATDIRECTION = 2;
 constexpr std::uint32_t JoyInputParam(std::uint32_t kind, unsigned index) {
   return kind << 8 | (index & 0xFF);
 }
-// The inputs the capture reports: as many as the engine has slots for.
-constexpr unsigned kJoyInputAxes = 8;
+// The inputs the capture reports: as many as the engine has slots for. A numbered
+// joystick reports its first kNumberedAxes axes; a pad its kPadAxes named ones.
+constexpr unsigned kJoyInputAxes = kPadAxes;
+constexpr unsigned kNumberedAxes = 8;
 constexpr unsigned kJoyInputButtons = 32;
 constexpr unsigned kJoyInputHats = 4;
 
@@ -139,7 +141,7 @@ struct JoyCaps {
   // reports kPadAxes axes and kPadButtons buttons, numbered as PadControls.h names them,
   // and no hats. PadMake::None: a numbered joystick.
   PadMake padMake = PadMake::None;
-  std::uint8_t padAxes = 0;
+  std::uint16_t padAxes = 0;
   std::uint32_t padButtons = 0;
   bool rumble = false;  // it can rumble (joyFeedback)
   bool light = false;   // it has a light whose colour can be set
@@ -152,11 +154,21 @@ struct JoyFeedback {
   std::uint8_t red = 0, green = 0, blue = 0;
 };
 
+// A pad's tilt in tenths of a degree, -900 to 900: forward (the far edge down) and to
+// the side (the right side down), from the gravity its accelerometer measures.
+struct PadTilt {
+  std::int16_t forward = 0, side = 0;
+  bool operator==(const PadTilt&) const = default;
+};
+
 struct JoyInfoEx {
-  // Positions 0 to 65535, 32768 at rest; a pad's trigger rests at 0.
-  std::uint16_t axes[kMaxJoyAxes] = {};
+  // Positions 0 to 65535, 32768 at rest; a pad's trigger rests at 0. A numbered joystick
+  // fills the first kMaxJoyAxes, a pad its kPadAxes named ones (its tilt around its
+  // centre, see joySetTiltCentre).
+  std::uint16_t axes[kJoyInputAxes] = {};
   std::uint32_t dwButtons = 0;          // bit n: button n + 1 is down
   std::uint8_t hats[kMaxJoyHats] = {};  // each as SDL gives it: Up 1, Right 2, Down 4, Left 8
+  PadTilt tilt;                         // a pad's tilt as it is held now, whatever its centre
 };
 
 // Identifies a native window. It changes when the window is recreated.
@@ -241,6 +253,12 @@ class MultimediaServices {
   // (the joystick thread gives it at once, after what it is doing). JOYERR_NOCANDO when
   // nothing is captured or the services cannot.
   virtual MMResult joyFeedback(unsigned /*joyId*/, const JoyFeedback& /*feedback*/) {
+    return JOYERR_NOCANDO;
+  }
+  // The tilt that plays the middle of the travel of a pad's tilt axes (the pad held as it
+  // is played). Kept across captures, as the threshold is, and taken by the capture at
+  // once; never waits. JOYERR_NOCANDO when the services have no motion to centre.
+  virtual MMResult joySetTiltCentre(unsigned /*joyId*/, const PadTilt& /*centre*/) {
     return JOYERR_NOCANDO;
   }
 };

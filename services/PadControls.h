@@ -11,8 +11,12 @@
 
 namespace korvane {
 
-// The pad's axes and buttons, numbered as SDL's game controller API numbers them.
-constexpr unsigned kPadAxes = 6;
+// The pad's axes and buttons, numbered as SDL's game controller API numbers them; after
+// its six axes come the motion and touch inputs of a pad that has them, played as axes:
+// the tilt (from the accelerometer, as angles), the turn rate (from the gyroscope) and
+// the first finger on the touchpad.
+constexpr unsigned kPadStickAxes = 6;  // the axes SDL reads as axes
+constexpr unsigned kPadAxes = 12;
 constexpr unsigned kPadButtons = 21;
 enum PadAxis : unsigned {
   PadLeftX,
@@ -20,7 +24,13 @@ enum PadAxis : unsigned {
   PadRightX,
   PadRightY,
   PadLeftTrigger,
-  PadRightTrigger
+  PadRightTrigger,
+  PadTiltForward,  // the far edge down: towards 65535
+  PadTiltSide,     // the right side down: towards 65535
+  PadTurnRate,     // turning to the right (seen from above): towards 65535
+  PadTouchX,       // left to right
+  PadTouchY,       // top to bottom
+  PadTouchPressure,
 };
 enum PadButton : unsigned {
   PadSouth,
@@ -48,7 +58,14 @@ enum PadButton : unsigned {
 
 // Whether a pad's axis rests at one end (a trigger) rather than in the middle.
 constexpr bool PadAxisRestsAtZero(unsigned axis) {
-  return axis == PadLeftTrigger || axis == PadRightTrigger;
+  return axis == PadLeftTrigger || axis == PadRightTrigger || axis == PadTouchPressure;
+}
+// Whether it comes from the motion sensors, or from the touchpad.
+constexpr bool PadAxisIsMotion(unsigned axis) {
+  return axis >= PadTiltForward && axis <= PadTurnRate;
+}
+constexpr bool PadAxisIsTouch(unsigned axis) {
+  return axis >= PadTouchX && axis <= PadTouchPressure;
 }
 
 // The make of a pad, as SDL_GameControllerGetType tells it (same numbers as SDL 2.26),
@@ -127,7 +144,8 @@ constexpr std::string_view PadMakeName(PadMake make) {
 
 // The names the settings file keeps, the same for every make ("[Pad.LeftTrigger]").
 constexpr std::array<std::string_view, kPadAxes> kPadAxisKeys = {
-    "LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger"};
+    "LeftX",       "LeftY",    "RightX",   "RightY", "LeftTrigger", "RightTrigger",
+    "TiltForward", "TiltSide", "TurnRate", "TouchX", "TouchY",      "TouchPressure"};
 constexpr std::array<std::string_view, kPadButtons> kPadButtonKeys = {
     "South",     "East",       "West",         "North",         "Back",    "Guide",    "Start",
     "LeftStick", "RightStick", "LeftShoulder", "RightShoulder", "DpadUp",  "DpadDown", "DpadLeft",
@@ -135,10 +153,20 @@ constexpr std::array<std::string_view, kPadButtons> kPadButtonKeys = {
 
 // The names printed on the pad.
 constexpr std::string_view PadAxisName(PadMake make, unsigned axis) {
-  constexpr std::array<std::string_view, kPadAxes> kSticks = {
-      "Left stick X", "Left stick Y", "Right stick X", "Right stick Y", "", ""};
-  if (axis < PadLeftTrigger) return kSticks[axis];
+  constexpr std::array<std::string_view, kPadAxes> kNames = {"Left stick X",
+                                                             "Left stick Y",
+                                                             "Right stick X",
+                                                             "Right stick Y",
+                                                             "",
+                                                             "",
+                                                             "Tilt forward",
+                                                             "Tilt sideways",
+                                                             "Turn rate",
+                                                             "Touch X",
+                                                             "Touch Y",
+                                                             "Touch pressure"};
   if (axis >= kPadAxes) return {};
+  if (axis != PadLeftTrigger && axis != PadRightTrigger) return kNames[axis];
   const bool left = axis == PadLeftTrigger;
   switch (LayoutOf(make)) {
     case PadLayout::PlayStation:
@@ -184,11 +212,13 @@ constexpr std::string_view PadButtonName(PadMake make, unsigned button) {
 }
 
 // The groups the set-up window shows a pad's controls in.
-enum class PadGroup : std::uint8_t { Sticks, Triggers, FaceButtons, Dpad, Others };
-constexpr std::array<std::string_view, 5> kPadGroupNames = {"Sticks", "Triggers", "Face buttons",
-                                                            "D-pad", "Others"};
+enum class PadGroup : std::uint8_t { Sticks, Triggers, FaceButtons, Dpad, Others, Motion, Touch };
+constexpr std::array<std::string_view, 7> kPadGroupNames = {
+    "Sticks", "Triggers", "Face buttons", "D-pad", "Others", "Motion", "Touchpad"};
 
 constexpr PadGroup PadAxisGroup(unsigned axis) {
+  if (PadAxisIsMotion(axis)) return PadGroup::Motion;
+  if (PadAxisIsTouch(axis)) return PadGroup::Touch;
   return PadAxisRestsAtZero(axis) ? PadGroup::Triggers : PadGroup::Sticks;
 }
 constexpr PadGroup PadButtonGroup(unsigned button) {

@@ -22,6 +22,7 @@ constexpr Rule kDeadZone{0, 0, kMaxDeadZone};
 constexpr Rule kChannel{1, 1, 16};
 constexpr Rule kCenter{5, 0, 10};
 constexpr Rule kSensitivity{10, 0, 10};
+constexpr Rule kHeldAngle{0, -900, 900};  // tenths of a degree
 
 template <class Visit>
 void VisitAxis(const std::string& section, FurtherAxisSettings& a, const Rule& sliderList,
@@ -67,7 +68,10 @@ void ForEachKey(Settings& settings, int sliders, int buttons, Visit visit) {
   for (std::size_t i = 0; i < settings.padAxes.size(); ++i) {
     const unsigned axis = static_cast<unsigned>(i) + kMainInputs;
     const Rule fineSteps{PadAxisRestsAtZero(axis) ? 1 : 0, 0, 1};
-    VisitAxis(PadSection(kPadAxisKeys[axis]), settings.padAxes[i], sliderList, fineSteps, visit);
+    const std::string section = PadSection(kPadAxisKeys[axis]);
+    VisitAxis(section, settings.padAxes[i], sliderList, fineSteps, visit);
+    if (axis == PadTiltForward) visit(section, "HeldAngle", kHeldAngle, settings.heldForward);
+    if (axis == PadTiltSide) visit(section, "HeldAngle", kHeldAngle, settings.heldSide);
   }
   for (std::size_t i = 0; i < settings.padButtons.size(); ++i) {
     const std::string section = PadSection(kPadButtonKeys[i + kMainInputs]);
@@ -125,7 +129,7 @@ void ApplyFurther(const GamepadSettings& settings, Records& records) {
     FurtherInput& input = records.furtherAxes[i];
     const unsigned axis = static_cast<unsigned>(i) + kMainInputs;
     if (!settings.padLayout)
-      ApplyAxis(settings.axes[i], input);
+      ApplyAxis(i < settings.axes.size() ? settings.axes[i] : FurtherAxisSettings{}, input);
     else
       ApplyAxis(i < settings.padAxes.size() ? settings.padAxes[i] : FurtherAxisSettings{}, input);
     input.Slot.RestsAtZero = settings.padLayout && PadAxisRestsAtZero(axis);
@@ -160,6 +164,8 @@ GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
 void ApplyGamepadSettings(const GamepadSettings& settings, Records& records) {
   ApplyMainAxis(settings.x, records.xSlot);
   ApplyMainAxis(settings.y, records.ySlot);
+  records.TiltCentre = {static_cast<std::int16_t>(settings.heldForward),
+                        static_cast<std::int16_t>(settings.heldSide)};
   ApplyFurther(settings, records);
   ApplyPlayingOptions(settings.options, records, settings.padLayout);
 }
@@ -174,6 +180,8 @@ GamepadSettings CurrentGamepadSettings(const Records& records, const JoystickCho
   settings.x = mainAxis(records.xSlot);
   settings.y = mainAxis(records.ySlot);
   settings.options = CurrentPlayingOptions(records, kept.options, settings.padLayout);
+  settings.heldForward = records.TiltCentre.forward;
+  settings.heldSide = records.TiltCentre.side;
   if (settings.padLayout) {
     for (std::size_t i = 0; i < settings.padAxes.size(); ++i)
       settings.padAxes[i] = AxisOf(records.furtherAxes[i]);

@@ -47,7 +47,7 @@ struct FurtherButtonSettings {
 struct GamepadSettings {
   JoystickChoice joystick;
   MainAxisSettings x, y;
-  std::array<FurtherAxisSettings, kAxisCount - kMainInputs> axes;
+  std::array<FurtherAxisSettings, kNumberedAxisCount - kMainInputs> axes;
   std::array<FurtherButtonSettings, kButtonCount - kMainInputs> buttons;
   std::array<FurtherButtonSettings, kHatDirectionCount> hatDirections;
   // A pad's named controls beyond the main window's (the right stick, the triggers, every
@@ -57,6 +57,9 @@ struct GamepadSettings {
   std::array<FurtherButtonSettings, kPadButtons - kMainInputs> padButtons;
   // Every input's playing options, in both set-ups (the main window's inputs' too).
   PlayingOptions options;
+  // The tilt, in tenths of a degree, that plays the middle of the tilt axes ("HeldAngle"
+  // in [Pad.TiltForward] and [Pad.TiltSide]): the pad held as it is played.
+  int heldForward = 0, heldSide = 0;
   // Not a key: which of the two set-ups the records hold (the named one while the device
   // that plays is a pad).
   bool padLayout = false;

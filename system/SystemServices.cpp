@@ -278,6 +278,9 @@ class SystemServices final : public MultimediaServices {
   MMResult joyFeedback(unsigned joyId, const JoyFeedback& feedback) override {
     return capture_.feedback(joyId, feedback);
   }
+  MMResult joySetTiltCentre(unsigned joyId, const PadTilt& centre) override {
+    return capture_.setTiltCentre(joyId, centre);
+  }
 
  private:
   static std::string_view Suffix(MidiOutKind kind) {

@@ -45,8 +45,9 @@ const char* const kTypeNames[] = {
     "Program change",         "Raw bytes (L and H places)",
 };
 
-const char* const kAxisNames[kAxisCount] = {"Horizontal", "Vertical", "Axis 3", "Axis 4",
-                                            "Axis 5",     "Axis 6",   "Axis 7", "Axis 8"};
+const char* const kAxisNames[kAxisCount] = {"Horizontal", "Vertical", "Axis 3",  "Axis 4",
+                                            "Axis 5",     "Axis 6",   "Axis 7",  "Axis 8",
+                                            "Axis 9",     "Axis 10",  "Axis 11", "Axis 12"};
 
 QString Text(const std::string& s) {
   return QString::fromStdString(s);

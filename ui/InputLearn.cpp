@@ -7,7 +7,7 @@ namespace korvane {
 
 std::optional<LearntInput> MovedInput(const JoyInfoEx& from, const JoyInfoEx& now,
                                       const JoyCaps& caps) {
-  const unsigned axes = std::min(caps.wNumAxes, kMaxJoyAxes);
+  const unsigned axes = std::min(caps.wNumAxes, kJoyInputAxes);
   for (unsigned a = 0; a < axes; ++a) {
     const unsigned distance =
         from.axes[a] > now.axes[a] ? from.axes[a] - now.axes[a] : now.axes[a] - from.axes[a];

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
@@ -102,7 +103,7 @@ std::vector<InputSetup::RowGroup> InputSetup::rowGroups(InputKind kind) const {
   if (device_.padMake == PadMake::None || hat) {
     RowGroup all;
     const unsigned last = hat                       ? kHatDirectionCount
-                          : kind == InputKind::Axis ? kAxisCount
+                          : kind == InputKind::Axis ? kNumberedAxisCount
                                                     : kButtonCount;
     for (unsigned index = hat ? 0 : kMainInputs; index < last; ++index) all.inputs.push_back(index);
     return {all};
@@ -110,8 +111,9 @@ std::vector<InputSetup::RowGroup> InputSetup::rowGroups(InputKind kind) const {
   // A pad: its groups in order, each with the controls it has.
   std::vector<RowGroup> groups;
   const bool axes = kind == InputKind::Axis;
-  const PadGroup order[] = {PadGroup::Sticks, PadGroup::Triggers, PadGroup::FaceButtons,
-                            PadGroup::Dpad, PadGroup::Others};
+  const PadGroup order[] = {PadGroup::Sticks, PadGroup::Triggers,    PadGroup::Motion,
+                            PadGroup::Touch,  PadGroup::FaceButtons, PadGroup::Dpad,
+                            PadGroup::Others};
   for (const PadGroup group : order) {
     RowGroup rows;
     const std::string_view title = kPadGroupNames[static_cast<std::size_t>(group)];
@@ -189,6 +191,8 @@ QWidget* InputSetup::furtherAxesPage() {
       auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(group.title), page);
       grid->addWidget(title, ++row, 0, 1, 3);
     }
+    if (device_.padAxes >> PadTiltForward & 1u && group.inputs.front() == PadTiltForward)
+      addTiltCentre(grid, row);
     for (const unsigned index : group.inputs) {
       FurtherInput& input = *records.further(InputKind::Axis, index);
       ControlSlot& slot = input.Slot;
@@ -238,6 +242,20 @@ QWidget* InputSetup::furtherAxesPage() {
   }
   grid->setRowStretch(row + 1, 1);
   return page;
+}
+
+void InputSetup::addTiltCentre(QGridLayout* grid, int row) {
+  auto* button = new QPushButton(QStringLiteral("Set centre"), grid->parentWidget());
+  button->setObjectName(QStringLiteral("setTiltCentre"));
+  button->setToolTip(
+      QStringLiteral("Hold the pad as you play it and press: that tilt plays the middle of "
+                     "both tilt axes"));
+  connect(button, &QPushButton::clicked, this, [this, button] {
+    const bool set = context_.setTiltCentre && context_.setTiltCentre();
+    button->setText(set ? QStringLiteral("Set centre (set)")
+                        : QStringLiteral("Set centre (the pad cannot be read)"));
+  });
+  grid->addWidget(button, row, 3, 1, 3);
 }
 
 void InputSetup::addFeedback(QGridLayout* grid, int row, const QString& name, FurtherInput& input) {

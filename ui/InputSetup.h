@@ -36,6 +36,8 @@ struct SetupContext {
   // After the user chose another definition for further axis `axis`, which held `before`:
   // the notes the old one sounds end.
   std::function<void(unsigned axis, const ControllerTemplate& before)> axisChosen = {};
+  // Takes the pad's tilt now as the middle of its tilt axes; false when it cannot.
+  std::function<bool()> setTiltCentre = {};
 };
 
 class InputSetup : public QTabWidget {
@@ -72,6 +74,8 @@ class InputSetup : public QTabWidget {
   QWidget* buttonsPage(InputKind kind);
   void addFineAndDeadZone(QGridLayout* grid, int row, int column, const QString& name,
                           ControlSlot& slot);
+  // The tilt group's button that takes the pad's tilt now as the middle.
+  void addTiltCentre(QGridLayout* grid, int row);
   // An axis's playing options (ui/PlayingOptionsFields), over the columns from `column`.
   void addAxisOptions(QGridLayout* grid, int row, int column, int span, const QString& name,
                       ControlSlot& slot);

@@ -525,7 +525,8 @@ void TJoyCntrl::evSetJoy() {
                                setInputStatus(InputKind::Axis, axis, "Off");
                                scheduleStatus();
                              }
-                           }};
+                           },
+                           [this] { return host_.setTiltCentre(); }};
   ShowJoystickTest(this, services_, &setup);
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "joystick/JoystickCapture.h"
@@ -110,6 +112,129 @@ TEST_P(PadTest, TheCaptureTellsNamedControlsAndTheTriggerFromRest) {
 INSTANTIATE_TEST_SUITE_P(Makes, PadTest, ::testing::ValuesIn(kPads), [](const auto& info) {
   return info.param.make == PadMake::Xbox360 ? "Xbox360" : "DualShock4";
 });
+
+// SDL's virtual pads carry no sensors, so the motion and touch events are pushed into
+// SDL's queue on the joystick thread, where the capture reads them as it reads a real
+// pad's: through the same translation, message maker and ring.
+class PadMotionEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sdl.ok());
+    ASSERT_TRUE(pad.attach());
+    ASSERT_EQ(capture.setCapture(window, JOYSTICKID1, 10, true), JOYERR_NOERROR);
+    capture.setThreshold(JOYSTICKID1, 100);
+    ASSERT_TRUE(RunUntil([&] { return !told(PadTouchPressure).empty(); }));
+  }
+  void TearDown() override { capture.release(JOYSTICKID1); }
+
+  // Pushes the event that `fill` fills in, for the captured pad (or another one).
+  void push(const std::function<void(SDL_Event&, SDL_JoystickID)>& fill, int offset = 0) {
+    capture.call([&](bool) {
+      SDL_Event event{};
+      fill(event, SDL_JoystickGetDeviceInstanceID(0) + offset);
+      ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    });
+  }
+  void accel(float x, float y, float z, int offset = 0) {
+    push(
+        [&](SDL_Event& e, SDL_JoystickID id) {
+          e.type = SDL_CONTROLLERSENSORUPDATE;
+          e.csensor.which = id;
+          e.csensor.sensor = SDL_SENSOR_ACCEL;
+          e.csensor.data[0] = x;
+          e.csensor.data[1] = y;
+          e.csensor.data[2] = z;
+        },
+        offset);
+  }
+  void touch(Uint32 type, int finger, float x, float y, float pressure) {
+    push([&](SDL_Event& e, SDL_JoystickID id) {
+      e.type = type;
+      e.ctouchpad.which = id;
+      e.ctouchpad.finger = finger;
+      e.ctouchpad.x = x;
+      e.ctouchpad.y = y;
+      e.ctouchpad.pressure = pressure;
+    });
+  }
+  std::vector<std::uint32_t> told(unsigned axis) const {
+    std::vector<std::uint32_t> values;
+    for (const auto& m : window.messages)
+      if (m.message == MM_JOYINPUT && m.wParam == JoyInputParam(JOYINPUT_AXIS, axis))
+        values.push_back(m.lParam);
+    return values;
+  }
+  // Whether the axis's newest position comes within `tolerance` of `position`.
+  bool tells(unsigned axis, int position, int tolerance = 0) {
+    return RunUntil(
+        [&] {
+          const auto values = told(axis);
+          return !values.empty() &&
+                 std::abs(static_cast<int>(values.back()) - position) <= tolerance;
+        },
+        1000);
+  }
+
+  test::SdlJoysticks sdl;
+  test::VirtualStick pad{test::kDualShock4Pad};
+  joystick::JoystickCapture capture;
+  test::RecordingWindow window;
+};
+
+TEST_F(PadMotionEvents, TheStartTellsTheMotionAndTouchAxesAtRest) {
+  for (const unsigned axis : {PadTiltForward, PadTiltSide, PadTurnRate, PadTouchX, PadTouchY})
+    EXPECT_EQ(told(axis), std::vector<std::uint32_t>{32768}) << axis;
+  EXPECT_EQ(told(PadTouchPressure), std::vector<std::uint32_t>{0});
+}
+
+TEST_F(PadMotionEvents, TheTiltPlaysAroundTheCentreTakenAnyTime) {
+  const float g = 9.80665f, half = g * 0.70710678f;
+  accel(0, half, half);  // the far edge 45° down
+  EXPECT_TRUE(tells(PadTiltForward, 32768 + 16384, 2));
+  EXPECT_EQ(told(PadTiltSide), std::vector<std::uint32_t>{32768}) << "level to the side";
+
+  capture.setTiltCentre(JOYSTICKID1, {450, 0});  // held as it is: now the middle
+  accel(0, half, half + 0.01f);
+  EXPECT_TRUE(tells(PadTiltForward, 32768, 20));
+
+  accel(-half, half, 0);  // the right side 45° down, a quarter of the way back
+  EXPECT_TRUE(tells(PadTiltSide, 32768 + 16384, 2));
+  EXPECT_TRUE(tells(PadTiltForward, 32768 - 16384, 2));
+
+  // Another pad's event, and a change within the threshold, tell nothing.
+  window.messages.clear();
+  accel(0, g, 0, 1);
+  accel(-half, half, 0.02f);
+  RunFor(40);
+  EXPECT_TRUE(told(PadTiltForward).empty());
+  EXPECT_TRUE(told(PadTiltSide).empty());
+}
+
+TEST_F(PadMotionEvents, TheTurnRateComesFromTheGyroscope) {
+  push([](SDL_Event& e, SDL_JoystickID id) {
+    e.type = SDL_CONTROLLERSENSORUPDATE;
+    e.csensor.which = id;
+    e.csensor.sensor = SDL_SENSOR_GYRO;
+    e.csensor.data[1] = -3.14159265f;  // 180° a second to the right
+  });
+  EXPECT_TRUE(tells(PadTurnRate, 32768 + 16384, 2));
+  EXPECT_EQ(told(PadTiltForward), std::vector<std::uint32_t>{32768}) << "the tilt stays";
+}
+
+TEST_F(PadMotionEvents, TheFirstFingerPlaysItsPlaceAndPressureThatRestsAtZero) {
+  touch(SDL_CONTROLLERTOUCHPADDOWN, 0, 0.25f, 0.5f, 1.0f);
+  EXPECT_TRUE(tells(PadTouchX, 16384));
+  EXPECT_TRUE(tells(PadTouchPressure, 65535));
+  touch(SDL_CONTROLLERTOUCHPADMOTION, 0, 0.75f, 1.0f, 0.5f);
+  EXPECT_TRUE(tells(PadTouchX, 49151));
+  EXPECT_TRUE(tells(PadTouchY, 65535));
+  EXPECT_TRUE(tells(PadTouchPressure, 32768));
+  touch(SDL_CONTROLLERTOUCHPADDOWN, 1, 0.0f, 0.0f, 1.0f);  // a second finger is passed over
+  touch(SDL_CONTROLLERTOUCHPADUP, 0, 0.75f, 1.0f, 0.0f);
+  EXPECT_TRUE(tells(PadTouchPressure, 0));
+  EXPECT_EQ(told(PadTouchX).back(), 49151u) << "the place stays where the finger left it";
+  EXPECT_EQ(told(PadTouchY).back(), 65535u);
+}
 
 // The listing, through a file as standard output would be.
 std::string Listing(const std::string& mappings = {}) {

@@ -232,5 +232,49 @@ TEST(PadSettings, PlayingOptionsCloseByteForByteAndAChangeWritesOnlyItsSetUpsKey
   }
 }
 
+const std::string kMotion = kBoth +
+                            "[Axis9]\r\nControllerID=0\r\n"
+                            "[Pad.TiltForward]\r\nControllerID=0\r\nHeldAngle=-250\r\n"
+                            "[Pad.TiltSide]\r\nHeldAngle=2000\r\n"
+                            "[Pad.TouchPressure]\r\nControllerID=1\r\n";
+
+TEST(PadSettings, MotionAndTouchAreNamedAxesWithTheTiltCentreBeside) {
+  TempDir dir;
+  WriteFile(dir / "korvane.ini", kMotion);
+  GamepadSettings kept = ReadGamepadSettings(ProfileSnapshot(dir / "korvane.ini"), kDefinitions);
+  EXPECT_EQ(kept.heldForward, -250);
+  EXPECT_EQ(kept.heldSide, 900) << "held to a right angle";
+  Records records;
+  ApplyGamepadSettings(kept, records);
+  EXPECT_EQ(records.TiltCentre, (PadTilt{-250, 900}));
+  // A numbered joystick's axes end at [Axis8]: the ninth is not one of them.
+  EXPECT_EQ(records.further(InputKind::Axis, 8)->Controller, -1);
+
+  UseGamepadLayout(kept, records, true);
+  EXPECT_EQ(records.further(InputKind::Axis, PadTiltForward)->Controller, 0);
+  const FurtherInput& pressure = *records.further(InputKind::Axis, PadTouchPressure);
+  EXPECT_EQ(pressure.Controller, 1);
+  EXPECT_TRUE(pressure.Slot.RestsAtZero && pressure.Slot.FineSteps) << "like a trigger";
+  EXPECT_FALSE(records.further(InputKind::Axis, PadTouchX)->Slot.RestsAtZero);
+  EXPECT_EQ(records.TiltCentre, (PadTilt{-250, 900})) << "the same in either set-up";
+}
+
+TEST(PadSettings, ANewTiltCentreWritesItsKeysOnly) {
+  for (const bool pad : {false, true}) {
+    TempDir dir;
+    WriteFile(dir / "korvane.ini", kMotion);
+    EXPECT_EQ(OpenAndClose(dir / "korvane.ini", pad, [](Records&, GamepadSettings&) {}), kMotion)
+        << pad;
+  }
+  TempDir dir;
+  WriteFile(dir / "korvane.ini", kBoth);
+  const std::string closed = OpenAndClose(dir / "korvane.ini", true, [](Records& records, auto&) {
+    records.TiltCentre = {125, -30};
+  });
+  EXPECT_EQ(closed, kBoth +
+                        "\r\n[Pad.TiltForward]\r\nHeldAngle=125\r\n"
+                        "\r\n[Pad.TiltSide]\r\nHeldAngle=-30\r\n");
+}
+
 }  // namespace
 }  // namespace korvane

@@ -37,6 +37,8 @@ class RecordingServices : public MultimediaServices {
     bool capsUnreadable = false;  // its capabilities cannot be read
     unsigned hats = 0;
     std::string guid = {};
+    PadMake padMake = PadMake::None;  // a pad: its make and named axes (JoyCaps)
+    std::uint16_t padAxes = 0;
   };
   std::vector<Joystick> joysticks;  // what the set-up window sees
   // The live list: kinds by device identifier (ALSA where none is given), devices whose port
@@ -58,6 +60,7 @@ class RecordingServices : public MultimediaServices {
   WindowHandle captureHandle = 0;
   unsigned capturePeriod = 0;
   unsigned threshold = 0;
+  PadTilt tiltCentre;  // the last joySetTiltCentre
 
   // Posts a joystick message to the capturing window, as a held capture would: through
   // `later` (the test's event loop) when set, else at once. Returns false when no capture
@@ -161,6 +164,11 @@ class RecordingServices : public MultimediaServices {
     threshold = value;
     return JOYERR_NOERROR;
   }
+  // Kept, not listed in `calls`: the capture's call sequences stay as they were.
+  MMResult joySetTiltCentre(unsigned, const PadTilt& centre) override {
+    tiltCentre = centre;
+    return JOYERR_NOERROR;
+  }
   unsigned joyGetNumDevs() override { return static_cast<unsigned>(joysticks.size()); }
   MMResult joyGetDevCaps(unsigned id, JoyCaps& caps) override {
     if (id >= joysticks.size()) return JOYERR_UNPLUGGED;
@@ -171,6 +179,8 @@ class RecordingServices : public MultimediaServices {
     caps.wNumButtons = joysticks[id].buttons;
     caps.wNumHats = joysticks[id].hats;
     std::snprintf(caps.szGuid, sizeof caps.szGuid, "%s", joysticks[id].guid.c_str());
+    caps.padMake = joysticks[id].padMake;
+    caps.padAxes = joysticks[id].padAxes;
     return JOYERR_NOERROR;
   }
   MMResult joyGetPosEx(unsigned id, JoyInfoEx& info) override {

@@ -3,6 +3,7 @@
 // main window's, set through real widgets into the records.
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -448,6 +449,44 @@ TEST_F(GamepadThroughTheWindow, TheShiftLayerSetUpIsSavedInItsInputsSections) {
   EXPECT_EQ(readSettings(), expected + "Shift=1\n");
 }
 
+// A pad's Set centre takes the tilt it is held at now: the capture gets it at once and at
+// every Start, and the close keeps it in the pad's tilt sections.
+TEST_F(GamepadThroughTheWindow, APadsTiltCentreIsTakenGivenToTheCaptureAndSaved) {
+  writeSettings(kFile);
+  JoyInfoEx held;
+  held.tilt = {250, -100};
+  services.joysticks = {
+      {"Pad A", kPadAxes, kPadButtons, held, false, 0, "03000000a1", PadMake::PS4, 0xFFF}};
+  TJoyCntrl& w = open();
+  click(ui(w).JoySetup);
+  auto* setup = w.findChild<SetupWindow*>();
+  ASSERT_NE(setup, nullptr);
+  auto* centre = setup->findChild<QPushButton*>("setTiltCentre");
+  ASSERT_NE(centre, nullptr);
+  click(centre);
+  EXPECT_EQ(services.tiltCentre, (PadTilt{250, -100}));
+  EXPECT_EQ(records.TiltCentre, (PadTilt{250, -100}));
+  // Learn finds the tilt as it finds any axis.
+  JoyInfoEx& pad = services.joysticks[0].state;
+  for (auto& axis : pad.axes) axis = 32768;
+  auto* learn = setup->findChild<QToolButton*>("learn");
+  ASSERT_NE(learn, nullptr);
+  click(learn);
+  pad.axes[PadTiltSide] = 60000;
+  QTRY_VERIFY(!learn->isChecked());
+  EXPECT_EQ(setup->findChild<QLabel*>("learnStatus")->text(), "Tilt sideways");
+  EXPECT_EQ(setup->focusWidget(), setup->findChild<QWidget*>("axis8Controller"));
+  services.tiltCentre = {};
+  choose(ui(w).OutPuts, 1);
+  click(ui(w).Start);
+  EXPECT_EQ(services.tiltCentre, (PadTilt{250, -100}));
+  w.close();
+  EXPECT_EQ(readSettings(), kFile +
+                                "\n[Pad.TiltForward]\nHeldAngle=250\n"
+                                "\n[Pad.TiltSide]\nHeldAngle=-100\n"
+                                "\n[Output]\nKind=ALSA\nName=Synth A\n");
+}
+
 // Learn by moving: the next input moved or pressed on the joystick that plays shows its
 // row, whatever page was shown; a resting stick's jitter and inputs held at the start teach
 // nothing.
@@ -502,6 +541,38 @@ TEST_F(JoystickSetup, LearnShowsTheRowOfTheInputMovedNext) {
   click(learn);
   EXPECT_FALSE(learn->isChecked());
   EXPECT_EQ(status->text(), "No joystick to learn from");
+}
+
+// A pad with motion sensors and a touchpad shows them by name, and its tilt group's button
+// takes the centre; a pad without them shows neither.
+TEST_F(JoystickSetup, APadsMotionAndTouchAreRowsAndItsTiltTakesACentre) {
+  for (const bool motion : {true, false}) {
+    JoyCaps pad;
+    pad.padMake = PadMake::PS4;
+    pad.padAxes = motion ? 0xFFF : 0x3F;
+    pad.padButtons = 0x7FFF;
+    int centred = 0;
+    context.device = [pad] { return pad; };
+    context.setTiltCentre = [&] { return ++centred == 1; };
+    show();
+    QStringList labels;
+    for (const QLabel* label : setup->inputs()->findChildren<QLabel*>()) labels << label->text();
+    for (const char* name : {"<b>Motion</b>", "Tilt forward", "Tilt sideways", "Turn rate",
+                             "<b>Touchpad</b>", "Touch X", "Touch Y", "Touch pressure"})
+      EXPECT_EQ(labels.contains(name), motion) << name << " " << motion;
+    auto* button = setup->findChild<QPushButton*>(QStringLiteral("setTiltCentre"));
+    ASSERT_EQ(button != nullptr, motion);
+    if (!motion) break;
+    // The tilt's row is the seventh axis's, playable as any further axis.
+    pick(list(InputName(InputKind::Axis, PadTiltForward) + "Controller"), 2);
+    EXPECT_EQ(records.further(InputKind::Axis, PadTiltForward)->Controller, 1);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(centred, 1);
+    EXPECT_EQ(button->text(), "Set centre (set)");
+    QTest::mouseClick(button, Qt::LeftButton);  // the pad could not be read this time
+    EXPECT_EQ(button->text(), "Set centre (the pad cannot be read)");
+    setup.reset();
+  }
 }
 
 }  // namespace

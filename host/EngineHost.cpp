@@ -57,6 +57,7 @@ EngineHost::Loaded EngineHost::load(ControllerListSink& lists) {
   const DefinitionCounts counts = ReadControllerDefinitions(
       MakeProfileReader(profile), records_.SliderTemplates, records_.ButtonTemplates, lists);
   loaded.definitions = ListDefinitions(MakeProfileReader(profile));
+  loaded.counts = counts;
   // The load leaves in the records what the window's controls' handlers would.
   loaded.shown = LoadSettings(profile, counts, records_);
   gamepadRead_ = ReadGamepadSettings(profile, counts);
@@ -64,6 +65,7 @@ EngineHost::Loaded EngineHost::load(ControllerListSink& lists) {
   ApplyGamepadSettings(gamepadRead_, records_);
   optionsRead_ = ReadPlayingOptions(profile, counts);
   ApplyPlayingOptions(optionsRead_, records_);
+  sets_.read(ReadSets(profile));
   loaded.joystick = gamepadRead_.joystick;
   loaded.gamepad = gamepadRead_;
   joystick_ = loaded.joystick;
@@ -76,14 +78,73 @@ SaveResult EngineHost::save(const SavedControls& controls, const GamepadSettings
   PrivateProfile profile(settingsFile_);
   // The gamepad's own keys and the output only where the user changed them, so that an
   // untouched file keeps its bytes; all in the one replacement of the file.
-  std::vector<IniDocument::Write> more = GamepadWrites(gamepadRead_, gamepad);
-  for (IniDocument::Write& write :
-       PlayingOptionWrites(optionsRead_, CurrentPlayingOptions(records_)))
-    more.push_back(std::move(write));
+  std::vector<IniDocument::Write> more = setupWrites(gamepad);
   if (output) {
     for (IniDocument::Write& write : OutputChoiceWrites(*output)) more.push_back(std::move(write));
   }
+  for (IniDocument::Write& write : sets_.closeWrites()) more.push_back(std::move(write));
   return SaveSettings(profile, records_, controls, more);
+}
+
+std::vector<IniDocument::Write> EngineHost::setupWrites(const GamepadSettings& gamepad) const {
+  std::vector<IniDocument::Write> writes = GamepadWrites(gamepadRead_, gamepad);
+  for (IniDocument::Write& write :
+       PlayingOptionWrites(optionsRead_, CurrentPlayingOptions(records_)))
+    writes.push_back(std::move(write));
+  return writes;
+}
+
+// ---- Sets ----
+
+EngineHost::SetApplied EngineHost::useSet(int index, const DefinitionCounts& counts,
+                                          const GamepadSettings& kept) {
+  // What sounds ends on the definitions and channels that started it, before they change.
+  buttonsReleased_[0] = records_.b1Slot.Held;
+  buttonsReleased_[1] = records_.b2Slot.Held;
+  for (std::size_t i = 0; i < records_.furtherButtons.size(); ++i)
+    buttonsReleased_[i + kMainInputs] = records_.furtherButtons[i].Slot.Held;
+  for (std::size_t i = 0; i < records_.hatDirections.size(); ++i)
+    hatsReleased_[i] = records_.hatDirections[i].Slot.Held;
+  ReleaseHeld(records_, services_, midiOut_, view_);
+  const ProfileSnapshot set = SetupSnapshot(sets_.sets()[static_cast<std::size_t>(index)].keys);
+  SetApplied applied;
+  applied.shown = LoadSettings(set, counts, records_);
+  applied.gamepad = ReadGamepadSettings(set, counts);
+  applied.gamepad.joystick = kept.joystick;
+  applied.gamepad.padLayout = kept.padLayout;
+  ApplyGamepadSettings(applied.gamepad, records_);
+  ApplyPlayingOptions(ReadPlayingOptions(set, counts), records_);
+  sets_.setActive(index);
+  return applied;
+}
+
+SetKeys EngineHost::setupKeys(const SavedControls& controls, const GamepadSettings& gamepad) const {
+  // The file as the close would leave it, of which a set keeps the set-up's sections.
+  IniDocument document(ReadTextFile(settingsFile_).text);
+  std::vector<IniDocument::Write> writes = SettingsWrites(records_, controls);
+  for (IniDocument::Write& write : setupWrites(gamepad)) writes.push_back(std::move(write));
+  if (!document.apply(writes)) {
+    for (const IniDocument::Write& write : writes)
+      document.set(write.section, write.key, write.value);
+  }
+  return SetupKeys(document);
+}
+
+bool EngineHost::releasedBySwitch(InputKind kind, unsigned index, ButtonEvent event) {
+  auto passOver = [event](auto& released, unsigned i) {
+    if (i >= released.size() || !released[i]) return false;
+    released[i] = false;  // a press plays again; a release was played by the switch
+    return event == ButtonEvent::Release;
+  };
+  return kind == InputKind::HatDirection ? passOver(hatsReleased_, index)
+                                         : passOver(buttonsReleased_, index);
+}
+
+bool EngineHost::switchButton(unsigned button, ButtonEvent event) {
+  const int step = sets_.stepOf(button);
+  if (step == 0) return false;
+  if (event == ButtonEvent::Press) owner_.stepSet(step);
+  return true;
 }
 
 // ---- The capture ----
@@ -109,6 +170,8 @@ void EngineHost::releaseCapture() {
 
 void EngineHost::stopCapture() {
   ReleaseHeld(records_, services_, midiOut_, view_);
+  buttonsReleased_.reset();
+  hatsReleased_.reset();
   capturing_ = false;
   services_.joyReleaseCapture(capturedJoy_);
 }
@@ -152,6 +215,13 @@ void EngineHost::joyMove(std::uint32_t lParam) {
 }
 
 void EngineHost::joyButton(std::uint32_t wParam, ButtonEvent event) {
+  // A switch button among the two is taken out; the other plays as it came.
+  if (wParam & JOY_BUTTON1CHG &&
+      (switchButton(0, event) || releasedBySwitch(InputKind::Button, 0, event)))
+    wParam &= ~JOY_BUTTON1CHG;
+  if (wParam & JOY_BUTTON2CHG &&
+      (switchButton(1, event) || releasedBySwitch(InputKind::Button, 1, event)))
+    wParam &= ~JOY_BUTTON2CHG;
   JoyButton(records_, services_, midiOut_, wParam, event, view_);
 }
 
@@ -161,9 +231,11 @@ void EngineHost::joyInput(std::uint32_t wParam, std::uint32_t lParam) {
   if (kind == JOYINPUT_AXIS) {
     JoyAxisMove(records_, services_, midiOut_, index, static_cast<std::uint16_t>(lParam), view_);
   } else if (kind == JOYINPUT_BUTTON || kind == JOYINPUT_HATDIRECTION) {
-    JoyInputButton(records_, services_, midiOut_,
-                   kind == JOYINPUT_BUTTON ? InputKind::Button : InputKind::HatDirection, index,
-                   lParam != 0 ? ButtonEvent::Press : ButtonEvent::Release, view_);
+    const ButtonEvent event = lParam != 0 ? ButtonEvent::Press : ButtonEvent::Release;
+    if (kind == JOYINPUT_BUTTON && switchButton(index, event)) return;
+    const InputKind input = kind == JOYINPUT_BUTTON ? InputKind::Button : InputKind::HatDirection;
+    if (releasedBySwitch(input, index, event)) return;
+    JoyInputButton(records_, services_, midiOut_, input, index, event, view_);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <bitset>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "engine/DefinitionList.h"
 #include "engine/DefinitionReader.h"
 #include "engine/StatusView.h"
+#include "host/SetSwitch.h"
 #include "services/JoystickChoice.h"
 #include "services/MultimediaServices.h"
 #include "settings/GamepadSettings.h"
@@ -40,6 +42,9 @@ class HostOwner {
   virtual void outputError(MMResult code, const char* caption) = 0;
   // The rate-mode axes' clock ticked (and may have sent): for the owner's labels.
   virtual void rateTicked() {}
+  // A pad button that switches sets went down: +1 for the next set, -1 for the previous.
+  // The host has played nothing for it; the owner switches (EngineHost::useSet).
+  virtual void stepSet(int /*step*/) {}
 
  protected:
   ~HostOwner() = default;
@@ -70,6 +75,7 @@ class EngineHost {
     LoadedSettings shown;                       // what the window's controls show
     std::string unreadable;                     // why the file could not be read; empty if read
     GamepadSettings gamepad;                    // the gamepad's keys as read
+    DefinitionCounts counts;                    // how many entries the lists hold
   };
   // Reads the file once: the definitions into the template tables and `lists`, then the
   // choices into the records. A file that cannot be read leaves the defaults, and the save
@@ -81,6 +87,22 @@ class EngineHost {
   // read.
   SaveResult save(const SavedControls& controls, const GamepadSettings& gamepad,
                   const std::optional<OutputChoice>& output) const;
+
+  // ---- Sets ----
+  SetSwitch& sets() { return sets_; }
+  const SetSwitch& sets() const { return sets_; }
+  struct SetApplied {
+    LoadedSettings shown;     // what the window's controls show now
+    GamepadSettings gamepad;  // the gamepad's set-ups, with `kept`'s choice and layout
+  };
+  // Switches to set `index` at once: what the buttons hold and the notes that sound end
+  // first, as a release would, on the open output; then the set is read through the
+  // start's own readers into the records (the templates are copied by applyPlayRules).
+  // `kept` is the owner's gamepad set-ups: its chosen pad and the layout the records hold
+  // stay. `counts` tells how many entries the lists hold.
+  SetApplied useSet(int index, const DefinitionCounts& counts, const GamepadSettings& kept);
+  // The set-up as the close would save it, as a set keeps it.
+  SetKeys setupKeys(const SavedControls& controls, const GamepadSettings& gamepad) const;
 
   // ---- The capture ----
   // The pad chosen to play (none chosen: the first), and the one the capture follows.
@@ -138,6 +160,16 @@ class EngineHost {
   bool& capturing_;
   MidiOutHandle& midiOut_;
   CaptureTarget captureTarget_{owner_};
+  // The close's keys beyond the 18: those of the inputs' sections, where they changed.
+  std::vector<IniDocument::Write> setupWrites(const GamepadSettings& gamepad) const;
+  // A pad button that switches sets: its press and release play nothing.
+  bool switchButton(unsigned button, ButtonEvent event);
+  // The buttons and hat directions held when a set was switched to: the switch ended their
+  // presses as their releases would, so their releases play nothing more.
+  bool releasedBySwitch(InputKind kind, unsigned index, ButtonEvent event);
+  SetSwitch sets_;
+  std::bitset<kButtonCount> buttonsReleased_;
+  std::bitset<kHatDirectionCount> hatsReleased_;
   bool unreadable_ = false;
   GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
   PlayingOptions optionsRead_;   // the same for the inputs' playing options

@@ -44,12 +44,22 @@ int Rig::begin(std::string& error) {
     error = "no such settings file: " + file.string();
     return kRigUsageError;
   }
-  const EngineHost::Loaded loaded = host_.load(*this);
+  loaded_ = host_.load(*this);
+  const EngineHost::Loaded& loaded = loaded_;
   if (host_.unreadable()) {
     error = "cannot read the settings file " + file.string() + ": " + loaded.unreadable;
     return kRigFailure;
   }
   shown_ = loaded.shown;
+  if (!options_.set.empty()) {
+    const int set = FindSet(host_.sets().sets(), options_.set);
+    if (set < 0) {
+      error =
+          "no such set: " + options_.set + " (" + SetNamesText({host_.sets().sets(), {}, {}}) + ")";
+      return kRigUsageError;
+    }
+    useSet(set);
+  }
 
   MultimediaServices& services = host_.services();
   std::optional<OutputChoice> output = loaded.output;
@@ -130,6 +140,29 @@ void Rig::stop() {
 
 void Rig::joyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) {
   host_.dispatch(message, wParam, lParam);
+}
+
+void Rig::useSet(int index) {
+  const std::uint16_t resolution = host_.records().ResolutionValue;
+  const std::uint16_t period = host_.records().PeriodValue;
+  shown_ = host_.useSet(index, loaded_.counts, loaded_.gamepad).shown;
+  // The capture's threshold and period are the set's from now on.
+  if (capturing_ &&
+      (resolution != host_.records().ResolutionValue || period != host_.records().PeriodValue)) {
+    host_.releaseCapture();
+    capturing_ = false;
+    startCapture();
+  }
+  host_.applyPlayRules(shown_.x.pauseDown, shown_.y.pauseDown,
+                       {shown_.x.controllersIndex, shown_.y.controllersIndex,
+                        shown_.b1.controllersIndex, shown_.b2.controllersIndex});
+}
+
+void Rig::stepSet(int step) {
+  const int set = host_.sets().neighbour(step);
+  if (set < 0 || stopped_) return;
+  useSet(set);
+  std::fprintf(stderr, "korvane: set %s\n", host_.sets().activeName().c_str());
 }
 
 void Rig::outputError(MMResult code, const char* caption) {

@@ -152,7 +152,8 @@ bool WriteSet(PrivateProfile& file, const SetupSet& set, std::string_view replac
   const std::string section = SetSection(set.name);
   return file.edit(
       [&](IniDocument& document) {
-        if (!replacing.empty() && !SameName(replacing, set.name)) {
+        // Another name, or the same in another letter case: the section is written anew.
+        if (!replacing.empty() && replacing != set.name) {
           document.removeSection(SetSection(replacing));
           document.removeSection(section);  // a set of that name is replaced
         } else {

@@ -225,8 +225,13 @@ TEST_F(SetEdits, RenameAndRemoveTouchOnlyTheirSets) {
   EXPECT_EQ(read.sets[1].name, "Solo");
   EXPECT_EQ(read.active, "Solo");
 
-  ASSERT_TRUE(RemoveSet(file, "Bass", "Solo", &error));
-  ASSERT_TRUE(RemoveSet(file, "Solo", "", &error));
+  // Another letter case is another name to show: the section is written anew.
+  ASSERT_TRUE(WriteSet(file, {"SOLO", {{"Button1/b1Channel", "3"}}}, "Solo", "SOLO", &error));
+  read = ReadSets(ProfileSnapshot(path));
+  ASSERT_EQ(read.sets.size(), 2u);
+  EXPECT_EQ(read.sets[1].name, "SOLO");
+  ASSERT_TRUE(RemoveSet(file, "Bass", "SOLO", &error));
+  ASSERT_TRUE(RemoveSet(file, "SOLO", "", &error));
   EXPECT_EQ(ReadFile(path), std::string(kBefore) + "\r\n[Sets]\r\nActive=\r\n");
   read = ReadSets(ProfileSnapshot(path));
   EXPECT_TRUE(read.sets.empty());

@@ -149,6 +149,41 @@ TEST_F(SetsThroughTheWindow, RenameAndDeleteChangeOnlyTheSetsAndWhatPlaysStays) 
   EXPECT_EQ(saved.getInt("Button1", "b1Channel", 0), 5);
 }
 
+// Switched while playing: the held note ends on its own channel, the press's release is
+// passed over, the capture is asked again at the set's Resolution, and the next press plays
+// the set's definition with its options.
+TEST_F(SetsThroughTheWindow, ASwitchWhilePlayingEndsTheHeldNoteAndCapturesAtTheSetsResolution) {
+  writeSettings(kWithSets);
+  TJoyCntrl& w = open();
+  choose(ui(w).OutPuts, 1);
+  click(ui(w).Start);
+  ASSERT_TRUE(ui(w).Capturing);
+  EXPECT_EQ(services.threshold, 600u);
+  services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1, 0);
+  settle();
+  EXPECT_EQ(services.sent.back(), 0x643C90u);
+  SetsBox* box = openSets(w);
+  ASSERT_NE(box, nullptr);
+  services.sent.clear();
+  services.calls.clear();
+  choose(setList(box), 1);  // Bass
+  EXPECT_EQ(services.sent, std::vector<std::uint32_t>{0x003C90u});
+  EXPECT_EQ(services.threshold, 300u);
+  EXPECT_EQ(services.count("joySetCapture("), 1);
+  EXPECT_TRUE(ui(w).Capturing);
+  EXPECT_TRUE(ui(w).Start->isChecked());
+
+  services.post(MM_JOY1BUTTONUP, JOY_BUTTON1CHG, 0);
+  settle();
+  EXPECT_EQ(services.sent.size(), 1u);  // its note ended with the switch
+  services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1, 0);
+  services.post(MM_JOY1BUTTONUP, JOY_BUTTON1CHG, 0);
+  settle();
+  EXPECT_EQ(services.sent.back(), 0x644894u);  // High on channel 5, latched by its toggle
+  click(ui(w).Start);                          // Stop ends the latch
+  EXPECT_EQ(services.sent.back(), 0x004894u);
+}
+
 TEST_F(SetsThroughTheWindow, TheSetNamedAtTheStartPlaysAndTheSwitchButtonsAreKept) {
   writeSettings(kWithSets);
   window = std::make_unique<TJoyCntrl>(services, records, settings);

@@ -59,17 +59,28 @@ EngineHost::Loaded EngineHost::load(ControllerListSink& lists) {
   loaded.definitions = ListDefinitions(MakeProfileReader(profile));
   loaded.counts = counts;
   // The load leaves in the records what the window's controls' handlers would.
-  loaded.shown = LoadSettings(profile, counts, records_);
-  gamepadRead_ = ReadGamepadSettings(profile, counts);
+  const SetUpRead read = readSetUp(profile, counts, false);
+  loaded.shown = read.shown;
+  gamepadRead_ = read.gamepad;
+  optionsRead_ = read.options;
   loaded.output = LoadOutputChoice(profile);
-  ApplyGamepadSettings(gamepadRead_, records_);
-  optionsRead_ = ReadPlayingOptions(profile, counts);
-  ApplyPlayingOptions(optionsRead_, records_);
   sets_.read(ReadSets(profile));
   loaded.joystick = gamepadRead_.joystick;
   loaded.gamepad = gamepadRead_;
   joystick_ = loaded.joystick;
   return loaded;
+}
+
+EngineHost::SetUpRead EngineHost::readSetUp(const ProfileSnapshot& profile,
+                                            const DefinitionCounts& counts, bool padLayout) {
+  SetUpRead read;
+  read.shown = LoadSettings(profile, counts, records_);
+  read.gamepad = ReadGamepadSettings(profile, counts);
+  read.gamepad.padLayout = padLayout;
+  ApplyGamepadSettings(read.gamepad, records_);
+  read.options = ReadPlayingOptions(profile, counts);
+  ApplyPlayingOptions(read.options, records_);
+  return read;
 }
 
 SaveResult EngineHost::save(const SavedControls& controls, const GamepadSettings& gamepad,
@@ -96,8 +107,8 @@ std::vector<IniDocument::Write> EngineHost::setupWrites(const GamepadSettings& g
 
 // ---- Sets ----
 
-EngineHost::SetApplied EngineHost::useSet(int index, const DefinitionCounts& counts,
-                                          const GamepadSettings& kept) {
+EngineHost::SetUpRead EngineHost::useSet(int index, const DefinitionCounts& counts,
+                                         const GamepadSettings& kept) {
   // What sounds ends on the definitions and channels that started it, before they change.
   buttonsReleased_[0] = records_.b1Slot.Held;
   buttonsReleased_[1] = records_.b2Slot.Held;
@@ -107,15 +118,10 @@ EngineHost::SetApplied EngineHost::useSet(int index, const DefinitionCounts& cou
     hatsReleased_[i] = records_.hatDirections[i].Slot.Held;
   ReleaseHeld(records_, services_, midiOut_, view_);
   const ProfileSnapshot set = SetupSnapshot(sets_.sets()[static_cast<std::size_t>(index)].keys);
-  SetApplied applied;
-  applied.shown = LoadSettings(set, counts, records_);
-  applied.gamepad = ReadGamepadSettings(set, counts);
-  applied.gamepad.joystick = kept.joystick;
-  applied.gamepad.padLayout = kept.padLayout;
-  ApplyGamepadSettings(applied.gamepad, records_);
-  ApplyPlayingOptions(ReadPlayingOptions(set, counts), records_);
+  SetUpRead read = readSetUp(set, counts, kept.padLayout);
+  read.gamepad.joystick = kept.joystick;  // the pad that plays is no part of a set
   sets_.setActive(index);
-  return applied;
+  return read;
 }
 
 SetKeys EngineHost::setupKeys(const SavedControls& controls, const GamepadSettings& gamepad) const {

@@ -91,16 +91,19 @@ class EngineHost {
   // ---- Sets ----
   SetSwitch& sets() { return sets_; }
   const SetSwitch& sets() const { return sets_; }
-  struct SetApplied {
+  // What the set-up's readers read, each group's keys: the start's from the file's own
+  // sections, a switch's from a set.
+  struct SetUpRead {
     LoadedSettings shown;     // what the window's controls show now
-    GamepadSettings gamepad;  // the gamepad's set-ups, with `kept`'s choice and layout
+    GamepadSettings gamepad;  // the gamepad's set-ups (for a set, with `kept`'s pad and layout)
+    PlayingOptions options;
   };
   // Switches to set `index` at once: what the buttons hold and the notes that sound end
   // first, as a release would, on the open output; then the set is read through the
   // start's own readers into the records (the templates are copied by applyPlayRules).
   // `kept` is the owner's gamepad set-ups: its chosen pad and the layout the records hold
   // stay. `counts` tells how many entries the lists hold.
-  SetApplied useSet(int index, const DefinitionCounts& counts, const GamepadSettings& kept);
+  SetUpRead useSet(int index, const DefinitionCounts& counts, const GamepadSettings& kept);
   // The set-up as the close would save it, as a set keeps it.
   SetKeys setupKeys(const SavedControls& controls, const GamepadSettings& gamepad) const;
 
@@ -160,6 +163,11 @@ class EngineHost {
   bool& capturing_;
   MidiOutHandle& midiOut_;
   CaptureTarget captureTarget_{owner_};
+  // The set-up's readers in turn, each group's read and then put into the records (the
+  // gamepad's in the set-up `padLayout` names): the start and a switch to a set share them,
+  // so that a set carries whatever the start reads. A group's new keys are read here.
+  SetUpRead readSetUp(const ProfileSnapshot& profile, const DefinitionCounts& counts,
+                      bool padLayout);
   // The close's keys beyond the 18: those of the inputs' sections, where they changed.
   std::vector<IniDocument::Write> setupWrites(const GamepadSettings& gamepad) const;
   // A pad button that switches sets: its press and release play nothing.

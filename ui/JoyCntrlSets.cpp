@@ -13,7 +13,7 @@ void TJoyCntrl::useSet(int index) {
   const std::uint16_t period = records_.PeriodValue;
   const DefinitionCounts counts{CountOf(definitions_, DefinitionKind::Slider),
                                 CountOf(definitions_, DefinitionKind::Button)};
-  const EngineHost::SetApplied applied = host_.useSet(index, counts, gamepadKept_);
+  const EngineHost::SetUpRead applied = host_.useSet(index, counts, gamepadKept_);
   gamepadKept_ = applied.gamepad;
   settings_.show(applied.shown);
   // The capture's threshold and period are the set's from now on.

@@ -272,7 +272,8 @@ void SetupWindow::setupChanged() {
 void SetupWindow::remakePages() {
   auto* pages = new InputSetup(inputs_->context(), this);
   pages->setCurrentIndex(std::min(inputs_->currentIndex(), pages->count() - 1));
-  static_cast<QVBoxLayout*>(layout())->replaceWidget(inputs_, pages);
+  // The layout gives back the old page's item, which is the caller's to delete.
+  delete static_cast<QVBoxLayout*>(layout())->replaceWidget(inputs_, pages);
   delete inputs_;
   inputs_ = pages;
 }

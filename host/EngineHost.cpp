@@ -147,9 +147,8 @@ bool EngineHost::releasedBySwitch(InputKind kind, unsigned index, ButtonEvent ev
 }
 
 bool EngineHost::switchButton(unsigned button, ButtonEvent event) {
-  const int step = sets_.stepOf(button);
-  if (step == 0) return false;
-  if (event == ButtonEvent::Press) owner_.stepSet(step);
+  if (!sets_.switches(button)) return false;
+  if (event == ButtonEvent::Press) owner_.padChoseSet(sets_.target(button));
   return true;
 }
 

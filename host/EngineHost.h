@@ -42,9 +42,9 @@ class HostOwner {
   virtual void outputError(MMResult code, const char* caption) = 0;
   // The rate-mode axes' clock ticked (and may have sent): for the owner's labels.
   virtual void rateTicked() {}
-  // A pad button that switches sets went down: +1 for the next set, -1 for the previous.
-  // The host has played nothing for it; the owner switches (EngineHost::useSet).
-  virtual void stepSet(int /*step*/) {}
+  // A pad button that switches sets went down, to set `index` (-1: there is none to go
+  // to). The host has played nothing for it; the owner switches (EngineHost::useSet).
+  virtual void padChoseSet(int /*index*/) {}
 
  protected:
   ~HostOwner() = default;

@@ -158,10 +158,9 @@ void Rig::useSet(int index) {
                         shown_.b1.controllersIndex, shown_.b2.controllersIndex});
 }
 
-void Rig::stepSet(int step) {
-  const int set = host_.sets().neighbour(step);
-  if (set < 0 || stopped_) return;
-  useSet(set);
+void Rig::padChoseSet(int index) {
+  if (index < 0 || stopped_) return;
+  useSet(index);
   std::fprintf(stderr, "korvane: set %s\n", host_.sets().activeName().c_str());
 }
 

@@ -54,7 +54,7 @@ class Rig : public QObject, private HostOwner, private StatusView, private Contr
   WindowHandle captureHandle() const override { return 1; }
   void joyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) override;
   void outputError(MMResult code, const char* caption) override;
-  void stepSet(int step) override;
+  void padChoseSet(int index) override;
   // Plays set `index` from now on, as the window's switch does.
   void useSet(int index);
   // StatusView: there is nothing to show.

@@ -10,6 +10,30 @@ void SetSwitch::read(SetsRead read) {
   active_ = activeInFile_ = std::move(read.active);
   buttonsInFile_ = read.buttons;
   setButtons(std::move(read.buttons));
+  resolveJumps();
+}
+
+void SetSwitch::resolveJumps() {
+  jumps_.clear();
+  for (const SetupSet& set : sets_) jumps_.push_back(SwitchButtonIndex(set.button));
+}
+
+int SetSwitch::target(unsigned button) const {
+  const int b = static_cast<int>(button);
+  if (b == next_) return neighbour(1);
+  if (b == previous_) return neighbour(-1);
+  const auto jump = std::find(jumps_.begin(), jumps_.end(), b);
+  return jump == jumps_.end() ? -1 : static_cast<int>(jump - jumps_.begin());
+}
+
+bool SetSwitch::setButton(PrivateProfile& file, int index, const std::string& button,
+                          std::string* error) {
+  SetupSet changed = sets_[static_cast<std::size_t>(index)];
+  changed.button = button;
+  if (!WriteSet(file, changed, changed.name, activeInFile_, error)) return false;
+  sets_[static_cast<std::size_t>(index)] = std::move(changed);
+  resolveJumps();
+  return true;
 }
 
 void SetSwitch::setButtons(SetSwitchButtons buttons) {
@@ -28,6 +52,9 @@ int SetSwitch::neighbour(int step) const {
 
 bool SetSwitch::save(PrivateProfile& file, SetupSet set, std::string* error) {
   const int existing = FindSet(sets_, set.name);
+  // Saved again, a set keeps its own button.
+  if (existing >= 0 && set.button.empty())
+    set.button = sets_[static_cast<std::size_t>(existing)].button;
   // Saved again under a name that differs only in letter case: the file's section keeps
   // matching, the name shown is the new one.
   if (!WriteSet(file, set, existing >= 0 ? sets_[static_cast<std::size_t>(existing)].name : "",
@@ -38,6 +65,7 @@ bool SetSwitch::save(PrivateProfile& file, SetupSet set, std::string* error) {
     sets_[static_cast<std::size_t>(existing)] = std::move(set);
   else
     sets_.push_back(std::move(set));
+  resolveJumps();
   return true;
 }
 
@@ -52,7 +80,7 @@ bool SetSwitch::rename(PrivateProfile& file, int index, const std::string& name,
   }
   const bool wasActive = index == active();
   const std::string active = wasActive ? name : active_;
-  if (!WriteSet(file, {name, set.keys}, set.name, active, error)) return false;
+  if (!WriteSet(file, {name, set.keys, set.button}, set.name, active, error)) return false;
   set.name = name;
   active_ = activeInFile_ = active;
   return true;
@@ -64,6 +92,7 @@ bool SetSwitch::remove(PrivateProfile& file, int index, std::string* error) {
   if (!RemoveSet(file, sets_[static_cast<std::size_t>(index)].name, active, error)) return false;
   sets_.erase(sets_.begin() + index);
   active_ = activeInFile_ = active;
+  resolveJumps();
   return true;
 }
 

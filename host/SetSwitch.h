@@ -5,6 +5,7 @@
 // switch buttons are looked up by number, without allocating, on the joystick path.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,23 +26,28 @@ class SetSwitch {
 
   const SetSwitchButtons& buttons() const { return buttons_; }
   void setButtons(SetSwitchButtons buttons);
-  // +1 for the button that switches to the next set, -1 for the previous one, 0 for any
-  // other button (numbered from 0, as the capture numbers them).
-  int stepOf(unsigned button) const {
-    if (static_cast<int>(button) == next_) return 1;
-    if (static_cast<int>(button) == previous_) return -1;
-    return 0;
+  // Whether `button` (numbered from 0, as the capture numbers them) switches sets: the
+  // next, the previous, or a set's own button.
+  bool switches(unsigned button) const {
+    const int b = static_cast<int>(button);
+    return b == next_ || b == previous_ ||
+           std::find(jumps_.begin(), jumps_.end(), b) != jumps_.end();
   }
+  // The set that `button` switches to; -1 when there are no sets or it switches none.
+  int target(unsigned button) const;
   // The set `step` places from the active one, round the list; from none, the first or the
   // last. -1 when there are no sets.
   int neighbour(int step) const;
 
   // The user's edits, each written into `file` at once in one replacement, the memory
-  // changed only when it was: a set saved (a new one, or one of that name again) becomes
-  // the active one; a rename keeps the set's place; deleting the active set leaves none.
+  // changed only when it was: a set saved (a new one, or one of that name again, which
+  // keeps its own button) becomes the active one; a rename keeps the set's place; deleting the
+  // active set leaves none.
   bool save(PrivateProfile& file, SetupSet set, std::string* error);
   bool rename(PrivateProfile& file, int index, const std::string& name, std::string* error);
   bool remove(PrivateProfile& file, int index, std::string* error);
+  // Set `index`'s own button (empty: none), written into its section at once.
+  bool setButton(PrivateProfile& file, int index, const std::string& button, std::string* error);
 
   // The close's writes: Active and the switch buttons where they differ from the file.
   std::vector<IniDocument::Write> closeWrites() const;
@@ -52,6 +58,8 @@ class SetSwitch {
   std::string activeInFile_;  // what Active holds in the file
   SetSwitchButtons buttons_, buttonsInFile_;
   int next_ = -1, previous_ = -1;
+  std::vector<int> jumps_;  // each set's own button, by the sets' places; -1 for none
+  void resolveJumps();
 };
 
 }  // namespace korvane

@@ -13,6 +13,7 @@ namespace korvane {
 namespace {
 
 constexpr std::string_view kSetPrefix = "Set.";
+constexpr std::string_view kButtonKey = "Button";  // no '/': no set-up key
 constexpr std::size_t kTextBuffer = 256;
 
 char Lower(char c) {
@@ -74,6 +75,7 @@ SetsRead ReadSets(const ProfileSnapshot& file) {
     if (!SetNameProblem(name).empty() || FindSet(read.sets, name) >= 0) continue;
     SetupSet set{name, {}};
     std::unordered_set<std::string> seen;
+    set.button = file.getString(section, kButtonKey, "", kTextBuffer);
     for (auto& [key, value] : file.keys(section)) {
       const std::size_t slash = key.find('/');
       if (slash == std::string::npos || !IsSetupKey(std::string_view(key).substr(0, slash),
@@ -160,6 +162,7 @@ bool WriteSet(PrivateProfile& file, const SetupSet& set, std::string_view replac
           // Saved again where it stands: the keys it no longer has go.
           std::unordered_set<std::string> kept;
           for (const auto& [key, value] : set.keys) kept.insert(Lowered(key));
+          if (!set.button.empty()) kept.insert(Lowered(kButtonKey));
           std::vector<std::string> gone;
           for (const auto& [key, value] : document.keys(section))
             if (!kept.count(Lowered(key))) gone.emplace_back(key);
@@ -167,6 +170,7 @@ bool WriteSet(PrivateProfile& file, const SetupSet& set, std::string_view replac
         }
         std::vector<IniDocument::Write> writes;
         writes.reserve(set.keys.size() + 1);
+        if (!set.button.empty()) writes.push_back({section, std::string(kButtonKey), set.button});
         for (const auto& [key, value] : set.keys) writes.push_back({section, key, value});
         writes.push_back(ActiveSetWrite(active));
         return document.apply(writes);

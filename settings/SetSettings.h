@@ -5,7 +5,8 @@
 // [Pad.*]), whatever keys those sections hold: a set carries keys it does not know. [Sets]
 // names the active set (Active=) and the pad's buttons that step through the sets
 // (Next=, Previous=). An older reader ignores all of it; the set-up's own sections always
-// hold what plays, so such a reader sees the last set played. The definitions are shared.
+// hold what plays, so such a reader sees the last set played. A set's own Button= key names
+// the pad's button that switches to it. The definitions are shared.
 #pragma once
 
 #include <string>
@@ -24,6 +25,9 @@ using SetKeys = std::vector<std::pair<std::string, std::string>>;
 struct SetupSet {
   std::string name;
   SetKeys keys;
+  // The pad's button that switches to this set from any other, named as the switch
+  // buttons are (its section's Button= key); empty for none.
+  std::string button = {};
 };
 
 // The pad's buttons that switch to the next and to the previous set, named as the sections

@@ -219,7 +219,7 @@ class TJoyCntrl : public QWidget,
   // set-up window, the title and the strip follow.
   void useSet(int index);
   void showActiveSet();
-  void stepSet(int step) override;
+  void padChoseSet(int index) override;
   QStringList setNames() const override;
   int activeSet() const override { return host_.sets().active(); }
   void chooseSet(int index) override { useSet(index); }
@@ -228,6 +228,10 @@ class TJoyCntrl : public QWidget,
   QString deleteSet(int index) override;
   SetSwitchButtons switchButtons() const override { return host_.sets().buttons(); }
   void setSwitchButtons(const SetSwitchButtons& buttons) override;
+  QString setSetButton(int index, const std::string& button) override;
+  std::string setButton(int index) const override {
+    return host_.sets().sets()[static_cast<std::size_t>(index)].button;
+  }
   SavedControls savedControls() const;
   std::string startSet_;  // --set
 };

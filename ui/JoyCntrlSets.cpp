@@ -43,10 +43,18 @@ void TJoyCntrl::showActiveSet() {
   Strip->showSet(name);
 }
 
-void TJoyCntrl::stepSet(int step) {
+void TJoyCntrl::padChoseSet(int index) {
   // Between two of the capture's messages, on the window's thread: the next one plays the
   // new set.
-  useSet(host_.sets().neighbour(step));
+  useSet(index);
+}
+
+QString TJoyCntrl::setSetButton(int index, const std::string& button) {
+  if (index < 0) return QStringLiteral("No set plays: choose one first.");
+  PrivateProfile file(host_.settingsFile());
+  std::string error;
+  if (!host_.sets().setButton(file, index, button, &error)) return QString::fromStdString(error);
+  return {};
 }
 
 QStringList TJoyCntrl::setNames() const {

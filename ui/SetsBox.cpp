@@ -81,6 +81,10 @@ SetsBox::SetsBox(SetsOwner& owner, QWidget* parent)
                          QStringLiteral("The pad's button that switches to the previous set; it "
                                         "plays nothing else"),
                          this);
+  own_ = SwitchList(QStringLiteral("setButton"),
+                    QStringLiteral("The pad's button that switches to this set from any other; "
+                                   "it plays nothing else"),
+                    this);
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(new QLabel(QStringLiteral("Set:"), this), 0, 0);
@@ -93,6 +97,8 @@ SetsBox::SetsBox(SetsOwner& owner, QWidget* parent)
   grid->addWidget(next_, 1, 1);
   grid->addWidget(new QLabel(QStringLiteral("Previous set:"), this), 1, 2);
   grid->addWidget(previous_, 1, 3, 1, 2);
+  grid->addWidget(new QLabel(QStringLiteral("This set:"), this), 2, 0);
+  grid->addWidget(own_, 2, 1);
   grid->setColumnStretch(6, 1);
 
   connect(sets_, &QComboBox::activated, this, [this](int index) {
@@ -107,6 +113,7 @@ SetsBox::SetsBox(SetsOwner& owner, QWidget* parent)
   connect(delete_, &QPushButton::clicked, this, &SetsBox::askDelete);
   connect(next_, &QComboBox::activated, this, &SetsBox::buttonChosen);
   connect(previous_, &QComboBox::activated, this, &SetsBox::buttonChosen);
+  connect(own_, &QComboBox::activated, this, &SetsBox::ownButtonChosen);
   refresh();
 }
 
@@ -127,9 +134,15 @@ void SetsBox::refresh() {
   rename_->setEnabled(active >= 0);
   delete_->setEnabled(active >= 0);
   const SetSwitchButtons buttons = owner_.switchButtons();
-  const QSignalBlocker nextBlocker(next_), previousBlocker(previous_);
+  const QSignalBlocker nextBlocker(next_), previousBlocker(previous_), ownBlocker(own_);
   ShowChoice(next_, buttons.next);
   ShowChoice(previous_, buttons.previous);
+  ShowChoice(own_, active >= 0 ? owner_.setButton(active) : std::string());
+  own_->setEnabled(active >= 0);
+}
+
+void SetsBox::ownButtonChosen() {
+  done(owner_.setSetButton(owner_.activeSet(), ChoiceOf(own_)));
 }
 
 bool SetsBox::done(const QString& error) {

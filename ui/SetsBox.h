@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The set-up window's "Sets" box: the sets, the active one chosen in the list (choosing
-// another switches at once), Save, Save as..., Rename..., Delete, and the pad's buttons
-// that switch to the next and the previous set. The owner does the work; the box only
-// asks and shows.
+// another switches at once), Save, Save as..., Rename..., Delete, the pad's buttons that
+// switch to the next and the previous set, and the one that switches to the set that
+// plays. The owner does the work; the box only asks and shows.
 #pragma once
 
 #include <QGroupBox>
@@ -27,6 +27,9 @@ class SetsOwner {
   virtual QString deleteSet(int index) = 0;
   virtual SetSwitchButtons switchButtons() const = 0;
   virtual void setSwitchButtons(const SetSwitchButtons& buttons) = 0;
+  // Set `index`'s own button; why it could not, or empty.
+  virtual QString setSetButton(int index, const std::string& button) = 0;
+  virtual std::string setButton(int index) const = 0;
 
  protected:
   ~SetsOwner() = default;
@@ -53,6 +56,7 @@ class SetsBox : public QGroupBox {
   void askRename();
   void askDelete();
   void buttonChosen();
+  void ownButtonChosen();
 
   SetsOwner& owner_;
   QComboBox* sets_;
@@ -62,6 +66,7 @@ class SetsBox : public QGroupBox {
   QPushButton* delete_;
   QComboBox* next_;
   QComboBox* previous_;
+  QComboBox* own_;  // the button of the set that plays
 };
 
 }  // namespace korvane

@@ -198,7 +198,8 @@ TEST_F(RigTest, PlaysThePlayingOptionsAndTheStopEndsALatchedNote) {
 }
 
 // Two sets beside the file's own set-up: Low plays the modulation and the low note, High
-// the volume and the high note on channel 2; the pad's fourth button switches to the next.
+// the volume and the high note on channel 2; the pad's fourth button switches to the next,
+// its third to High.
 constexpr const char* kSetsSettings =
     "[Controllers]\n"
     "1=SLIDER Modulation 176 1 L B 0 T 127\n"
@@ -211,8 +212,8 @@ constexpr const char* kSetsSettings =
     "[Sets]\nActive=Low\nNext=Button4\n"
     "[Set.Low]\nSettings/Resolution=10\nSettings/Period=10\nHorisontalAxis/xControllerID=0\n"
     "Button1/b1ControllerID=0\n"
-    "[Set.High]\nSettings/Resolution=10\nSettings/Period=10\nHorisontalAxis/xControllerID=1\n"
-    "Button1/b1ControllerID=1\nButton1/b1Channel=2\n";
+    "[Set.High]\nButton=Button3\nSettings/Resolution=10\nSettings/Period=10\n"
+    "HorisontalAxis/xControllerID=1\nButton1/b1ControllerID=1\nButton1/b1Channel=2\n";
 
 const Bytes kHighOn = {0x91, 0x48, 0x7F}, kHighOff = {0x91, 0x48, 0x00};
 
@@ -276,6 +277,20 @@ TEST_F(RigTest, APadButtonSwitchesSetsAndEndsTheHeldNote) {
   pad.setX(0);
   EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB0, 0x01, 0x00})});
   EXPECT_EQ(rig->host().sets().activeName(), "Low");
+
+  pad.setButton(2, true);  // High's own button, from any set
+  RunFor(50);
+  pad.setButton(2, false);
+  RunFor(50);
+  EXPECT_EQ(rig->host().sets().activeName(), "High");
+  pad.setButton(2, true);  // again: High stays
+  RunFor(50);
+  pad.setButton(2, false);
+  RunFor(50);
+  EXPECT_EQ(rig->host().sets().activeName(), "High");
+  EXPECT_TRUE(arrived().empty());  // a switch button plays nothing of its own
+  pad.setX(65535);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB0, 0x07, 0x78})});
 }
 
 // An output that is not there yet is opened all the same and played once it appears.

@@ -150,7 +150,7 @@ TEST(SetKeys, ReadBackAsTheFileItWasTakenFrom) {
 TEST(Sets, AreReadInFileOrderWithTheSwitchButtons) {
   const ProfileSnapshot file(TextFileRead{
       TextFileRead::Status::Read,
-      "[Set.Lead]\nButton1/b1Channel=2\nnoslash=1\nOutput/Kind=JACK\nbutton1/B1CHANNEL=5\n"
+      "[Set.Lead]\nButton1/b1Channel=2\nButton=Pad.DpadUp\nOutput/Kind=JACK\nbutton1/B1CHANNEL=5\n"
       "[Sets]\nActive=Pad\nNext=Pad.Start\nPrevious=Button7\n"
       "[Set.Pad]\nSettings/Period=30\n"
       "[set.lead]\nButton1/b1Channel=9\n"
@@ -161,6 +161,8 @@ TEST(Sets, AreReadInFileOrderWithTheSwitchButtons) {
   EXPECT_EQ(read.sets[0].name, "Lead");
   // Only the set-up's keys, each once with its first value.
   EXPECT_EQ(read.sets[0].keys, (SetKeys{{"Button1/b1Channel", "2"}}));
+  EXPECT_EQ(read.sets[0].button, "Pad.DpadUp");
+  EXPECT_EQ(read.sets[1].button, "");
   EXPECT_EQ(read.sets[1].name, "Pad");
   EXPECT_EQ(read.active, "Pad");
   EXPECT_EQ(read.buttons, (SetSwitchButtons{"Pad.Start", "Button7"}));
@@ -207,10 +209,12 @@ TEST_F(SetEdits, ASavedSetIsAddedAtTheEndAndSavedAgainWhereItStands) {
                        "\r\n[Set.Lead]\r\nButton1/b1Channel=3\r\nButton1/Toggle=1\r\n"
                        "\r\n[Sets]\r\nActive=Lead\r\n");
   ASSERT_TRUE(WriteSet(file, {"Bass", {{"Button1/b1Channel", "9"}}}, "", "Bass", &error));
-  // Lead again, without its toggle: the key goes, the rest stays in place.
-  ASSERT_TRUE(WriteSet(file, {"Lead", {{"Button1/b1Channel", "4"}}}, "Lead", "Lead", &error));
+  // Lead again, without its toggle and with a button of its own: the key goes, the rest
+  // stays in place.
+  ASSERT_TRUE(
+      WriteSet(file, {"Lead", {{"Button1/b1Channel", "4"}}, "Pad.North"}, "Lead", "Lead", &error));
   EXPECT_EQ(ReadFile(path), std::string(kBefore) +
-                                "\r\n[Set.Lead]\r\nButton1/b1Channel=4\r\n"
+                                "\r\n[Set.Lead]\r\nButton1/b1Channel=4\r\nButton=Pad.North\r\n"
                                 "\r\n[Sets]\r\nActive=Lead\r\n"
                                 "\r\n[Set.Bass]\r\nButton1/b1Channel=9\r\n");
 }

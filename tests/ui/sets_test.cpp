@@ -205,6 +205,12 @@ TEST_F(SetsThroughTheWindow, TheSetNamedAtTheStartPlaysAndTheSwitchButtonsAreKep
   auto* previous = box->findChild<QComboBox*>("previousSetButton");
   pick(previous, previous->findText("Button7"));
   pick(next, 0);
+  auto* own = box->findChild<QComboBox*>("setButton");
+  EXPECT_EQ(own->currentText(), "None");
+  pick(own, own->findText("Pad.West"));
+  EXPECT_EQ(ProfileSnapshot(settings).getString("Set.Bass", "Button", "", 32), "Pad.West");
+  ASSERT_TRUE(box->saveAs("Bass"));  // saved again, it keeps its button
+  EXPECT_EQ(own->currentText(), "Pad.West");
   w.close();
   const ProfileSnapshot saved(settings);
   EXPECT_EQ(saved.getString("Sets", "Active", "", 32), "Bass");
@@ -212,6 +218,7 @@ TEST_F(SetsThroughTheWindow, TheSetNamedAtTheStartPlaysAndTheSwitchButtonsAreKep
   EXPECT_EQ(saved.getString("Sets", "Previous", "", 32), "Button7");
   EXPECT_EQ(saved.getInt("Settings", "Resolution", 0), 300);
   EXPECT_EQ(saved.getInt("HorisontalAxis", "xReverse", 0), 1);
+  EXPECT_EQ(saved.getString("Set.Bass", "Button", "", 32), "Pad.West");
 }
 
 }  // namespace

@@ -314,7 +314,7 @@ void ChooseText(QComboBox* list, const QString& text) {
 
 // Two sets saved from the window on a copy of `settings`, Lead and Bass (Bass at another
 // Resolution and the stick on another channel), the pad's Start and Back buttons chosen to
-// switch, and Lead switched to.
+// switch, Lead switched to and given the d-pad's up button.
 bool Sets(const QString& settings, const QString& setupFile, const QString& mainFile) {
   const QString copy = QDir::temp().filePath(QStringLiteral("korvane-shots-sets.ini"));
   QFile::remove(copy);
@@ -356,6 +356,7 @@ bool Sets(const QString& settings, const QString& setupFile, const QString& main
   ChooseText(box.findChild<QComboBox*>(QStringLiteral("previousSetButton")),
              QStringLiteral("Pad.Back"));
   ChooseText(box.findChild<QComboBox*>(QStringLiteral("sets")), QStringLiteral("Lead"));
+  ChooseText(box.findChild<QComboBox*>(QStringLiteral("setButton")), QStringLiteral("Pad.DpadUp"));
   const bool ok = Grab(*setup, setupFile) && Grab(window, mainFile);
   window.close();
   QFile::remove(copy);

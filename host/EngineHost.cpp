@@ -58,13 +58,14 @@ EngineHost::Loaded EngineHost::load(ControllerListSink& lists) {
   const DefinitionCounts counts = ReadControllerDefinitions(
       MakeProfileReader(profile), records_.SliderTemplates, records_.ButtonTemplates, lists);
   loaded.definitions = ListDefinitions(MakeProfileReader(profile));
+  loaded.counts = counts;
   // The load leaves in the records what the window's controls' handlers would.
-  loaded.shown = LoadSettings(profile, counts, records_);
-  gamepadRead_ = ReadGamepadSettings(profile, counts);
+  const SetUpRead read = readSetUp(profile, counts, false);
+  loaded.shown = read.shown;
+  gamepadRead_ = read.gamepad;
+  layerRead_ = layerKept_ = read.layer;
   loaded.output = LoadOutputChoice(profile);
-  ApplyGamepadSettings(gamepadRead_, records_);
-  layerRead_ = layerKept_ = ReadShiftLayer(profile, counts);
-  ApplyShiftLayer(layerRead_, records_);
+  sets_.read(ReadSets(profile));
   loaded.joystick = gamepadRead_.joystick;
   loaded.gamepad = gamepadRead_;
   joystick_ = loaded.joystick;
@@ -72,14 +73,40 @@ EngineHost::Loaded EngineHost::load(ControllerListSink& lists) {
   return loaded;
 }
 
+EngineHost::SetUpRead EngineHost::readSetUp(const ProfileSnapshot& profile,
+                                            const DefinitionCounts& counts, bool padLayout) {
+  SetUpRead read;
+  read.shown = LoadSettings(profile, counts, records_);
+  read.gamepad = ReadGamepadSettings(profile, counts);
+  read.gamepad.padLayout = padLayout;
+  ApplyGamepadSettings(read.gamepad, records_);
+  read.layer = ReadShiftLayer(profile, counts);
+  read.layer.padLayout = padLayout;
+  ApplyShiftLayer(read.layer, records_);
+  return read;
+}
+
 SaveResult EngineHost::save(const SavedControls& controls, const GamepadSettings& gamepad,
                             const std::optional<OutputChoice>& output) const {
   if (unreadable_) return {};  // what it could not read it must not replace
   PrivateProfile profile(settingsFile_);
-  // The gamepad's own keys (the playing options among them) and the output only where the
-  // user changed them, so that an untouched file keeps its bytes; all in the one
-  // replacement of the file.
-  std::vector<IniDocument::Write> more = GamepadWrites(gamepadRead_, gamepad);
+  // The gamepad's own keys and the output only where the user changed them, so that an
+  // untouched file keeps its bytes; all in the one replacement of the file.
+  std::vector<IniDocument::Write> more = setupWrites(gamepad);
+  if (output) {
+    for (IniDocument::Write& write : OutputChoiceWrites(*output)) more.push_back(std::move(write));
+  }
+  for (IniDocument::Write& write : sets_.closeWrites()) more.push_back(std::move(write));
+  return SaveSettings(profile, records_, controls, more);
+}
+
+void EngineHost::useShiftLayerLayout(bool pad) {
+  UseShiftLayerLayout(layerKept_, records_, pad);
+  CopyShiftTemplates(records_);
+}
+
+std::vector<IniDocument::Write> EngineHost::setupWrites(const GamepadSettings& gamepad) const {
+  std::vector<IniDocument::Write> writes = GamepadWrites(gamepadRead_, gamepad);
   ShiftLayerSettings layer = CurrentShiftLayer(records_, layerKept_);
   if (savedPlace_) {
     auto place = [this](DefinitionKind kind, auto& inputs) {
@@ -92,16 +119,57 @@ SaveResult EngineHost::save(const SavedControls& controls, const GamepadSettings
     place(DefinitionKind::Button, layer.padButtons);
   }
   for (IniDocument::Write& write : ShiftLayerWrites(layerRead_, layer))
-    more.push_back(std::move(write));
-  if (output) {
-    for (IniDocument::Write& write : OutputChoiceWrites(*output)) more.push_back(std::move(write));
-  }
-  return SaveSettings(profile, records_, controls, more);
+    writes.push_back(std::move(write));
+  return writes;
 }
 
-void EngineHost::useShiftLayerLayout(bool pad) {
-  UseShiftLayerLayout(layerKept_, records_, pad);
-  CopyShiftTemplates(records_);
+// ---- Sets ----
+
+EngineHost::SetUpRead EngineHost::useSet(int index, const DefinitionCounts& counts) {
+  // What sounds ends on the definitions and channels that started it, before they change.
+  buttonsReleased_[0] = records_.b1Slot.Held;
+  buttonsReleased_[1] = records_.b2Slot.Held;
+  for (std::size_t i = 0; i < records_.furtherButtons.size(); ++i)
+    buttonsReleased_[i + kMainInputs] = records_.furtherButtons[i].Slot.Held;
+  for (std::size_t i = 0; i < records_.hatDirections.size(); ++i)
+    hatsReleased_[i] = records_.hatDirections[i].Slot.Held;
+  ReleaseHeld(records_, services_, midiOut_, view_);
+  const ProfileSnapshot set = SetupSnapshot(sets_.sets()[static_cast<std::size_t>(index)].keys);
+  // The set-up of the device's kind plays on; the other waits in the device's keeping.
+  SetUpRead read = readSetUp(set, counts, device_.kept().padLayout);
+  read.gamepad.joystick = joystick_;  // the pad that plays is no part of a set
+  device_.setUpsRead(read.gamepad);
+  layerKept_ = read.layer;
+  sets_.setActive(index);
+  return read;
+}
+
+SetKeys EngineHost::setupKeys(const SavedControls& controls, const GamepadSettings& gamepad) const {
+  // The file as the close would leave it, of which a set keeps the set-up's sections.
+  IniDocument document(ReadTextFile(settingsFile_).text);
+  std::vector<IniDocument::Write> writes = SettingsWrites(records_, controls);
+  for (IniDocument::Write& write : setupWrites(gamepad)) writes.push_back(std::move(write));
+  if (!document.apply(writes)) {
+    for (const IniDocument::Write& write : writes)
+      document.set(write.section, write.key, write.value);
+  }
+  return SetupKeys(document);
+}
+
+bool EngineHost::releasedBySwitch(InputKind kind, unsigned index, ButtonEvent event) {
+  auto passOver = [event](auto& released, unsigned i) {
+    if (i >= released.size() || !released[i]) return false;
+    released[i] = false;  // a press plays again; a release was played by the switch
+    return event == ButtonEvent::Release;
+  };
+  return kind == InputKind::HatDirection ? passOver(hatsReleased_, index)
+                                         : passOver(buttonsReleased_, index);
+}
+
+bool EngineHost::switchButton(unsigned button, ButtonEvent event) {
+  if (!sets_.switches(button)) return false;
+  if (event == ButtonEvent::Press) owner_.padChoseSet(sets_.target(button));
+  return true;
 }
 
 // ---- The capture ----
@@ -136,6 +204,8 @@ void EngineHost::releaseCapture() {
 
 void EngineHost::stopCapture() {
   ReleaseHeld(records_, services_, midiOut_, view_);
+  buttonsReleased_.reset();
+  hatsReleased_.reset();
   capturing_ = false;
   services_.joyReleaseCapture(capturedJoy_);
 }
@@ -183,6 +253,13 @@ void EngineHost::joyMove(std::uint32_t lParam) {
 }
 
 void EngineHost::joyButton(std::uint32_t wParam, ButtonEvent event) {
+  // A switch button among the two is taken out; the other plays as it came.
+  if (wParam & JOY_BUTTON1CHG &&
+      (switchButton(0, event) || releasedBySwitch(InputKind::Button, 0, event)))
+    wParam &= ~JOY_BUTTON1CHG;
+  if (wParam & JOY_BUTTON2CHG &&
+      (switchButton(1, event) || releasedBySwitch(InputKind::Button, 1, event)))
+    wParam &= ~JOY_BUTTON2CHG;
   JoyButton(records_, services_, midiOut_, wParam, event, view_);
 }
 
@@ -192,9 +269,11 @@ void EngineHost::joyInput(std::uint32_t wParam, std::uint32_t lParam) {
   if (kind == JOYINPUT_AXIS) {
     JoyAxisMove(records_, services_, midiOut_, index, static_cast<std::uint16_t>(lParam), view_);
   } else if (kind == JOYINPUT_BUTTON || kind == JOYINPUT_HATDIRECTION) {
-    JoyInputButton(records_, services_, midiOut_,
-                   kind == JOYINPUT_BUTTON ? InputKind::Button : InputKind::HatDirection, index,
-                   lParam != 0 ? ButtonEvent::Press : ButtonEvent::Release, view_);
+    const ButtonEvent event = lParam != 0 ? ButtonEvent::Press : ButtonEvent::Release;
+    if (kind == JOYINPUT_BUTTON && switchButton(index, event)) return;
+    const InputKind input = kind == JOYINPUT_BUTTON ? InputKind::Button : InputKind::HatDirection;
+    if (releasedBySwitch(input, index, event)) return;
+    JoyInputButton(records_, services_, midiOut_, input, index, event, view_);
     if (kind == JOYINPUT_BUTTON && lParam != 0 && capturing_) device_.pressed(capturedJoy_, index);
   }
 }

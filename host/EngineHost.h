@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <bitset>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "engine/DefinitionReader.h"
 #include "engine/StatusView.h"
 #include "host/PlayingDevice.h"
+#include "host/SetSwitch.h"
 #include "services/JoystickChoice.h"
 #include "services/MultimediaServices.h"
 #include "settings/GamepadSettings.h"
@@ -42,6 +44,9 @@ class HostOwner {
   virtual void outputError(MMResult code, const char* caption) = 0;
   // The rate-mode axes' clock ticked (and may have sent): for the owner's labels.
   virtual void rateTicked() {}
+  // A pad button that switches sets went down, to set `index` (-1: there is none to go
+  // to). The host has played nothing for it; the owner switches (EngineHost::useSet).
+  virtual void padChoseSet(int /*index*/) {}
 
  protected:
   ~HostOwner() = default;
@@ -72,6 +77,7 @@ class EngineHost {
     LoadedSettings shown;                       // what the window's controls show
     std::string unreadable;                     // why the file could not be read; empty if read
     GamepadSettings gamepad;                    // the gamepad's keys as read
+    DefinitionCounts counts;                    // how many entries the lists hold
   };
   // Reads the file once: the definitions into the template tables and `lists`, then the
   // choices into the records. A file that cannot be read leaves the defaults, and the save
@@ -94,6 +100,25 @@ class EngineHost {
   // The shift layer of the named set-up (`pad`) or the numbered one into the records,
   // with its templates, when the device that plays changes kind (as UseGamepadLayout).
   void useShiftLayerLayout(bool pad);
+
+  // ---- Sets ----
+  SetSwitch& sets() { return sets_; }
+  const SetSwitch& sets() const { return sets_; }
+  // What the set-up's readers read, each group's keys: the start's from the file's own
+  // sections, a switch's from a set.
+  struct SetUpRead {
+    LoadedSettings shown;     // what the window's controls show now
+    GamepadSettings gamepad;  // the gamepad's set-ups (for a set, with the chosen pad and layout)
+    ShiftLayerSettings layer;
+  };
+  // Switches to set `index` at once: what the buttons hold and the notes that sound end
+  // first, as a release would, on the open output; then the set is read through the
+  // start's own readers into the records (the templates are copied by applyPlayRules).
+  // The chosen pad and the kind of set-up the records hold (a pad's or a numbered
+  // joystick's) stay. `counts` tells how many entries the lists hold.
+  SetUpRead useSet(int index, const DefinitionCounts& counts);
+  // The set-up as the close would save it, as a set keeps it.
+  SetKeys setupKeys(const SavedControls& controls, const GamepadSettings& gamepad) const;
 
   // ---- The capture ----
   // The pad chosen to play (none chosen: the first), and the one the capture follows.
@@ -165,6 +190,21 @@ class EngineHost {
   bool& capturing_;
   MidiOutHandle& midiOut_;
   CaptureTarget captureTarget_{owner_};
+  // The set-up's readers in turn, each group's read and then put into the records (the
+  // gamepad's in the set-up `padLayout` names): the start and a switch to a set share them,
+  // so that a set carries whatever the start reads. A group's new keys are read here.
+  SetUpRead readSetUp(const ProfileSnapshot& profile, const DefinitionCounts& counts,
+                      bool padLayout);
+  // The close's keys beyond the 18: those of the inputs' sections, where they changed.
+  std::vector<IniDocument::Write> setupWrites(const GamepadSettings& gamepad) const;
+  // A pad button that switches sets: its press and release play nothing.
+  bool switchButton(unsigned button, ButtonEvent event);
+  // The buttons and hat directions held when a set was switched to: the switch ended their
+  // presses as their releases would, so their releases play nothing more.
+  bool releasedBySwitch(InputKind kind, unsigned index, ButtonEvent event);
+  SetSwitch sets_;
+  std::bitset<kButtonCount> buttonsReleased_;
+  std::bitset<kHatDirectionCount> hatsReleased_;
   bool unreadable_ = false;
   GamepadSettings gamepadRead_;   // the gamepad's keys as read, to save only what changed
   ShiftLayerSettings layerRead_;  // and for the shift layer

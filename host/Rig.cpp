@@ -44,13 +44,22 @@ int Rig::begin(std::string& error) {
     error = "no such settings file: " + file.string();
     return kRigUsageError;
   }
-  const EngineHost::Loaded loaded = host_.load(*this);
+  loaded_ = host_.load(*this);
+  const EngineHost::Loaded& loaded = loaded_;
   if (host_.unreadable()) {
     error = "cannot read the settings file " + file.string() + ": " + loaded.unreadable;
     return kRigFailure;
   }
   shown_ = loaded.shown;
-  gamepad_ = loaded.gamepad;
+  if (!options_.set.empty()) {
+    const int set = FindSet(host_.sets().sets(), options_.set);
+    if (set < 0) {
+      error =
+          "no such set: " + options_.set + " (" + SetNamesText({host_.sets().sets(), {}, {}}) + ")";
+      return kRigUsageError;
+    }
+    useSet(set);
+  }
 
   MultimediaServices& services = host_.services();
   std::optional<OutputChoice> output = loaded.output;
@@ -103,11 +112,6 @@ void Rig::startCapture() {
     return;
   }
   told_ = false;
-  // A pad plays its named set-up, a numbered joystick the numbered one, as in the window.
-  JoyCaps caps;
-  const bool named = host_.services().joyGetDevCaps(host_.capturedJoy(), caps) == JOYERR_NOERROR &&
-                     caps.padMake != PadMake::None;
-  UseGamepadLayout(gamepad_, host_.records(), named);
   host_.applyPlayRules(shown_.x.pauseDown, shown_.y.pauseDown,
                        {shown_.x.controllersIndex, shown_.y.controllersIndex,
                         shown_.b1.controllersIndex, shown_.b2.controllersIndex});
@@ -136,6 +140,28 @@ void Rig::stop() {
 
 void Rig::joyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) {
   host_.dispatch(message, wParam, lParam);
+}
+
+void Rig::useSet(int index) {
+  const std::uint16_t resolution = host_.records().ResolutionValue;
+  const std::uint16_t period = host_.records().PeriodValue;
+  shown_ = host_.useSet(index, loaded_.counts).shown;
+  // The capture's threshold and period are the set's from now on.
+  if (capturing_ &&
+      (resolution != host_.records().ResolutionValue || period != host_.records().PeriodValue)) {
+    host_.releaseCapture();
+    capturing_ = false;
+    startCapture();
+  }
+  host_.applyPlayRules(shown_.x.pauseDown, shown_.y.pauseDown,
+                       {shown_.x.controllersIndex, shown_.y.controllersIndex,
+                        shown_.b1.controllersIndex, shown_.b2.controllersIndex});
+}
+
+void Rig::padChoseSet(int index) {
+  if (index < 0 || stopped_) return;
+  useSet(index);
+  std::fprintf(stderr, "korvane: set %s\n", host_.sets().activeName().c_str());
 }
 
 void Rig::outputError(MMResult code, const char* caption) {

@@ -17,6 +17,7 @@ namespace korvane {
 struct RigOptions {
   std::string output;  // the output's full entry as the list shows it; empty: the file's
   bool start = false;  // play at once (without it the output is only held open)
+  std::string set;     // the set to play; empty: what the file's set-up sections hold
 };
 
 // Exit statuses of a rig that cannot start: the command line or the files it names are
@@ -53,6 +54,9 @@ class Rig : public QObject, private HostOwner, private StatusView, private Contr
   WindowHandle captureHandle() const override { return 1; }
   void joyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) override;
   void outputError(MMResult code, const char* caption) override;
+  void padChoseSet(int index) override;
+  // Plays set `index` from now on, as the window's switch does.
+  void useSet(int index);
   // StatusView: there is nothing to show.
   void setStatusText(StatusLabel, std::string_view) override {}
   void setPauseDown(Axis, bool) override {}
@@ -64,8 +68,7 @@ class Rig : public QObject, private HostOwner, private StatusView, private Contr
   MidiOutHandle midiOut_ = 0;
   EngineHost host_;
   LoadedSettings shown_;  // the choices as read: pause buttons and list places
-  // Both set-ups of the gamepad: the records hold the one of the kind of the pad captured.
-  GamepadSettings gamepad_;
+  EngineHost::Loaded loaded_;
   MidiOutState outputState_ = MidiOutState::Connected;
   QTimer lookTimer_;
   bool playing_ = false;  // asked to play: captures the pad whenever it is there

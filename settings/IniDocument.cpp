@@ -171,6 +171,44 @@ std::vector<std::pair<std::string_view, std::string_view>> IniDocument::keys(
   return found;
 }
 
+std::vector<std::string_view> IniDocument::sections() const {
+  parse();
+  std::vector<std::pair<std::size_t, std::string_view>> first;
+  first.reserve(sections_.size());
+  for (const auto& [lowered, section] : sections_)
+    first.emplace_back(section.header, name(lines_[section.header]));
+  std::sort(first.begin(), first.end());
+  std::vector<std::string_view> names;
+  names.reserve(first.size());
+  for (const auto& [line, sectionName] : first) names.push_back(sectionName);
+  return names;
+}
+
+bool IniDocument::removeSection(std::string_view section) {
+  parse();
+  const std::string wanted = Lowered(section);
+  // Each section of that name as the range of lines it spans, last first so that the
+  // offsets of those still to go stay valid.
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // first and one past last line
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (lines_[i].kind != Kind::Section || Lowered(name(lines_[i])) != wanted) continue;
+    std::size_t end = i + 1;
+    while (end < lines_.size() && lines_[end].kind != Kind::Section) ++end;
+    std::size_t begin = i;
+    if (end == lines_.size() && begin > 0 && isBlankLine(lines_[begin - 1])) --begin;
+    spans.emplace_back(begin, end);
+    i = end - 1;
+  }
+  if (spans.empty()) return false;
+  for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+    const std::size_t from = lines_[span->first].begin;
+    const std::size_t to = span->second < lines_.size() ? lines_[span->second].begin : text_.size();
+    text_.erase(from, to - from);
+  }
+  parsed_ = false;
+  return true;
+}
+
 std::string_view IniDocument::newLine() const {
   for (const Line& line : lines_) {
     if (line.next > line.end) return std::string_view(text_).substr(line.end, line.next - line.end);

@@ -41,6 +41,10 @@ class IniDocument {
   // included: its name as written (trimmed) and its value as value() reads it.
   std::vector<std::pair<std::string_view, std::string_view>> keys(std::string_view section) const;
 
+  // The name of every section as written (trimmed), in file order, each name once: where a
+  // name is given twice, its first place.
+  std::vector<std::string_view> sections() const;
+
   // Gives `key` in `section` the value `value`: replaces the value where the key exists,
   // otherwise adds the key at the end of the section, or the section with the key at the
   // end of the text. Returns false, changing nothing, when a name or the value cannot be
@@ -53,6 +57,12 @@ class IniDocument {
   // would otherwise come back with its second value), each with its line ending; every
   // other byte stays. Returns false, changing nothing, when the key is not there.
   bool remove(std::string_view section, std::string_view key);
+
+  // Removes every section named `section`: its header and every line up to the next
+  // section's header, and, for a section that ends the text, the blank line before it that
+  // an added section brings. Every other byte stays. False, changing nothing, when there
+  // is no such section.
+  bool removeSection(std::string_view section);
 
   struct Write {
     std::string section, key, value;

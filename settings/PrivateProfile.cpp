@@ -50,6 +50,13 @@ std::vector<std::pair<std::string, std::string>> ProfileSnapshot::keys(
   return found;
 }
 
+std::vector<std::string> ProfileSnapshot::sections() const {
+  std::vector<std::string> names;
+  if (status_ != TextFileRead::Status::Read) return names;
+  for (const std::string_view name : document_.sections()) names.emplace_back(name);
+  return names;
+}
+
 std::vector<std::pair<std::string, std::string>> PrivateProfile::keys(
     std::string_view section) const {
   return ProfileSnapshot(file_).keys(section);
@@ -100,6 +107,13 @@ bool PrivateProfile::writeStrings(std::span<const IniDocument::Write> writes, st
       [&](IniDocument& document) {
         return document.apply(writes) ? Edited::Changed : Edited::Refused;
       },
+      error);
+}
+
+bool PrivateProfile::edit(const std::function<bool(IniDocument&)>& change, std::string* error) {
+  return Rewrite(
+      file_,
+      [&](IniDocument& document) { return change(document) ? Edited::Changed : Edited::Refused; },
       error);
 }
 

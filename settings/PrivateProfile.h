@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ class ProfileSnapshot {
   // Every key line of the section, in file order, each key given twice included: name and
   // value as the file has them (values whole). Empty when the file or section is missing.
   std::vector<std::pair<std::string, std::string>> keys(std::string_view section) const;
+  // Every section's name, in file order, each once. Empty when the file is missing.
+  std::vector<std::string> sections() const;
 
  private:
   TextFileRead::Status status_;
@@ -83,6 +86,10 @@ class PrivateProfile {
   // The writes in order, as writeString() of each would make them, in one read and one
   // replacement of the file: all of them or, on failure, none.
   bool writeStrings(std::span<const IniDocument::Write> writes, std::string* error = nullptr);
+
+  // Any change of the document, in one read and one replacement of the file: `change`
+  // returns false, and nothing is written, for a change that cannot be made.
+  bool edit(const std::function<bool(IniDocument&)>& change, std::string* error = nullptr);
 
  private:
   std::filesystem::path file_;

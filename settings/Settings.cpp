@@ -257,8 +257,8 @@ LoadedSettings LoadSettings(const ProfileSnapshot& file, const DefinitionCounts&
   return shown;
 }
 
-SaveResult SaveSettings(PrivateProfile& file, const Records& records, const SavedControls& controls,
-                        std::span<const IniDocument::Write> more) {
+std::vector<IniDocument::Write> SettingsWrites(const Records& records,
+                                               const SavedControls& controls) {
   SettingWrites out;
   out.add(kSettingsSection, "Resolution", records.ResolutionValue);
   out.add(kSettingsSection, "Period", records.PeriodValue);
@@ -266,6 +266,13 @@ SaveResult SaveSettings(PrivateProfile& file, const Records& records, const Save
   AddAxis(out, kVertical, records.ySlot, controls.yPauseDown, controls.yChoice);
   AddButton(out, kButton1, records.b1Slot, controls.b1Choice);
   AddButton(out, kButton2, records.b2Slot, controls.b2Choice);
+  return out.writes();
+}
+
+SaveResult SaveSettings(PrivateProfile& file, const Records& records, const SavedControls& controls,
+                        std::span<const IniDocument::Write> more) {
+  SettingWrites out;
+  out.append(SettingsWrites(records, controls));
   out.append(more);
 
   std::string reason;

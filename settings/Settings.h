@@ -121,6 +121,10 @@ struct SaveResult {
   std::string message;  // when not saved: names the file and the reason, for an error box
 };
 
+// The 18 keys of the user's choices as writes, section by section.
+std::vector<IniDocument::Write> SettingsWrites(const Records& records,
+                                               const SavedControls& controls);
+
 // Writes the 18 keys of the user's choices, section by section, and then `more` (the
 // close's other keys: the gamepad's, the output's), in one replacement of the file: all of
 // them or none.

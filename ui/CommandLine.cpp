@@ -28,9 +28,11 @@ constexpr const char* kHelp =
     "      --no-window      play without any window or display, from the settings file,\n"
     "                       until SIGTERM or SIGINT; saves nothing\n"
     "      --list-pads      print every joystick and pad with its controls, and exit\n"
+    "      --set NAME       play the set NAME (a whole set-up kept in the settings file)\n"
+    "                       instead of the one played last, in the window or the rig\n"
     "\n"
     "Exit status: 0 when all went well, 2 for a wrong option, a settings file that is\n"
-    "not there or an output that does not exist, 1 when something else failed.\n"
+    "not there, or an output or a set that does not exist, 1 when something else failed.\n"
     "Qt's own options, such as -platform or -style, are passed on to the window.\n"
     "An installed Korvane keeps its settings in ~/.config/korvane/korvane.ini (or under\n"
     "$XDG_CONFIG_HOME), made at the first start as a copy of the installed starter.\n"
@@ -114,8 +116,9 @@ std::optional<int> HandleCommandLine(int& argc, char** argv, CommandLine& option
       options.listPads = true;
     } else if (arg == "--no-window") {
       options.noWindow = true;
-    } else if (arg == "--set" || arg.starts_with("--set=")) {  // sets are not there yet
-      return Refuse("unknown option " + std::string(arg) + " (korvane --help lists them)");
+    } else if (const auto set = value("--set", text)) {
+      if (!*set || text.empty()) return Refuse("--set needs a set's name");
+      options.set = text;
     } else {
       argv[kept++] = argv[i];
     }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line, handled before Qt starts: --help and --version print and
 // end the program without a window; the rig's options (--settings, --output, --start,
-// --list-outputs, --no-window) are taken out for main() to act on; a wrong option or a
+// --list-outputs, --no-window, --set) are taken out for main() to act on; a wrong option or a
 // settings file that is not there ends it with one line and 2; and a window's start without
 // any display ends with one clear line where Qt would abort.
 #pragma once
@@ -19,6 +19,7 @@ struct CommandLine {
   bool listOutputs = false;        // --list-outputs: print the outputs and end
   bool noWindow = false;           // --no-window: play without any window or display
   bool listPads = false;           // --list-pads: print every joystick and pad and end
+  std::string set;                 // --set NAME: the set that plays from the start
 };
 
 // The exit code when the program ends here; nothing when it is to run as `options` say.

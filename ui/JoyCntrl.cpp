@@ -180,6 +180,9 @@ void TJoyCntrl::initControllers() {
   });
   host_.followDeviceKind();
   if (!settings_.unreadable()) watchSettings();
+  if (const int set = FindSet(host_.sets().sets(), startSet_); !startSet_.empty() && set >= 0)
+    useSet(set);
+  showActiveSet();
 }
 
 void TJoyCntrl::appendController(ControllerList list, std::string_view name) {
@@ -528,6 +531,8 @@ void TJoyCntrl::evSetJoy() {
                            },
                            [this] { return host_.setTiltCentre(); }};
   ShowJoystickTest(this, services_, &setup);
+  if (auto* window = findChild<SetupWindow*>(QString(), Qt::FindDirectChildrenOnly))
+    window->showSets(*this);
 }
 
 // ---- Close ----
@@ -548,10 +553,12 @@ void TJoyCntrl::Close() {
 void TJoyCntrl::SaveSettings() {
   // Closed before its first start (a signal at once) it has loaded nothing to save.
   if (!initialised_) return;
-  settings_.save(
-      {xPause->isChecked(), yPause->isChecked(), savedChoice(XControllers),
-       savedChoice(YControllers), savedChoice(b1Controllers), savedChoice(b2Controllers)},
-      savedGamepadSettings(), outputs_->choice(), this);
+  settings_.save(savedControls(), savedGamepadSettings(), outputs_->choice(), this);
+}
+
+SavedControls TJoyCntrl::savedControls() const {
+  return {xPause->isChecked(),       yPause->isChecked(),        savedChoice(XControllers),
+          savedChoice(YControllers), savedChoice(b1Controllers), savedChoice(b2Controllers)};
 }
 
 }  // namespace korvane

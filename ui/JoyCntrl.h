@@ -33,6 +33,7 @@
 #include "ui/InputSetup.h"
 #include "ui/JoyCntrlControls.h"
 #include "ui/MainWindowSettings.h"
+#include "ui/SetsBox.h"
 #include "ui/StatusThrottle.h"
 
 namespace korvane {
@@ -46,7 +47,8 @@ class TJoyCntrl : public QWidget,
                   private JoyCntrlControls,
                   private StatusView,
                   private ControllerListSink,
-                  private HostOwner {
+                  private HostOwner,
+                  private SetsOwner {
   Q_OBJECT
 
  public:
@@ -62,6 +64,8 @@ class TJoyCntrl : public QWidget,
   // Start pressed at once, or as soon as the pad is there.
   void openAtStart(const OutputChoice& output) { startOutput_ = output; }
   void startAtOnce() { startPending_ = true; }
+  // --set: the set that plays from the start, instead of what the file's sections hold.
+  void playSetAtStart(std::string name) { startSet_ = std::move(name); }
   // The native window's handle; it changes when the window is recreated.
   WindowHandle nativeHandle() const;
 
@@ -200,6 +204,27 @@ class TJoyCntrl : public QWidget,
   std::vector<WaitingDefinition> waitingSliders_, waitingButtons_;
   std::vector<std::pair<int, DefinitionKind>> droppedKeys_;  // deleted by the user
   DefinitionsLoader* definitionsLoader_ = nullptr;
+
+  // ---- Sets (JoyCntrlSets.cpp) ----
+  // Plays set `index` from now on: what sounds ends, the records, the controls, the
+  // set-up window, the title and the strip follow.
+  void useSet(int index);
+  void showActiveSet();
+  void padChoseSet(int index) override;
+  QStringList setNames() const override;
+  int activeSet() const override { return host_.sets().active(); }
+  void chooseSet(int index) override { useSet(index); }
+  QString saveSet(const QString& name) override;
+  QString renameSet(int index, const QString& name) override;
+  QString deleteSet(int index) override;
+  SetSwitchButtons switchButtons() const override { return host_.sets().buttons(); }
+  void setSwitchButtons(const SetSwitchButtons& buttons) override;
+  QString setSetButton(int index, const std::string& button) override;
+  std::string setButton(int index) const override {
+    return host_.sets().sets()[static_cast<std::size_t>(index)].button;
+  }
+  SavedControls savedControls() const;
+  std::string startSet_;  // --set
 };
 
 // Joystick messages reach the window in one of these, sent to it from the event loop

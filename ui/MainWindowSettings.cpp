@@ -23,8 +23,11 @@ MainWindowSettings::Loaded MainWindowSettings::load(ControllerListSink& lists, Q
   Loaded loaded{std::move(read.definitions), std::move(read.output), read.joystick, read.gamepad};
   // The load left in the records what the controls' handlers would; the controls are set
   // to show it without running them again.
-  const LoadedSettings& shown = read.shown;
+  show(read.shown);
+  return loaded;
+}
 
+void MainWindowSettings::show(const LoadedSettings& shown) {
   JoyCntrlControls& c = controls_;
   const QSignalBlocker blockers[] = {QSignalBlocker(c.Resolution), QSignalBlocker(c.Period),
                                      QSignalBlocker(c.xRev),       QSignalBlocker(c.yRev),
@@ -47,7 +50,6 @@ MainWindowSettings::Loaded MainWindowSettings::load(ControllerListSink& lists, Q
   c.b1Controllers->setCurrentIndex(shown.b1.controllersIndex);
   c.b2Chan->setSelectedIndex(shown.b2.chanIndex);
   c.b2Controllers->setCurrentIndex(shown.b2.controllersIndex);
-  return loaded;
 }
 
 void MainWindowSettings::save(const SavedControls& controls, const GamepadSettings& gamepad,

@@ -41,6 +41,10 @@ class MainWindowSettings {
   // that cannot be read is said so in a box over `parent`, not blocking the start.
   Loaded load(ControllerListSink& lists, QWidget* parent);
 
+  // Sets the controls to show `shown` without running their handlers: the records hold it
+  // already (the load's, or a set's).
+  void show(const LoadedSettings& shown);
+
   // Writes the choices (with `gamepad`'s keys where they changed and the chosen `output`)
   // in one replacement of the file; says in a box over `parent` when it could not.
   void save(const SavedControls& controls, const GamepadSettings& gamepad,

@@ -299,11 +299,29 @@ void SetupWindow::followDevice() {
       now.padButtons == pagesFor_.padButtons)
     return;
   pagesFor_ = now;
+  remakePages();
+}
+
+void SetupWindow::setupChanged() {
+  if (inputs_) remakePages();
+}
+
+void SetupWindow::remakePages() {
   auto* pages = new InputSetup(inputs_->context(), this);
   pages->setCurrentIndex(std::min(inputs_->currentIndex(), pages->count() - 1));
-  static_cast<QVBoxLayout*>(layout())->replaceWidget(inputs_, pages);
+  // The layout gives back the old page's item, which is the caller's to delete.
+  delete static_cast<QVBoxLayout*>(layout())->replaceWidget(inputs_, pages);
   delete inputs_;
   inputs_ = pages;
+}
+
+SetsBox* SetupWindow::showSets(SetsOwner& owner) {
+  if (sets_) return sets_;
+  sets_ = new SetsBox(owner, this);
+  // Under the choice of the joystick, above the rows: a switch is a choice of what plays.
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  column->insertWidget(column->indexOf(noJoystick_), sets_);
+  return sets_;
 }
 
 QStringList SetupWindow::shownState() const {

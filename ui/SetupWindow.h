@@ -14,6 +14,7 @@
 
 #include "services/MultimediaServices.h"
 #include "ui/InputSetup.h"
+#include "ui/SetsBox.h"
 
 class QComboBox;
 class QProgressBar;
@@ -35,6 +36,12 @@ class SetupWindow : public QWidget {
   QStringList shownState() const;
   // The set-up of the further inputs; null without a set-up context.
   InputSetup* inputs() const { return inputs_; }
+
+  // The sets' box under the choice of the joystick, made at the first call.
+  SetsBox* showSets(SetsOwner& owner);
+  SetsBox* sets() const { return sets_; }
+  // The records hold another set-up (a set was switched to): the pages show it.
+  void setupChanged();
 
  private:
   struct Row {
@@ -59,6 +66,8 @@ class SetupWindow : public QWidget {
   QLabel* noJoystick_;
   QComboBox* device_ = nullptr;
   InputSetup* inputs_ = nullptr;
+  SetsBox* sets_ = nullptr;
+  void remakePages();
   QToolButton* learn_ = nullptr;
   QLabel* learnStatus_ = nullptr;
   int learnFrom_ = -1;  // the joystick learnt from, -1 while not learning

@@ -18,11 +18,13 @@ StatusStrip::StatusStrip(QWidget* parent) : QWidget(parent) {
     int left, width;
   };
   for (const Place& place :
-       {Place{pad_, 4, kPadWidth}, Place{output_, 126, 170}, Place{message_, 300, 127}}) {
+       {Place{pad_, 4, kPadWidth}, Place{output_, 126, kOutputWidth}, Place{message_, 300, 127},
+        Place{set_, 126 + kOutputWidth - kSetWidth, kSetWidth}}) {
     place.label = new QLabel(this);
     place.label->setGeometry(place.left, 2, place.width, kHeight - 4);
   }
   message_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  set_->setVisible(false);
 }
 
 void StatusStrip::show(QLabel* label, const QString& text, bool problem) {
@@ -53,6 +55,20 @@ void StatusStrip::widenPad(bool wide) {
   pad_->setToolTip(QString());  // elided again at the new width
   output_->setVisible(!wide);
   message_->setVisible(!wide);
+  set_->setVisible(!wide && !set_->toolTip().isEmpty());
+}
+
+void StatusStrip::showSet(const QString& name) {
+  const QString text = name.isEmpty() ? QString() : tr("Set: %1").arg(name);
+  const int outputWidth = text.isEmpty() ? kOutputWidth : kOutputWidth - kSetWidth - 4;
+  if (output_->width() != outputWidth) {
+    output_->resize(outputWidth, output_->height());
+    const QString whole = output_->toolTip();
+    output_->setToolTip(QString());  // elided again at the new width
+    show(output_, whole, output_->property("problem").toBool());
+  }
+  show(set_, text, false);
+  set_->setVisible(!text.isEmpty() && message_->isVisible());
 }
 
 void StatusStrip::showOutput(const QString& text, bool problem) {

@@ -21,18 +21,24 @@ class StatusStrip : public QWidget {
   void showStartFailure(const QString& reason);
   void showOutput(const QString& text, bool problem);
   void showMessage(const QString& text);
+  // The set that plays, in a part of its own beside the output's while there is one; an
+  // empty name: no set, and the output's part has its whole width.
+  void showSet(const QString& name);
 
   // The whole texts, as the hints hold them.
   QString padText() const { return pad_->toolTip(); }
   QString outputText() const { return output_->toolTip(); }
   QString messageText() const { return message_->toolTip(); }
+  QString setText() const { return set_->isVisible() ? set_->toolTip() : QString(); }
 
  private:
   static void show(QLabel* label, const QString& text, bool problem);
   void widenPad(bool wide);
 
   static constexpr int kPadWidth = 118;
+  static constexpr int kOutputWidth = 170, kSetWidth = 72;
   QLabel* pad_;
+  QLabel* set_;
   QLabel* output_;
   QLabel* message_;
 };

@@ -9,6 +9,7 @@
 #include "engine/ControllerTemplate.h"
 #include "host/OutputList.h"
 #include "host/Rig.h"
+#include "settings/SetSettings.h"
 #include "settings/Settings.h"
 #include "system/SystemServices.h"
 #include "ui/AboutBox.h"
@@ -26,7 +27,7 @@ int RunWithoutWindow(int argc, char** argv, const korvane::CommandLine& options,
   QCoreApplication::setApplicationName(QStringLiteral("Korvane"));
   const auto services = korvane::CreateSystemServices(settingsFile);
   if (options.listOutputs) return korvane::PrintOutputs(*services, stdout, stderr);
-  return korvane::RunRig(*services, settingsFile, {options.output, options.start});
+  return korvane::RunRig(*services, settingsFile, {options.output, options.start, options.set});
 }
 
 }  // namespace
@@ -56,6 +57,16 @@ int main(int argc, char** argv) {
       return 2;
     }
     JoyCntrl.openAtStart(*output);
+  }
+  if (!options.set.empty()) {
+    // Asked before the window opens, as the rig asks, so that a wrong name ends at once.
+    const korvane::SetsRead sets = korvane::ReadSets(korvane::ProfileSnapshot(settingsFile));
+    if (korvane::FindSet(sets.sets, options.set) < 0) {
+      std::fprintf(stderr, "korvane: no such set: %s (%s)\n", options.set.c_str(),
+                   korvane::SetNamesText(sets).c_str());
+      return 2;
+    }
+    JoyCntrl.playSetAtStart(options.set);
   }
   if (options.start) JoyCntrl.startAtOnce();
   JoyCntrl.show();

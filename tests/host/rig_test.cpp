@@ -61,7 +61,7 @@ class RigTest : public ::testing::Test {
     if (status != 0) return nullptr;
     return rig;
   }
-  std::unique_ptr<Rig> play() { return begin({kSynth, true}); }
+  std::unique_ptr<Rig> play() { return begin({kSynth, true, {}}); }
 
   // The bytes of every event that reached the synth since the last call.
   std::vector<Bytes> arrived() {
@@ -274,11 +274,107 @@ TEST_F(RigTest, APadPlaysItsNamedSetUp) {
   EXPECT_EQ(off.front(), kNoteOff);
 }
 
+// Two sets beside the file's own set-up: Low plays the modulation and the low note, High
+// the volume and the high note on channel 2; the pad's fourth button switches to the next,
+// its third to High.
+constexpr const char* kSetsSettings =
+    "[Controllers]\n"
+    "1=SLIDER Modulation 176 1 L B 0 T 127\n"
+    "2=SLIDER Volume 176 7 L B 0 T 127\n"
+    "3=BUTTON Note 144 60 L B 0 T 127\n"
+    "4=BUTTON High 144 72 L B 0 T 127\n"
+    "[Settings]\nResolution=10\nPeriod=10\n"
+    "[HorisontalAxis]\nxControllerID=0\n"
+    "[Button1]\nb1ControllerID=0\n"
+    "[Sets]\nActive=Low\nNext=Button4\n"
+    "[Set.Low]\nSettings/Resolution=10\nSettings/Period=10\nHorisontalAxis/xControllerID=0\n"
+    "Button1/b1ControllerID=0\n"
+    "[Set.High]\nButton=Button3\nSettings/Resolution=10\nSettings/Period=10\n"
+    "HorisontalAxis/xControllerID=1\nButton1/b1ControllerID=1\nButton1/b1Channel=2\n";
+
+const Bytes kHighOn = {0x91, 0x48, 0x7F}, kHighOff = {0x91, 0x48, 0x00};
+
+// --set plays the set named (its letter case aside) instead of the file's own set-up, and
+// the rig still saves nothing; a name no set has ends the start with 2 and the sets' names.
+TEST_F(RigTest, PlaysTheSetNamedOnTheCommandLine) {
+  WriteFile(settings, kSetsSettings);
+  VirtualStick pad({2, 4, 0});
+  ASSERT_TRUE(pad.attach());
+  auto rig = begin({kSynth, true, "high"});
+  ASSERT_TRUE(rig);
+  RunFor(100);
+  arrived();
+  pad.setX(65535);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB0, 0x07, 0x78})});
+  pad.setButton(0, true);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kHighOn});
+  pad.setButton(0, false);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kHighOff});
+  rig.reset();
+  EXPECT_EQ(ReadFile(settings), kSetsSettings);
+
+  Rig missing(*services, records, settings, {kSynth, true, "Loud"});
+  std::string error;
+  EXPECT_EQ(missing.begin(error), kRigUsageError);
+  EXPECT_EQ(error, "no such set: Loud (the sets are: Low, High)");
+}
+
+// The pad's switch button plays nothing of its own: its press ends the note held across
+// the switch, and from the next movement on the stick and the buttons play the next set,
+// round the list and back.
+TEST_F(RigTest, APadButtonSwitchesSetsAndEndsTheHeldNote) {
+  WriteFile(settings, kSetsSettings);
+  VirtualStick pad({2, 4, 0});
+  ASSERT_TRUE(pad.attach());
+  const auto rig = play();
+  ASSERT_TRUE(rig);
+  RunFor(100);
+  arrived();
+  pad.setButton(0, true);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOn});
+
+  pad.setButton(3, true);  // to High, the note still held
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOff});
+  RunFor(50);
+  pad.setButton(3, false);
+  pad.setButton(0, false);  // its note has ended already: its release plays nothing
+  RunFor(100);
+  EXPECT_TRUE(arrived().empty());
+  pad.setX(65535);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB0, 0x07, 0x78})});
+  pad.setButton(0, true);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kHighOn});
+  pad.setButton(0, false);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kHighOff});
+
+  pad.setButton(3, true);  // round to Low
+  RunFor(50);
+  pad.setButton(3, false);
+  RunFor(50);
+  pad.setX(0);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB0, 0x01, 0x00})});
+  EXPECT_EQ(rig->host().sets().activeName(), "Low");
+
+  pad.setButton(2, true);  // High's own button, from any set
+  RunFor(50);
+  pad.setButton(2, false);
+  RunFor(50);
+  EXPECT_EQ(rig->host().sets().activeName(), "High");
+  pad.setButton(2, true);  // again: High stays
+  RunFor(50);
+  pad.setButton(2, false);
+  RunFor(50);
+  EXPECT_EQ(rig->host().sets().activeName(), "High");
+  EXPECT_TRUE(arrived().empty());  // a switch button plays nothing of its own
+  pad.setX(65535);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB0, 0x07, 0x78})});
+}
+
 // An output that is not there yet is opened all the same and played once it appears.
 TEST_F(RigTest, WaitsForItsOutputToAppear) {
   VirtualStick stick;
   ASSERT_TRUE(stick.attach());
-  const auto rig = begin({"Later:midi_in (JACK)", true});
+  const auto rig = begin({"Later:midi_in (JACK)", true, {}});
   ASSERT_TRUE(rig);
   EXPECT_NE(rig->output(), 0u);
   EXPECT_EQ(services->midiOutGetState(rig->output()), MidiOutState::Lost);
@@ -296,7 +392,7 @@ TEST_F(RigTest, PlaysTheRememberedOutputWithoutOne) {
   WriteFile(settings, std::string(kSettings) + "[Output]\nKind=JACK\nName=TestSynth:midi_in\n");
   VirtualStick stick;
   ASSERT_TRUE(stick.attach());
-  const auto rig = begin({"", true});
+  const auto rig = begin({"", true, {}});
   ASSERT_TRUE(rig);
   RunFor(100);
   arrived();
@@ -308,7 +404,7 @@ TEST_F(RigTest, PlaysTheRememberedOutputWithoutOne) {
 TEST_F(RigTest, WithoutStartNothingPlays) {
   VirtualStick stick;
   ASSERT_TRUE(stick.attach());
-  const auto rig = begin({kSynth, false});
+  const auto rig = begin({kSynth, false, {}});
   ASSERT_TRUE(rig);
   EXPECT_NE(rig->output(), 0u);
   RunFor(300);
@@ -337,7 +433,7 @@ TEST_P(RigRefusal, SaysWhyAndWithWhichStatus) {
   } else {
     std::filesystem::remove(settings);
   }
-  Rig rig(*services, records, settings, {r.output, true});
+  Rig rig(*services, records, settings, {r.output, true, {}});
   std::string error;
   EXPECT_EQ(rig.begin(error), r.status);
   EXPECT_NE(error.find(r.says), std::string::npos) << error;

@@ -56,6 +56,20 @@ for environment in "" "DISPLAY=" "WAYLAND_DISPLAY="; do
   [ -s "$out" ] && fail "no display ($environment): wrote to standard output"
 done
 
+# The window with a set that the file does not have: one line naming the sets, and 2,
+# before any window; the file is left as it was.
+settings=$(mktemp --suffix=.ini)
+trap 'rm -f "$out" "$err" "$settings"' EXIT
+printf '[Sets]\nActive=Lead\n[Set.Lead]\nButton1/b1Channel=2\n[Set.Bass]\n' >"$settings"
+before=$(cat "$settings")
+run 2 QT_QPA_PLATFORM=offscreen -- "$bin/korvane" --settings "$settings" --set Solo
+# Qt may say something of its own first.
+[ "$(tail -n 1 "$err")" = "korvane: no such set: Solo (the sets are: Lead, Bass)" ] ||
+  fail "korvane --set Solo: $(cat "$err")"
+[ "$(cat "$settings")" = "$before" ] || fail "korvane --set Solo changed the settings file"
+run 2 QT_QPA_PLATFORM=offscreen -- "$bin/korvane" --set=
+[ "$(cat "$err")" = "korvane: --set needs a set's name" ] || fail "korvane --set=: $(cat "$err")"
+
 # A help that cannot be written is not a success.
 env -i "$bin/korvane" --help >/dev/full 2>/dev/null && fail "korvane --help >/dev/full exited 0"
 

@@ -26,16 +26,21 @@
 //   korvane-shots pad-setup xbox|ds4 PAGE FILE.png  the same with an SDL virtual pad (an Xbox
 //                                               360 pad or a DualShock 4): its lamps by the
 //                                               pad's names, its drawing lit where it is held
+//   korvane-shots sets SETTINGS.ini SETUP.png MAIN.png  the set-up window's Sets box and the
+//                                               main window after two sets were saved (on a
+//                                               copy) and the first switched to, a pad in it
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QSpinBox>
 #include <QSvgRenderer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
@@ -69,7 +74,8 @@ int Usage() {
       "       korvane-shots curve KEY SETTINGS.ini FILE.png\n"
       "       korvane-shots joystick FILE.png\n"
       "       korvane-shots setup PAGE FILE.png\n"
-      "       korvane-shots pad-setup xbox|ds4 PAGE FILE.png\n",
+      "       korvane-shots pad-setup xbox|ds4 PAGE FILE.png\n"
+      "       korvane-shots sets SETTINGS.ini SETUP.png MAIN.png\n",
       stderr);
   return 2;
 }
@@ -350,6 +356,64 @@ bool PadSetupWindow(const QString& make, int page, const QString& file) {
   return Grab(*window, file);
 }
 
+// Chooses `text` in a list as the user's choice does (its handler runs).
+void ChooseText(QComboBox* list, const QString& text) {
+  const int index = list->findText(text);
+  list->setCurrentIndex(index);
+  emit list->activated(index);
+}
+
+// Two sets saved from the window on a copy of `settings`, Lead and Bass (Bass at another
+// Resolution and the stick on another channel), the pad's Start and Back buttons chosen to
+// switch, Lead switched to and given the d-pad's up button.
+bool Sets(const QString& settings, const QString& setupFile, const QString& mainFile) {
+  const QString copy = QDir::temp().filePath(QStringLiteral("korvane-shots-sets.ini"));
+  QFile::remove(copy);
+  if (!QFile::copy(settings, copy)) return false;
+  QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  // No output to open: the picture is of the sets, not of an output's error.
+  korvane::PrivateProfile(copy.toStdString()).edit([](korvane::IniDocument& document) {
+    document.removeSection("Output");
+    return true;
+  });
+  korvane::test::SdlJoysticks sdl;
+  korvane::test::VirtualStick pad(korvane::test::kDualShock4Pad);
+  if (!sdl.ok() || !pad.attach()) return false;
+  const auto services = korvane::CreateSystemServices();
+  korvane::Records records;
+  korvane::TJoyCntrl window(*services, records, copy.toStdString());
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return false;
+  QTest::qWait(200);  // the initialisation runs from the event loop
+  QTest::mouseClick(ui(window).JoySetup, Qt::LeftButton);
+  auto* setup = window.findChild<korvane::SetupWindow*>();
+  if (!setup || !setup->sets()) return false;
+  korvane::SetsBox& box = *setup->sets();
+  // A box that would stop the pictures says why instead.
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    if (auto* modal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      std::fprintf(stderr, "korvane-shots: %s\n", qPrintable(modal->text()));
+      modal->reject();
+    }
+  });
+  boxes.start(50);
+  if (!box.saveAs(QStringLiteral("Lead"))) return false;
+  ui(window).Resolution->setValue(120);
+  ui(window).xChan->setSelectedIndex(3);
+  if (!box.saveAs(QStringLiteral("Bass"))) return false;
+  ChooseText(box.findChild<QComboBox*>(QStringLiteral("nextSetButton")),
+             QStringLiteral("Pad.Start"));
+  ChooseText(box.findChild<QComboBox*>(QStringLiteral("previousSetButton")),
+             QStringLiteral("Pad.Back"));
+  ChooseText(box.findChild<QComboBox*>(QStringLiteral("sets")), QStringLiteral("Lead"));
+  ChooseText(box.findChild<QComboBox*>(QStringLiteral("setButton")), QStringLiteral("Pad.DpadUp"));
+  const bool ok = Grab(*setup, setupFile) && Grab(window, mainFile);
+  window.close();
+  QFile::remove(copy);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -387,6 +451,8 @@ int main(int argc, char** argv) {
     ok = SetupWindow(args[1].toInt(), args[2]);
   } else if (args[0] == QLatin1String("pad-setup") && args.size() == 4) {
     ok = PadSetupWindow(args[1], args[2].toInt(), args[3]);
+  } else if (args[0] == QLatin1String("sets") && args.size() == 4) {
+    ok = Sets(args[1], args[2], args[3]);
   } else {
     return Usage();
   }

@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "settings/SetSettings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_set>
+
+#include "engine/ControllerTemplate.h"
+#include "services/PadControls.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::string_view kSetPrefix = "Set.";
+constexpr std::string_view kButtonKey = "Button";  // no '/': no set-up key
+constexpr std::size_t kTextBuffer = 256;
+
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
+}
+
+std::string Lowered(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = Lower(c);
+  return lowered;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A name made of letters and digits only, as the pad's sections are.
+bool Word(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
+// The sections a set-up is made of; [Settings] holds other keys besides.
+bool IsSetupSection(std::string_view section) {
+  for (std::string_view numbered : {"Axis", "Button", "Hat"}) {
+    if (StartsWith(section, numbered) && AllDigits(section.substr(numbered.size()))) return true;
+  }
+  if (StartsWith(section, "Pad.")) return Word(section.substr(4));
+  return SameName(section, "HorisontalAxis") || SameName(section, "VerticalAxis");
+}
+
+std::string SetSection(std::string_view name) {
+  return std::string(kSetPrefix) + std::string(name);
+}
+
+}  // namespace
+
+bool IsSetupKey(std::string_view section, std::string_view key) {
+  if (SameName(section, "Settings")) return SameName(key, "Resolution") || SameName(key, "Period");
+  return IsSetupSection(section);
+}
+
+SetsRead ReadSets(const ProfileSnapshot& file) {
+  SetsRead read;
+  for (const std::string& section : file.sections()) {
+    if (!StartsWith(section, kSetPrefix)) continue;
+    const std::string name = section.substr(kSetPrefix.size());
+    if (!SetNameProblem(name).empty() || FindSet(read.sets, name) >= 0) continue;
+    SetupSet set{name, {}};
+    std::unordered_set<std::string> seen;
+    set.button = file.getString(section, kButtonKey, "", kTextBuffer);
+    for (auto& [key, value] : file.keys(section)) {
+      const std::size_t slash = key.find('/');
+      if (slash == std::string::npos || !IsSetupKey(std::string_view(key).substr(0, slash),
+                                                    std::string_view(key).substr(slash + 1)))
+        continue;
+      if (seen.insert(Lowered(key)).second) set.keys.emplace_back(std::move(key), std::move(value));
+    }
+    read.sets.push_back(std::move(set));
+  }
+  read.active = file.getString(kSetsSection, "Active", "", kTextBuffer);
+  read.buttons.next = file.getString(kSetsSection, "Next", "", kTextBuffer);
+  read.buttons.previous = file.getString(kSetsSection, "Previous", "", kTextBuffer);
+  return read;
+}
+
+SetKeys SetupKeys(const IniDocument& document) {
+  SetKeys keys;
+  std::unordered_set<std::string> seen;
+  for (const std::string_view section : document.sections()) {
+    for (const auto& [key, value] : document.keys(section)) {
+      if (!IsSetupKey(section, key)) continue;
+      std::string name = std::string(section) + "/" + std::string(key);
+      if (seen.insert(Lowered(name)).second) keys.emplace_back(std::move(name), std::string(value));
+    }
+  }
+  return keys;
+}
+
+ProfileSnapshot SetupSnapshot(const SetKeys& keys) {
+  IniDocument document{std::string()};
+  std::vector<IniDocument::Write> writes;
+  writes.reserve(keys.size());
+  for (const auto& [name, value] : keys) {
+    const std::size_t slash = name.find('/');
+    if (slash != std::string::npos)
+      writes.push_back({name.substr(0, slash), name.substr(slash + 1), value});
+  }
+  // A key that cannot be written alone is left out rather than the whole set.
+  if (!document.apply(writes)) {
+    for (const IniDocument::Write& write : writes)
+      document.set(write.section, write.key, write.value);
+  }
+  return ProfileSnapshot(TextFileRead{TextFileRead::Status::Read, document.text(), {}});
+}
+
+std::string SetNameProblem(std::string_view name) {
+  if (name.empty()) return "A set needs a name.";
+  if (name.front() == ' ' || name.front() == '\t' || name.back() == ' ' || name.back() == '\t')
+    return "A set's name cannot begin or end with a space.";
+  if (name.size() > kTextBuffer - 1 - kSetPrefix.size())
+    return "A set's name can have at most " + std::to_string(kTextBuffer - 1 - kSetPrefix.size()) +
+           " characters.";
+  for (const char c : name) {
+    if (c == ']' || c == '\n' || c == '\r' || c == '\0' || c == '=')
+      return "A set's name cannot hold ']', '=' or a line break.";
+  }
+  return {};
+}
+
+int FindSet(const std::vector<SetupSet>& sets, std::string_view name) {
+  for (std::size_t i = 0; i < sets.size(); ++i)
+    if (SameName(sets[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+IniDocument::Write ActiveSetWrite(std::string_view name) {
+  return {std::string(kSetsSection), "Active", std::string(name)};
+}
+
+bool WriteSet(PrivateProfile& file, const SetupSet& set, std::string_view replacing,
+              std::string_view active, std::string* error) {
+  if (std::string problem = SetNameProblem(set.name); !problem.empty()) {
+    if (error) *error = std::move(problem);
+    return false;
+  }
+  const std::string section = SetSection(set.name);
+  return file.edit(
+      [&](IniDocument& document) {
+        // Another name, or the same in another letter case: the section is written anew.
+        if (!replacing.empty() && replacing != set.name) {
+          document.removeSection(SetSection(replacing));
+          document.removeSection(section);  // a set of that name is replaced
+        } else {
+          // Saved again where it stands: the keys it no longer has go.
+          std::unordered_set<std::string> kept;
+          for (const auto& [key, value] : set.keys) kept.insert(Lowered(key));
+          if (!set.button.empty()) kept.insert(Lowered(kButtonKey));
+          std::vector<std::string> gone;
+          for (const auto& [key, value] : document.keys(section))
+            if (!kept.count(Lowered(key))) gone.emplace_back(key);
+          for (const std::string& key : gone) document.remove(section, key);
+        }
+        std::vector<IniDocument::Write> writes;
+        writes.reserve(set.keys.size() + 1);
+        if (!set.button.empty()) writes.push_back({section, std::string(kButtonKey), set.button});
+        for (const auto& [key, value] : set.keys) writes.push_back({section, key, value});
+        writes.push_back(ActiveSetWrite(active));
+        return document.apply(writes);
+      },
+      error);
+}
+
+bool RemoveSet(PrivateProfile& file, std::string_view name, std::string_view active,
+               std::string* error) {
+  return file.edit(
+      [&](IniDocument& document) {
+        document.removeSection(SetSection(name));
+        const IniDocument::Write write = ActiveSetWrite(active);
+        return document.set(write.section, write.key, write.value);
+      },
+      error);
+}
+
+std::vector<IniDocument::Write> SetSwitchWrites(const SetSwitchButtons& read,
+                                                const SetSwitchButtons& now) {
+  std::vector<IniDocument::Write> writes;
+  const std::string section(kSetsSection);
+  if (now.next != read.next) writes.push_back({section, "Next", now.next});
+  if (now.previous != read.previous) writes.push_back({section, "Previous", now.previous});
+  return writes;
+}
+
+std::string SetNamesText(const SetsRead& sets) {
+  if (sets.sets.empty()) return "the settings file has no sets";
+  std::string names = "the sets are:";
+  for (const SetupSet& set : sets.sets) names += " " + set.name + ",";
+  names.pop_back();
+  return names;
+}
+
+int SwitchButtonIndex(std::string_view name) {
+  if (StartsWith(name, "Pad.")) {
+    const std::string_view button = name.substr(4);
+    for (std::size_t i = 0; i < kPadButtonKeys.size(); ++i)
+      if (SameName(kPadButtonKeys[i], button)) return static_cast<int>(i);
+    return -1;
+  }
+  if (!StartsWith(name, "Button") || !AllDigits(name.substr(6))) return -1;
+  const std::string_view digits = name.substr(6);
+  int number = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (ec != std::errc() || number < 1 || number > static_cast<int>(kButtonCount)) return -1;
+  return number - 1;
+}
+
+}  // namespace korvane

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The set-up window's "Sets" box: the sets, the active one chosen in the list (choosing
+// another switches at once), Save, Save as..., Rename..., Delete, the pad's buttons that
+// switch to the next and the previous set, and the one that switches to the set that
+// plays. The owner does the work; the box only asks and shows.
+#pragma once
+
+#include <QGroupBox>
+#include <QString>
+#include <QStringList>
+
+#include "settings/SetSettings.h"
+
+class QComboBox;
+class QPushButton;
+
+namespace korvane {
+
+class SetsOwner {
+ public:
+  virtual QStringList setNames() const = 0;
+  virtual int activeSet() const = 0;  // -1: none
+  virtual void chooseSet(int index) = 0;
+  // Each gives why it could not, or an empty text when it did.
+  virtual QString saveSet(const QString& name) = 0;  // the set-up as it is now
+  virtual QString renameSet(int index, const QString& name) = 0;
+  virtual QString deleteSet(int index) = 0;
+  virtual SetSwitchButtons switchButtons() const = 0;
+  virtual void setSwitchButtons(const SetSwitchButtons& buttons) = 0;
+  // Set `index`'s own button; why it could not, or empty.
+  virtual QString setSetButton(int index, const std::string& button) = 0;
+  virtual std::string setButton(int index) const = 0;
+
+ protected:
+  ~SetsOwner() = default;
+};
+
+class SetsBox : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  SetsBox(SetsOwner& owner, QWidget* parent);
+
+  // Shows the owner's sets and choices as they are now.
+  void refresh();
+
+  // What the buttons do once their question was answered; false with the reason shown
+  // when the owner could not.
+  bool saveAs(const QString& name);
+  bool renameActive(const QString& name);
+  bool deleteActive();
+
+ private:
+  bool done(const QString& error);
+  void askSaveAs();
+  void askRename();
+  void askDelete();
+  void buttonChosen();
+  void ownButtonChosen();
+
+  SetsOwner& owner_;
+  QComboBox* sets_;
+  QPushButton* save_;
+  QPushButton* saveAs_;
+  QPushButton* rename_;
+  QPushButton* delete_;
+  QComboBox* next_;
+  QComboBox* previous_;
+  QComboBox* own_;  // the button of the set that plays
+};
+
+}  // namespace korvane

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint32_t kAllButtons = (1u << kPadButtons) - 1;
 constexpr std::uint32_t kUsualButtons = (1u << PadMisc) - 1;  // up to the d-pad
-constexpr std::uint8_t kAllAxes = (1u << kPadAxes) - 1;
+constexpr std::uint16_t kAllAxes = (1u << kPadAxes) - 1;
 
 struct Lighting {
   const char* name;

@@ -21,11 +21,7 @@ void CopySplitTemplate(ControlSlot& slot, const TemplateTable& sliders) {
       slot.Split >= 0 && slot.Split < kTemplateCount ? sliders[slot.Split] : ControllerTemplate{};
 }
 
-void CopyTemplates(Records& records, const ListSelection& selection) {
-  CopyTemplate(records.xSlot, records.SliderTemplates, selection.x);
-  CopyTemplate(records.ySlot, records.SliderTemplates, selection.y);
-  CopyTemplate(records.b1Slot, records.ButtonTemplates, selection.b1);
-  CopyTemplate(records.b2Slot, records.ButtonTemplates, selection.b2);
+void CopyFurtherTemplates(Records& records) {
   for (FurtherInput& axis : records.furtherAxes)
     CopyTemplate(axis.Slot, records.SliderTemplates, axis.Controller);
   CopySplitTemplate(records.xSlot, records.SliderTemplates);
@@ -36,6 +32,14 @@ void CopyTemplates(Records& records, const ListSelection& selection) {
     CopyTemplate(button.Slot, records.ButtonTemplates, button.Controller);
   for (FurtherInput& direction : records.hatDirections)
     CopyTemplate(direction.Slot, records.ButtonTemplates, direction.Controller);
+}
+
+void CopyTemplates(Records& records, const ListSelection& selection) {
+  CopyTemplate(records.xSlot, records.SliderTemplates, selection.x);
+  CopyTemplate(records.ySlot, records.SliderTemplates, selection.y);
+  CopyTemplate(records.b1Slot, records.ButtonTemplates, selection.b1);
+  CopyTemplate(records.b2Slot, records.ButtonTemplates, selection.b2);
+  CopyFurtherTemplates(records);
   CopyShiftTemplates(records);
 }
 

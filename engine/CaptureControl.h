@@ -28,8 +28,12 @@ struct ListSelection {
 // slot; an axis without a split gets the all-zero template there.
 void CopySplitTemplate(ControlSlot& slot, const TemplateTable& sliders);
 
-// Copies the selected definitions into the four slots, horizontal axis first, and the
-// chosen definitions of the further inputs into theirs.
+// Copies the chosen definitions of the further inputs into their slots, and the split
+// template of every axis (the main two included).
+void CopyFurtherTemplates(Records& records);
+
+// Copies the selected definitions into the four slots, horizontal axis first, then what
+// CopyFurtherTemplates copies and the shift layer's templates.
 void CopyTemplates(Records& records, const ListSelection& selection);
 
 // The stop rule for every further axis, from its own pause button.

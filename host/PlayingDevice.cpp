@@ -39,18 +39,9 @@ const JoyCaps& PlayingDevice::follow(const JoystickChoice& joystick) {
   const bool pad = caps.padMake != PadMake::None;
   if (kept_.padLayout == pad) return caps_;
   UseGamepadLayout(kept_, records_, pad);
-  // A Start copied the templates of the set-up held then; the new one plays at once.
-  for (FurtherInput& axis : records_.furtherAxes)
-    CopyTemplate(axis.Slot, records_.SliderTemplates, axis.Controller);
-  for (FurtherInput& button : records_.furtherButtons)
-    CopyTemplate(button.Slot, records_.ButtonTemplates, button.Controller);
-  for (FurtherInput& direction : records_.hatDirections)
-    CopyTemplate(direction.Slot, records_.ButtonTemplates, direction.Controller);
-  // Each set-up has its own playing options: its splits play and its rate axes start afresh.
-  CopySplitTemplate(records_.xSlot, records_.SliderTemplates);
-  CopySplitTemplate(records_.ySlot, records_.SliderTemplates);
-  for (FurtherInput& axis : records_.furtherAxes)
-    CopySplitTemplate(axis.Slot, records_.SliderTemplates);
+  // A Start copied the templates of the set-up held then; the new one plays at once. Each
+  // set-up has its own playing options: its splits play and its rate axes start afresh.
+  CopyFurtherTemplates(records_);
   RestRateAxes(records_);
   return caps_;
 }

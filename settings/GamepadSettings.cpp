@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "settings/SectionKeys.h"
+
 namespace korvane {
 
 namespace {
@@ -11,22 +13,16 @@ namespace {
 constexpr std::string_view kJoystickSection = "Joystick";
 constexpr std::size_t kTextBuffer = 256;
 
-// How a key's value is read: its default, and what the control can show.
-struct Rule {
-  int defaultValue, min, max;
-  bool noneOutside = false;  // a list: a value past its entries selects none
-};
-
-constexpr Rule kFlag{0, 0, 1};
-constexpr Rule kDeadZone{0, 0, kMaxDeadZone};
-constexpr Rule kChannel{1, 1, 16};
-constexpr Rule kCenter{5, 0, 10};
-constexpr Rule kSensitivity{10, 0, 10};
-constexpr Rule kHeldAngle{0, -900, 900};  // tenths of a degree
+constexpr KeyRule kFlag{0, 0, 1};
+constexpr KeyRule kDeadZone{0, 0, kMaxDeadZone};
+constexpr KeyRule kChannel{1, 1, 16};
+constexpr KeyRule kCenter{5, 0, 10};
+constexpr KeyRule kSensitivity{10, 0, 10};
+constexpr KeyRule kHeldAngle{0, -900, 900};  // tenths of a degree
 
 template <class Visit>
-void VisitAxis(const std::string& section, FurtherAxisSettings& a, const Rule& sliderList,
-               const Rule& fineSteps, Visit& visit) {
+void VisitAxis(const std::string& section, FurtherAxisSettings& a, const KeyRule& sliderList,
+               const KeyRule& fineSteps, Visit& visit) {
   visit(section, "ControllerID", sliderList, a.controller);
   visit(section, "Channel", kChannel, a.channel);
   visit(section, "Reverse", kFlag, a.reverse);
@@ -37,16 +33,12 @@ void VisitAxis(const std::string& section, FurtherAxisSettings& a, const Rule& s
   visit(section, "DeadZone", kDeadZone, a.deadZone);
 }
 
-std::string PadSection(std::string_view name) {
-  return "Pad." + std::string(name);
-}
-
 // Calls visit(section, key, rule, value) for every integer key of `settings`, section by
 // section. `sliders` and `buttons` bound the lists.
 template <class Settings, class Visit>
 void ForEachKey(Settings& settings, int sliders, int buttons, Visit visit) {
-  const Rule sliderList{-1, -1, sliders - 1, true};
-  const Rule buttonList{-1, -1, buttons - 1, true};
+  const KeyRule sliderList{-1, -1, sliders - 1, true};
+  const KeyRule buttonList{-1, -1, buttons - 1, true};
   visit("HorisontalAxis", "FineSteps", kFlag, settings.x.fineSteps);
   visit("HorisontalAxis", "DeadZone", kDeadZone, settings.x.deadZone);
   visit("VerticalAxis", "FineSteps", kFlag, settings.y.fineSteps);
@@ -67,7 +59,7 @@ void ForEachKey(Settings& settings, int sliders, int buttons, Visit visit) {
   }
   for (std::size_t i = 0; i < settings.padAxes.size(); ++i) {
     const unsigned axis = static_cast<unsigned>(i) + kMainInputs;
-    const Rule fineSteps{PadAxisRestsAtZero(axis) ? 1 : 0, 0, 1};
+    const KeyRule fineSteps{PadAxisRestsAtZero(axis) ? 1 : 0, 0, 1};
     const std::string section = PadSection(kPadAxisKeys[axis]);
     VisitAxis(section, settings.padAxes[i], sliderList, fineSteps, visit);
     if (axis == PadTiltForward) visit(section, "HeldAngle", kHeldAngle, settings.heldForward);
@@ -80,11 +72,6 @@ void ForEachKey(Settings& settings, int sliders, int buttons, Visit visit) {
     visit(section, "Rumble", kFlag, settings.padButtons[i].rumble);
     visit(section, "Light", kFlag, settings.padButtons[i].light);
   }
-}
-
-int Limited(std::int32_t read, const Rule& rule) {
-  if (rule.noneOutside) return read < rule.min || read > rule.max ? rule.defaultValue : read;
-  return std::clamp<std::int32_t>(read, rule.min, rule.max);
 }
 
 void ApplyButton(const FurtherButtonSettings& s, FurtherInput& input) {
@@ -154,7 +141,7 @@ GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
   settings.joystick.guid = file.getString(kJoystickSection, "GUID", "", kTextBuffer);
   settings.joystick.name = file.getString(kJoystickSection, "Name", "", kTextBuffer);
   ForEachKey(settings, definitions.sliders, definitions.buttons,
-             [&](std::string_view section, std::string_view key, const Rule& rule, int& value) {
+             [&](std::string_view section, std::string_view key, const KeyRule& rule, int& value) {
                value = Limited(file.getInt(section, key, rule.defaultValue), rule);
              });
   settings.options = ReadPlayingOptions(file, definitions);
@@ -213,18 +200,9 @@ std::vector<IniDocument::Write> GamepadWrites(const GamepadSettings& read,
     changes.push_back({std::string(kJoystickSection), "GUID", now.joystick.guid});
     changes.push_back({std::string(kJoystickSection), "Name", now.joystick.name});
   }
-  // Walks both in step: the values of `read` in the order of the keys.
-  std::vector<int> before;
-  GamepadSettings readCopy = read;
-  ForEachKey(readCopy, 0, 0,
-             [&](std::string_view, std::string_view, const Rule&, int& v) { before.push_back(v); });
-  std::size_t i = 0;
-  GamepadSettings nowCopy = now;
-  ForEachKey(nowCopy, 0, 0,
-             [&](std::string_view section, std::string_view key, const Rule&, int& value) {
-               if (value != before[i++])
-                 changes.push_back({std::string(section), std::string(key), std::to_string(value)});
-             });
+  for (IniDocument::Write& write :
+       ChangedKeys(read, now, [](GamepadSettings&s, auto visit) { ForEachKey(s, 0, 0, visit); }))
+    changes.push_back(std::move(write));
   for (IniDocument::Write& write : PlayingOptionWrites(read.options, now.options))
     changes.push_back(std::move(write));
   return changes;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/PlayingOptions.h"
+#include "settings/SectionKeys.h"
 
 namespace korvane {
 
@@ -12,22 +13,14 @@ namespace {
 
 constexpr std::size_t kTextBuffer = 32;
 
-struct Rule {
-  int defaultValue, min, max;
-  bool noneOutside = false;  // a list: a value past its entries selects none
-  bool curveName = false;    // written and read as the curve's name
+struct Rule : KeyRule {
+  bool curveName = false;  // written and read as the curve's name
 };
 
-constexpr Rule kFlag{0, 0, 1};
-constexpr Rule kCurve{0, 0, 3, false, true};
-constexpr Rule kCurveAmount{50, 0, kMaxCurveAmount};
-constexpr Rule kRateTime{2000, kMinRateTime, kMaxRateTime};
-
-std::string AxisSection(std::size_t axis) {
-  if (axis == 0) return "HorisontalAxis";
-  if (axis == 1) return "VerticalAxis";
-  return "Axis" + std::to_string(axis + 1);
-}
+constexpr Rule kFlag{{0, 0, 1}};
+constexpr Rule kCurve{{0, 0, 3}, true};
+constexpr Rule kCurveAmount{{50, 0, kMaxCurveAmount}};
+constexpr Rule kRateTime{{2000, kMinRateTime, kMaxRateTime}};
 
 // The keys of one axis's options, in its section.
 template <class Options, class Visit>
@@ -39,15 +32,11 @@ void VisitAxis(const std::string& section, Options& a, const Rule& sliderList, V
   visit(section, "SplitControllerID", sliderList, a.split);
 }
 
-std::string PadSection(std::string_view name) {
-  return "Pad." + std::string(name);
-}
-
 // Calls visit(section, key, rule, value) for every key of `options`, section by section:
 // the numbered set-up's, then the pad's.
 template <class Options, class Visit>
 void ForEachKey(Options& options, int sliders, Visit visit) {
-  const Rule sliderList{-1, -1, sliders - 1, true};
+  const Rule sliderList{{-1, -1, sliders - 1, true}};
   for (std::size_t i = 0; i < options.axes.size(); ++i)
     VisitAxis(AxisSection(i), options.axes[i], sliderList, visit);
   for (std::size_t i = 0; i < options.buttons.size(); ++i)
@@ -71,9 +60,7 @@ int Read(const ProfileSnapshot& file, std::string_view section, std::string_view
       trimmed.remove_suffix(1);
     return static_cast<int>(CurveNamed(trimmed).value_or(CurveKind::Linear));
   }
-  const std::int32_t read = file.getInt(section, key, rule.defaultValue);
-  if (rule.noneOutside) return read < rule.min || read > rule.max ? rule.defaultValue : read;
-  return std::clamp<std::int32_t>(read, rule.min, rule.max);
+  return Limited(file.getInt(section, key, rule.defaultValue), rule);
 }
 
 // The slot of axis or button `index` (numbered from 0), for records const or not.
@@ -152,22 +139,12 @@ PlayingOptions CurrentPlayingOptions(const Records& records, const PlayingOption
 
 std::vector<IniDocument::Write> PlayingOptionWrites(const PlayingOptions& read,
                                                     const PlayingOptions& now) {
-  std::vector<int> before;
-  PlayingOptions readCopy = read;
-  ForEachKey(readCopy, 0,
-             [&](std::string_view, std::string_view, const Rule&, int& v) { before.push_back(v); });
-  std::vector<IniDocument::Write> changes;
-  std::size_t i = 0;
-  PlayingOptions nowCopy = now;
-  ForEachKey(
-      nowCopy, 0,
-      [&](std::string_view section, std::string_view key, const Rule& rule, int& value) {
-        if (value == before[i++]) return;
-        changes.push_back({std::string(section), std::string(key),
-                           rule.curveName ? std::string(CurveName(static_cast<CurveKind>(value)))
-                                          : std::to_string(value)});
+  return ChangedKeys(
+      read, now, [](PlayingOptions& options, auto visit) { ForEachKey(options, 0, visit); },
+      [](const Rule& rule, int value) {
+        return rule.curveName ? std::string(CurveName(static_cast<CurveKind>(value)))
+                              : std::to_string(value);
       });
-  return changes;
 }
 
 }  // namespace korvane

@@ -4,33 +4,20 @@
 #include <algorithm>
 #include <string>
 
+#include "settings/SectionKeys.h"
+
 namespace korvane {
 
 namespace {
 
-struct Rule {
-  int defaultValue, min, max;
-  bool noneOutside = false;  // a list: a value past its entries selects none
-};
-
-constexpr Rule kFlag{0, 0, 1};
-constexpr Rule kChannel{0, 0, 16};
-
-std::string AxisSection(std::size_t axis) {
-  if (axis == 0) return "HorisontalAxis";
-  if (axis == 1) return "VerticalAxis";
-  return "Axis" + std::to_string(axis + 1);
-}
-
-std::string PadSection(std::string_view name) {
-  return "Pad." + std::string(name);
-}
+constexpr KeyRule kFlag{0, 0, 1};
+constexpr KeyRule kChannel{0, 0, 16};
 
 // Calls visit(section, key, rule, value) for every key of `settings`. `prefix` goes
 // before each key name (a hat direction's); an axis has no Shift key.
 template <class Visit>
 void VisitInput(const std::string& section, const std::string& prefix, LayerKeys& keys,
-                const Rule& list, bool button, Visit& visit) {
+                const KeyRule& list, bool button, Visit& visit) {
   visit(section, prefix + "ShiftControllerID", list, keys.controller);
   visit(section, prefix + "ShiftChannel", kChannel, keys.channel);
   if (button) visit(section, prefix + "Shift", kFlag, keys.shift);
@@ -38,8 +25,8 @@ void VisitInput(const std::string& section, const std::string& prefix, LayerKeys
 
 template <class Visit>
 void ForEachKey(ShiftLayerSettings& settings, int sliders, int buttons, Visit visit) {
-  const Rule sliderList{-1, -1, sliders - 1, true};
-  const Rule buttonList{-1, -1, buttons - 1, true};
+  const KeyRule sliderList{-1, -1, sliders - 1, true};
+  const KeyRule buttonList{-1, -1, buttons - 1, true};
   for (std::size_t i = 0; i < settings.axes.size(); ++i)
     VisitInput(AxisSection(i), "", settings.axes[i], sliderList, false, visit);
   for (std::size_t i = 0; i < settings.buttons.size(); ++i)
@@ -53,11 +40,6 @@ void ForEachKey(ShiftLayerSettings& settings, int sliders, int buttons, Visit vi
   for (std::size_t i = 0; i < settings.padButtons.size(); ++i)
     VisitInput(PadSection(kPadButtonKeys[i + kMainInputs]), "", settings.padButtons[i], buttonList,
                true, visit);
-}
-
-int Limited(std::int32_t read, const Rule& rule) {
-  if (rule.noneOutside) return read < rule.min || read > rule.max ? rule.defaultValue : read;
-  return std::clamp<std::int32_t>(read, rule.min, rule.max);
 }
 
 void Apply(const LayerKeys& keys, ControlSlot& slot) {
@@ -103,7 +85,7 @@ ShiftLayerSettings ReadShiftLayer(const ProfileSnapshot& file,
                                   const DefinitionCounts& definitions) {
   ShiftLayerSettings settings;
   ForEachKey(settings, definitions.sliders, definitions.buttons,
-             [&](std::string_view section, std::string_view key, const Rule& rule, int& value) {
+             [&](std::string_view section, std::string_view key, const KeyRule& rule, int& value) {
                value = Limited(file.getInt(section, key, rule.defaultValue), rule);
              });
   return settings;
@@ -131,19 +113,8 @@ void UseShiftLayerLayout(ShiftLayerSettings& kept, Records& records, bool pad) {
 
 std::vector<IniDocument::Write> ShiftLayerWrites(const ShiftLayerSettings& read,
                                                  const ShiftLayerSettings& now) {
-  std::vector<int> before;
-  ShiftLayerSettings readCopy = read;
-  ForEachKey(readCopy, 0, 0,
-             [&](std::string_view, std::string_view, const Rule&, int& v) { before.push_back(v); });
-  std::vector<IniDocument::Write> changes;
-  std::size_t i = 0;
-  ShiftLayerSettings nowCopy = now;
-  ForEachKey(nowCopy, 0, 0,
-             [&](std::string_view section, std::string_view key, const Rule&, int& value) {
-               if (value != before[i++])
-                 changes.push_back({std::string(section), std::string(key), std::to_string(value)});
-             });
-  return changes;
+  return ChangedKeys(read, now,
+                     [](ShiftLayerSettings& s, auto visit) { ForEachKey(s, 0, 0, visit); });
 }
 
 }  // namespace korvane

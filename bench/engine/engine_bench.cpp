@@ -3,9 +3,7 @@
 // [Controllers] section at start.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,28 +18,8 @@
 #include "engine/ShiftLayer.h"
 #include "engine/TemplateOutput.h"
 #include "settings/Settings.h"
+#include "support/AllocationCounter.h"
 #include "support/NullServices.h"
-
-// Every allocation of the program is counted, so that the joystick path's figures show
-// it makes none.
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// The replacement pairs malloc with free on purpose; GCC cannot see that the pair matches.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -50,10 +28,10 @@ using namespace korvane;
 // Allocations per iteration of the timed loop, as the counter "allocs".
 class AllocationCount {
  public:
-  explicit AllocationCount(benchmark::State& state) : state_(state), before_(allocations) {}
+  explicit AllocationCount(benchmark::State& state) : state_(state), before_(test::Allocations()) {}
   ~AllocationCount() {
-    state_.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations - before_),
-                                                   benchmark::Counter::kAvgIterations);
+    state_.counters["allocs"] = benchmark::Counter(
+        static_cast<double>(test::Allocations() - before_), benchmark::Counter::kAvgIterations);
   }
 
  private:

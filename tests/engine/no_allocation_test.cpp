@@ -3,10 +3,6 @@
 // allocate. Counts every allocation made by this program while they run.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "Definition.h"
 #include "OpenOutput.h"
 #include "engine/AxisMapping.h"
@@ -15,25 +11,7 @@
 #include "engine/NoteDefinitions.h"
 #include "engine/PlayingOptions.h"
 #include "engine/ShiftLayer.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// The replacement pairs malloc with free on purpose; GCC cannot see that the pair matches.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "support/AllocationCounter.h"
 
 namespace korvane {
 namespace {
@@ -68,7 +46,7 @@ TEST_F(HotPath, JoystickEventsAllocateNothing) {
   records.further(InputKind::HatDirection, 2)->Slot.Template = Definition("BUTTON Gate 255");
   NullView quiet;
 
-  const long before = allocations;
+  const long before = test::Allocations();
   for (std::uint32_t pos = 0; pos < 65536; pos += 331) {
     JoyMove(records, services, out, pos | (65535 - pos) << 16, quiet);
     JoyAxisMove(records, services, out, 5, static_cast<std::uint16_t>(pos), quiet);
@@ -79,7 +57,7 @@ TEST_F(HotPath, JoystickEventsAllocateNothing) {
   }
   JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Press, quiet);
   JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Release, quiet);
-  EXPECT_EQ(allocations - before, 0);
+  EXPECT_EQ(test::Allocations() - before, 0);
   EXPECT_GT(services.sent.size(), 500u);
 }
 
@@ -104,7 +82,7 @@ TEST_F(HotPath, PlayingOptionsAllocateNothing) {
   records.further(InputKind::HatDirection, 1)->Slot.Template = Definition("BUTTON Gate 255");
   NullView quiet;
 
-  const long before = allocations;
+  const long before = test::Allocations();
   std::int64_t now = 0;
   for (std::uint32_t pos = 0; pos < 65536; pos += 331) {
     JoyMove(records, services, out, pos | (65535 - pos) << 16, quiet);
@@ -118,7 +96,7 @@ TEST_F(HotPath, PlayingOptionsAllocateNothing) {
     }
   }
   ReleaseHeld(records, services, out, quiet);
-  EXPECT_EQ(allocations - before, 0);
+  EXPECT_EQ(test::Allocations() - before, 0);
   EXPECT_GT(services.sent.size(), 150u);
 }
 
@@ -143,7 +121,7 @@ TEST_F(HotPath, ShiftLayerSwitchesAllocateNothing) {
   records.further(InputKind::Axis, 2)->Slot.Template = Played("SCALE S Octaves 2");
   NullView quiet;
 
-  const long before = allocations;
+  const long before = test::Allocations();
   for (std::uint32_t pos = 0; pos < 65536; pos += 331) {
     const auto shift = (pos / 331) % 7 == 0 ? ButtonEvent::Press : ButtonEvent::Release;
     JoyButton(records, services, out, JOY_BUTTON2CHG, shift, quiet);
@@ -154,7 +132,7 @@ TEST_F(HotPath, ShiftLayerSwitchesAllocateNothing) {
   }
   JoyButton(records, services, out, JOY_BUTTON2CHG, ButtonEvent::Press, quiet);
   ReleaseHeld(records, services, out, quiet);
-  EXPECT_EQ(allocations - before, 0);
+  EXPECT_EQ(test::Allocations() - before, 0);
   EXPECT_GT(services.sent.size(), 300u);
 }
 
@@ -176,7 +154,7 @@ TEST_F(HotPath, NotePlayingEventsAllocateNothing) {
   records.further(InputKind::Button, 5)->Slot.Template = Played("DEGREE D");
   NullView quiet;
 
-  const long before = allocations;
+  const long before = test::Allocations();
   for (std::uint32_t pos = 0; pos < 65536; pos += 331) {
     JoyMove(records, services, out, pos | (65535 - pos) << 16, quiet);
     JoyAxisMove(records, services, out, 2, static_cast<std::uint16_t>(pos), quiet);
@@ -188,7 +166,7 @@ TEST_F(HotPath, NotePlayingEventsAllocateNothing) {
     }
   }
   ReleaseHeld(records, services, out, quiet);
-  EXPECT_EQ(allocations - before, 0);
+  EXPECT_EQ(test::Allocations() - before, 0);
   EXPECT_GT(services.sent.size(), 1000u);
 }
 

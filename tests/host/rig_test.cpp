@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -39,6 +40,8 @@ constexpr const char* kSettings =
     "[Button1]\nb1ControllerID=0\n"
     "[Button2]\nb2ControllerID=1\nb2Channel=3\n"
     "[Button3]\nControllerID=1\nChannel=2\n";
+
+const Bytes kNoteOn = {0x90, 0x3C, 0x7F}, kNoteOff = {0x90, 0x3C, 0x00};
 
 class RigTest : public ::testing::Test {
  protected:
@@ -75,6 +78,19 @@ class RigTest : public ::testing::Test {
     RunUntil([&] { return synth_->events().size() >= count; }, ms);
     return arrived();
   }
+  // A toggle's note: `press(true)` starts it, it sounds on after `press(false)`, and the
+  // rig's stop ends it.
+  void expectLatchedUntilTheStop(Rig& rig, const std::function<void(bool)>& press) {
+    press(true);
+    EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOn});
+    press(false);
+    RunFor(150);
+    EXPECT_TRUE(arrived().empty());  // latched
+    rig.stop();
+    const std::vector<Bytes> ended = next(1);
+    ASSERT_FALSE(ended.empty());
+    EXPECT_EQ(ended.front(), kNoteOff);
+  }
 
   JackServer server;  // first: it points this process's JACK clients at itself
   std::unique_ptr<JackReceiver> synth_;
@@ -84,8 +100,6 @@ class RigTest : public ::testing::Test {
   std::unique_ptr<MultimediaServices> services = CreateSystemServices();
   Records records;
 };
-
-const Bytes kNoteOn = {0x90, 0x3C, 0x7F}, kNoteOff = {0x90, 0x3C, 0x00};
 
 TEST_F(RigTest, PlaysTheFilesAssignmentsAndFollowsAReplug) {
   auto stick = std::make_unique<VirtualStick>();
@@ -186,15 +200,7 @@ TEST_F(RigTest, PlaysThePlayingOptionsAndTheStopEndsALatchedNote) {
   EXPECT_GE(arrived().size(), 3u);
   pad.setAxis(2, 32768);
 
-  pad.setButton(0, true);
-  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOn});
-  pad.setButton(0, false);
-  RunFor(150);
-  EXPECT_TRUE(arrived().empty());  // latched
-  rig->stop();
-  const std::vector<Bytes> off = next(1);
-  ASSERT_FALSE(off.empty());
-  EXPECT_EQ(off.front(), kNoteOff);
+  expectLatchedUntilTheStop(*rig, [&](bool down) { pad.setButton(0, down); });
 }
 
 // A pad plays its named set-up in the rig as in the window, and gets the same feedback:
@@ -263,15 +269,8 @@ TEST_F(RigTest, APadPlaysItsNamedSetUp) {
   ASSERT_TRUE(rig);
   RunFor(100);
   arrived();
-  pad.setButton(2, true);  // the west face button
-  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOn});
-  pad.setButton(2, false);
-  RunFor(150);
-  EXPECT_TRUE(arrived().empty());  // latched
-  rig->stop();
-  const std::vector<Bytes> off = next(1);
-  ASSERT_FALSE(off.empty());
-  EXPECT_EQ(off.front(), kNoteOff);
+  // The west face button.
+  expectLatchedUntilTheStop(*rig, [&](bool down) { pad.setButton(2, down); });
 }
 
 // Two sets beside the file's own set-up: Low plays the modulation and the low note, High

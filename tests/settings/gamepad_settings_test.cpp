@@ -4,46 +4,18 @@
 
 #include "settings/GamepadSettings.h"
 #include "settings/Settings.h"
+#include "support/OpenAndClose.h"
 #include "support/TempDir.h"
 
 namespace korvane {
 namespace {
 
+using test::k18Keys;
+using test::kDefinitions;
+using test::OpenAndClose;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
-
-constexpr DefinitionCounts kDefinitions{4, 3};
-
-// Opens the file, lets `change` act on what was read into the records, and closes it
-// the way the window does: the 18 keys, then the gamepad keys that changed.
-template <class Change>
-std::string OpenAndClose(const std::filesystem::path& path, Change change) {
-  PrivateProfile file(path);
-  const ProfileSnapshot snapshot(path);
-  Records records;
-  const LoadedSettings shown = LoadSettings(snapshot, kDefinitions, records);
-  const GamepadSettings read = ReadGamepadSettings(snapshot, kDefinitions);
-  ApplyGamepadSettings(read, records);
-  JoystickChoice joystick = read.joystick;
-  change(records, joystick);
-  const SaveResult saved =
-      SaveSettings(file, records,
-                   {shown.x.pauseDown, shown.y.pauseDown, shown.x.controllersIndex,
-                    shown.y.controllersIndex, shown.b1.controllersIndex, shown.b2.controllersIndex},
-                   GamepadWrites(read, CurrentGamepadSettings(records, joystick)));
-  EXPECT_TRUE(saved.saved) << saved.message;
-  return ReadFile(path);
-}
-
-const std::string k18Keys =
-    "[Settings]\r\nResolution=600\r\nPeriod=10\r\n"
-    "[HorisontalAxis]\r\nxChannel=1\r\nxReverse=0\r\nxStop=0\r\nxCenterPosition=5\r\n"
-    "xSensitivityPosition=10\r\nxControllerID=0\r\n"
-    "[VerticalAxis]\r\nyChannel=2\r\nyReverse=1\r\nyStop=0\r\nyCenterPosition=5\r\n"
-    "ySensitivityPosition=10\r\nyControllerID=1\r\n"
-    "[Button1]\r\nb1ControllerID=0\r\nb1Channel=1\r\n"
-    "[Button2]\r\nb2ControllerID=1\r\nb2Channel=1\r\n";
 
 TEST(GamepadSettings, AFileWithoutTheNewKeysPlaysAsBeforeAndGetsNone) {
   TempDir dir;
@@ -63,7 +35,7 @@ TEST(GamepadSettings, AFileWithoutTheNewKeysPlaysAsBeforeAndGetsNone) {
     EXPECT_EQ(input.Slot.Sensitivity, 10);
   }
   EXPECT_EQ(CurrentGamepadSettings(records, {}), CurrentGamepadSettings(fresh, {}));
-  EXPECT_EQ(OpenAndClose(dir / "korvane.ini", [](Records&, JoystickChoice&) {}), k18Keys);
+  EXPECT_EQ(OpenAndClose(dir / "korvane.ini"), k18Keys);
 }
 
 // Every new key, written by hand: odd spacing, leading zeros, comments, values out of
@@ -114,14 +86,14 @@ TEST(GamepadSettings, EveryNewKeyIsReadWithinItsControlsBounds) {
 TEST(GamepadSettings, AHandWrittenFileWithEveryKeyClosesByteForByte) {
   TempDir dir;
   WriteFile(dir / "korvane.ini", kAllKeys);
-  EXPECT_EQ(OpenAndClose(dir / "korvane.ini", [](Records&, JoystickChoice&) {}), kAllKeys);
+  EXPECT_EQ(OpenAndClose(dir / "korvane.ini"), kAllKeys);
 }
 
 TEST(GamepadSettings, AChangeWritesItsKeyAndNothingElse) {
   TempDir dir;
   WriteFile(dir / "korvane.ini", k18Keys);
   const std::string closed =
-      OpenAndClose(dir / "korvane.ini", [](Records& records, JoystickChoice& joystick) {
+      OpenAndClose(dir / "korvane.ini", false, [](Records& records, JoystickChoice& joystick) {
         records.ySlot.FineSteps = true;
         records.further(InputKind::Button, 6)->Controller = 1;
         records.further(InputKind::HatDirection, 1)->Slot.Channel = 8;

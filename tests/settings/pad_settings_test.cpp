@@ -8,16 +8,17 @@
 
 #include "settings/GamepadSettings.h"
 #include "settings/Settings.h"
+#include "support/OpenAndClose.h"
 #include "support/TempDir.h"
 
 namespace korvane {
 namespace {
 
+using test::kDefinitions;
+using test::OpenAndClose;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
-
-constexpr DefinitionCounts kDefinitions{4, 3};
 
 const std::string kBoth =
     "[Controllers]\r\n1=SLIDER Mod 176 1 L B 0 T 127\r\n"
@@ -35,28 +36,6 @@ const std::string kBoth =
     "[Pad.RightTrigger]\r\nFineSteps=0\r\nDeadZone=2000\r\n"
     "[Pad.West]\r\nControllerID=2\r\nChannel=16\r\n"
     "[Pad.Touchpad]\r\nControllerID=0\r\n";
-
-// Opens the file as the window does, with the records holding the named set-up when
-// `pad`, lets `change` act, and closes it.
-template <class Change>
-std::string OpenAndClose(const std::filesystem::path& path, bool pad, Change change) {
-  PrivateProfile file(path);
-  const ProfileSnapshot snapshot(path);
-  Records records;
-  const LoadedSettings shown = LoadSettings(snapshot, kDefinitions, records);
-  const GamepadSettings read = ReadGamepadSettings(snapshot, kDefinitions);
-  ApplyGamepadSettings(read, records);
-  GamepadSettings kept = read;
-  UseGamepadLayout(kept, records, pad);
-  change(records, kept);
-  const SaveResult saved =
-      SaveSettings(file, records,
-                   {shown.x.pauseDown, shown.y.pauseDown, shown.x.controllersIndex,
-                    shown.y.controllersIndex, shown.b1.controllersIndex, shown.b2.controllersIndex},
-                   GamepadWrites(read, CurrentGamepadSettings(records, read.joystick, kept)));
-  EXPECT_TRUE(saved.saved) << saved.message;
-  return ReadFile(path);
-}
 
 TEST(PadSettings, NamedSectionsAreReadAndATriggerHasFineStepsAtFirst) {
   TempDir dir;
@@ -112,8 +91,7 @@ TEST(PadSettings, AFileOpenedAndClosedUnchangedKeepsEveryByteInEitherKind) {
   for (const bool pad : {false, true}) {
     TempDir dir;
     WriteFile(dir / "korvane.ini", kBoth);
-    EXPECT_EQ(OpenAndClose(dir / "korvane.ini", pad, [](Records&, GamepadSettings&) {}), kBoth)
-        << pad;
+    EXPECT_EQ(OpenAndClose(dir / "korvane.ini", pad), kBoth) << pad;
   }
 }
 
@@ -121,7 +99,7 @@ TEST(PadSettings, AChangeOnThePadWritesItsNamedKeyOnly) {
   TempDir dir;
   WriteFile(dir / "korvane.ini", kBoth);
   const std::string closed =
-      OpenAndClose(dir / "korvane.ini", true, [](Records& records, GamepadSettings&) {
+      OpenAndClose(dir / "korvane.ini", true, [](Records& records, JoystickChoice&) {
         records.further(InputKind::Axis, PadRightY)->Controller = 2;
         records.further(InputKind::Button, PadDpadUp)->Slot.Channel = 4;
       });
@@ -131,7 +109,7 @@ TEST(PadSettings, AChangeOnThePadWritesItsNamedKeyOnly) {
   // A numbered joystick's change goes to its numbered section, the pad's stay.
   WriteFile(dir / "korvane.ini", kBoth);
   const std::string numbered =
-      OpenAndClose(dir / "korvane.ini", false, [](Records& records, GamepadSettings&) {
+      OpenAndClose(dir / "korvane.ini", false, [](Records& records, JoystickChoice&) {
         records.further(InputKind::Axis, 4)->Controller = -1;
       });
   EXPECT_EQ(numbered, kBoth.substr(0, kBoth.find("[Axis5]")) +
@@ -194,8 +172,7 @@ TEST(PadSettings, PlayingOptionsCloseByteForByteAndAChangeWritesOnlyItsSetUpsKey
   for (const bool pad : {false, true}) {
     TempDir dir;
     WriteFile(dir / "korvane.ini", kOptions);
-    EXPECT_EQ(OpenAndClose(dir / "korvane.ini", pad, [](Records&, GamepadSettings&) {}), kOptions)
-        << pad;
+    EXPECT_EQ(OpenAndClose(dir / "korvane.ini", pad), kOptions) << pad;
   }
   const struct {
     const char* what;
@@ -227,7 +204,7 @@ TEST(PadSettings, PlayingOptionsCloseByteForByteAndAChangeWritesOnlyItsSetUpsKey
     TempDir dir;
     WriteFile(dir / "korvane.ini", kOptions);
     EXPECT_EQ(OpenAndClose(dir / "korvane.ini", c.pad,
-                           [&](Records& records, GamepadSettings&) { c.change(records); }),
+                           [&](Records& records, JoystickChoice&) { c.change(records); }),
               c.expected);
   }
 }
@@ -263,14 +240,14 @@ TEST(PadSettings, ANewTiltCentreWritesItsKeysOnly) {
   for (const bool pad : {false, true}) {
     TempDir dir;
     WriteFile(dir / "korvane.ini", kMotion);
-    EXPECT_EQ(OpenAndClose(dir / "korvane.ini", pad, [](Records&, GamepadSettings&) {}), kMotion)
-        << pad;
+    EXPECT_EQ(OpenAndClose(dir / "korvane.ini", pad), kMotion) << pad;
   }
   TempDir dir;
   WriteFile(dir / "korvane.ini", kBoth);
-  const std::string closed = OpenAndClose(dir / "korvane.ini", true, [](Records& records, auto&) {
-    records.TiltCentre = {125, -30};
-  });
+  const std::string closed =
+      OpenAndClose(dir / "korvane.ini", true, [](Records& records, JoystickChoice&) {
+        records.TiltCentre = {125, -30};
+      });
   EXPECT_EQ(closed, kBoth +
                         "\r\n[Pad.TiltForward]\r\nHeldAngle=125\r\n"
                         "\r\n[Pad.TiltSide]\r\nHeldAngle=-30\r\n");

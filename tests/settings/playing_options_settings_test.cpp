@@ -8,45 +8,18 @@
 #include "settings/GamepadSettings.h"
 #include "settings/PlayingOptionsSettings.h"
 #include "settings/Settings.h"
+#include "support/OpenAndClose.h"
 #include "support/TempDir.h"
 
 namespace korvane {
 namespace {
 
+using test::k18Keys;
+using test::kDefinitions;
+using test::OpenAndClose;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
-
-constexpr DefinitionCounts kDefinitions{4, 3};
-
-// Opens the file, lets `change` act on the records, and closes it as the window does: the
-// 18 keys, then the options that changed.
-template <class Change>
-std::string OpenAndClose(const std::filesystem::path& path, Change change) {
-  PrivateProfile file(path);
-  const ProfileSnapshot snapshot(path);
-  Records records;
-  const LoadedSettings shown = LoadSettings(snapshot, kDefinitions, records);
-  const PlayingOptions read = ReadPlayingOptions(snapshot, kDefinitions);
-  ApplyPlayingOptions(read, records);
-  change(records);
-  const SaveResult saved =
-      SaveSettings(file, records,
-                   {shown.x.pauseDown, shown.y.pauseDown, shown.x.controllersIndex,
-                    shown.y.controllersIndex, shown.b1.controllersIndex, shown.b2.controllersIndex},
-                   PlayingOptionWrites(read, CurrentPlayingOptions(records)));
-  EXPECT_TRUE(saved.saved) << saved.message;
-  return ReadFile(path);
-}
-
-const std::string k18Keys =
-    "[Settings]\r\nResolution=600\r\nPeriod=10\r\n"
-    "[HorisontalAxis]\r\nxChannel=1\r\nxReverse=0\r\nxStop=0\r\nxCenterPosition=5\r\n"
-    "xSensitivityPosition=10\r\nxControllerID=0\r\n"
-    "[VerticalAxis]\r\nyChannel=2\r\nyReverse=1\r\nyStop=0\r\nyCenterPosition=5\r\n"
-    "ySensitivityPosition=10\r\nyControllerID=1\r\n"
-    "[Button1]\r\nb1ControllerID=0\r\nb1Channel=1\r\n"
-    "[Button2]\r\nb2ControllerID=1\r\nb2Channel=1\r\n";
 
 // Written by hand among the 18 keys: another case, spaces, values out of bounds, a curve
 // of no known name.
@@ -76,7 +49,7 @@ TEST(PlayingOptionsSettings, AFileWithoutThemPlaysAsBeforeAndGetsNone) {
   EXPECT_EQ(records.xSlot.Curve, CurveKind::Linear);
   EXPECT_FALSE(records.xSlot.Rate || records.b1Slot.Toggle);
   EXPECT_EQ(records.ySlot.Split, -1);
-  EXPECT_EQ(OpenAndClose(dir / "korvane.ini", [](Records&) {}), k18Keys);
+  EXPECT_EQ(OpenAndClose(dir / "korvane.ini"), k18Keys);
 }
 
 TEST(PlayingOptionsSettings, EveryKeyIsReadWithinItsBounds) {
@@ -108,19 +81,20 @@ TEST(PlayingOptionsSettings, EveryKeyIsReadWithinItsBounds) {
 TEST(PlayingOptionsSettings, AHandWrittenFileClosesByteForByte) {
   TempDir dir;
   WriteFile(dir / "korvane.ini", kHandWritten);
-  EXPECT_EQ(OpenAndClose(dir / "korvane.ini", [](Records&) {}), kHandWritten);
+  EXPECT_EQ(OpenAndClose(dir / "korvane.ini"), kHandWritten);
 }
 
 TEST(PlayingOptionsSettings, AChangeWritesItsKeyInItsSectionAndNothingElse) {
   TempDir dir;
   WriteFile(dir / "korvane.ini", k18Keys);
-  const std::string closed = OpenAndClose(dir / "korvane.ini", [](Records& records) {
-    records.xSlot.Curve = CurveKind::Logarithmic;
-    records.ySlot.Split = 2;
-    records.b2Slot.Toggle = true;
-    records.further(InputKind::Axis, 2)->Slot.Rate = true;
-    records.further(InputKind::HatDirection, 0)->Slot.Toggle = true;
-  });
+  const std::string closed =
+      OpenAndClose(dir / "korvane.ini", false, [](Records& records, JoystickChoice&) {
+        records.xSlot.Curve = CurveKind::Logarithmic;
+        records.ySlot.Split = 2;
+        records.b2Slot.Toggle = true;
+        records.further(InputKind::Axis, 2)->Slot.Rate = true;
+        records.further(InputKind::HatDirection, 0)->Slot.Toggle = true;
+      });
   const auto at = [&](const char* section) { return k18Keys.find(section); };
   EXPECT_EQ(closed,
             k18Keys.substr(0, at("[VerticalAxis]")) + "Curve=Logarithmic\r\n" +
@@ -138,7 +112,8 @@ TEST(PlayingOptionsSettings, AChangeWritesItsKeyInItsSectionAndNothingElse) {
   EXPECT_EQ(again.hatDirections[0].toggle, 1);
   // Set back, the keys stay and say so.
   const std::string back = OpenAndClose(
-      dir / "korvane.ini", [](Records& records) { records.xSlot.Curve = CurveKind::Linear; });
+      dir / "korvane.ini", false,
+      [](Records& records, JoystickChoice&) { records.xSlot.Curve = CurveKind::Linear; });
   EXPECT_NE(back.find("Curve=Linear\r\n"), std::string::npos);
 }
 

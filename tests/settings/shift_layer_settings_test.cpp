@@ -5,47 +5,18 @@
 
 #include "settings/Settings.h"
 #include "settings/ShiftLayerSettings.h"
+#include "support/OpenAndClose.h"
 #include "support/TempDir.h"
 
 namespace korvane {
 namespace {
 
+using test::k18Keys;
+using test::kDefinitions;
+using test::OpenAndClose;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
-
-constexpr DefinitionCounts kDefinitions{4, 3};
-
-// Opens the file, lets `change` act on the records (the numbered set-up, or the named one
-// when `pad`), and closes it as the host does: the 18 keys, then the layer's changed keys.
-template <class Change>
-std::string OpenAndClose(const std::filesystem::path& path, Change change, bool pad = false) {
-  PrivateProfile file(path);
-  const ProfileSnapshot snapshot(path);
-  Records records;
-  const LoadedSettings shown = LoadSettings(snapshot, kDefinitions, records);
-  const ShiftLayerSettings read = ReadShiftLayer(snapshot, kDefinitions);
-  ShiftLayerSettings kept = read;
-  ApplyShiftLayer(read, records);
-  UseShiftLayerLayout(kept, records, pad);
-  change(records);
-  const SaveResult saved =
-      SaveSettings(file, records,
-                   {shown.x.pauseDown, shown.y.pauseDown, shown.x.controllersIndex,
-                    shown.y.controllersIndex, shown.b1.controllersIndex, shown.b2.controllersIndex},
-                   ShiftLayerWrites(read, CurrentShiftLayer(records, kept)));
-  EXPECT_TRUE(saved.saved) << saved.message;
-  return ReadFile(path);
-}
-
-const std::string k18Keys =
-    "[Settings]\r\nResolution=600\r\nPeriod=10\r\n"
-    "[HorisontalAxis]\r\nxChannel=1\r\nxReverse=0\r\nxStop=0\r\nxCenterPosition=5\r\n"
-    "xSensitivityPosition=10\r\nxControllerID=0\r\n"
-    "[VerticalAxis]\r\nyChannel=2\r\nyReverse=1\r\nyStop=0\r\nyCenterPosition=5\r\n"
-    "ySensitivityPosition=10\r\nyControllerID=1\r\n"
-    "[Button1]\r\nb1ControllerID=0\r\nb1Channel=1\r\n"
-    "[Button2]\r\nb2ControllerID=1\r\nb2Channel=1\r\n";
 
 // Written by hand among the 18 keys: another case, spaces, values out of bounds, a
 // definition past the list's end, both set-ups.
@@ -75,10 +46,8 @@ TEST(ShiftLayerSettings, AFileWithoutThemPlaysAsBeforeAndClosesUnchanged) {
   EXPECT_EQ(records.xSlot.ShiftController, -1);
   EXPECT_EQ(records.b1Slot.ShiftChannel, 0);
   EXPECT_FALSE(records.b1Slot.ShiftButton);
-  EXPECT_EQ(OpenAndClose(dir / "korvane.ini", [](Records&) {}), k18Keys);
-  EXPECT_EQ(OpenAndClose(
-                dir / "korvane.ini", [](Records&) {}, true),
-            k18Keys);
+  EXPECT_EQ(OpenAndClose(dir / "korvane.ini"), k18Keys);
+  EXPECT_EQ(OpenAndClose(dir / "korvane.ini", true), k18Keys);
 }
 
 TEST(ShiftLayerSettings, EveryKeyIsReadWithinItsBoundsIntoTheSetUpThatPlays) {
@@ -125,21 +94,20 @@ TEST(ShiftLayerSettings, EveryKeyIsReadWithinItsBoundsIntoTheSetUpThatPlays) {
 TEST(ShiftLayerSettings, AHandWrittenFileClosesByteForByteInEitherSetUp) {
   TempDir dir;
   WriteFile(dir / "korvane.ini", kHandWritten);
-  EXPECT_EQ(OpenAndClose(dir / "korvane.ini", [](Records&) {}), kHandWritten);
-  EXPECT_EQ(OpenAndClose(
-                dir / "korvane.ini", [](Records&) {}, true),
-            kHandWritten);
+  EXPECT_EQ(OpenAndClose(dir / "korvane.ini"), kHandWritten);
+  EXPECT_EQ(OpenAndClose(dir / "korvane.ini", true), kHandWritten);
 }
 
 TEST(ShiftLayerSettings, AChangeWritesItsKeyInItsSectionAndNothingElse) {
   TempDir dir;
   WriteFile(dir / "korvane.ini", k18Keys);
-  const std::string closed = OpenAndClose(dir / "korvane.ini", [](Records& records) {
-    records.ySlot.ShiftController = 3;
-    records.b2Slot.ShiftButton = true;
-    records.further(InputKind::Axis, 2)->Slot.ShiftChannel = 12;
-    records.further(InputKind::HatDirection, 1)->Slot.ShiftController = 0;
-  });
+  const std::string closed =
+      OpenAndClose(dir / "korvane.ini", false, [](Records& records, JoystickChoice&) {
+        records.ySlot.ShiftController = 3;
+        records.b2Slot.ShiftButton = true;
+        records.further(InputKind::Axis, 2)->Slot.ShiftChannel = 12;
+        records.further(InputKind::HatDirection, 1)->Slot.ShiftController = 0;
+      });
   const auto at = [&](const char* section) { return k18Keys.find(section); };
   EXPECT_EQ(closed, k18Keys.substr(0, at("[Button1]")) + "ShiftControllerID=3\r\n" +
                         k18Keys.substr(at("[Button1]")) +
@@ -154,13 +122,11 @@ TEST(ShiftLayerSettings, AChangeWritesItsKeyInItsSectionAndNothingElse) {
   EXPECT_EQ(again.hatDirections[1].controller, 0);
 
   // A pad's named control writes into its own section; set back, a key stays and says so.
-  const std::string padClosed = OpenAndClose(
-      dir / "korvane.ini",
-      [](Records& records) {
+  const std::string padClosed =
+      OpenAndClose(dir / "korvane.ini", true, [](Records& records, JoystickChoice&) {
         records.further(InputKind::Button, PadLeftShoulder)->Slot.ShiftButton = true;
         records.b2Slot.ShiftButton = false;
-      },
-      true);
+      });
   EXPECT_EQ(padClosed, closed.substr(0, closed.find("Shift=1\r\n")) + "Shift=0\r\n" +
                            closed.substr(closed.find("Shift=1\r\n") + 9) +
                            "\r\n[Pad.LeftShoulder]\r\nShift=1\r\n");

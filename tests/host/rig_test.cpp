@@ -369,6 +369,50 @@ TEST_F(RigTest, APadButtonSwitchesSetsAndEndsTheHeldNote) {
   EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB0, 0x07, 0x78})});
 }
 
+// On a pad, a set plays its named set-up: the switch reads the set for the kind of set-up
+// the pad plays, so the left trigger plays the set's [Pad.LeftTrigger], not the numbered
+// axis of its number.
+TEST_F(RigTest, ASetSwitchedOnAPadPlaysItsNamedSetUp) {
+  const std::string file =
+      "[Controllers]\n"
+      "1=SLIDER Modulation 176 1 L B 0 T 127\n"
+      "2=SLIDER Volume 176 7 L B 0 T 127\n"
+      "[Settings]\nResolution=10\nPeriod=10\n"
+      "[Pad.LeftTrigger]\nControllerID=0\nChannel=2\n"
+      "[Sets]\nActive=Soft\nNext=Pad.Start\n"
+      "[Set.Soft]\nSettings/Resolution=10\nSettings/Period=10\n"
+      "Pad.LeftTrigger/ControllerID=0\nPad.LeftTrigger/Channel=2\n"
+      "[Set.Loud]\nSettings/Resolution=10\nSettings/Period=10\n"
+      "Axis5/ControllerID=0\nAxis5/Channel=5\n"
+      "Pad.LeftTrigger/ControllerID=1\nPad.LeftTrigger/Channel=3\n";
+  WriteFile(settings, file);
+  VirtualStick pad(kXbox360Pad, true);
+  ASSERT_TRUE(pad.attach());
+  pad.setAxis(2, 0);  // the left trigger, at rest
+  auto rig = play();
+  ASSERT_TRUE(rig);
+  ASSERT_TRUE(rig->capturing());
+  RunFor(100);
+  arrived();
+  pad.setAxis(2, 65535);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB1, 0x01, 0x7F})});
+  pad.setAxis(2, 0);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB1, 0x01, 0x00})});
+
+  pad.setButton(7, true);  // Start: the next set
+  RunFor(50);
+  pad.setButton(7, false);
+  RunFor(50);
+  EXPECT_EQ(rig->host().sets().activeName(), "Loud");
+  arrived();
+  pad.setAxis(2, 65535);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB2, 0x07, 0x7F})});
+  rig->stop();
+  RunFor(50);
+  arrived();
+  EXPECT_EQ(ReadFile(settings), file);
+}
+
 // An output that is not there yet is opened all the same and played once it appears.
 TEST_F(RigTest, WaitsForItsOutputToAppear) {
   VirtualStick stick;

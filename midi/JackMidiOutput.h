@@ -20,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,13 @@ class JackMidiOutput final : public MidiPort {
     std::uint64_t leftLate = 0;   // messages late callbacks left (too many late in a row)
   };
   static Counts totals();
+
+  // The cycle, by its first frame, whose port buffer the `index`th message written
+  // (counted from 0, as totals().written counts) was left in; nullopt once it is older than
+  // the last kCyclesKept written. For the benchmark, which looks whether the receiver of a
+  // lost message ran that cycle. Kept with relaxed atomic stores, one a message.
+  static constexpr std::size_t kCyclesKept = 4096;
+  static std::optional<jack_nframes_t> writtenInCycle(std::uint64_t index);
 
   // For tests: called by the process callback after it has written its messages and
   // before it looks whether the server has moved on, with the client and the number of

@@ -560,8 +560,10 @@ class Bench {
     s.capture(true);
     RunFor(100);
     // What the synth could not pass on while the pipe was full (the CPU figures before do
-    // not read it) belongs to no change here.
-    while (drain() > 0) RunFor(20);
+    // not read it) belongs to no change here: read until it tells of runs from now on.
+    const std::int64_t caughtUp = NowNs();
+    for (int i = 0; i < 400 && (drain(), runs_.empty() || runs_.back().cycleNs < caughtUp); ++i)
+      RunFor(5);
     const std::size_t firstRun = runs_.size();
     std::vector<double> axis, button;
     int value = 20;
@@ -670,13 +672,10 @@ class Bench {
     return now;
   }
 
-  // Takes what the synth has passed on; returns how many records that was.
-  std::size_t drain() {
+  void drain() {
     Arrival arrival;
-    std::size_t taken = 0;
-    for (; read(synth_, &arrival, sizeof arrival) == sizeof arrival; ++taken)
+    while (read(synth_, &arrival, sizeof arrival) == sizeof arrival)
       (arrival.run ? runs_ : arrivals_).push_back(arrival);
-    return taken;
   }
 
   // What the synth did in the cycles into which Korvane's JACK output wrote the messages

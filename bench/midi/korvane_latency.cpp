@@ -794,7 +794,7 @@ void Print(const std::vector<Column>& columns) {
   row("  synth arrivals/server xruns", [&](const Column& c) {
     return counts({c.stages.arrived, c.stages.xruns});
   });
-  row("  synth runs/cycles skipped/run twice/overran", [&](const Column& c) {
+  row("  synth runs/cycles not run/twice/overran", [&](const Column& c) {
     return c.synthRuns ? counts({c.synthRuns, c.synthSkipped, c.synthTwice, c.synthOverran}) : "-";
   });
   row("capture -> handler ms (median/p90/p99/max)",

@@ -11,7 +11,8 @@
 // (it ran late) takes its messages back and leaves them queued for the next run: libjack
 // runs a callback that the server woke again while it ran once more at once, and that run
 // clears the port buffer, most often before the receivers have read what the late one
-// wrote.
+// wrote. That second run writes nothing either: the receivers, woken when the late one
+// ended, may read its port while it runs and again once it has ended.
 #pragma once
 
 #include <jack/jack.h>

@@ -22,15 +22,32 @@ constexpr auto kDrainBound = std::chrono::milliseconds(500);
 // How long an open waits for its connection to carry messages.
 constexpr auto kConnectBound = std::chrono::milliseconds(200);
 
-// How many callbacks in a row may take their messages back: a server that keeps running
-// us late still gets them, a few cycles later.
-constexpr unsigned kMostTakenBackInARow = 3;
+// How many callbacks in a row may take their messages back (a callback that ends late and
+// the second run after it are two): a server that keeps running us late still gets them,
+// a few cycles later.
+constexpr unsigned kMostTakenBackInARow = 4;
 
 struct Totals {
   std::atomic<std::uint64_t> queued{0}, written{0}, cycles{0}, late{0}, overran{0}, takenBack{0},
       leftLate{0};
 };
 constinit Totals counted;
+
+// The cycle of each of the last written messages: the low 32 bits of its index plus one
+// (zero: none yet) above the cycle's first frame, in the slot of its index.
+constinit std::atomic<std::uint64_t> writtenCycles[JackMidiOutput::kCyclesKept]{};
+
+// Writes every slot once, off the realtime thread, so that the process callback's first
+// stores into them meet no page fault.
+void TouchCycles() {
+  for (auto& slot : writtenCycles) slot.fetch_add(0, std::memory_order_relaxed);
+}
+
+void KeepCycle(std::uint64_t index, jack_nframes_t frame) {
+  const std::uint64_t tag = (index + 1) & 0xFFFFFFFFu;
+  writtenCycles[index % JackMidiOutput::kCyclesKept].store(tag << 32 | frame,
+                                                           std::memory_order_relaxed);
+}
 
 constinit std::atomic<JackMidiOutput::CycleHook> cycleHook{nullptr};
 
@@ -53,6 +70,7 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destinat
     result = {MMSYSERR_NOMEM};
     return nullptr;
   }
+  TouchCycles();
   {
     const std::lock_guard lock(JackLock());
     jack_client_t* client = out->client_->get();
@@ -139,6 +157,12 @@ JackMidiOutput::Counts JackMidiOutput::totals() {
           read(counted.overran), read(counted.takenBack), read(counted.leftLate)};
 }
 
+std::optional<jack_nframes_t> JackMidiOutput::writtenInCycle(std::uint64_t index) {
+  const std::uint64_t kept = writtenCycles[index % kCyclesKept].load(std::memory_order_relaxed);
+  if (kept >> 32 != ((index + 1) & 0xFFFFFFFFu)) return std::nullopt;
+  return static_cast<jack_nframes_t>(kept & 0xFFFFFFFFu);
+}
+
 void JackMidiOutput::setCycleHookForTest(CycleHook hook) {
   cycleHook.store(hook, std::memory_order_release);
 }
@@ -160,13 +184,29 @@ int JackMidiOutput::process(jack_nframes_t frames, void* arg) {
   const jack_nframes_t began = jack_last_frame_time(self->jack_);
   void* buffer = jack_port_get_buffer(self->port_, frames);
   jack_midi_clear_buffer(buffer);
+  // On time: this callback began one cycle after the last one ended, and ends in the cycle
+  // it began. Late otherwise, and a late callback leaves its port empty and its messages
+  // queued for the next run (at most kMostTakenBackInARow callbacks in a row):
+  // - it began more than one cycle after the last one ended: its thread was held up,
+  //   perhaps between its wake-up and the first look above, while the server woke it again;
+  // - it is the run that libjack starts at once after a callback that ended in a later
+  //   cycle than it began (the server woke it again meanwhile), in the cycle in which that
+  //   one ended: the receivers, woken when that one ended, may read this run's port while
+  //   it runs, and again once it has ended, and would see its messages twice;
+  // - the server began its next cycle while it ran: the run at once after it clears the
+  //   port, usually before any receiver has read it.
+  // The first two show when the callback begins, and it writes nothing then; the last only
+  // once it has written, and it clears the port again. Leaving the messages in the port as
+  // well as queued would have a receiver that read in between see them twice.
+  const bool lateStart = self->served_ && began - self->servedFrame_ != frames;
+  const bool mayHold = self->takenBackInARow_ < kMostTakenBackInARow;
   // A cycle takes what was queued when it began, at most the ring's 1023 messages: the
   // callback's work stays bounded while a sender keeps filling the ring, and a cycle never
   // carries more than PipeWire's JACK passes on (its 32 KB a cycle hold some 1360 short
   // messages; a cycle with more is dropped whole, without a word). They stay in the ring
   // until the cycle is known to have been on time, so they are peeked, not read.
   MidiBytes queued[MessageRing::kCapacity];
-  const std::size_t count = self->ring_.peek(queued);
+  const std::size_t count = lateStart && mayHold ? 0 : self->ring_.peek(queued);
   // A full port buffer keeps the rest queued, in order, for the next cycle.
   std::uint32_t written = 0;
   for (; written < count; ++written) {
@@ -175,28 +215,25 @@ int JackMidiOutput::process(jack_nframes_t frames, void* arg) {
   }
   if (const CycleHook hook = cycleHook.load(std::memory_order_acquire)) hook(self->jack_, written);
 
-  // Late: the server began its next cycle while this callback ran, or this callback began
-  // more than one cycle after the last one ended (its thread was held up, perhaps between
-  // its wake-up and the first look above, while the server woke it again). The server's
-  // second wake-up brings a second run at once, and that run clears the port buffer,
-  // usually before any receiver has read it. So a late callback leaves its port empty and
-  // its messages queued for the next run; leaving them in the port as well would have a
-  // receiver that did read in between see them twice.
   const jack_nframes_t ended = jack_last_frame_time(self->jack_);
-  const bool late = self->served_ && (ended != began || began - self->servedFrame_ > frames);
+  const bool late = lateStart || ended != began;
   self->served_ = true;
   self->servedFrame_ = ended;
   Add(counted.cycles, 1);
   if (late) Add(counted.late, 1);
   if (ended != began) Add(counted.overran, 1);
-  if (late && written > 0 && self->takenBackInARow_ < kMostTakenBackInARow) {
-    jack_midi_clear_buffer(buffer);
-    ++self->takenBackInARow_;
-    Add(counted.takenBack, written);
+  if (late && mayHold) {
+    if (written > 0) jack_midi_clear_buffer(buffer);
+    const std::size_t held = lateStart ? self->ring_.queued() : written;
+    if (held > 0) {
+      ++self->takenBackInARow_;
+      Add(counted.takenBack, held);
+    }
   } else {
     self->ring_.drop(written);
     if (!late) self->takenBackInARow_ = 0;
-    Add(counted.written, written);
+    const std::uint64_t first = counted.written.fetch_add(written, std::memory_order_relaxed);
+    for (std::uint32_t i = 0; i < written; ++i) KeepCycle(first + i, began);
     if (late) Add(counted.leftLate, written);
   }
   self->cycles_.fetch_add(1, std::memory_order_release);

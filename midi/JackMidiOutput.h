@@ -11,7 +11,8 @@
 // (it ran late) takes its messages back and leaves them queued for the next run: libjack
 // runs a callback that the server woke again while it ran once more at once, and that run
 // clears the port buffer, most often before the receivers have read what the late one
-// wrote.
+// wrote. That second run writes nothing either: the receivers, woken when the late one
+// ended, may read its port while it runs and again once it has ended.
 #pragma once
 
 #include <jack/jack.h>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,13 @@ class JackMidiOutput final : public MidiPort {
     std::uint64_t leftLate = 0;   // messages late callbacks left (too many late in a row)
   };
   static Counts totals();
+
+  // The cycle, by its first frame, whose port buffer the `index`th message written
+  // (counted from 0, as totals().written counts) was left in; nullopt once it is older than
+  // the last kCyclesKept written. For the benchmark, which looks whether the receiver of a
+  // lost message ran that cycle. Kept with relaxed atomic stores, one a message.
+  static constexpr std::size_t kCyclesKept = 4096;
+  static std::optional<jack_nframes_t> writtenInCycle(std::uint64_t index);
 
   // For tests: called by the process callback after it has written its messages and
   // before it looks whether the server has moved on, with the client and the number of

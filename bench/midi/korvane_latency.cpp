@@ -18,6 +18,7 @@
 // change that never arrives is put down to the last stage that saw it.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,10 +66,13 @@ std::int64_t NowNs() {
 
 // ---- Processes of their own: the synth and an idle JACK client --------------------------
 
-// What the synth tells the benchmark about each message that reached it.
+// What the synth tells the benchmark: each message that reached it, and each run of its
+// process callback (so that a cycle it never ran shows).
 struct Arrival {
-  std::int64_t cycleNs;
-  std::uint8_t bytes[4];
+  std::int64_t cycleNs = 0;
+  std::uint8_t bytes[4] = {};
+  std::uint32_t began = 0, ended = 0;  // the cycle's first frame, at the run's start and end
+  bool run = false;                    // a run of the callback, not a message
 };
 
 std::atomic<bool> childStop{false};
@@ -76,6 +80,8 @@ std::atomic<bool> childStop{false};
 void Silent(const char*) {}
 
 [[noreturn]] void RunSynth(int out) {
+  // As a synthesizer does, so that its process callback never waits for a page.
+  mlockall(MCL_CURRENT | MCL_FUTURE);
   signal(SIGTERM, [](int) { childStop = true; });
   signal(SIGPIPE, SIG_IGN);
   jack_set_error_function(Silent);  // it looks for the server before it is there
@@ -89,13 +95,26 @@ void Silent(const char*) {}
   }
   if (!synth) _exit(1);
   std::size_t sent = 0;
+  const auto pass = [&](const Arrival& arrival) {
+    if (write(out, &arrival, sizeof arrival) != sizeof arrival) childStop = true;
+  };
   while (!childStop) {
+    for (const test::ReceiverCycle& run : synth->takeCycles()) {
+      Arrival arrival;
+      arrival.cycleNs = run.steadyNs;
+      arrival.began = run.began;
+      arrival.ended = run.ended;
+      arrival.run = true;
+      pass(arrival);
+    }
     const auto& events = synth->events();
     for (; sent < events.size(); ++sent) {
-      Arrival arrival{events[sent].steadyNs, {}};
+      Arrival arrival;
+      arrival.cycleNs = events[sent].steadyNs;
+      arrival.began = arrival.ended = events[sent].cycle;
       std::memcpy(arrival.bytes, events[sent].bytes.data(),
                   std::min<std::size_t>(events[sent].bytes.size(), 3));
-      if (write(out, &arrival, sizeof arrival) != sizeof arrival) childStop = true;
+      pass(arrival);
     }
     usleep(500);  // the arrival's time is the cycle's, whenever it is passed on
   }
@@ -517,6 +536,9 @@ struct Column {
   int lost = 0;
   std::map<std::string, int> lostAt;  // the last stage that saw each lost change
   Stages stages;                      // what each stage counted over the onset changes
+  // The synth's process callback over the onset changes: runs, cycles it never ran, cycles
+  // it ran twice, runs that ended in a later cycle than they began.
+  std::uint64_t synthRuns = 0, synthSkipped = 0, synthTwice = 0, synthOverran = 0;
   int perPeriod = 0;
   double closestMs = 0;
   std::string pacedBy;  // "posted" or "arrived"
@@ -537,6 +559,12 @@ class Bench {
     s.setX(32768);
     s.capture(true);
     RunFor(100);
+    // What the synth could not pass on while the pipe was full (the CPU figures before do
+    // not read it) belongs to no change here: read until it tells of runs from now on.
+    const std::int64_t caughtUp = NowNs();
+    for (int i = 0; i < 400 && (drain(), runs_.empty() || runs_.back().cycleNs < caughtUp); ++i)
+      RunFor(5);
+    const std::size_t firstRun = runs_.size();
     std::vector<double> axis, button;
     int value = 20;
     for (int i = 0; i < count; ++i) {
@@ -551,7 +579,8 @@ class Bench {
       if (arrived < 0) {
         ++column.lost;
         std::string where =
-            std::string(press ? "press: " : "axis: ") + LostAt(moved, column.korvane);
+            std::string(press ? "press: " : "axis: ") + LostAt(moved, column.korvane) +
+            (column.korvane ? synthInCycles(before.written, moved.written) : synthNear(at));
         if (moved.skipped > 0)
           where += " (" + s.lastSkip() + "; the stick set to x " +
                    std::to_string(value << 9 | 0x100) + ")";
@@ -562,9 +591,13 @@ class Bench {
       if (press) {
         RunFor(5);
         const Stages beforeRelease = stages(s);
-        if (await(s.setButton(false), {0x90, 0x00}) < 0) {
+        const std::int64_t releasedAt = s.setButton(false);
+        if (await(releasedAt, {0x90, 0x00}) < 0) {
           ++column.lost;
-          ++column.lostAt["release: " + LostAt(stages(s) - beforeRelease, column.korvane)];
+          const Stages moved = stages(s) - beforeRelease;
+          ++column.lostAt["release: " + LostAt(moved, column.korvane) +
+                          (column.korvane ? synthInCycles(beforeRelease.written, moved.written)
+                                          : synthNear(releasedAt))];
         }
         column.stages += stages(s) - beforeRelease;
       }
@@ -576,6 +609,16 @@ class Bench {
     column.button = Summarise(button);
     s.capture(false);
     (void)period;
+    drain();
+    for (std::size_t i = firstRun; i < runs_.size(); ++i) {
+      const Arrival& run = runs_[i];
+      ++column.synthRuns;
+      if (run.ended != run.began) ++column.synthOverran;
+      if (i == firstRun) continue;
+      const std::uint32_t step = run.began - runs_[i - 1].began;  // unsigned: wraps as frames do
+      if (step == 0) ++column.synthTwice;
+      if (step > kFrames) column.synthSkipped += step / kFrames - 1;
+    }
   }
 
   // Sustained motion for two seconds: how the period paces the movement messages.
@@ -631,7 +674,54 @@ class Bench {
 
   void drain() {
     Arrival arrival;
-    while (read(synth_, &arrival, sizeof arrival) == sizeof arrival) arrivals_.push_back(arrival);
+    while (read(synth_, &arrival, sizeof arrival) == sizeof arrival)
+      (arrival.run ? runs_ : arrivals_).push_back(arrival);
+  }
+
+  // What the synth did in the cycles into which Korvane's JACK output wrote the messages
+  // `first` to `first + count - 1` (by the output's count of written messages).
+  std::string synthInCycles(std::uint64_t first, std::uint64_t count) {
+    std::string said;
+    for (std::uint64_t i = first; i < first + count; ++i) {
+      const auto cycle = midi::JackMidiOutput::writtenInCycle(i);
+      if (!cycle) continue;
+      said +=
+          "; written in cycle " + std::to_string(*cycle) + ", which the synth " + synthRan(*cycle);
+    }
+    return said;
+  }
+
+  std::string synthRan(std::uint32_t cycle) {
+    drain();
+    const auto same = [&](const Arrival& run) { return run.began == cycle; };
+    const auto found = std::find_if(runs_.rbegin(), runs_.rend(), same);
+    if (found == runs_.rend()) {
+      // The runs around it, by their distance in cycles.
+      const auto after = std::find_if(runs_.begin(), runs_.end(), [&](const Arrival& run) {
+        return static_cast<std::int32_t>(run.began - cycle) > 0;
+      });
+      if (after == runs_.end() || after == runs_.begin()) return "never ran";
+      return "never ran (its runs before and after: cycles " +
+             std::to_string(static_cast<std::int32_t>((after - 1)->began - cycle) / kFrames) +
+             " and +" + std::to_string(static_cast<std::int32_t>(after->began - cycle) / kFrames) +
+             ")";
+    }
+    const auto runs = std::count_if(runs_.begin(), runs_.end(), same);
+    return std::string("ran") + (runs > 1 ? " twice" : "") +
+           (found->ended != found->began ? ", ending in a later cycle" : " within it");
+  }
+
+  // For the peer, whose cycles are not known: the cycles the synth did not run in the
+  // 15 ms after the change (the script sends within its 10 ms poll).
+  std::string synthNear(std::int64_t at) {
+    drain();
+    std::uint64_t skipped = 0;
+    for (std::size_t i = 1; i < runs_.size(); ++i) {
+      if (runs_[i].cycleNs < at || runs_[i].cycleNs > at + 15 * kMs) continue;
+      const std::uint32_t step = runs_[i].began - runs_[i - 1].began;
+      if (step > kFrames) skipped += step / kFrames - 1;
+    }
+    return "; the synth skipped " + std::to_string(skipped) + " cycles in the 15 ms after it";
   }
 
   // The cycle in which a message with status `want[0]` (and last byte `want[1]` unless
@@ -651,6 +741,7 @@ class Bench {
 
   int synth_;
   std::vector<Arrival> arrivals_;
+  std::vector<Arrival> runs_;  // the synth's process callback, run by run
   std::size_t seen_ = 0;
   std::mt19937 random_{42};
 };
@@ -703,6 +794,9 @@ void Print(const std::vector<Column>& columns) {
   row("  synth arrivals/server xruns", [&](const Column& c) {
     return counts({c.stages.arrived, c.stages.xruns});
   });
+  row("  synth runs/cycles not run/twice/overran", [&](const Column& c) {
+    return c.synthRuns ? counts({c.synthRuns, c.synthSkipped, c.synthTwice, c.synthOverran}) : "-";
+  });
   row("capture -> handler ms (median/p90/p99/max)",
       [&](const Column& c) { return spread(c.handover); });
   row("most movement messages in one Period",
@@ -724,15 +818,21 @@ int main(int argc, char** argv) {
 
   bench::BenchRig rig;  // sets the server name in the environment, before the forks
   int pipeFds[2];
-  if (pipe(pipeFds) != 0) return 1;
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return 1;  // jackd and the script hold no end of it
   const pid_t synth = Fork([&] {
     close(pipeFds[0]);
     RunSynth(pipeFds[1]);
   });
   close(pipeFds[1]);
   fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
-  if (!rig.start(argc, argv)) {
+  // The synth blocks while the pipe is full (the benchmark does not read it while it
+  // measures CPU time): closing our end first lets its write fail, so that it can stop.
+  const auto stopSynth = [&] {
+    close(pipeFds[0]);
     Stop(synth);
+  };
+  if (!rig.start(argc, argv)) {
+    stopSynth();
     return 1;
   }
   auto services = CreateSystemServices();
@@ -750,7 +850,7 @@ int main(int argc, char** argv) {
   }
   if (!out) {
     std::fprintf(stderr, "the synth's port is not in the device list\n");
-    Stop(synth);
+    stopSynth();
     return 1;
   }
 
@@ -816,6 +916,6 @@ int main(int argc, char** argv) {
       "20-40 ms apart at Period 10, 60-90 ms at Period 50");
   services->midiOutClose(out);
   services.reset();
-  Stop(synth);
+  stopSynth();
   return 0;
 }

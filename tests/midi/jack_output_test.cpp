@@ -77,6 +77,37 @@ bool Eventually(const std::function<bool()>& holds,
   return true;
 }
 
+// The number a message made by Numbered carries.
+std::uint32_t Number(const Bytes& b) {
+  return b.size() == 3 ? b[1] | b[2] << 7 : 0xFFFFFFFF;
+}
+
+// Whether the receiver ran every cycle into whose port buffer the output wrote its
+// messages `first` to `end - 1` (by its count of written messages). A receiver that the
+// system held up past a whole cycle never read that cycle's buffer: its messages are lost
+// whatever the sender did, and the next cycle's may reach it twice.
+bool ReceiverRanTheirCycles(test::JackReceiver& receiver, std::uint64_t first, std::uint64_t end) {
+  std::set<std::uint32_t> ran;
+  for (const auto& run : receiver.takeCycles()) ran.insert(run.began);
+  for (std::uint64_t i = first; i < end; ++i) {
+    const auto cycle = midi::JackMidiOutput::writtenInCycle(i);
+    if (!cycle || !ran.count(*cycle)) return false;
+  }
+  return true;
+}
+
+// The numbers of the messages received, each once, are in the order they were sent.
+void ExpectInOrder(const std::vector<test::ReceivedEvent>& events) {
+  std::set<std::uint32_t> seen;
+  std::uint32_t last = 0;
+  for (const auto& event : events) {
+    const std::uint32_t number = Number(event.bytes);
+    if (!seen.insert(number).second) continue;
+    EXPECT_TRUE(seen.size() == 1 || number > last) << number << " after " << last;
+    last = number;
+  }
+}
+
 class JackOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -263,10 +294,6 @@ TEST_F(JackOutputTest, ResetStartsTheRunningStatusAfresh) {
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
 }
 
-std::uint32_t Number(const Bytes& b) {
-  return b.size() == 3 ? b[1] | b[2] << 7 : 0xFFFFFFFF;
-}
-
 // Messages offered far faster than the cycles drain them: the full buffer refuses, and
 // every message offered again until taken arrives once, in order. (A cycle the server
 // misses loses its MIDI data in JACK itself, or hands the previous cycle's again; should
@@ -318,11 +345,20 @@ TEST_F(JackOutputTest, AFullBufferRefusesAndNothingIsLostOrReordered) {
 
 // Holds the output's process callback up, once it has written, until the server has
 // begun its next cycle and woken it for that: the callback ends late, as one that the
-// system held up does.
+// system held up does. The run that follows at once may be held up too, for `holdAfter`
+// once it has written, as a thread is that the system holds up for a moment.
 struct LateCycle {
   static inline std::atomic<bool> armed{false};
   static inline std::atomic<int> made{0};  // callbacks that did end in a later cycle
+  static inline std::atomic<std::int64_t> holdAfterUs{0};
+  static inline std::atomic<bool> holdNext{false};
+  static void spin(std::chrono::microseconds time) {
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  }
   static void hook(jack_client_t* client, std::uint32_t written) {
+    if (holdNext.exchange(false)) spin(std::chrono::microseconds(holdAfterUs.load()));
     if (written == 0 || !armed.exchange(false)) return;
     const jack_nframes_t cycle = jack_last_frame_time(client);
     const auto deadline = std::chrono::steady_clock::now() + 50ms;
@@ -330,25 +366,31 @@ struct LateCycle {
       if (std::chrono::steady_clock::now() > deadline) return;
     }
     // A moment more: the server, having begun the cycle, has woken us for it already.
-    const auto woken = std::chrono::steady_clock::now() + 250us;
-    while (std::chrono::steady_clock::now() < woken) {
-    }
+    spin(250us);
     made.fetch_add(1);
+    holdNext = holdAfterUs.load() > 0;
   }
   // Installed for one scope: a test that stops at a failed assertion leaves no hook
   // behind to stall the callbacks of the tests after it (those that kill the server).
   struct Installed {
-    Installed() { midi::JackMidiOutput::setCycleHookForTest(&hook); }
+    explicit Installed(std::chrono::microseconds holdAfter = 0us) {
+      holdAfterUs = holdAfter.count();
+      made = 0;
+      midi::JackMidiOutput::setCycleHookForTest(&hook);
+    }
     ~Installed() {
       midi::JackMidiOutput::setCycleHookForTest(nullptr);
       armed = false;
+      holdNext = false;
     }
   };
 };
 
 // A callback that ends after the server began the next cycle is run again at once, and
 // that run clears the port before the receiver has read it: the late one's messages go
-// out in the run after it instead, each once and in order.
+// out in a later run instead, each once and in order. Not in the run at once after it
+// either: the receiver, woken when the late one ended, may read that run's port while it
+// runs (here: while it is held up once it has written) and again once it has ended.
 TEST_F(JackOutputTest, AMessageWrittenInALateCycleStillArrivesOnce) {
   // PipeWire's JACK tells a callback only the cycle it was woken for, and never wakes it
   // again while it runs: there is no late callback of this kind to make.
@@ -356,25 +398,96 @@ TEST_F(JackOutputTest, AMessageWrittenInALateCycleStillArrivesOnce) {
   MidiOutHandle out = 0;
   ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
   constexpr std::uint32_t kLate = 20;
-  {
-    const LateCycle::Installed hooked;
+  for (const auto holdAfter : {0us, 300us}) {
+    SCOPED_TRACE("the run after a late one held for " + std::to_string(holdAfter.count()) +
+                 " us once it has written");
+    receiver->clear();
+    receiver->takeCycles();
+    const std::uint64_t first = midi::JackMidiOutput::totals().written;
+    const LateCycle::Installed hooked(holdAfter);
     for (std::uint32_t i = 0; i < kLate; ++i) {
       LateCycle::armed = true;
       ASSERT_EQ(services->midiOutShortMsg(out, NumberedWord(i)), MMSYSERR_NOERROR);
       ASSERT_TRUE(Eventually([] { return !LateCycle::armed; }));
       std::this_thread::sleep_for(5ms);  // the next ones come in cycles of their own
     }
+    ASSERT_GT(LateCycle::made, 0) << "no callback was held past its cycle";
+    receiver->waitFor(kLate, 1s);
+    std::this_thread::sleep_for(20ms);  // nothing more follows
+    std::vector<Bytes> expected;
+    for (std::uint32_t i = 0; i < kLate; ++i) expected.push_back(Numbered(i));
+    if (ReceiverRanTheirCycles(*receiver, first, midi::JackMidiOutput::totals().written)) {
+      EXPECT_EQ(BytesOf(receiver->events()), expected)
+          << LateCycle::made << " of " << kLate << " callbacks ended late";
+    } else {
+      ExpectInOrder(receiver->events());
+    }
   }
-  ASSERT_GT(LateCycle::made, 0) << "no callback was held past its cycle";
-  receiver->waitFor(kLate, 1s);
-  std::this_thread::sleep_for(20ms);  // nothing more follows
-  std::vector<Bytes> expected;
-  for (std::uint32_t i = 0; i < kLate; ++i) expected.push_back(Numbered(i));
-  EXPECT_EQ(BytesOf(receiver->events()), expected)
-      << LateCycle::made << " of " << kLate << " callbacks ended late";
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
 }
 
+// The output keeps, for each message it leaves in its port, the cycle whose buffer that
+// was, so that the benchmark can tell whether the receiver of a lost message ran that
+// cycle at all. It must be the cycle the receiver read it in: for messages one a cycle,
+// for a burst that one cycle carries, and for messages a late callback took back, which
+// go out a cycle later than the one that first wrote them.
+TEST_F(JackOutputTest, EachWrittenMessageIsKeptWithTheCycleThatCarriedIt) {
+  struct Case {
+    const char* name;
+    std::uint32_t messages;
+    bool burst;  // sent at once, else 5 ms apart
+    bool late;   // each callback that writes is held past its cycle
+  };
+  const Case cases[] = {
+      {"one a cycle", 12, false, false},
+      {"a burst", 12, true, false},
+      {"taken back by late callbacks", 12, false, true},
+  };
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  std::uint32_t number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // PipeWire's JACK never runs a callback late in jackd's way (see above).
+    if (c.late && test::JackServer::PipeWire()) continue;
+    receiver->clear();
+    receiver->takeCycles();
+    const int xruns = receiver->xruns();
+    const std::uint64_t first = midi::JackMidiOutput::totals().written;
+    {
+      const LateCycle::Installed hooked;
+      for (std::uint32_t i = 0; i < c.messages; ++i) {
+        LateCycle::armed = c.late;
+        ASSERT_EQ(services->midiOutShortMsg(out, NumberedWord(number++)), MMSYSERR_NOERROR);
+        if (c.late) {
+          ASSERT_TRUE(Eventually([] { return !LateCycle::armed; }));
+        }
+        if (!c.burst) std::this_thread::sleep_for(5ms);
+      }
+    }
+    const bool all = receiver->waitFor(c.messages, 1s);
+    std::this_thread::sleep_for(20ms);  // an xrun is told a moment after its cycle
+    ASSERT_EQ(midi::JackMidiOutput::totals().written - first, c.messages);
+    // A receiver that missed a cycle lost it, or read it in a later one: nothing to compare.
+    if (receiver->xruns() != xruns || !ReceiverRanTheirCycles(*receiver, first, first + c.messages))
+      continue;
+    ASSERT_TRUE(all);
+    const auto& events = receiver->events();
+    ASSERT_EQ(events.size(), c.messages);
+    std::set<std::uint32_t> cycles;
+    for (std::uint32_t i = 0; i < c.messages; ++i) {
+      EXPECT_EQ(midi::JackMidiOutput::writtenInCycle(first + i), events[i].cycle) << "#" << i;
+      cycles.insert(events[i].cycle);
+    }
+    // Messages 5 ms apart span several cycles (PipeWire's are longer than jackd's 1.3 ms).
+    if (!c.burst) {
+      EXPECT_GT(cycles.size(), 1u);
+    }
+  }
+  // A message not written yet has no cycle.
+  EXPECT_FALSE(midi::JackMidiOutput::writtenInCycle(midi::JackMidiOutput::totals().written));
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+}
 // A server that stops running cycles (here: stopped by a signal) fills the buffer: the
 // output refuses at once instead of waiting, and takes messages again once it runs.
 TEST_F(JackOutputTest, AStalledServerGivesRefusalsNotAWait) {

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -75,12 +76,18 @@ class JackServer {
     // Realtime where the machine allows it: a dummy server that misses a cycle drops that
     // cycle's MIDI, and a non-realtime one on a loaded machine misses many.
     const char* realtime = RealtimeAllowed() ? "-R" : "-r";
-    const char* jackd[] = {"jackd", "-n",         name_.c_str(), realtime,       "-d",   "dummy",
-                           "-r",    rate.c_str(), "-p",          period.c_str(), nullptr};
+    std::vector<const char*> jackd = {"jackd", "-n", name_.c_str(), realtime};
+    // KORVANE_TEST_JACK_SYNC=1: jackd's synchronous mode, in which a cycle waits for every
+    // client to finish the last one (for measurements that compare the two modes).
+    if (const char* sync = std::getenv("KORVANE_TEST_JACK_SYNC"); sync && std::string(sync) == "1")
+      jackd.push_back("-S");
+    for (const char* arg : {"-d", "dummy", "-r", rate.c_str(), "-p", period.c_str()})
+      jackd.push_back(arg);
+    jackd.push_back(nullptr);
     // Under PipeWire's libjack (the test run by scripts/pipewire-tests under pw-jack) the
     // server is a PipeWire daemon of the test's own, in the job's private runtime directory.
     const char* pipewire[] = {"pipewire", nullptr};
-    const char** argv = PipeWire() ? pipewire : jackd;
+    const char** argv = PipeWire() ? pipewire : jackd.data();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);

@@ -149,11 +149,12 @@ void InputSetup::addFineAndDeadZone(QGridLayout* grid, int row, int column, cons
   grid->addWidget(zone, row, column + 1);
 }
 
-void InputSetup::addAxisOptions(QGridLayout* grid, int row, int column, int span,
-                                const QString& name, ControlSlot& slot) {
-  grid->addWidget(new AxisOptionsFields(slot, context_.records.SliderTemplates, context_.sliders,
-                                        name, context_.rateChanged, grid->parentWidget()),
-                  row, column, 1, span);
+AxisOptionsFields* InputSetup::addAxisOptions(QGridLayout* grid, int row, int column, int span,
+                                              const QString& name, ControlSlot& slot) {
+  auto* fields = new AxisOptionsFields(slot, context_.records.SliderTemplates, context_.sliders,
+                                       name, context_.rateChanged, grid->parentWidget());
+  grid->addWidget(fields, row, column, 1, span);
+  return fields;
 }
 
 QWidget* InputSetup::mainAxesPage() {
@@ -237,7 +238,9 @@ QWidget* InputSetup::furtherAxesPage() {
         grid->addWidget(cells[c], row, c + 1);
       addFineAndDeadZone(grid, row, 7, name, slot);
       grid->addWidget(status, row, 9);
-      addAxisOptions(grid, ++row, 1, 9, name, slot);
+      // After the choice is copied into the slot: connected second, called second.
+      connect(list, &QComboBox::activated, addAxisOptions(grid, ++row, 1, 9, name, slot),
+              &AxisOptionsFields::followDefinition);
     }
   }
   grid->setRowStretch(row + 1, 1);
@@ -361,6 +364,10 @@ void InputSetup::setDefinitions(const QStringList& sliders, const QStringList& b
   for (AxisOptionsFields* fields : findChildren<AxisOptionsFields*>())
     fields->setDefinitions(sliders);
   shiftLayer_->setDefinitions(sliders, buttons);
+}
+
+void InputSetup::followChosenDefinitions() {
+  for (AxisOptionsFields* fields : findChildren<AxisOptionsFields*>()) fields->followDefinition();
 }
 
 void InputSetup::showStatus(InputStatusTexts& texts) {

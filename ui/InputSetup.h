@@ -21,6 +21,8 @@
 
 namespace korvane {
 
+class AxisOptionsFields;
+
 struct SetupContext {
   Records& records;
   QStringList sliders, buttons;     // the definitions' names, as the main window lists them
@@ -49,6 +51,9 @@ class InputSetup : public QTabWidget {
   // The definitions' names after they were read again: the lists refill and show the
   // choices the records hold.
   void setDefinitions(const QStringList& sliders, const QStringList& buttons);
+  // A list outside these pages (the main window's) chose another definition for an axis:
+  // the axes' playing options follow what they play.
+  void followChosenDefinitions();
 
   // What the pages were made with, the definitions' names as they are now.
   const SetupContext& context() const { return context_; }
@@ -77,8 +82,8 @@ class InputSetup : public QTabWidget {
   // The tilt group's button that takes the pad's tilt now as the middle.
   void addTiltCentre(QGridLayout* grid, int row);
   // An axis's playing options (ui/PlayingOptionsFields), over the columns from `column`.
-  void addAxisOptions(QGridLayout* grid, int row, int column, int span, const QString& name,
-                      ControlSlot& slot);
+  AxisOptionsFields* addAxisOptions(QGridLayout* grid, int row, int column, int span,
+                                    const QString& name, ControlSlot& slot);
   // A pad button's feedback boxes, greyed out where the pad has none.
   void addFeedback(QGridLayout* grid, int row, const QString& name, FurtherInput& input);
 

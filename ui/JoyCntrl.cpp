@@ -354,6 +354,8 @@ void TJoyCntrl::setControllers(DropDownList* sender) {
       setStatusText(tag / 100 == kX ? StatusLabel::First : StatusLabel::Second, "Off");
       scheduleStatus();
     }
+    auto* setup = findChild<SetupWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (axis && setup && setup->inputs()) setup->inputs()->followChosenDefinitions();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStandardItemModel>
+#include <initializer_list>
 #include <utility>
 
 #include "engine/CaptureControl.h"
@@ -103,11 +104,28 @@ AxisOptionsFields::AxisOptionsFields(ControlSlot& slot, const TemplateTable& sli
   row->addWidget(new QLabel(QStringLiteral("Split"), this));
   row->addWidget(split_);
   row->addStretch();
+  for (QWidget* field : std::initializer_list<QWidget*>{curve_, amount_, rate_, rateTime_, split_})
+    tips_.append({field, field->toolTip()});
+  followDefinition();
 }
 
 void AxisOptionsFields::setDefinitions(const QStringList& names) {
   const QSignalBlocker blocker(split_);
   fillSplit(names);
+  followDefinition();  // the slot plays its definition as it now reads
+}
+
+void AxisOptionsFields::followDefinition() {
+  // The first layer's: the definition chosen for the axis, shifted or not.
+  const ControllerTemplate& chosen = slot_.Shifted ? slot_.LayerTemplate : slot_.Template;
+  const bool notes = chosen.Mode != PlayMode::Message;
+  // A field greyed out as the others stand stays so when the row is enabled again.
+  setEnabled(!notes);
+  const QString why = QStringLiteral(
+      "This axis plays notes (a SCALE or a NOTE): it plays by its own rules, "
+      "which curve, rate and split leave as they are");
+  setToolTip(notes ? why : QString());
+  for (const auto& [field, tip] : tips_) field->setToolTip(notes ? why : tip);
 }
 
 void AxisOptionsFields::fillSplit(const QStringList& names) {

@@ -4,16 +4,12 @@
 // in rig_test, since SDL's virtual sticks live only in the process that made them.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +17,7 @@
 #include "host/OutputList.h"
 #include "support/JackReceiver.h"
 #include "support/JackServer.h"
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 #include "system/SystemServices.h"
 
@@ -43,51 +40,18 @@ class RigProgram : public ::testing::Test {
     ASSERT_TRUE(synth->ok());
     WriteFile(settings, kSettings);
   }
-  void TearDown() override {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // Starts the program with `args`, in this environment less every way to a display, its
-  // standard output and error into files.
-  void start(const std::vector<std::string>& args) {
-    pid_ = ::fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
-      if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
-        ::_exit(126);
-      std::vector<char*> argv{const_cast<char*>("korvane")};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      ::execv(KORVANE_PROGRAM, argv.data());
-      ::_exit(127);
-    }
-  }
   // The exit status once the program has ended by itself; -1 when it did not within 20 s.
   int waitForExit() {
-    int status = 0;
-    for (auto waited = 0ms; ::waitpid(pid_, &status, WNOHANG) == 0; waited += 1ms) {
-      if (waited > 20000ms) {
-        ADD_FAILURE() << "the program is still running";
-        return -1;
-      }
-      std::this_thread::sleep_for(1ms);
-    }
-    pid_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const int status = program.waitForExit();
+    if (status < 0) ADD_FAILURE() << "the program is still running";
+    return status;
   }
   int run(const std::vector<std::string>& args) {
-    start(args);
+    if (!program.start(args)) {
+      ADD_FAILURE() << "the program could not be started";
+      return -1;
+    }
     return waitForExit();
-  }
-  std::vector<std::string> lines(const fs::path& file) {
-    std::istringstream text(ReadFile(file));
-    std::vector<std::string> found;
-    for (std::string line; std::getline(text, line);) found.push_back(line);
-    return found;
   }
 
   JackServer server;
@@ -95,7 +59,7 @@ class RigProgram : public ::testing::Test {
   TempDir dir;
   fs::path settings = dir / "rig.ini";
   fs::path out = dir / "out.txt", err = dir / "err.txt";
-  pid_t pid_ = 0;
+  ProgramRun program{KORVANE_PROGRAM, out, err};
 };
 
 // The same entries, in the same order, as the window's list builds them (ListOutputs).
@@ -105,14 +69,14 @@ TEST_F(RigProgram, ListsTheOutputsAsTheWindowDoes) {
   std::vector<std::string> listed;
   for (const ListedOutput& output : ListOutputs(*services, kNoMidiDevice, 0))
     listed.push_back(output.device.entry);
-  EXPECT_EQ(lines(out), listed);
+  EXPECT_EQ(Lines(ReadFile(out)), listed);
   for (const char* entry : {kSynth, "Korvane:midi_out (virtual port)", "Korvane synth (built-in)"})
     EXPECT_NE(std::find(listed.begin(), listed.end(), entry), listed.end()) << entry;
   // Why a system is missing goes to standard error, as the list's notes say it.
   std::vector<std::string> notes;
   for (const OutputNote& note : OutputNotes(services->midiOutGetSystems()))
     notes.push_back(note.text + ": " + note.help);
-  EXPECT_EQ(lines(err), notes);
+  EXPECT_EQ(Lines(ReadFile(err)), notes);
 }
 
 // Without a JACK server: the synth is still listed, and standard error says why no JACK
@@ -121,11 +85,11 @@ TEST_F(RigProgram, ListsWhyTheJackOutputsAreMissing) {
   synth.reset();
   server.stop();
   ASSERT_EQ(run({"--list-outputs"}), 0) << ReadFile(err);
-  const std::vector<std::string> listed = lines(out);
+  const std::vector<std::string> listed = Lines(ReadFile(out));
   ASSERT_FALSE(listed.empty());
   EXPECT_EQ(listed.back(), "Korvane synth (built-in)");
   EXPECT_EQ(std::find(listed.begin(), listed.end(), kSynth), listed.end());
-  const std::vector<std::string> notes = lines(err);
+  const std::vector<std::string> notes = Lines(ReadFile(err));
   ASSERT_FALSE(notes.empty());
   EXPECT_EQ(notes.front().rfind("No JACK server running: ", 0), 0u) << ReadFile(err);
 }
@@ -155,7 +119,7 @@ TEST_P(RigProgramRefusal, SaysWhyOnStandardError) {
   std::string says = r.says;
   if (const auto at = says.find("MISSING"); at != std::string::npos)
     says.replace(at, 7, (dir / "none.ini").string());
-  EXPECT_EQ(lines(err), std::vector<std::string>{says});
+  EXPECT_EQ(Lines(ReadFile(err)), std::vector<std::string>{says});
   EXPECT_EQ(ReadFile(out), "");
   EXPECT_EQ(ReadFile(settings), kSettings);
 }
@@ -197,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
 class RigProgramSignal : public RigProgram, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RigProgramSignal, EndsItCleanlyWithinASecond) {
-  start({"--no-window", "--start", "--settings", settings.string(), "--output", kSynth});
+  ASSERT_TRUE(program.start(
+      {"--no-window", "--start", "--settings", settings.string(), "--output", kSynth}));
   // Ready once it says it waits for a joystick (this process has none for it).
   for (auto waited = 0ms; ReadFile(err).find("waiting for a joystick") == std::string::npos;
        waited += 10ms) {
@@ -206,7 +171,7 @@ TEST_P(RigProgramSignal, EndsItCleanlyWithinASecond) {
   }
   synth->clear();
   const auto sent = std::chrono::steady_clock::now();
-  ::kill(pid_, GetParam());
+  program.signal(GetParam());
   const int status = waitForExit();
   const auto took = std::chrono::steady_clock::now() - sent;
   std::cout << "signal " << GetParam()

@@ -300,6 +300,26 @@ TEST_F(JoystickSetup, PlayingOptionsShowWhatTheRecordsHoldAndTheSplitFollowsARel
   EXPECT_EQ(control<QComboBox>("axis5Split")->currentText(), "PB");
 }
 
+// The playing-option fields of axis `axis` ("x", "axis6") that can be used now.
+QStringList UsableOptions(const QWidget* setup, const QString& axis) {
+  QStringList usable;
+  for (const char* field : {"Curve", "CurveAmount", "Rate", "RateTime", "Split"}) {
+    const auto* widget = setup->findChild<QWidget*>(axis + field);
+    EXPECT_NE(widget, nullptr) << (axis + field).toStdString();
+    if (widget && widget->isEnabled()) usable << QString::fromLatin1(field);
+  }
+  return usable;
+}
+
+// Whether every playing-option field of `axis` says, as its tooltip, that the axis plays notes.
+bool SaysItPlaysNotes(const QWidget* setup, const QString& axis) {
+  for (const char* field : {"Curve", "CurveAmount", "Rate", "RateTime", "Split"}) {
+    const auto* widget = setup->findChild<QWidget*>(axis + field);
+    if (!widget || !widget->toolTip().contains(QStringLiteral("plays notes"))) return false;
+  }
+  return true;
+}
+
 // The shift layer's page: the one shift button, and every input's second definition and
 // channel, the main window's four included, written straight into the records.
 TEST_F(JoystickSetup, TheShiftLayerPageSetsTheShiftButtonAndEachInputsSecondAssignment) {
@@ -573,6 +593,60 @@ TEST_F(JoystickSetup, APadsMotionAndTouchAreRowsAndItsTiltTakesACentre) {
     EXPECT_EQ(button->text(), "Set centre (the pad cannot be read)");
     setup.reset();
   }
+}
+
+// An axis's playing options leave an axis that plays notes as it is: its fields are greyed
+// out, saying why, while its definition plays notes, whichever list chose it, and follow a
+// reload that changes what the definition plays.
+TEST_F(GamepadThroughTheWindow, PlayingOptionsAreGreyedOutWhileTheAxisPlaysNotes) {
+  std::string file = kFile;
+  file.insert(file.find("3=BUTTON"), "4=SCALE Up Root C4\n");
+  writeSettings(file);
+  services.joysticks = {{"Pad A", 6, 15, {}, false, 1, "03000000a1"}};
+  TJoyCntrl& w = open();
+  const QStringList atDefaults = {"Curve", "Rate", "Split"};  // Linear, no rate: nothing more
+  // Chosen in the main window before the set-up opens: its pages start greyed out.
+  choose(ui(w).XControllers, 2);  // Up
+  click(ui(w).JoySetup);
+  auto* setup = w.findChild<SetupWindow*>();
+  ASSERT_NE(setup, nullptr);
+  EXPECT_EQ(UsableOptions(setup, "x"), QStringList{});
+  EXPECT_TRUE(SaysItPlaysNotes(setup, "x"));
+  EXPECT_EQ(UsableOptions(setup, "y"), atDefaults);
+  EXPECT_FALSE(SaysItPlaysNotes(setup, "y"));
+  EXPECT_EQ(setup->findChild<QWidget*>("yCurve")->toolTip().left(22), "How the value follows ");
+  // And while it is open: a message brings back the fields a message uses, a note greys
+  // them out again.
+  choose(ui(w).XControllers, 1);  // PB
+  EXPECT_EQ(UsableOptions(setup, "x"), atDefaults);
+  EXPECT_FALSE(SaysItPlaysNotes(setup, "x"));
+  EXPECT_EQ(setup->findChild<QWidget*>("xCurve")->toolTip().left(22), "How the value follows ");
+  choose(ui(w).XControllers, 2);  // Up
+  EXPECT_EQ(UsableOptions(setup, "x"), QStringList{});
+
+  // Chosen in the set-up window's own list.
+  InputSetup* pages = setup->inputs();
+  auto* axis6 = setup->findChild<QComboBox*>("axis6Controller");
+  for (int i = 0; i < pages->count(); ++i)
+    if (pages->widget(i)->isAncestorOf(axis6)) pages->setCurrentIndex(i);
+  qobject_cast<QScrollArea*>(pages->currentWidget())->ensureWidgetVisible(axis6);
+  choose(axis6, 3);  // Up
+  EXPECT_EQ(UsableOptions(setup, "axis6"), QStringList{});
+  EXPECT_TRUE(SaysItPlaysNotes(setup, "axis6"));
+  choose(axis6, 1);  // Mod
+  EXPECT_EQ(UsableOptions(setup, "axis6"), atDefaults);
+  EXPECT_FALSE(SaysItPlaysNotes(setup, "axis6"));
+
+  // Read again with Up a slider and Mod a note: each axis follows what its choice now plays.
+  file.replace(file.find("1=SLIDER Mod 176 1 L B 0 T 127"), 30, "1=NOTE Mod Note C2");
+  file.replace(file.find("4=SCALE Up Root C4"), 18, "4=SLIDER Up 176 7 L B 0 T 127");
+  writeSettings(file);
+  EXPECT_SOON_EQ(UsableOptions(setup, "x"), atDefaults);
+  EXPECT_FALSE(SaysItPlaysNotes(setup, "x"));
+  EXPECT_EQ(UsableOptions(setup, "axis6"), QStringList{});
+  EXPECT_TRUE(SaysItPlaysNotes(setup, "axis6"));
+  EXPECT_EQ(UsableOptions(setup, "y"), QStringList{});  // Mod too
+  EXPECT_EQ(ui(w).XControllers->currentText(), "Up");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/TemplateOutput.h"
@@ -304,18 +305,30 @@ TEST_F(JackOutputTest, AFullBufferRefusesAndNothingIsLostOrReordered) {
   // At least 4000, and on until the buffer has refused: a sender that the machine holds
   // back may leave the cycles time to drain the first thousands. The numbers stay within
   // the 14 bits a numbered message carries.
-  constexpr std::uint32_t kAtLeast = 4000, kAtMost = 16000;
+  // A sender that the cycles keep up with all the same (an instrumented build on a quiet
+  // machine) has the server held up for a moment halfway, as a busy machine would hold it.
+  constexpr std::uint32_t kAtLeast = 4000, kAtMost = 16000, kHoldAt = kAtMost / 2;
   std::uint32_t count = 0;
   int refusals = 0;
+  std::thread resume;
   const auto start = std::chrono::steady_clock::now();
   for (; count < kAtLeast || (refusals == 0 && count < kAtMost); ++count) {
+    if (count == kHoldAt && refusals == 0) {
+      server.pause();
+      resume = std::thread([this] {
+        std::this_thread::sleep_for(20ms);
+        server.resume();
+      });
+    }
     MMResult result;
     while ((result = services->midiOutShortMsg(out, NumberedWord(count))) == MIDIERR_NOTREADY) {
       ++refusals;
       std::this_thread::sleep_for(200us);  // leaves the two cores to the server's cycles
     }
+    if (result != MMSYSERR_NOERROR && resume.joinable()) resume.join();
     ASSERT_EQ(result, MMSYSERR_NOERROR);
   }
+  if (resume.joinable()) resume.join();
   const auto offering = std::chrono::steady_clock::now() - start;
   EXPECT_GT(refusals, 0) << count << " offered in "
                          << std::chrono::duration<double, std::milli>(offering).count() << " ms, "

@@ -149,10 +149,7 @@ SetKeys EngineHost::setupKeys(const SavedControls& controls, const GamepadSettin
   IniDocument document(ReadTextFile(settingsFile_).text);
   std::vector<IniDocument::Write> writes = SettingsWrites(records_, controls);
   for (IniDocument::Write& write : setupWrites(gamepad)) writes.push_back(std::move(write));
-  if (!document.apply(writes)) {
-    for (const IniDocument::Write& write : writes)
-      document.set(write.section, write.key, write.value);
-  }
+  document.applyWritable(writes);
   return SetupKeys(document);
 }
 

@@ -54,8 +54,7 @@ int Rig::begin(std::string& error) {
   if (!options_.set.empty()) {
     const int set = FindSet(host_.sets().sets(), options_.set);
     if (set < 0) {
-      error =
-          "no such set: " + options_.set + " (" + SetNamesText({host_.sets().sets(), {}, {}}) + ")";
+      error = NoSuchSetText(options_.set, host_.sets().sets());
       return kRigUsageError;
     }
     useSet(set);

@@ -18,12 +18,6 @@ constexpr char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string Lowered(std::string_view name) {
-  std::string lowered(name);
-  for (char& c : lowered) c = Lower(c);
-  return lowered;
-}
-
 // Narrows [begin, end) of `text` to its non-blank middle.
 void Trim(const std::string& text, std::size_t& begin, std::size_t& end) {
   while (begin < end && IsBlank(text[begin])) ++begin;
@@ -47,6 +41,17 @@ bool IsWritable(std::string_view section, std::string_view key, std::string_view
 }
 
 }  // namespace
+
+std::string Lowered(std::string_view name) {
+  std::string lowered(name);
+  for (char& c : lowered) c = Lower(c);
+  return lowered;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
+}
 
 IniDocument::IniDocument(std::string text) : text_(std::move(text)) {}
 
@@ -283,6 +288,11 @@ struct AddedKeys {
 };
 
 }  // namespace
+
+void IniDocument::applyWritable(std::span<const Write> writes) {
+  if (apply(writes)) return;
+  for (const Write& w : writes) set(w.section, w.key, w.value);
+}
 
 bool IniDocument::apply(std::span<const Write> writes) {
   for (const Write& w : writes) {

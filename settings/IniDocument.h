@@ -28,6 +28,11 @@
 
 namespace korvane {
 
+// Whether two section or key names name the same: ASCII letter case aside, as the
+// file's names match. Lowered is the name in the form that compares so.
+bool SameName(std::string_view a, std::string_view b);
+std::string Lowered(std::string_view name);
+
 class IniDocument {
  public:
   explicit IniDocument(std::string text);
@@ -71,6 +76,9 @@ class IniDocument {
   // write in turn gives, but a large text is copied once rather than once per write.
   // Returns false, changing nothing, when any write would be refused by set().
   bool apply(std::span<const Write> writes);
+  // The writes that can be written: in one pass when all of them can, else one by one,
+  // leaving out those set() refuses.
+  void applyWritable(std::span<const Write> writes);
 
   const std::string& text() const { return text_; }
 

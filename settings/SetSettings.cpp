@@ -16,23 +16,8 @@ constexpr std::string_view kSetPrefix = "Set.";
 constexpr std::string_view kButtonKey = "Button";  // no '/': no set-up key
 constexpr std::size_t kTextBuffer = 256;
 
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
-}
-
-std::string Lowered(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) c = Lower(c);
-  return lowered;
 }
 
 bool AllDigits(std::string_view text) {
@@ -114,10 +99,7 @@ ProfileSnapshot SetupSnapshot(const SetKeys& keys) {
       writes.push_back({name.substr(0, slash), name.substr(slash + 1), value});
   }
   // A key that cannot be written alone is left out rather than the whole set.
-  if (!document.apply(writes)) {
-    for (const IniDocument::Write& write : writes)
-      document.set(write.section, write.key, write.value);
-  }
+  document.applyWritable(writes);
   return ProfileSnapshot(TextFileRead{TextFileRead::Status::Read, document.text(), {}});
 }
 
@@ -198,12 +180,13 @@ std::vector<IniDocument::Write> SetSwitchWrites(const SetSwitchButtons& read,
   return writes;
 }
 
-std::string SetNamesText(const SetsRead& sets) {
-  if (sets.sets.empty()) return "the settings file has no sets";
-  std::string names = "the sets are:";
-  for (const SetupSet& set : sets.sets) names += " " + set.name + ",";
-  names.pop_back();
-  return names;
+std::string NoSuchSetText(std::string_view name, const std::vector<SetupSet>& sets) {
+  std::string text = "no such set: " + std::string(name) + " (";
+  if (sets.empty()) return text + "the settings file has no sets)";
+  text += "the sets are:";
+  for (const SetupSet& set : sets) text += " " + set.name + ",";
+  text.back() = ')';
+  return text;
 }
 
 int SwitchButtonIndex(std::string_view name) {

@@ -81,9 +81,9 @@ IniDocument::Write ActiveSetWrite(std::string_view name);
 std::vector<IniDocument::Write> SetSwitchWrites(const SetSwitchButtons& read,
                                                 const SetSwitchButtons& now);
 
-// The sets' names for a message that names none of them: "the sets are: A, B", or that
-// there are none.
-std::string SetNamesText(const SetsRead& sets);
+// The message for a name that no set has, naming the sets there are:
+// "no such set: X (the sets are: A, B)", or that there are none.
+std::string NoSuchSetText(std::string_view name, const std::vector<SetupSet>& sets);
 
 // The button a switch button's name names: "ButtonN" (N from 1) is button N - 1, and
 // "Pad.<button>" the pad's button of that name, numbered as the capture numbers a pad's

@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
     // Asked before the window opens, as the rig asks, so that a wrong name ends at once.
     const korvane::SetsRead sets = korvane::ReadSets(korvane::ProfileSnapshot(settingsFile));
     if (korvane::FindSet(sets.sets, options.set) < 0) {
-      std::fprintf(stderr, "korvane: no such set: %s (%s)\n", options.set.c_str(),
-                   korvane::SetNamesText(sets).c_str());
+      std::fprintf(stderr, "korvane: %s\n", korvane::NoSuchSetText(options.set, sets.sets).c_str());
       return 2;
     }
     JoyCntrl.playSetAtStart(options.set);

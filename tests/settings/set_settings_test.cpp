@@ -168,8 +168,8 @@ TEST(Sets, AreReadInFileOrderWithTheSwitchButtons) {
   EXPECT_EQ(read.buttons, (SetSwitchButtons{"Pad.Start", "Button7"}));
   EXPECT_EQ(FindSet(read.sets, "LEAD"), 0);
   EXPECT_EQ(FindSet(read.sets, "Solo"), -1);
-  EXPECT_EQ(SetNamesText(read), "the sets are: Lead, Pad");
-  EXPECT_EQ(SetNamesText({}), "the settings file has no sets");
+  EXPECT_EQ(NoSuchSetText("Solo", read.sets), "no such set: Solo (the sets are: Lead, Pad)");
+  EXPECT_EQ(NoSuchSetText("Solo", {}), "no such set: Solo (the settings file has no sets)");
 }
 
 TEST(Sets, NamesThatCannotBeASectionsAreRefused) {

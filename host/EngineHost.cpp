@@ -6,7 +6,6 @@
 
 #include "engine/AxisMapping.h"
 #include "engine/PlayingOptions.h"
-#include "engine/ShiftLayer.h"
 #include "settings/PrivateProfile.h"
 
 namespace korvane {
@@ -63,7 +62,6 @@ EngineHost::Loaded EngineHost::load(ControllerListSink& lists) {
   const SetUpRead read = readSetUp(profile, counts, false);
   loaded.shown = read.shown;
   gamepadRead_ = read.gamepad;
-  layerRead_ = layerKept_ = read.layer;
   loaded.output = LoadOutputChoice(profile);
   sets_.read(ReadSets(profile));
   loaded.joystick = gamepadRead_.joystick;
@@ -80,9 +78,6 @@ EngineHost::SetUpRead EngineHost::readSetUp(const ProfileSnapshot& profile,
   read.gamepad = ReadGamepadSettings(profile, counts);
   read.gamepad.padLayout = padLayout;
   ApplyGamepadSettings(read.gamepad, records_);
-  read.layer = ReadShiftLayer(profile, counts);
-  read.layer.padLayout = padLayout;
-  ApplyShiftLayer(read.layer, records_);
   return read;
 }
 
@@ -100,27 +95,8 @@ SaveResult EngineHost::save(const SavedControls& controls, const GamepadSettings
   return SaveSettings(profile, records_, controls, more);
 }
 
-void EngineHost::useShiftLayerLayout(bool pad) {
-  UseShiftLayerLayout(layerKept_, records_, pad);
-  CopyShiftTemplates(records_);
-}
-
 std::vector<IniDocument::Write> EngineHost::setupWrites(const GamepadSettings& gamepad) const {
-  std::vector<IniDocument::Write> writes = GamepadWrites(gamepadRead_, gamepad);
-  ShiftLayerSettings layer = CurrentShiftLayer(records_, layerKept_);
-  if (savedPlace_) {
-    auto place = [this](DefinitionKind kind, auto& inputs) {
-      for (LayerKeys& keys : inputs) keys.controller = savedPlace_(kind, keys.controller);
-    };
-    place(DefinitionKind::Slider, layer.axes);
-    place(DefinitionKind::Slider, layer.padAxes);
-    place(DefinitionKind::Button, layer.buttons);
-    place(DefinitionKind::Button, layer.hatDirections);
-    place(DefinitionKind::Button, layer.padButtons);
-  }
-  for (IniDocument::Write& write : ShiftLayerWrites(layerRead_, layer))
-    writes.push_back(std::move(write));
-  return writes;
+  return GamepadWrites(gamepadRead_, gamepad);
 }
 
 // ---- Sets ----
@@ -139,7 +115,6 @@ EngineHost::SetUpRead EngineHost::useSet(int index, const DefinitionCounts& coun
   SetUpRead read = readSetUp(set, counts, device_.kept().padLayout);
   read.gamepad.joystick = joystick_;  // the pad that plays is no part of a set
   device_.setUpsRead(read.gamepad);
-  layerKept_ = read.layer;
   sets_.setActive(index);
   return read;
 }
@@ -188,9 +163,7 @@ void EngineHost::captureRequest() {
 }
 
 const JoyCaps& EngineHost::followDeviceKind() {
-  const bool padBefore = device_.kept().padLayout;
   const JoyCaps& caps = device_.follow(joystick_);
-  if (device_.kept().padLayout != padBefore) useShiftLayerLayout(device_.kept().padLayout);
   followRateMode();
   return caps;
 }

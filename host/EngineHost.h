@@ -12,7 +12,6 @@
 #include <bitset>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +28,6 @@
 #include "services/MultimediaServices.h"
 #include "settings/GamepadSettings.h"
 #include "settings/Settings.h"
-#include "settings/ShiftLayerSettings.h"
 
 namespace korvane {
 
@@ -90,17 +88,6 @@ class EngineHost {
   SaveResult save(const SavedControls& controls, const GamepadSettings& gamepad,
                   const std::optional<OutputChoice>& output) const;
 
-  // How the save keeps a shift-layer choice's list place (the owner's lists may hold
-  // definitions that wait for their return, whose places are saved as they were listed);
-  // without it, as it is.
-  void setSavedPlace(std::function<int(DefinitionKind, int)> place) {
-    savedPlace_ = std::move(place);
-  }
-
-  // The shift layer of the named set-up (`pad`) or the numbered one into the records,
-  // with its templates, when the device that plays changes kind (as UseGamepadLayout).
-  void useShiftLayerLayout(bool pad);
-
   // ---- Sets ----
   SetSwitch& sets() { return sets_; }
   const SetSwitch& sets() const { return sets_; }
@@ -109,7 +96,6 @@ class EngineHost {
   struct SetUpRead {
     LoadedSettings shown;     // what the window's controls show now
     GamepadSettings gamepad;  // the gamepad's set-ups (for a set, with the chosen pad and layout)
-    ShiftLayerSettings layer;
   };
   // Switches to set `index` at once: what the buttons hold and the notes that sound end
   // first, as a release would, on the open output; then the set is read through the
@@ -206,11 +192,8 @@ class EngineHost {
   std::bitset<kButtonCount> buttonsReleased_;
   std::bitset<kHatDirectionCount> hatsReleased_;
   bool unreadable_ = false;
-  GamepadSettings gamepadRead_;   // the gamepad's keys as read, to save only what changed
-  ShiftLayerSettings layerRead_;  // and for the shift layer
-  ShiftLayerSettings layerKept_;  // the shift layer's set-ups; the records hold one of them
-  std::function<int(DefinitionKind, int)> savedPlace_;
-  QTimer rateTimer_;  // the clock of the rate-mode axes while capturing
+  GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
+  QTimer rateTimer_;             // the clock of the rate-mode axes while capturing
   QElapsedTimer rateClock_;
   JoystickChoice joystick_;    // the joystick that plays
   JoystickChoice playingPad_;  // the pad the capture follows

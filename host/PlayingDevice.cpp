@@ -5,6 +5,7 @@
 
 #include "engine/CaptureControl.h"
 #include "engine/PlayingOptions.h"
+#include "engine/ShiftLayer.h"
 
 namespace korvane {
 
@@ -42,6 +43,7 @@ const JoyCaps& PlayingDevice::follow(const JoystickChoice& joystick) {
   // A Start copied the templates of the set-up held then; the new one plays at once. Each
   // set-up has its own playing options: its splits play and its rate axes start afresh.
   CopyFurtherTemplates(records_);
+  CopyShiftTemplates(records_);
   RestRateAxes(records_);
   return caps_;
 }

@@ -135,6 +135,17 @@ void ApplyFurther(const GamepadSettings& settings, Records& records) {
 
 }  // namespace
 
+namespace {
+
+// The shift layer of the set-up the settings name.
+ShiftLayerSettings LayerOf(const GamepadSettings& settings) {
+  ShiftLayerSettings layer = settings.layer;
+  layer.padLayout = settings.padLayout;
+  return layer;
+}
+
+}  // namespace
+
 GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
                                     const DefinitionCounts& definitions) {
   GamepadSettings settings;
@@ -145,6 +156,7 @@ GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
                value = Limited(file.getInt(section, key, rule.defaultValue), rule);
              });
   settings.options = ReadPlayingOptions(file, definitions);
+  settings.layer = ReadShiftLayer(file, definitions);
   return settings;
 }
 
@@ -155,6 +167,7 @@ void ApplyGamepadSettings(const GamepadSettings& settings, Records& records) {
                         static_cast<std::int16_t>(settings.heldSide)};
   ApplyFurther(settings, records);
   ApplyPlayingOptions(settings.options, records, settings.padLayout);
+  ApplyShiftLayer(LayerOf(settings), records);
 }
 
 GamepadSettings CurrentGamepadSettings(const Records& records, const JoystickChoice& joystick,
@@ -167,6 +180,7 @@ GamepadSettings CurrentGamepadSettings(const Records& records, const JoystickCho
   settings.x = mainAxis(records.xSlot);
   settings.y = mainAxis(records.ySlot);
   settings.options = CurrentPlayingOptions(records, kept.options, settings.padLayout);
+  settings.layer = CurrentShiftLayer(records, LayerOf(settings));
   settings.heldForward = records.TiltCentre.forward;
   settings.heldSide = records.TiltCentre.side;
   if (settings.padLayout) {
@@ -191,6 +205,7 @@ void UseGamepadLayout(GamepadSettings& kept, Records& records, bool pad) {
   kept.padLayout = pad;
   ApplyFurther(kept, records);
   ApplyPlayingOptions(kept.options, records, pad);
+  ApplyShiftLayer(LayerOf(kept), records);
 }
 
 std::vector<IniDocument::Write> GamepadWrites(const GamepadSettings& read,
@@ -204,6 +219,8 @@ std::vector<IniDocument::Write> GamepadWrites(const GamepadSettings& read,
        ChangedKeys(read, now, [](GamepadSettings&s, auto visit) { ForEachKey(s, 0, 0, visit); }))
     changes.push_back(std::move(write));
   for (IniDocument::Write& write : PlayingOptionWrites(read.options, now.options))
+    changes.push_back(std::move(write));
+  for (IniDocument::Write& write : ShiftLayerWrites(read.layer, now.layer))
     changes.push_back(std::move(write));
   return changes;
 }

@@ -15,6 +15,7 @@
 #include "services/PadControls.h"
 #include "settings/PlayingOptionsSettings.h"
 #include "settings/PrivateProfile.h"
+#include "settings/ShiftLayerSettings.h"
 
 namespace korvane {
 
@@ -55,8 +56,10 @@ struct GamepadSettings {
   // every make, so a set-up moves between makes. A trigger has fine steps at first.
   std::array<FurtherAxisSettings, kPadAxes - kMainInputs> padAxes = PadAxisDefaults();
   std::array<FurtherButtonSettings, kPadButtons - kMainInputs> padButtons;
-  // Every input's playing options, in both set-ups (the main window's inputs' too).
+  // Every input's playing options and shift layer, in both set-ups (the main window's
+  // inputs' too); the layer's padLayout follows this one's.
   PlayingOptions options;
+  ShiftLayerSettings layer;
   // The tilt, in tenths of a degree, that plays the middle of the tilt axes ("HeldAngle"
   // in [Pad.TiltForward] and [Pad.TiltSide]): the pad held as it is played.
   int heldForward = 0, heldSide = 0;
@@ -80,7 +83,7 @@ GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
 
 // Puts them into the records (the further inputs' templates are copied at Start): the
 // numbered set-up, or the named one when `settings.padLayout`, each with its inputs'
-// playing options.
+// playing options and shift layer.
 void ApplyGamepadSettings(const GamepadSettings& settings, Records& records);
 
 // What the records and the choice hold now, to be saved. The records' further inputs go

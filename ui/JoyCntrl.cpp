@@ -174,10 +174,6 @@ void TJoyCntrl::initControllers() {
   MainWindowSettings::Loaded loaded = settings_.load(*this, this);
   definitions_ = std::move(loaded.definitions);
   rememberedOutput_ = std::move(loaded.output);
-  host_.setSavedPlace([this](DefinitionKind kind, int index) {
-    return SavedPlace(CountOf(definitions_, kind),
-                      kind == DefinitionKind::Slider ? waitingSliders_ : waitingButtons_, index);
-  });
   host_.followDeviceKind();
   if (!settings_.unreadable()) watchSettings();
   if (const int set = FindSet(host_.sets().sets(), startSet_); !startSet_.empty() && set >= 0)

@@ -295,6 +295,18 @@ GamepadSettings TJoyCntrl::savedGamepadSettings() const {
       ForEachPlace(settings, pad, kind,
                    [&](int& place) { place = SavedPlace(listed, waiting, place); });
     }
+    // The shift layer's choices, of both set-ups, likewise.
+    auto layer = [&](auto& inputs) {
+      for (LayerKeys& keys : inputs) keys.controller = SavedPlace(listed, waiting, keys.controller);
+    };
+    if (kind == DefinitionKind::Slider) {
+      layer(settings.layer.axes);
+      layer(settings.layer.padAxes);
+    } else {
+      layer(settings.layer.buttons);
+      layer(settings.layer.hatDirections);
+      layer(settings.layer.padButtons);
+    }
   }
   return settings;
 }

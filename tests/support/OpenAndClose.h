@@ -44,19 +44,12 @@ std::string OpenAndClose(const std::filesystem::path& path, bool pad, Change cha
   const LoadedSettings shown = LoadSettings(snapshot, kDefinitions, records);
   const GamepadSettings gamepadRead = ReadGamepadSettings(snapshot, kDefinitions);
   ApplyGamepadSettings(gamepadRead, records);
-  const ShiftLayerSettings layerRead = ReadShiftLayer(snapshot, kDefinitions);
-  ApplyShiftLayer(layerRead, records);
   GamepadSettings gamepadKept = gamepadRead;
-  ShiftLayerSettings layerKept = layerRead;
   UseGamepadLayout(gamepadKept, records, pad);
-  UseShiftLayerLayout(layerKept, records, pad);
   JoystickChoice joystick = gamepadRead.joystick;
   change(records, joystick);
-  std::vector<IniDocument::Write> more =
+  const std::vector<IniDocument::Write> more =
       GamepadWrites(gamepadRead, CurrentGamepadSettings(records, joystick, gamepadKept));
-  for (IniDocument::Write& write :
-       ShiftLayerWrites(layerRead, CurrentShiftLayer(records, layerKept)))
-    more.push_back(std::move(write));
   const SaveResult saved =
       SaveSettings(file, records,
                    {shown.x.pauseDown, shown.y.pauseDown, shown.x.controllersIndex,

@@ -10,20 +10,33 @@ void SetSwitch::read(SetsRead read) {
   active_ = activeInFile_ = std::move(read.active);
   buttonsInFile_ = read.buttons;
   setButtons(std::move(read.buttons));
-  resolveJumps();
+  reindex();
 }
 
-void SetSwitch::resolveJumps() {
-  jumps_.clear();
-  for (const SetupSet& set : sets_) jumps_.push_back(SwitchButtonIndex(set.button));
+void SetSwitch::reindex() {
+  jumps_.fill(-1);
+  places_.clear();
+  places_.reserve(sets_.size());
+  for (std::size_t i = 0; i < sets_.size(); ++i) {
+    const int place = static_cast<int>(i);
+    places_.try_emplace(Lowered(sets_[i].name), place);
+    const int button = SwitchButtonIndex(sets_[i].button);
+    if (button >= 0 && static_cast<std::size_t>(button) < jumps_.size() &&
+        jumps_[static_cast<std::size_t>(button)] < 0)
+      jumps_[static_cast<std::size_t>(button)] = place;
+  }
+}
+
+int SetSwitch::find(std::string_view name) const {
+  const auto place = places_.find(Lowered(name));
+  return place == places_.end() ? -1 : place->second;
 }
 
 int SetSwitch::target(unsigned button) const {
   const int b = static_cast<int>(button);
   if (b == next_) return neighbour(1);
   if (b == previous_) return neighbour(-1);
-  const auto jump = std::find(jumps_.begin(), jumps_.end(), b);
-  return jump == jumps_.end() ? -1 : static_cast<int>(jump - jumps_.begin());
+  return button < jumps_.size() ? jumps_[button] : -1;
 }
 
 bool SetSwitch::setButton(PrivateProfile& file, int index, const std::string& button,
@@ -32,7 +45,7 @@ bool SetSwitch::setButton(PrivateProfile& file, int index, const std::string& bu
   changed.button = button;
   if (!WriteSet(file, changed, changed.name, activeInFile_, error)) return false;
   sets_[static_cast<std::size_t>(index)] = std::move(changed);
-  resolveJumps();
+  reindex();
   return true;
 }
 
@@ -51,7 +64,7 @@ int SetSwitch::neighbour(int step) const {
 }
 
 bool SetSwitch::save(PrivateProfile& file, SetupSet set, std::string* error) {
-  const int existing = FindSet(sets_, set.name);
+  const int existing = find(set.name);
   // Saved again, a set keeps its own button.
   if (existing >= 0 && set.button.empty())
     set.button = sets_[static_cast<std::size_t>(existing)].button;
@@ -65,14 +78,14 @@ bool SetSwitch::save(PrivateProfile& file, SetupSet set, std::string* error) {
     sets_[static_cast<std::size_t>(existing)] = std::move(set);
   else
     sets_.push_back(std::move(set));
-  resolveJumps();
+  reindex();
   return true;
 }
 
 bool SetSwitch::rename(PrivateProfile& file, int index, const std::string& name,
                        std::string* error) {
   SetupSet& set = sets_[static_cast<std::size_t>(index)];
-  const int other = FindSet(sets_, name);
+  const int other = find(name);
   if (other >= 0 && other != index) {
     if (error)
       *error = "There is a set called " + sets_[static_cast<std::size_t>(other)].name + " already.";
@@ -83,6 +96,7 @@ bool SetSwitch::rename(PrivateProfile& file, int index, const std::string& name,
   if (!WriteSet(file, {name, set.keys, set.button}, set.name, active, error)) return false;
   set.name = name;
   active_ = activeInFile_ = active;
+  reindex();
   return true;
 }
 
@@ -92,7 +106,7 @@ bool SetSwitch::remove(PrivateProfile& file, int index, std::string* error) {
   if (!RemoveSet(file, sets_[static_cast<std::size_t>(index)].name, active, error)) return false;
   sets_.erase(sets_.begin() + index);
   active_ = activeInFile_ = active;
-  resolveJumps();
+  reindex();
   return true;
 }
 

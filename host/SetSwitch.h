@@ -2,13 +2,17 @@
 // The sets a host can switch between (settings/SetSettings): held in memory from the
 // start on, so that a switch reads no file; the user's saves, renames and deletions are
 // written at once, the active set and the pad's switch buttons at the close. The pad's
-// switch buttons are looked up by number, without allocating, on the joystick path.
+// switch buttons are looked up by number, without allocating, on the joystick path, and a
+// set by name through an index: thousands of sets cost no search through all of them.
 #pragma once
 
-#include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "services/MultimediaServices.h"
 #include "settings/SetSettings.h"
 
 namespace korvane {
@@ -20,7 +24,9 @@ class SetSwitch {
 
   const std::vector<SetupSet>& sets() const { return sets_; }
   // The active set's place, or -1 when none is (no sets, or Active names none of them).
-  int active() const { return FindSet(sets_, active_); }
+  int active() const { return find(active_); }
+  // The set so named, letter case aside, as FindSet finds it; -1 for none.
+  int find(std::string_view name) const;
   const std::string& activeName() const { return active_; }
   void setActive(int index) { active_ = sets_[static_cast<std::size_t>(index)].name; }
 
@@ -30,8 +36,7 @@ class SetSwitch {
   // next, the previous, or a set's own button.
   bool switches(unsigned button) const {
     const int b = static_cast<int>(button);
-    return b == next_ || b == previous_ ||
-           std::find(jumps_.begin(), jumps_.end(), b) != jumps_.end();
+    return b == next_ || b == previous_ || (button < jumps_.size() && jumps_[button] >= 0);
   }
   // The set that `button` switches to; -1 when there are no sets or it switches none.
   int target(unsigned button) const;
@@ -58,8 +63,10 @@ class SetSwitch {
   std::string activeInFile_;  // what Active holds in the file
   SetSwitchButtons buttons_, buttonsInFile_;
   int next_ = -1, previous_ = -1;
-  std::vector<int> jumps_;  // each set's own button, by the sets' places; -1 for none
-  void resolveJumps();
+  // By the button's number: the first set whose own button it is; -1 for none.
+  std::array<int, kJoyInputButtons> jumps_{};
+  std::unordered_map<std::string, int> places_;  // the first set of each lowered name
+  void reindex();                                // after every change of the sets' names or buttons
 };
 
 }  // namespace korvane

@@ -164,14 +164,11 @@ std::vector<std::pair<std::string_view, std::string_view>> IniDocument::keys(
     std::string_view section) const {
   parse();
   std::vector<std::pair<std::string_view, std::string_view>> found;
-  bool inside = false;
-  for (const Line& line : lines_) {
-    if (line.kind == Kind::Section) {
-      if (inside) break;  // the end of the first matching section
-      inside = Lowered(name(line)) == Lowered(section);
-    } else if (inside && line.kind == Kind::Key) {
-      found.emplace_back(name(line), lineValue(line));
-    }
+  // From the index, not from the top: reading every section's keys stays one pass.
+  const auto s = sections_.find(Lowered(section));
+  if (s == sections_.end()) return found;
+  for (std::size_t i = s->second.header + 1; i <= s->second.lastKey; ++i) {
+    if (lines_[i].kind == Kind::Key) found.emplace_back(name(lines_[i]), lineValue(lines_[i]));
   }
   return found;
 }

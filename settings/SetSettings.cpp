@@ -54,14 +54,20 @@ bool IsSetupKey(std::string_view section, std::string_view key) {
 
 SetsRead ReadSets(const ProfileSnapshot& file) {
   SetsRead read;
+  std::unordered_set<std::string> names;  // lowered: the first set of a name counts
   for (const std::string& section : file.sections()) {
     if (!StartsWith(section, kSetPrefix)) continue;
     const std::string name = section.substr(kSetPrefix.size());
-    if (!SetNameProblem(name).empty() || FindSet(read.sets, name) >= 0) continue;
+    if (!SetNameProblem(name).empty() || !names.insert(Lowered(name)).second) continue;
     SetupSet set{name, {}};
     std::unordered_set<std::string> seen;
-    set.button = file.getString(section, kButtonKey, "", kTextBuffer);
+    bool buttonRead = false;
     for (auto& [key, value] : file.keys(section)) {
+      if (!buttonRead && SameName(key, kButtonKey)) {  // as getString reads it: the first one
+        buttonRead = true;
+        set.button = value.substr(0, kTextBuffer - 1);
+        continue;
+      }
       const std::size_t slash = key.find('/');
       if (slash == std::string::npos || !IsSetupKey(std::string_view(key).substr(0, slash),
                                                     std::string_view(key).substr(slash + 1)))

@@ -3,7 +3,8 @@
 // of the capture's messages: the set's keys back in their sections and read through the
 // start's readers into the records. A small set (the main window's keys) and a whole
 // gamepad's set (every axis, button, hat direction and pad control given) are measured,
-// and the making of a set from a settings file, as Save does it.
+// the making of a set from a settings file, as Save does it, and the start's read of a
+// file that holds many sets.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -60,6 +61,35 @@ void BM_MakeSet(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SetupKeys(document));
 }
 BENCHMARK(BM_MakeSet)->Unit(benchmark::kMicrosecond);
+
+// A file of `count` sets of the main window's keys, each with its own button, after the
+// set-up's sections and a [Sets] section: what the start reads them from.
+std::string ManySetsText(int count) {
+  std::string text = SetUpText(false) + "[Sets]\nActive=Set " + std::to_string(count / 2) + "\n";
+  for (int i = 0; i < count; ++i) {
+    text += "\n[Set.Set " + std::to_string(i) + "]\nButton=Button" + std::to_string(i % 32 + 1) +
+            "\nSettings/Resolution=50\nSettings/Period=10\nHorisontalAxis/xChannel=2\n"
+            "HorisontalAxis/xControllerID=3\nVerticalAxis/yChannel=3\n"
+            "VerticalAxis/yControllerID=4\nButton1/b1ControllerID=1\nButton1/b1Channel=4\n"
+            "Button2/b2ControllerID=2\nButton2/b2Channel=5\n";
+  }
+  return text;
+}
+
+void BM_ReadManySets(benchmark::State& state) {
+  const std::string text = ManySetsText(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const ProfileSnapshot file(TextFileRead{TextFileRead::Status::Read, text, {}});
+    benchmark::DoNotOptimize(ReadSets(file));
+  }
+  state.SetLabel(std::to_string(text.size() / 1024) + " KiB");
+}
+BENCHMARK(BM_ReadManySets)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvane

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sets in the settings file: the INI service's sections, which keys a set keeps, the set
-// read back through the start's own readers, and the edits that keep every other byte.
+// read back through the start's own readers, the edits that keep every other byte, and
+// the switch that holds them by name and by button.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "host/SetSwitch.h"
 #include "settings/GamepadSettings.h"
 #include "settings/PlayingOptionsSettings.h"
 #include "settings/SetSettings.h"
@@ -23,6 +25,25 @@ TEST(IniSections, AreListedInFileOrderEachOnceByItsFirstPlace) {
   const IniDocument document("; head\n[B]\nx=1\n[a]\n[b]\ny=2\n[ C ]\n");
   EXPECT_EQ(document.sections(), (std::vector<std::string_view>{"B", "a", "C"}));
   EXPECT_TRUE(IniDocument("").sections().empty());
+}
+
+// A section's keys come from the index the lookups use, which every change renews.
+TEST(IniSections, KeysAreThoseOfTheFirstSectionAfterEveryChange) {
+  using Keys = std::vector<std::pair<std::string_view, std::string_view>>;
+  IniDocument document("[A]\nx=1\n; note\n[b]\ny=2\n\n[a]\nz=3\n[Empty]\n[B]\nw=4");
+  EXPECT_EQ(document.keys("a"), (Keys{{"x", "1"}}));
+  EXPECT_EQ(document.keys("B"), (Keys{{"y", "2"}}));
+  EXPECT_EQ(document.keys("Empty"), Keys{});
+  EXPECT_EQ(document.keys("None"), Keys{});
+  ASSERT_TRUE(document.set("b", "v", "5"));
+  EXPECT_EQ(document.keys("b"), (Keys{{"y", "2"}, {"v", "5"}}));
+  ASSERT_TRUE(document.removeSection("A"));  // both of them: [b] is the first section now
+  EXPECT_EQ(document.keys("a"), Keys{});
+  EXPECT_EQ(document.sections(), (std::vector<std::string_view>{"b", "Empty"}));
+  ASSERT_TRUE(document.remove("B", "y"));
+  EXPECT_EQ(document.keys("b"), (Keys{{"v", "5"}}));
+  ASSERT_TRUE(document.set("Empty", "u", "6"));
+  EXPECT_EQ(document.keys("empty"), (Keys{{"u", "6"}}));
 }
 
 TEST(IniSections, RemovingOneKeepsEveryOtherByte) {
@@ -172,6 +193,27 @@ TEST(Sets, AreReadInFileOrderWithTheSwitchButtons) {
   EXPECT_EQ(NoSuchSetText("Solo", {}), "no such set: Solo (the settings file has no sets)");
 }
 
+// Thousands of sets, each given again later in another letter case: all of them, in
+// order, each with the keys and the button of its first section.
+TEST(Sets, ManySetsAreEachReadOnceFromTheirFirstSection) {
+  constexpr int kSets = 20000;
+  std::string text = "[Sets]\nActive=Set 9999\n";
+  for (int i = 0; i < kSets; ++i)
+    text += "[Set.Set " + std::to_string(i) + "]\nButton=Button" + std::to_string(i % 32 + 1) +
+            "\nButton1/b1Channel=" + std::to_string(i % 16 + 1) + "\nbutton=Button1\n";
+  for (int i = 0; i < kSets; i += 7) text += "[SET.SET " + std::to_string(i) + "]\nButton=x\n";
+  const SetsRead read =
+      ReadSets(ProfileSnapshot(TextFileRead{TextFileRead::Status::Read, text, {}}));
+  ASSERT_EQ(read.sets.size(), static_cast<std::size_t>(kSets));
+  for (int i = 0; i < kSets; ++i) {
+    const SetupSet& set = read.sets[static_cast<std::size_t>(i)];
+    ASSERT_EQ(set.name, "Set " + std::to_string(i));
+    ASSERT_EQ(set.button, "Button" + std::to_string(i % 32 + 1));
+    ASSERT_EQ(set.keys, (SetKeys{{"Button1/b1Channel", std::to_string(i % 16 + 1)}}));
+  }
+  EXPECT_EQ(read.active, "Set 9999");
+}
+
 TEST(Sets, NamesThatCannotBeASectionsAreRefused) {
   EXPECT_EQ(SetNameProblem("Lead 2"), "");
   EXPECT_EQ(SetNameProblem("Bass; low"), "");
@@ -252,6 +294,59 @@ TEST_F(SetEdits, ABadNameOrAnUnreadableFileChangesNothing) {
   error.clear();
   EXPECT_FALSE(WriteSet(unreadable, {"Lead", {}}, "", "Lead", &error));
   EXPECT_NE(error, "");
+}
+
+// The switch finds sets by name and by their own buttons through indexes that each edit
+// renews: after every edit, each name and button leads where a search through the list
+// would.
+TEST_F(SetEdits, TheSwitchFindsSetsByNameAndButtonAfterEveryEdit) {
+  SetSwitch sets;
+  sets.read({{{"Lead", {}, "Button3"}, {"Bass", {}, "Pad.North"}, {"Pads", {}, "Button3"}},
+             "bass",
+             {"Button1", ""}});
+  auto expectFound = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const std::vector<SetupSet>& list = sets.sets();
+    for (const SetupSet& set : list) {
+      EXPECT_EQ(sets.find(set.name), FindSet(list, set.name)) << set.name;
+      EXPECT_EQ(sets.find(Lowered(set.name)), FindSet(list, set.name)) << set.name;
+    }
+    EXPECT_EQ(sets.active(), FindSet(list, sets.activeName()));
+    for (unsigned button = 0; button < kJoyInputButtons; ++button) {
+      int first = -1;  // the first set whose own button it is
+      for (std::size_t i = 0; i < list.size() && first < 0; ++i)
+        if (SwitchButtonIndex(list[i].button) == static_cast<int>(button))
+          first = static_cast<int>(i);
+      const bool steps = button == 0;  // Next
+      EXPECT_EQ(sets.switches(button), steps || first >= 0) << button;
+      if (!steps) {
+        EXPECT_EQ(sets.target(button), first) << button;
+      }
+    }
+  };
+  expectFound("read");
+  EXPECT_EQ(sets.active(), 1);
+  EXPECT_EQ(sets.target(2), 0);  // two sets on one button: the first one
+  EXPECT_EQ(sets.target(0), 2);  // Next, from Bass
+  EXPECT_EQ(sets.find("Nothing"), -1);
+
+  ASSERT_TRUE(sets.rename(file, 0, "Solo", &error)) << error;
+  expectFound("renamed");
+  EXPECT_EQ(sets.find("Lead"), -1);
+  ASSERT_TRUE(sets.remove(file, 0, &error)) << error;
+  expectFound("removed");
+  EXPECT_EQ(sets.target(2), 1) << "the other set on that button, now at place 1";
+  ASSERT_TRUE(sets.save(file, {"LEAD", {}, "Button9"}, &error)) << error;
+  expectFound("saved");
+  EXPECT_EQ(sets.activeName(), "LEAD");
+  ASSERT_TRUE(sets.save(file, {"bass", {}}, &error)) << error;  // again, other letter case
+  expectFound("saved again");
+  EXPECT_EQ(sets.sets().size(), 3u);
+  EXPECT_EQ(sets.sets()[0].button, "Pad.North") << "kept: saved again without one";
+  ASSERT_TRUE(sets.setButton(file, 2, "Button5", &error)) << error;
+  expectFound("button changed");
+  EXPECT_EQ(sets.target(8), -1);
+  EXPECT_EQ(sets.target(4), 2);
 }
 
 TEST(SetSwitchWrites, AreTheButtonsThatChanged) {

@@ -10,6 +10,7 @@
 #include "engine/ButtonEvents.h"
 #include "engine/DefinitionReader.h"
 #include "engine/NoteDefinitions.h"
+#include "services/SameName.h"
 
 namespace korvane {
 
@@ -26,14 +27,6 @@ bool IsCleanNumber(std::string_view token) {
   if (i == token.size()) return false;
   for (; i < token.size(); ++i) {
     if (!std::isdigit(static_cast<unsigned char>(token[i]))) return false;
-  }
-  return true;
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != b[i]) return false;
   }
   return true;
 }
@@ -172,7 +165,7 @@ void CheckMessages(const ControllerTemplate& t, bool slider, std::vector<std::st
 // or a tab is passed over. False when the key is no definition.
 bool CheckKeyword(std::string_view keyword, std::vector<std::string>& warnings) {
   for (std::string_view word : {"SLIDER", "BUTTON", "NOTE", "SCALE", "CHORD", "DEGREE", "SHIFT"}) {
-    if (keyword != word && SameLetters(keyword, word)) {
+    if (keyword != word && SameName(keyword, word)) {
       warnings.push_back("keyword " + Quoted(keyword) +
                          " must be upper case: the key is passed over");
     } else if (keyword.size() > word.size() && keyword.substr(0, word.size()) == word &&
@@ -310,9 +303,7 @@ std::vector<KeyWarning> SectionWarnings(const std::vector<SectionEntry>& entries
   bool hasScale = false;
   std::vector<std::string> pointed;
   for (const SectionEntry& entry : entries) {
-    std::string folded = entry.key;
-    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!seenKeys.insert(std::move(folded)).second) {
+    if (!seenKeys.insert(Lowered(entry.key)).second) {
       warnings.push_back(
           {entry.key, "the key is given twice: only its first line is read, this one is lost"});
       continue;

@@ -7,6 +7,7 @@
 #include "engine/DefinitionReader.h"
 #include "engine/NoteNames.h"
 #include "engine/Scales.h"
+#include "services/SameName.h"
 
 namespace korvane {
 
@@ -25,15 +26,6 @@ constexpr int kMaxChordInterval = 48;
 
 std::string Quoted(std::string_view s) {
   return "\"" + std::string(s) + "\"";
-}
-
-bool Same(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // A plain decimal number with an optional sign, or nothing.
@@ -113,7 +105,7 @@ class Items {
 };
 
 void ReadVelocity(Items& items, PlayParams& play, bool depthAllowed) {
-  if (depthAllowed && items.peek([](std::string_view t) { return Same(t, "Depth"); })) {
+  if (depthAllowed && items.peek([](std::string_view t) { return SameName(t, "Depth"); })) {
     play.Velocity = kDepthVelocity;
     return;
   }
@@ -143,42 +135,42 @@ int ReadIntervals(Items& items, int high, std::uint8_t* out, int room) {
 void ReadItem(Items& items, std::string_view item, PlayMode mode, PlayParams& play) {
   const bool note = mode == PlayMode::Note, scale = mode == PlayMode::Scale,
              chord = mode == PlayMode::Chord, shift = mode == PlayMode::Shift;
-  if ((note && Same(item, "Note")) || ((scale || chord) && Same(item, "Root"))) {
+  if ((note && SameName(item, "Note")) || ((scale || chord) && SameName(item, "Root"))) {
     play.Root = static_cast<std::uint8_t>(items.note(item, play.Root));
-  } else if (Same(item, "Velocity") && !shift) {
+  } else if (SameName(item, "Velocity") && !shift) {
     ReadVelocity(items, play, note);
-  } else if (note && Same(item, "Threshold")) {
+  } else if (note && SameName(item, "Threshold")) {
     play.Threshold = static_cast<std::uint8_t>(items.number(item, 1, 99, play.Threshold));
-  } else if (scale && Same(item, "Scale")) {
+  } else if (scale && SameName(item, "Scale")) {
     const std::string_view name = items.next();
     if (const auto s = ScaleNamed(name)) {
       play.ScaleMask = s->mask;
     } else {
       items.warn("scale " + Quoted(name) + " is unknown: Major is played");
     }
-  } else if (scale && Same(item, "Octaves")) {
+  } else if (scale && SameName(item, "Octaves")) {
     play.Octaves = static_cast<std::uint8_t>(items.number(item, 1, kMaxOctaves, play.Octaves));
-  } else if (scale && Same(item, "Play")) {
+  } else if (scale && SameName(item, "Play")) {
     const std::string_view how = items.next();
-    if (Same(how, "Legato") || Same(how, "Point")) {
-      play.Legato = Same(how, "Legato");
+    if (SameName(how, "Legato") || SameName(how, "Point")) {
+      play.Legato = SameName(how, "Legato");
     } else {
       items.warn("Play " + Quoted(how) + " is neither Legato nor Point: Legato is played");
     }
-  } else if (scale && Same(item, "Pick")) {
+  } else if (scale && SameName(item, "Pick")) {
     const std::string_view how = items.next();
-    if (Same(how, "Axis") || Same(how, "Angle")) {
-      play.Angle = Same(how, "Angle");
+    if (SameName(how, "Axis") || SameName(how, "Angle")) {
+      play.Angle = SameName(how, "Angle");
     } else {
       items.warn("Pick " + Quoted(how) + " is neither Axis nor Angle: the axis picks");
     }
-  } else if (scale && Same(item, "Intervals")) {
+  } else if (scale && SameName(item, "Intervals")) {
     std::array<std::uint8_t, 12> steps{};
     const int count = ReadIntervals(items, 11, steps.data(), 12);
     std::uint16_t mask = 1;  // the root is always in the scale
     for (int i = 0; i < count; ++i) mask = static_cast<std::uint16_t>(mask | (1u << steps[i]));
     play.ScaleMask = mask;
-  } else if (chord && Same(item, "Chord")) {
+  } else if (chord && SameName(item, "Chord")) {
     const std::string_view name = items.next();
     if (const auto c = ChordNamed(name)) {
       play.ChordCount = c->count;
@@ -187,18 +179,18 @@ void ReadItem(Items& items, std::string_view item, PlayMode mode, PlayParams& pl
     } else {
       items.warn("chord " + Quoted(name) + " is unknown: Major is played");
     }
-  } else if (chord && Same(item, "Intervals")) {
+  } else if (chord && SameName(item, "Intervals")) {
     play.Chord = {};
     play.OnDegree = false;
     play.ChordCount = static_cast<std::uint8_t>(
         ReadIntervals(items, kMaxChordInterval, play.Chord.data(), kMaxChordNotes));
-  } else if (shift && Same(item, "Octave")) {
+  } else if (shift && SameName(item, "Octave")) {
     play.OctaveShift =
         static_cast<std::int8_t>(items.number(item, -kShiftOctaves, kShiftOctaves, 0));
-  } else if (shift && Same(item, "Transpose")) {
+  } else if (shift && SameName(item, "Transpose")) {
     play.Transpose =
         static_cast<std::int8_t>(items.number(item, -kShiftSemitones, kShiftSemitones, 0));
-  } else if (shift && Same(item, "Reset")) {
+  } else if (shift && SameName(item, "Reset")) {
     play.Reset = true;
   } else {
     items.warn(Quoted(item) + " is no item of " + std::string(items.keyword()) +

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/AxisMapping.h"
+#include "services/SameName.h"
 
 namespace korvane {
 
@@ -16,13 +17,6 @@ constexpr std::int64_t kRateEnd = std::int64_t{65535} << 16;
 
 constexpr std::array<std::string_view, 4> kCurveNames = {"Linear", "Exponential", "Logarithmic",
                                                          "SCurve"};
-
-bool SameWord(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 // u^n for u in 0..1, n >= 1.
 double Rise(double u, double n) {
@@ -37,7 +31,7 @@ std::string_view CurveName(CurveKind kind) {
 
 std::optional<CurveKind> CurveNamed(std::string_view name) {
   for (std::size_t i = 0; i < kCurveNames.size(); ++i) {
-    if (SameWord(name, kCurveNames[i])) return static_cast<CurveKind>(i);
+    if (SameName(name, kCurveNames[i])) return static_cast<CurveKind>(i);
   }
   return std::nullopt;
 }

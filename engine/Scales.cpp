@@ -3,6 +3,8 @@
 
 #include <bit>
 
+#include "services/SameName.h"
+
 namespace korvane {
 
 namespace {
@@ -52,15 +54,6 @@ constexpr std::array<NamedChord, 14> kChords{{
     {"ScaleSeventh", 4, {0, 2, 4, 6}, true},
 }};
 
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::span<const NamedScale> Scales() {
@@ -73,16 +66,16 @@ std::span<const NamedChord> Chords() {
 
 std::optional<NamedScale> ScaleNamed(std::string_view name) {
   for (const NamedScale& s : kScales) {
-    if (SameWord(s.name, name)) return s;
+    if (SameName(s.name, name)) return s;
   }
   return std::nullopt;
 }
 
 std::optional<NamedChord> ChordNamed(std::string_view name) {
   for (const NamedChord& c : kChords) {
-    if (SameWord(c.name, name)) return c;
+    if (SameName(c.name, name)) return c;
   }
-  if (SameWord(name, "Seventh")) return kChords[2];  // the dominant seventh's short name
+  if (SameName(name, "Seventh")) return kChords[2];  // the dominant seventh's short name
   return std::nullopt;
 }
 

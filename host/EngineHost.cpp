@@ -112,7 +112,7 @@ EngineHost::SetUpRead EngineHost::useSet(int index, const DefinitionCounts& coun
   ReleaseHeld(records_, services_, midiOut_, view_);
   const ProfileSnapshot set = SetupSnapshot(sets_.sets()[static_cast<std::size_t>(index)].keys);
   // The set-up of the device's kind plays on; the other waits in the device's keeping.
-  SetUpRead read = readSetUp(set, counts, device_.kept().padLayout);
+  SetUpRead read = readSetUp(set, counts, device_.setUps().padLayout);
   read.gamepad.joystick = joystick_;  // the pad that plays is no part of a set
   device_.setUpsRead(read.gamepad);
   sets_.setActive(index);

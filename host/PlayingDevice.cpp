@@ -38,8 +38,8 @@ const JoyCaps& PlayingDevice::follow(const JoystickChoice& joystick) {
     return caps_;
   caps_ = caps;
   const bool pad = caps.padMake != PadMake::None;
-  if (kept_.padLayout == pad) return caps_;
-  UseGamepadLayout(kept_, records_, pad);
+  if (setUps_.padLayout == pad) return caps_;
+  UseGamepadLayout(setUps_, records_, pad);
   // A Start copied the templates of the set-up held then; the new one plays at once. Each
   // set-up has its own playing options: its splits play and its rate axes start afresh.
   CopyFurtherTemplates(records_);

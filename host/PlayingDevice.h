@@ -18,12 +18,12 @@ class PlayingDevice {
       : services_(services), records_(records) {}
 
   // Both set-ups as the file was read; the records hold the numbered one.
-  void setUpsRead(const GamepadSettings& read) { kept_ = read; }
-  // The set-up the records do not hold, and in `padLayout` which one they hold: what a
-  // save gathers the records' further inputs into (CurrentGamepadSettings).
-  const GamepadSettings& kept() const { return kept_; }
-  // A definitions' reload moves that set-up's choices with their definitions.
-  GamepadSettings& kept() { return kept_; }
+  void setUpsRead(const GamepadSettings& read) { setUps_ = read; }
+  // Both set-ups: the one the records do not hold as it was last left, and in `padLayout`
+  // which one the records hold. A save gathers the records' further inputs into it
+  // (CurrentGamepadSettings); a definitions' reload moves its choices with their definitions.
+  const GamepadSettings& setUps() const { return setUps_; }
+  GamepadSettings& setUps() { return setUps_; }
 
   // Finds the device that plays for `joystick` (the chosen one, else the first) and makes
   // the records hold the set-up of its kind. Its capabilities (PadMake::None for a
@@ -42,7 +42,7 @@ class PlayingDevice {
  private:
   MultimediaServices& services_;
   Records& records_;
-  GamepadSettings kept_;
+  GamepadSettings setUps_;
   JoyCaps caps_;
 };
 

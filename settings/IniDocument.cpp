@@ -14,10 +14,6 @@ constexpr bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-constexpr char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Narrows [begin, end) of `text` to its non-blank middle.
 void Trim(const std::string& text, std::size_t& begin, std::size_t& end) {
   while (begin < end && IsBlank(text[begin])) ++begin;
@@ -41,17 +37,6 @@ bool IsWritable(std::string_view section, std::string_view key, std::string_view
 }
 
 }  // namespace
-
-std::string Lowered(std::string_view name) {
-  std::string lowered(name);
-  for (char& c : lowered) c = Lower(c);
-  return lowered;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
-}
 
 IniDocument::IniDocument(std::string text) : text_(std::move(text)) {}
 

@@ -26,12 +26,9 @@
 #include <utility>
 #include <vector>
 
-namespace korvane {
+#include "services/SameName.h"
 
-// Whether two section or key names name the same: ASCII letter case aside, as the
-// file's names match. Lowered is the name in the form that compares so.
-bool SameName(std::string_view a, std::string_view b);
-std::string Lowered(std::string_view name);
+namespace korvane {
 
 class IniDocument {
  public:

@@ -238,11 +238,6 @@ std::int32_t ReadSetting(const ProfileSnapshot& file, std::string_view section,
   return file.getInt(section, key, defaultValue);
 }
 
-bool WriteSetting(PrivateProfile& file, std::string_view section, std::string_view key,
-                  std::int32_t value, std::string* error) {
-  return file.writeString(section, key, std::to_string(value), error);
-}
-
 LoadedSettings LoadSettings(const ProfileSnapshot& file, const DefinitionCounts& definitions,
                             Records& records) {
   LoadedSettings shown;

@@ -67,10 +67,6 @@ ProfileSnapshot ReadSettingsFile(const std::filesystem::path& file);
 std::int32_t ReadSetting(const ProfileSnapshot& file, std::string_view section,
                          std::string_view key, std::int32_t defaultValue);
 
-// Writes the value as decimal text: digits with a leading "-" when negative.
-bool WriteSetting(PrivateProfile& file, std::string_view section, std::string_view key,
-                  std::int32_t value, std::string* error = nullptr);
-
 // What one axis's controls show after the load.
 struct AxisControls {
   bool revChecked = false;

@@ -104,13 +104,6 @@ ShiftLayerSettings CurrentShiftLayer(const Records& records, const ShiftLayerSet
   return settings;
 }
 
-void UseShiftLayerLayout(ShiftLayerSettings& kept, Records& records, bool pad) {
-  if (kept.padLayout == pad) return;
-  kept = CurrentShiftLayer(records, kept);
-  kept.padLayout = pad;
-  ApplyShiftLayer(kept, records);
-}
-
 std::vector<IniDocument::Write> ShiftLayerWrites(const ShiftLayerSettings& read,
                                                  const ShiftLayerSettings& now) {
   return ChangedKeys(read, now,

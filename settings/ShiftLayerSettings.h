@@ -51,10 +51,6 @@ void ApplyShiftLayer(const ShiftLayerSettings& settings, Records& records);
 // `kept`'s.
 ShiftLayerSettings CurrentShiftLayer(const Records& records, const ShiftLayerSettings& kept);
 
-// Makes the records hold the named set-up's layer (`pad`) or the numbered one's, keeping
-// what they held in `kept` first, as UseGamepadLayout does for the first layer.
-void UseShiftLayerLayout(ShiftLayerSettings& kept, Records& records, bool pad);
-
 // The keys whose values differ between what was read and what is to be saved, as writes
 // for the save.
 std::vector<IniDocument::Write> ShiftLayerWrites(const ShiftLayerSettings& read,

@@ -184,7 +184,7 @@ void TJoyCntrl::applyDefinitions(const DefinitionsFile& read) {
                       std::vector<WaitingDefinition>& waiting, const TemplateTable& table) {
       std::vector<int> choices = {first->currentIndex(), second->currentIndex()};
       ForEachPlace(records_, kind, [&](std::int16_t place) { choices.push_back(place); });
-      GamepadSettings& kept = host_.device().kept();
+      GamepadSettings& kept = host_.device().setUps();
       ForEachPlace(kept, !kept.padLayout, kind, [&](int place) { choices.push_back(place); });
       const std::vector<ControlSlot*>& shifts =
           kind == DefinitionKind::Slider ? shiftSliders : shiftButtons;
@@ -287,7 +287,7 @@ int TJoyCntrl::savedChoice(const DropDownList* list) const {
 
 GamepadSettings TJoyCntrl::savedGamepadSettings() const {
   GamepadSettings settings =
-      CurrentGamepadSettings(records_, host_.joystick(), host_.device().kept());
+      CurrentGamepadSettings(records_, host_.joystick(), host_.device().setUps());
   for (const DefinitionKind kind : {DefinitionKind::Slider, DefinitionKind::Button}) {
     const int listed = CountOf(definitions_, kind);
     const auto& waiting = kind == DefinitionKind::Slider ? waitingSliders_ : waitingButtons_;

@@ -16,6 +16,7 @@
 namespace {
 
 using korvane::IniDocument;
+using korvane::SameName;
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
@@ -28,17 +29,6 @@ std::string_view TakeName(std::string_view& input) {
   const std::string_view name = input.substr(1, length);
   input.remove_prefix(1 + length);
   return name;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) {
-      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 std::optional<std::string> Owned(std::optional<std::string_view> v) {

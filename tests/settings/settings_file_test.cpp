@@ -239,7 +239,8 @@ TEST(SettingsSaveBatch, IsByteForByteTheEighteenSingleWrites) {
                                                         {"Button2", "b2Channel"}};
     const ProfileSnapshot saved(dir / "batch.ini");
     for (const auto& [section, key] : keys) {
-      ASSERT_TRUE(WriteSetting(single, section, key, ReadSetting(saved, section, key, 12345)));
+      ASSERT_TRUE(single.writeString(section, key,
+                                     std::to_string(ReadSetting(saved, section, key, 12345))));
     }
     EXPECT_EQ(ReadFile(dir / "batch.ini"), ReadFile(dir / "single.ini"))
         << ::testing::PrintToString(std::string(text));

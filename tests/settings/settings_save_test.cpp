@@ -169,16 +169,6 @@ TEST(SettingsSave, WritesBackWhatTheControlsShow) {
   EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "Button1", "b1Channel", 0), 16);
 }
 
-TEST(SettingsSave, WritesIntegersAsPlainDecimal) {
-  TempDir dir;
-  PrivateProfile file(dir / "korvane.ini");
-  for (const std::int32_t value : {0, -1, 65535, INT32_MIN, INT32_MAX}) {
-    ASSERT_TRUE(WriteSetting(file, "S", "k", value));
-    EXPECT_EQ(ReadFile(dir / "korvane.ini"), "[S]\nk=" + std::to_string(value) + "\n");
-    EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "S", "k", 9), value);
-  }
-}
-
 // The failure that the window shows in its error box: the file and the reason.
 TEST(SettingsSaveFailure, NamesTheFileAndTheReason) {
   TempDir dir;

@@ -78,17 +78,18 @@ TEST(ShiftLayerSettings, EveryKeyIsReadWithinItsBoundsIntoTheSetUpThatPlays) {
 
   // A pad plays: its named controls take their keys, the main window's four keep theirs,
   // the hats have none; back on a numbered joystick, the numbered keys play again.
-  ShiftLayerSettings kept = s;
-  UseShiftLayerLayout(kept, records, true);
+  GamepadSettings kept;
+  kept.layer = s;
+  UseGamepadLayout(kept, records, true);
   EXPECT_TRUE(records.further(InputKind::Button, PadWest)->Slot.ShiftButton);
   EXPECT_EQ(records.further(InputKind::Button, PadWest)->Slot.ShiftChannel, 9);
   EXPECT_EQ(records.further(InputKind::Button, 11)->Slot.ShiftChannel, 0);
   EXPECT_FALSE(records.further(InputKind::HatDirection, 7)->Slot.ShiftButton);
   EXPECT_EQ(records.xSlot.ShiftController, 2);
-  UseShiftLayerLayout(kept, records, false);
+  UseGamepadLayout(kept, records, false);
   EXPECT_EQ(records.further(InputKind::Button, 11)->Slot.ShiftChannel, 3);
   EXPECT_FALSE(records.further(InputKind::Button, PadWest)->Slot.ShiftButton);
-  EXPECT_EQ(CurrentShiftLayer(records, kept), s);
+  EXPECT_EQ(CurrentGamepadSettings(records, {}, kept).layer, s);
 }
 
 TEST(ShiftLayerSettings, AHandWrittenFileClosesByteForByteInEitherSetUp) {

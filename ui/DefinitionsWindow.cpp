@@ -117,6 +117,21 @@ QString Words(const std::string& value) {
   return form ? Text(Describe(*form)) : QString();
 }
 
+// Every read runs on this one thread, whichever window asks. A read of a huge section
+// allocates tens of megabytes, which the C library keeps, once freed, for the next
+// allocations of the thread that made them: spread over the threads of Qt's pool, each
+// opening of the window would keep as much again on another thread.
+QThreadPool& Reader() {
+  static QThreadPool pool;
+  static const bool once = [] {
+    pool.setMaxThreadCount(1);
+    pool.setExpiryTimeout(-1);
+    return true;
+  }();
+  (void)once;
+  return pool;
+}
+
 }  // namespace
 
 DefinitionsLoader::DefinitionsLoader(std::filesystem::path file,
@@ -147,7 +162,7 @@ void DefinitionsLoader::request() {
 void DefinitionsLoader::start() {
   running_ = true;
   again_ = false;
-  QThreadPool::globalInstance()->start([shared = shared_, file = file_] {
+  Reader().start([shared = shared_, file = file_] {
     auto read = std::make_shared<const DefinitionsFile>(ReadDefinitionsFile(file));
     const std::lock_guard lock(shared->mutex);
     DefinitionsLoader* loader = shared->loader;

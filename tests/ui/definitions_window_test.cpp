@@ -3,10 +3,12 @@
 // into the settings file and played through the engine; choices that follow their
 // definitions through every reload, the file watched while the program runs; deleting
 // that asks; the curve against korvane-defs.
+#include <unistd.h>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -523,6 +525,45 @@ TEST_F(DefinitionsTest, TheWindowsThreadPlaysWhileAHugeSectionIsChecked) {
       warnings.endsWith("... and 99980 more warnings about other keys (korvane-defs "
                         "lists them)."))
       << warnings.toStdString();
+}
+
+// The resident memory of this process, in MiB.
+double ResidentMiB() {
+  long pages = 0, resident = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// What a huge section takes stays bounded however often the window opens: ten openings and
+// closings leave the memory within a few megabytes of where the first closing left it.
+TEST_F(DefinitionsTest, ReopeningOnAHugeSectionKeepsTheMemoryBounded) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory aside on purpose";
+#endif
+  std::string text = kBase;
+  std::string stray;
+  for (int key = 128; key < 128 + 100000; ++key)
+    stray += std::to_string(key) + "=SLIDER Stray" + std::to_string(key) + " 176 7 L\n";
+  text.insert(text.find("\n\n[HorisontalAxis]") + 1, stray);
+  openWith(text);
+  const double before = ResidentMiB();
+  std::vector<double> afterClose;
+  for (int opening = 0; opening < 10; ++opening) {
+    DefinitionsWindow* e = &editor();
+    ASSERT_TRUE(QTest::qWaitFor([e] { return e->ready(); }, 20000));
+    const QPointer<DefinitionsWindow> closing(e);
+    e->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }));
+    afterClose.push_back(ResidentMiB());
+  }
+  std::ostringstream figures;
+  for (const double mib : afterClose) figures << ' ' << mib;
+  std::printf("resident MiB before the first opening %.1f, after each close:%s\n", before,
+              figures.str().c_str());
+  EXPECT_LT(afterClose.back() - afterClose.front(), 20.0) << figures.str();
 }
 
 // Only the user turns a waiting choice into none; the definition window's deletion does it

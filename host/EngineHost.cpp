@@ -36,6 +36,8 @@ EngineHost::EngineHost(MultimediaServices& services, Records& records,
                  view_);
     owner_.rateTicked();
   });
+  switchTimer_.setSingleShot(true);
+  switchTimer_.callOnTimeout([this] { runSwitches(); });
 }
 
 EngineHost::~EngineHost() {
@@ -103,12 +105,12 @@ std::vector<IniDocument::Write> EngineHost::setupWrites(const GamepadSettings& g
 
 EngineHost::SetUpRead EngineHost::useSet(int index, const DefinitionCounts& counts) {
   // What sounds ends on the definitions and channels that started it, before they change.
-  buttonsReleased_[0] = records_.b1Slot.Held;
-  buttonsReleased_[1] = records_.b2Slot.Held;
+  buttons_.ended[0] = records_.b1Slot.Held;
+  buttons_.ended[1] = records_.b2Slot.Held;
   for (std::size_t i = 0; i < records_.furtherButtons.size(); ++i)
-    buttonsReleased_[i + kMainInputs] = records_.furtherButtons[i].Slot.Held;
+    buttons_.ended[i + kMainInputs] = records_.furtherButtons[i].Slot.Held;
   for (std::size_t i = 0; i < records_.hatDirections.size(); ++i)
-    hatsReleased_[i] = records_.hatDirections[i].Slot.Held;
+    hats_.ended[i] = records_.hatDirections[i].Slot.Held;
   ReleaseHeld(records_, services_, midiOut_, view_);
   const ProfileSnapshot set = SetupSnapshot(sets_.sets()[static_cast<std::size_t>(index)].keys);
   // The set-up of the device's kind plays on; the other waits in the device's keeping.
@@ -128,20 +130,53 @@ SetKeys EngineHost::setupKeys(const SavedControls& controls, const GamepadSettin
   return SetupKeys(document);
 }
 
-bool EngineHost::releasedBySwitch(InputKind kind, unsigned index, ButtonEvent event) {
-  auto passOver = [event](auto& released, unsigned i) {
-    if (i >= released.size() || !released[i]) return false;
-    released[i] = false;  // a press plays again; a release was played by the switch
-    return event == ButtonEvent::Release;
+bool EngineHost::buttonPlays(InputKind kind, unsigned index, ButtonEvent event) {
+  const bool press = event == ButtonEvent::Press;
+  auto follow = [&](auto& held) {
+    if (index >= held.down.size()) return true;
+    if (starting_ && held.toldAgain[index]) {
+      held.toldAgain[index] = false;
+      if (press) return false;  // held across the new capture: no new press
+    }
+    held.down[index] = press;
+    if (!held.ended[index]) return true;
+    held.ended[index] = false;  // a press plays again; the switch played the release
+    return press;
   };
-  return kind == InputKind::HatDirection ? passOver(hatsReleased_, index)
-                                         : passOver(buttonsReleased_, index);
+  if (!(kind == InputKind::HatDirection ? follow(hats_) : follow(buttons_))) return false;
+  if (kind != InputKind::Button || !sets_.switches(index)) return true;
+  // Switched once the messages of this delivery are handed out: one press, one switch.
+  if (press && switchCount_ < switchPresses_.size()) {
+    switchPresses_[switchCount_++] = static_cast<std::uint8_t>(index);
+    switchTimer_.start(0);
+  }
+  return false;
 }
 
-bool EngineHost::switchButton(unsigned button, ButtonEvent event) {
-  if (!sets_.switches(button)) return false;
-  if (event == ButtonEvent::Press) owner_.padChoseSet(sets_.target(button));
-  return true;
+void EngineHost::runSwitches() {
+  for (std::size_t i = 0; i < switchCount_; ++i) {
+    // Each press steps from the set the last one left.
+    if (capturing_) owner_.padChoseSet(sets_.target(switchPresses_[i]));
+  }
+  switchCount_ = 0;
+}
+
+void EngineHost::endCaptureStart() {
+  starting_ = false;
+  auto released = [this](auto& held, InputKind kind) {
+    for (unsigned i = 0; i < held.toldAgain.size(); ++i) {
+      if (!held.toldAgain[i]) continue;
+      held.toldAgain[i] = false;
+      if (!buttonPlays(kind, i, ButtonEvent::Release)) continue;
+      if (kind == InputKind::Button && i < kMainInputs)
+        JoyButton(records_, services_, midiOut_, i == 0 ? JOY_BUTTON1CHG : JOY_BUTTON2CHG,
+                  ButtonEvent::Release, view_);
+      else
+        JoyInputButton(records_, services_, midiOut_, kind, i, ButtonEvent::Release, view_);
+    }
+  };
+  released(buttons_, InputKind::Button);
+  released(hats_, InputKind::HatDirection);
 }
 
 // ---- The capture ----
@@ -156,6 +191,10 @@ void EngineHost::captureRequest() {
   }
   capturedJoy_ = static_cast<unsigned>(found);
   capturing_ = CaptureRequest(services_, captureTarget_, records_, capturedJoy_);
+  // A capture begins by telling the buttons held: those held already are no news.
+  buttons_.toldAgain = capturing_ ? buttons_.down : decltype(buttons_.down){};
+  hats_.toldAgain = capturing_ ? hats_.down : decltype(hats_.down){};
+  starting_ = buttons_.toldAgain.any() || hats_.toldAgain.any();
   JoyCaps caps;
   playingPad_ = capturing_ && services_.joyGetDevCaps(capturedJoy_, caps) == JOYERR_NOERROR
                     ? ChoiceOf(caps)
@@ -172,10 +211,21 @@ void EngineHost::releaseCapture() {
   services_.joyReleaseCapture(capturedJoy_);
 }
 
+void EngineHost::restartCapture() {
+  if (!capturing_) return;
+  services_.joyReleaseCapture(capturedJoy_);
+  captureRequest();
+  // Gone: the releases of what the buttons hold will never come.
+  if (!capturing_) stopCapture();
+}
+
 void EngineHost::stopCapture() {
   ReleaseHeld(records_, services_, midiOut_, view_);
-  buttonsReleased_.reset();
-  hatsReleased_.reset();
+  buttons_.reset();
+  hats_.reset();
+  starting_ = false;
+  switchCount_ = 0;
+  switchTimer_.stop();
   capturing_ = false;
   services_.joyReleaseCapture(capturedJoy_);
 }
@@ -202,6 +252,7 @@ void EngineHost::followRateMode() {
 void EngineHost::dispatch(unsigned message, std::uint32_t wParam, std::uint32_t lParam) {
   switch (message) {
     case MM_JOY1MOVE:
+      if (starting_) endCaptureStart();
       joyMove(lParam);
       break;
     case MM_JOY1BUTTONDOWN:
@@ -223,12 +274,10 @@ void EngineHost::joyMove(std::uint32_t lParam) {
 }
 
 void EngineHost::joyButton(std::uint32_t wParam, ButtonEvent event) {
-  // A switch button among the two is taken out; the other plays as it came.
-  if (wParam & JOY_BUTTON1CHG &&
-      (switchButton(0, event) || releasedBySwitch(InputKind::Button, 0, event)))
+  // A button of the two that must not play is taken out; the other plays as it came.
+  if (wParam & JOY_BUTTON1CHG && !buttonPlays(InputKind::Button, 0, event))
     wParam &= ~JOY_BUTTON1CHG;
-  if (wParam & JOY_BUTTON2CHG &&
-      (switchButton(1, event) || releasedBySwitch(InputKind::Button, 1, event)))
+  if (wParam & JOY_BUTTON2CHG && !buttonPlays(InputKind::Button, 1, event))
     wParam &= ~JOY_BUTTON2CHG;
   JoyButton(records_, services_, midiOut_, wParam, event, view_);
 }
@@ -240,9 +289,8 @@ void EngineHost::joyInput(std::uint32_t wParam, std::uint32_t lParam) {
     JoyAxisMove(records_, services_, midiOut_, index, static_cast<std::uint16_t>(lParam), view_);
   } else if (kind == JOYINPUT_BUTTON || kind == JOYINPUT_HATDIRECTION) {
     const ButtonEvent event = lParam != 0 ? ButtonEvent::Press : ButtonEvent::Release;
-    if (kind == JOYINPUT_BUTTON && switchButton(index, event)) return;
     const InputKind input = kind == JOYINPUT_BUTTON ? InputKind::Button : InputKind::HatDirection;
-    if (releasedBySwitch(input, index, event)) return;
+    if (!buttonPlays(input, index, event)) return;
     JoyInputButton(records_, services_, midiOut_, input, index, event, view_);
     if (kind == JOYINPUT_BUTTON && lParam != 0 && capturing_) device_.pressed(capturedJoy_, index);
   }

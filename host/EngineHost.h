@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <filesystem>
@@ -127,6 +128,10 @@ class EngineHost {
   // its place.
   void captureRequest();
   void releaseCapture();
+  // Captures the pad again when the capture's threshold, period or window changed: what
+  // the buttons hold plays on, and the buttons the new capture tells as held are no new
+  // presses. A capture that cannot be had again stops as stopCapture does.
+  void restartCapture();
   // Stops playing: what the buttons hold ends first, since once the capture is gone their
   // releases never arrive.
   void stopCapture();
@@ -183,14 +188,32 @@ class EngineHost {
                       bool padLayout);
   // The close's keys beyond the 18: those of the inputs' sections, where they changed.
   std::vector<IniDocument::Write> setupWrites(const GamepadSettings& gamepad) const;
-  // A pad button that switches sets: its press and release play nothing.
-  bool switchButton(unsigned button, ButtonEvent event);
-  // The buttons and hat directions held when a set was switched to: the switch ended their
-  // presses as their releases would, so their releases play nothing more.
-  bool releasedBySwitch(InputKind kind, unsigned index, ButtonEvent event);
+  // Whether the capture's press or release of a button or hat direction reaches the
+  // engine: not a switch button's (its press switches, once the delivery is over), not a
+  // held one's told again by a new capture, not the release of one the switch ended.
+  bool buttonPlays(InputKind kind, unsigned index, ButtonEvent event);
+  // A new capture told the held buttons, then where the axes are: the held ones it did not
+  // tell were let go meanwhile, and are released now.
+  void endCaptureStart();
+  // The switches the pad's switch buttons asked for, in turn, between two deliveries of
+  // the capture's messages: a switch may capture again, which must not happen while the
+  // messages of the capture it ends are handed out.
+  void runSwitches();
+  // The buttons or the hat directions, each by its number.
+  template <std::size_t N>
+  struct Held {
+    std::bitset<N> down;       // told down by the capture and not up since
+    std::bitset<N> toldAgain;  // held when the capture began again, not yet told by it
+    std::bitset<N> ended;      // held when a set was switched to: the switch ended them
+    void reset() { down.reset(), toldAgain.reset(), ended.reset(); }
+  };
   SetSwitch sets_;
-  std::bitset<kButtonCount> buttonsReleased_;
-  std::bitset<kHatDirectionCount> hatsReleased_;
+  Held<kButtonCount> buttons_;
+  Held<kHatDirectionCount> hats_;
+  bool starting_ = false;  // a new capture's first messages: the held buttons, then a movement
+  std::array<std::uint8_t, kButtonCount> switchPresses_{};  // the pending switches' buttons
+  std::size_t switchCount_ = 0;
+  QTimer switchTimer_;
   bool unreadable_ = false;
   GamepadSettings gamepadRead_;  // the gamepad's keys as read, to save only what changed
   QTimer rateTimer_;             // the clock of the rate-mode axes while capturing

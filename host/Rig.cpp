@@ -146,12 +146,8 @@ void Rig::useSet(int index) {
   const std::uint16_t period = host_.records().PeriodValue;
   shown_ = host_.useSet(index, loaded_.counts).shown;
   // The capture's threshold and period are the set's from now on.
-  if (capturing_ &&
-      (resolution != host_.records().ResolutionValue || period != host_.records().PeriodValue)) {
-    host_.releaseCapture();
-    capturing_ = false;
-    startCapture();
-  }
+  if (resolution != host_.records().ResolutionValue || period != host_.records().PeriodValue)
+    host_.restartCapture();
   host_.applyPlayRules(shown_.x.pauseDown, shown_.y.pauseDown,
                        {shown_.x.controllersIndex, shown_.y.controllersIndex,
                         shown_.b1.controllersIndex, shown_.b2.controllersIndex});

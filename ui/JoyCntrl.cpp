@@ -364,10 +364,9 @@ void TJoyCntrl::evPause(SpeedButton* sender) {
 void TJoyCntrl::SpinChange(SpinEdit* sender) {
   const int tag = Tag(sender);
   if (tag != kResolutionTag && tag != kPeriodTag) return;
-  if (Capturing) host_.releaseCapture();
   (tag == kResolutionTag ? records_.ResolutionValue : records_.PeriodValue) =
       static_cast<std::uint16_t>(sender->value());
-  if (Capturing) captureRequest();
+  host_.restartCapture();
 }
 
 void TJoyCntrl::OnTopClick() {

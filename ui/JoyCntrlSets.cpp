@@ -16,10 +16,8 @@ void TJoyCntrl::useSet(int index) {
   const EngineHost::SetUpRead applied = host_.useSet(index, counts);
   settings_.show(applied.shown);
   // The capture's threshold and period are the set's from now on.
-  if (Capturing && (resolution != records_.ResolutionValue || period != records_.PeriodValue)) {
-    host_.releaseCapture();
-    captureRequest();
-  }
+  if (resolution != records_.ResolutionValue || period != records_.PeriodValue)
+    host_.restartCapture();
   // The set plays at once: its definitions copied into the slots, its stop rules, as a
   // Start leaves them.
   host_.applyPlayRules(xPause->isChecked(), yPause->isChecked(),

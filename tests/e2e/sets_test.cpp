@@ -77,5 +77,72 @@ TEST_F(SetsEndToEnd, APadButtonSwitchesWhatTheStickPlaysAndEndsTheNoteHeldAcross
   EXPECT_EQ(window->windowTitle(), "Korvane - Lead");
 }
 
+// Four sets that differ in Resolution and Period, so that each switch captures the pad
+// again; the pad's south button plays each set's own note, its east button (the main
+// window's button 2, a classic message) switches to the next.
+constexpr const char* kCapturedAgain =
+    "[Controllers]\n"
+    "1=BUTTON A 144 60 L B 0 T 127\n2=BUTTON B 144 62 L B 0 T 127\n"
+    "3=BUTTON C 144 64 L B 0 T 127\n4=BUTTON D 144 65 L B 0 T 127\n"
+    "[Settings]\nResolution=10\nPeriod=10\n"
+    "[Button1]\nb1ControllerID=0\nb1Channel=1\n"
+    "[Sets]\nActive=A\nNext=Pad.East\n"
+    "[Set.A]\nSettings/Resolution=10\nSettings/Period=10\nButton1/b1ControllerID=0\n"
+    "[Set.B]\nSettings/Resolution=40\nSettings/Period=30\nButton1/b1ControllerID=1\n"
+    "[Set.C]\nSettings/Resolution=10\nSettings/Period=50\nButton1/b1ControllerID=2\n"
+    "[Set.D]\nSettings/Resolution=80\nSettings/Period=10\nButton1/b1ControllerID=3\n";
+
+class HeldSwitchEndToEnd : public PlayingTest {
+ protected:
+  HeldSwitchEndToEnd() : PlayingTest(kCapturedAgain) {}
+};
+
+// However long the switch button is held, and although the switch captures the pad
+// again, one press switches once, and the next press plays the set switched to.
+TEST_F(HeldSwitchEndToEnd, AHeldSwitchButtonSwitchesOncePerPress) {
+  constexpr int kEast = 1;
+  VirtualStick pad(kDualShock4Pad);
+  ASSERT_TRUE(pad.attach());
+  const auto window = startPlaying();
+  ASSERT_TRUE(window);
+  int switches = 0;
+  QObject::connect(window.get(), &QWidget::windowTitleChanged, [&switches] { ++switches; });
+  struct Hold {
+    int ms;
+    const char* set;
+    std::uint8_t note;
+  };
+  for (const Hold& hold : {Hold{100, "B", 62}, Hold{300, "C", 64}, Hold{1000, "D", 65}}) {
+    SCOPED_TRACE(hold.ms);
+    switches = 0;
+    pad.setButton(kEast, true);
+    RunFor(hold.ms);
+    pad.setButton(kEast, false);
+    RunFor(60);
+    EXPECT_EQ(switches, 1);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Korvane - %1").arg(hold.set));
+    arrived();
+    pad.setButton(0, true);
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, hold.note, 0x7F})});
+    pad.setButton(0, false);
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, hold.note, 0x00})});
+  }
+  // A note held across a switch that captures again ends at the switch, and the new
+  // capture's word that its button is held starts no other.
+  pad.setButton(0, true);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 65, 0x7F})});
+  pad.setButton(kEast, true);  // round to A
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 65, 0x00})});
+  RunFor(100);
+  pad.setButton(kEast, false);
+  pad.setButton(0, false);
+  RunFor(100);
+  EXPECT_TRUE(arrived().empty());
+  EXPECT_EQ(window->windowTitle(), "Korvane - A");
+  pad.setButton(0, true);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 60, 0x7F})});
+  EXPECT_TRUE(ui(*window).Capturing);
+}
+
 }  // namespace
 }  // namespace korvane::test

@@ -4,9 +4,12 @@
 // joysticks, which live only inside the process that made them (so the program itself is
 // tested for what needs no stick in rig_program_test). No Qt Widgets here: the test runs
 // under a QCoreApplication, as the rig does.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -411,6 +414,82 @@ TEST_F(RigTest, ASetSwitchedOnAPadPlaysItsNamedSetUp) {
   RunFor(50);
   arrived();
   EXPECT_EQ(ReadFile(settings), file);
+}
+
+// What the rig writes to standard error while one of these lives, read back as a whole.
+class StandardError {
+ public:
+  explicit StandardError(std::filesystem::path file) : file_(std::move(file)) {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~StandardError() { restore(); }
+  std::string text() {
+    restore();
+    return ReadFile(file_);
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  std::filesystem::path file_;
+  int saved_ = -1;
+};
+
+// Four sets that differ in Resolution and Period, so that each switch captures the pad
+// again; button 1 plays each set's own note, button 4 switches to the next.
+constexpr const char* kCapturedAgainSettings =
+    "[Controllers]\n"
+    "1=BUTTON A 144 60 L B 0 T 127\n2=BUTTON B 144 62 L B 0 T 127\n"
+    "3=BUTTON C 144 64 L B 0 T 127\n4=BUTTON D 144 65 L B 0 T 127\n"
+    "[Settings]\nResolution=10\nPeriod=10\n"
+    "[Button1]\nb1ControllerID=0\nb1Channel=1\n"
+    "[Sets]\nActive=A\nNext=Button4\n"
+    "[Set.A]\nSettings/Resolution=10\nSettings/Period=10\nButton1/b1ControllerID=0\n"
+    "[Set.B]\nSettings/Resolution=40\nSettings/Period=30\nButton1/b1ControllerID=1\n"
+    "[Set.C]\nSettings/Resolution=10\nSettings/Period=50\nButton1/b1ControllerID=2\n"
+    "[Set.D]\nSettings/Resolution=80\nSettings/Period=10\nButton1/b1ControllerID=3\n";
+
+// However long the switch button is held, and although the switch captures the pad
+// again, one press switches once (the rig says each switch), and the next press plays
+// the set switched to.
+TEST_F(RigTest, AHeldSwitchButtonSwitchesOncePerPress) {
+  WriteFile(settings, kCapturedAgainSettings);
+  VirtualStick pad({2, 4, 0});
+  ASSERT_TRUE(pad.attach());
+  const auto rig = play();
+  ASSERT_TRUE(rig);
+  RunFor(100);
+  arrived();
+  struct Hold {
+    int ms;
+    const char* set;
+    std::uint8_t note;
+  };
+  for (const Hold& hold : {Hold{100, "B", 62}, Hold{300, "C", 64}, Hold{1000, "D", 65}}) {
+    SCOPED_TRACE(hold.ms);
+    StandardError said(dir / "stderr.txt");
+    pad.setButton(3, true);
+    RunFor(hold.ms);
+    pad.setButton(3, false);
+    RunFor(60);
+    EXPECT_EQ(said.text(), std::string("korvane: set ") + hold.set + "\n");
+    EXPECT_EQ(rig->host().sets().activeName(), hold.set);
+    EXPECT_TRUE(rig->capturing());
+    arrived();
+    pad.setButton(0, true);
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, hold.note, 0x7F})});
+    pad.setButton(0, false);
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, hold.note, 0x00})});
+  }
 }
 
 // An output that is not there yet is opened all the same and played once it appears.

@@ -2,6 +2,8 @@
 #include "engine/AxisMapping.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 
 #include "engine/Arithmetic.h"
 #include "engine/NotePlayer.h"
@@ -191,15 +193,39 @@ void JoyMove(Records& records, MultimediaServices& services, MidiOutHandle out,
     view.setStatusText(StatusLabel::Second, shown.view());
 }
 
+namespace {
+
+void FurtherAxisStep(Records& records, MultimediaServices& services, MidiOutHandle out,
+                     unsigned axis, FurtherInput& input, StatusView& view) {
+  StatusText shown;
+  if (AxisStep(records, axis, records.Play.Positions[axis], Axis::Horizontal, input.Slot,
+               input.LastValue, services, out, shown, view))
+    view.setInputStatus(InputKind::Axis, axis, shown.view());
+}
+
+}  // namespace
+
+void WaitAxisMove(Records& records, unsigned axis, std::uint16_t position) {
+  if (!records.further(InputKind::Axis, axis)) return;
+  records.Play.Positions[axis] = position;
+  records.WaitingAxes |= std::uint32_t{1} << axis;
+}
+
 void JoyAxisMove(Records& records, MultimediaServices& services, MidiOutHandle out, unsigned axis,
                  std::uint16_t position, StatusView& view) {
-  if (out == 0) return;
   FurtherInput* input = records.further(InputKind::Axis, axis);
-  if (!input) return;
-  StatusText shown;
-  if (AxisStep(records, axis, position, Axis::Horizontal, input->Slot, input->LastValue, services,
-               out, shown, view))
-    view.setInputStatus(InputKind::Axis, axis, shown.view());
+  if (out == 0 || !input) {
+    records.WaitingAxes = 0;
+    return;
+  }
+  // Every position of the read first, then each axis's step in order.
+  records.Play.Positions[axis] = position;
+  std::uint32_t waiting = std::exchange(records.WaitingAxes, 0) & ~(std::uint32_t{1} << axis);
+  for (; waiting; waiting &= waiting - 1) {
+    const auto other = static_cast<unsigned>(std::countr_zero(waiting));
+    FurtherAxisStep(records, services, out, other, *records.further(InputKind::Axis, other), view);
+  }
+  FurtherAxisStep(records, services, out, axis, *input, view);
 }
 
 }  // namespace korvane

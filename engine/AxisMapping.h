@@ -41,8 +41,14 @@ void JoyMove(Records& records, MultimediaServices& services, MidiOutHandle out,
              std::uint32_t lParam, StatusView& view);
 
 // The same for one further axis (numbered from 0: 2 is the third); the main window's two
-// and numbers past the last are passed over.
+// and numbers past the last are passed over. The movements WaitAxisMove kept are played
+// first, after every position of the read is known.
 void JoyAxisMove(Records& records, MultimediaServices& services, MidiOutHandle out, unsigned axis,
                  std::uint16_t position, StatusView& view);
+
+// A further axis's movement that another of the same read follows (JOYINPUT_MORE): its
+// position is kept, and it plays with the next JoyAxisMove, so a rule that reads two axes
+// (a scale picked by the stick's direction) sees the read's movement as one.
+void WaitAxisMove(Records& records, unsigned axis, std::uint16_t position);
 
 }  // namespace korvane

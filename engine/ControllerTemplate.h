@@ -166,7 +166,10 @@ struct Records {
   std::array<FurtherInput, kAxisCount - kMainInputs> furtherAxes{};
   std::array<FurtherInput, kButtonCount - kMainInputs> furtherButtons{};
   std::array<FurtherInput, kHatDirectionCount> hatDirections{};
-  PlayState Play;               // what the note-playing inputs share
+  PlayState Play;  // what the note-playing inputs share
+  // Further axes (bit n: axis n) whose movement waits for the last axis of its read
+  // (JOYINPUT_MORE), their positions in Play.Positions.
+  std::uint32_t WaitingAxes = 0;
   std::uint8_t ShiftsHeld = 0;  // shift buttons held: the shift layer plays while any is
   PadTilt TiltCentre;           // a pad's tilt that plays the middle of its tilt axes
 

@@ -286,7 +286,10 @@ void EngineHost::joyInput(std::uint32_t wParam, std::uint32_t lParam) {
   const std::uint32_t kind = wParam >> 8;
   const unsigned index = wParam & 0xFF;
   if (kind == JOYINPUT_AXIS) {
-    JoyAxisMove(records_, services_, midiOut_, index, static_cast<std::uint16_t>(lParam), view_);
+    if (lParam & JOYINPUT_MORE)
+      WaitAxisMove(records_, index, static_cast<std::uint16_t>(lParam));
+    else
+      JoyAxisMove(records_, services_, midiOut_, index, static_cast<std::uint16_t>(lParam), view_);
   } else if (kind == JOYINPUT_BUTTON || kind == JOYINPUT_HATDIRECTION) {
     const ButtonEvent event = lParam != 0 ? ButtonEvent::Press : ButtonEvent::Release;
     const InputKind input = kind == JOYINPUT_BUTTON ? InputKind::Button : InputKind::HatDirection;

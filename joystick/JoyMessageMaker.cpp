@@ -38,7 +38,7 @@ void JoyMessageMaker::start(unsigned periodMs, bool changedOnly, const StickStat
   batchChanged_ = down_;
   flushButtons(nowNs, out);
   tellClassic(nowNs, out);
-  for (unsigned a = 0; a < furtherAxisCount_; ++a) tellAxis(a, nowNs, out);
+  tellAxes(furtherAxisCount_ == 0 ? 0 : (std::uint32_t{1} << furtherAxisCount_) - 1, nowNs, out);
 }
 
 void JoyMessageMaker::change(const InputChange& change, std::int64_t nowNs, JoyRecordSink& out) {
@@ -123,18 +123,33 @@ void JoyMessageMaker::tellClassic(std::int64_t nowNs, JoyRecordSink& out) {
   x_.toldNs = nowNs;
 }
 
-void JoyMessageMaker::tellAxis(unsigned axis, std::int64_t nowNs, JoyRecordSink& out) {
-  Motion& motion = further_[axis];
-  out.put({MM_JOYINPUT, JoyInputParam(JOYINPUT_AXIS, axis + 2), motion.now, nowNs});
-  motion.told = motion.now;
-  motion.toldNs = nowNs;
+void JoyMessageMaker::tellAxes(std::uint32_t axes, std::int64_t nowNs, JoyRecordSink& out) {
+  for (; axes; axes &= axes - 1) {
+    const auto axis = static_cast<unsigned>(std::countr_zero(axes));
+    Motion& motion = further_[axis];
+    const std::uint32_t more = (axes & (axes - 1)) != 0 ? JOYINPUT_MORE : 0;
+    out.put({MM_JOYINPUT, JoyInputParam(JOYINPUT_AXIS, axis + 2), motion.now | more, nowNs});
+    motion.told = motion.now;
+    motion.toldNs = nowNs;
+  }
 }
 
 void JoyMessageMaker::endBatch(std::int64_t nowNs, JoyRecordSink& out) {
   flushButtons(nowNs, out);  // buttons before the movements
   if (classicMoved() && nowNs >= dueNs(x_)) tellClassic(nowNs, out);
+  std::uint32_t due = 0;
   for (unsigned a = 0; a < furtherAxisCount_; ++a)
-    if (moved(further_[a]) && nowNs >= dueNs(further_[a])) tellAxis(a, nowNs, out);
+    if (moved(further_[a]) && nowNs >= dueNs(further_[a])) due |= std::uint32_t{1} << a;
+  // The other axis of a told one's stick goes along when it moved, even before its own
+  // period is up: a diagonal movement then reaches the window as one, never one axis
+  // first and the other a period later.
+  std::uint32_t told = due;
+  for (std::uint32_t rest = due; rest; rest &= rest - 1) {
+    const unsigned partner = static_cast<unsigned>(std::countr_zero(rest)) ^ 1u;
+    if (partner < furtherAxisCount_ && moved(further_[partner]))
+      told |= std::uint32_t{1} << partner;
+  }
+  tellAxes(told, nowNs, out);
 }
 
 void JoyMessageMaker::resync(const StickState& now, std::int64_t nowNs, JoyRecordSink& out) {

@@ -4,6 +4,8 @@
 // MM_JOYINPUT for the rest). Every press and release goes out at once and in order; a
 // movement goes out at once after rest, and while the axis keeps moving at most once per
 // period, with the newest position, so the last position of a gesture always arrives.
+// The further axes told at one time go out together, each but the last marked
+// JOYINPUT_MORE, and the two axes of a stick are told together whenever both moved.
 #pragma once
 
 #include <array>
@@ -93,7 +95,9 @@ class JoyMessageMaker {
   bool classicMoved() const;
   std::int64_t dueNs(const Motion& motion) const;
   void tellClassic(std::int64_t nowNs, JoyRecordSink& out);
-  void tellAxis(unsigned axis, std::int64_t nowNs, JoyRecordSink& out);
+  // The further axes in `axes` (bit 0 the third axis), in order, each but the last marked
+  // JOYINPUT_MORE: they are one read's movement.
+  void tellAxes(std::uint32_t axes, std::int64_t nowNs, JoyRecordSink& out);
 
   std::int64_t periodNs_ = 0;
   bool changedOnly_ = true;

@@ -114,6 +114,9 @@ constexpr std::uint32_t JOYINPUT_HATDIRECTION = 2;
 constexpr std::uint32_t JoyInputParam(std::uint32_t kind, unsigned index) {
   return kind << 8 | (index & 0xFF);
 }
+// In an axis's lParam, above its position: another axis of the same read follows, so the
+// movements of one read (a stick moved diagonally) can be played as one.
+constexpr std::uint32_t JOYINPUT_MORE = 0x10000;
 // The inputs the capture reports: as many as the engine has slots for. A numbered
 // joystick reports its first kNumberedAxes axes; a pad its kPadAxes named ones.
 constexpr unsigned kJoyInputAxes = kPadAxes;

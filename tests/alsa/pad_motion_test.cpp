@@ -57,7 +57,8 @@ std::string KernelView() {
 std::optional<std::uint32_t> Told(const test::RecordingWindow& window, unsigned axis) {
   std::optional<std::uint32_t> told;
   for (const auto& m : window.messages)
-    if (m.message == MM_JOYINPUT && m.wParam == JoyInputParam(JOYINPUT_AXIS, axis)) told = m.lParam;
+    if (m.message == MM_JOYINPUT && m.wParam == JoyInputParam(JOYINPUT_AXIS, axis))
+      told = m.lParam & 0xFFFF;
   return told;
 }
 

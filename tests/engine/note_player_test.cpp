@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
 
 #include "Definition.h"
 #include "OpenOutput.h"
@@ -257,6 +260,64 @@ TEST_F(NotePlayerTest, AStickDirectionPicksTheDegree) {
   move(32768, 2);
   EXPECT_EQ(move(65535, 3), (Words{On(74, 70)}));       // straight down: degree 8
   EXPECT_EQ(move(0, 2), (Words{Off(74), On(76, 70)}));  // down-left
+}
+
+// A stick's diagonal movement is one read of both axes: whatever degree it comes from and
+// goes to, only the degree it ends at plays, never one its first axis alone would point at.
+TEST_F(NotePlayerTest, ADiagonalMovementPlaysOnlyTheDegreeItEndsAt) {
+  const struct {
+    const char* line;
+    unsigned x;  // the stick's axes: x and x + 1
+  } cases[] = {
+      {"SCALE S Root C4 Scale MajorPentatonic Octaves 2 Pick Angle", 2},
+      {"SCALE S Root C4 Scale Major Octaves 1 Pick Angle", 2},
+      {"SCALE S Root A3 Scale Blues Octaves 1 Pick Angle", 6},
+  };
+  // Where the stick points at degree `d` of `degrees`, fully deflected; -1: the centre.
+  auto at = [](int d, int degrees) -> std::pair<std::uint16_t, std::uint16_t> {
+    if (d < 0) return {32768, 32768};
+    const double turn = 2 * std::numbers::pi * d / degrees;
+    return {static_cast<std::uint16_t>(std::lround(32768 + 32767 * std::sin(turn))),
+            static_cast<std::uint16_t>(std::lround(32768 - 32767 * std::cos(turn)))};
+  };
+  for (const auto& c : cases) {
+    ControlSlot& slot = records.further(InputKind::Axis, c.x)->Slot;
+    slot = AxisDefaults();
+    slot.Template = Play(c.line);
+    const PlayParams& play = slot.Template.Play;
+    const int degrees = ScaleDegrees(play);
+    auto note = [&](int d) { return ScaleNote(play.Root, play.ScaleMask, d); };
+    // Both axes in one read, as the capture tells them: the first waits for the second.
+    auto stick = [&](std::pair<std::uint16_t, std::uint16_t> to) {
+      services.sent.clear();
+      WaitAxisMove(records, c.x, to.first);
+      JoyAxisMove(records, services, out, c.x + 1, to.second, view);
+      return services.sent;
+    };
+    for (int from = -1; from < degrees; ++from) {
+      for (int to = -1; to < degrees; ++to) {
+        if (to == from) continue;
+        SCOPED_TRACE(std::string(c.line) + ": degree " + std::to_string(from) + " to " +
+                     std::to_string(to));
+        stick(at(from, degrees));
+        Words expected;
+        if (from >= 0) expected.push_back(Off(note(from)));
+        if (to >= 0) expected.push_back(On(note(to)));
+        EXPECT_EQ(stick(at(to, degrees)), expected);
+        stick(at(-1, degrees));
+      }
+    }
+    EXPECT_EQ(ReleaseHeld(records, services, out, view), 0);
+  }
+  // The main stick's one message was always one movement.
+  records.xSlot.Template = Play(cases[1].line);
+  auto main = [&](std::pair<std::uint16_t, std::uint16_t> to) {
+    services.sent.clear();
+    JoyMove(records, services, out, to.first | std::uint32_t{to.second} << 16, view);
+    return services.sent;
+  };
+  main(at(0, 8));
+  EXPECT_EQ(main(at(3, 8)), (Words{Off(60), On(65)}));
 }
 
 TEST_F(NotePlayerTest, ANewDefinitionOrAPauseLeavesNothingSounding) {

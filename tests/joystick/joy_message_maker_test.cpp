@@ -49,6 +49,10 @@ Told HatDirection(unsigned index, bool down) {
 Told FurtherAxis(unsigned index, unsigned position) {
   return {MM_JOYINPUT, JoyInputParam(JOYINPUT_AXIS, index), position};
 }
+// The same, with another axis of the same movement after it.
+Told FurtherAxisAndMore(unsigned index, unsigned position) {
+  return {MM_JOYINPUT, JoyInputParam(JOYINPUT_AXIS, index), position | JOYINPUT_MORE};
+}
 std::vector<Told> Messages(const std::vector<JoyRecord>& records) {
   std::vector<Told> told;
   for (const JoyRecord& r : records) told.push_back({r.message, r.wParam, r.lParam});
@@ -282,10 +286,38 @@ TEST_F(MakerTest, TheStartTellsHeldFurtherInputsThenEveryAxis) {
                                FurtherButton(9, true),
                                HatDirection(3, true),
                                {MM_JOY1MOVE, JOY_BUTTON1, 32768u << 16 | 32768u},
-                               FurtherAxis(2, 0),
-                               FurtherAxis(3, 65535),
-                               FurtherAxis(4, 100),
+                               FurtherAxisAndMore(2, 0),
+                               FurtherAxisAndMore(3, 65535),
+                               FurtherAxisAndMore(4, 100),
                                FurtherAxis(5, 200)}));
+}
+
+// A stick's two further axes moved in one read reach the window as one movement, whatever
+// their own periods say: the one not yet due goes along with the one that is.
+TEST_F(MakerTest, AStickMovedDiagonallyIsToldAsOneMovement) {
+  maker.start(10, true, Gamepad(), 0, out);
+  out.take();
+  batch(15, {Axis(2, 65535), Axis(3, 0)});
+  EXPECT_EQ(Messages(out.take()),
+            (std::vector<Told>{FurtherAxisAndMore(2, 65535), FurtherAxis(3, 0)}));
+  // Axis 3 alone, then both within axis 3's period: axis 2 is due and takes axis 3 along.
+  batch(30, {Axis(3, 1000)});
+  EXPECT_EQ(Messages(out.take()), std::vector<Told>{FurtherAxis(3, 1000)});
+  batch(32, {Axis(2, 0), Axis(3, 32768)});
+  EXPECT_EQ(Messages(out.take()),
+            (std::vector<Told>{FurtherAxisAndMore(2, 0), FurtherAxis(3, 32768)}));
+  EXPECT_EQ(maker.dueNs(), JoyMessageMaker::kNever);
+  // An axis of another stick that is not due waits for its own period.
+  batch(40, {Axis(4, 5000)});
+  EXPECT_EQ(Messages(out.take()), std::vector<Told>{FurtherAxis(4, 5000)});
+  batch(45, {Axis(2, 100), Axis(4, 6000)});
+  EXPECT_EQ(Messages(out.take()), std::vector<Told>{FurtherAxis(2, 100)});
+  batch(50, {});
+  EXPECT_EQ(Messages(out.take()), std::vector<Told>{FurtherAxis(4, 6000)});
+  // The axes of two sticks told at one time are one movement too.
+  batch(60, {Axis(2, 200), Axis(5, 8000)});
+  EXPECT_EQ(Messages(out.take()),
+            (std::vector<Told>{FurtherAxisAndMore(2, 200), FurtherAxis(5, 8000)}));
 }
 
 TEST_F(MakerTest, EachFurtherAxisHasItsOwnThresholdAndPeriod) {

@@ -332,12 +332,12 @@ TEST_F(CaptureTest, EveryFurtherAxisButtonAndHatDirectionIsTold) {
   RunFor(30);
   // Held button first, then the classic movement, then every further axis where it is
   // (a numbered joystick's axes start in the middle: only pads SDL maps rest their
-  // triggers at one end).
+  // triggers at one end), all of them one movement.
   EXPECT_EQ(FurtherMessages(window), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
                                          {Further(JOYINPUT_BUTTON, 3), 1},
-                                         {Further(JOYINPUT_AXIS, 2), 32768},
-                                         {Further(JOYINPUT_AXIS, 3), 32768},
-                                         {Further(JOYINPUT_AXIS, 4), 1000},
+                                         {Further(JOYINPUT_AXIS, 2), 32768 | JOYINPUT_MORE},
+                                         {Further(JOYINPUT_AXIS, 3), 32768 | JOYINPUT_MORE},
+                                         {Further(JOYINPUT_AXIS, 4), 1000 | JOYINPUT_MORE},
                                          {Further(JOYINPUT_AXIS, 5), 32768}}));
 
   pad.setAxis(5, 65535);  // a trigger pressed all the way

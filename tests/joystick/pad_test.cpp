@@ -86,7 +86,7 @@ TEST_P(PadTest, TheCaptureTellsNamedControlsAndTheTriggerFromRest) {
     std::vector<std::uint32_t> values;
     for (const auto& m : window.messages)
       if (m.message == MM_JOYINPUT && m.wParam == JoyInputParam(kind, index))
-        values.push_back(m.lParam);
+        values.push_back(m.lParam & 0xFFFF);
     return values;
   };
   EXPECT_EQ(told(JOYINPUT_AXIS, PadLeftTrigger), std::vector<std::uint32_t>{0});
@@ -161,7 +161,7 @@ class PadMotionEvents : public ::testing::Test {
     std::vector<std::uint32_t> values;
     for (const auto& m : window.messages)
       if (m.message == MM_JOYINPUT && m.wParam == JoyInputParam(JOYINPUT_AXIS, axis))
-        values.push_back(m.lParam);
+        values.push_back(m.lParam & 0xFFFF);
     return values;
   }
   // Whether the axis's newest position comes within `tolerance` of `position`.

@@ -2,24 +2,17 @@
 #include "joystick/JoystickCapture.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <sched.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
-#include <QSocketNotifier>
-
+#include <QObject>
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "joystick/CaptureWait.h"
 #include "joystick/JoystickLog.h"
 #include "joystick/PadSensors.h"
 #include "joystick/SdlJoystick.h"
@@ -122,37 +115,12 @@ PadChanges TranslatePad(const SDL_Event& event, SDL_JoystickID stick, const PadT
 
 }  // namespace
 
-// The joystick thread's realtime priority: below JACK's threads (its servers run theirs at
-// 10 and above, PipeWire's higher still), above every ordinary thread. A loaded machine
-// keeps an ordinary thread waiting behind its busy processes, at worst for hundreds of
-// milliseconds, while a player's movement waits with it.
-constexpr int kRealtimePriority = 5;
-
-// Best effort: where the system does not allow it, the thread stays as it was.
-bool AskForRealtime() {
-  sched_param param{};
-  param.sched_priority = kRealtimePriority;
-  const int error = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-  if (error)
-    qCDebug(joystickLog, "joystick thread: ordinary priority (realtime not allowed)");
-  else
-    qCDebug(joystickLog, "joystick thread: realtime priority %d", kRealtimePriority);
-  return error == 0;
-}
-
-int OpenDeviceNode(const char* path) {
-  return path ? ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-}
-
 // ---- The joystick thread --------------------------------------------------------------
 
 class JoystickCapture::Worker final : private JoyRecordSink {
  public:
   Worker(NodeOpener openNode, std::string padMappings)
-      : openNode_(std::move(openNode)),
-        padMappings_(std::move(padMappings)),
-        wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-        notifyFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+      : openNode_(std::move(openNode)), padMappings_(std::move(padMappings)) {
     thread_ = std::thread([this] { run(); });
   }
   ~Worker() {
@@ -162,8 +130,6 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     }
     wake();
     thread_.join();
-    ::close(wakeFd_);
-    ::close(notifyFd_);
   }
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
@@ -181,7 +147,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   }
 
   // The owner's side of the ring.
-  int notifyFd() const { return notifyFd_; }
+  WakeEvent& notifyEvent() { return notify_; }
   bool pop(JoyRecord& record, unsigned& generation) {
     const std::uint32_t tail = tail_.load(std::memory_order_relaxed);
     if (tail == head_.load(std::memory_order_acquire)) return false;
@@ -244,30 +210,18 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     unsigned generation;
   };
 
-  void wake() {
-    const std::uint64_t one = 1;
-    (void)!::write(wakeFd_, &one, sizeof one);
-  }
+  void wake() { wake_.set(); }
 
   void run() {
     realtime_.store(AskForRealtime(), std::memory_order_release);
     for (;;) {
       const std::int64_t before = NowNs();
       const std::int64_t due = deadlineNs(before);
-      pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {nodeFd_, POLLIN, 0}};
-      timespec timeout{};
-      if (due != JoyMessageMaker::kNever) {
-        const std::int64_t wait = std::max<std::int64_t>(due - before, 0);
-        timeout = {static_cast<time_t>(wait / 1'000'000'000),
-                   static_cast<long>(wait % 1'000'000'000)};
-      }
-      ::ppoll(fds, 2, due == JoyMessageMaker::kNever ? nullptr : &timeout, nullptr);
+      const bool nodeReady = WaitForWork(
+          wake_, nodeFd_,
+          due == JoyMessageMaker::kNever ? -1 : std::max<std::int64_t>(due - before, 0));
       wakeups_.fetch_add(1, std::memory_order_relaxed);
-      if (fds[0].revents) {
-        std::uint64_t count;
-        (void)!::read(wakeFd_, &count, sizeof count);
-      }
-      if (nodeFd_ >= 0 && fds[1].revents) readNode();
+      if (nodeReady) DrainNode(nodeFd_);
       if (sdlStarted_) update(NowNs());
       if (sdlStarted_) giveFeedback();
 
@@ -320,19 +274,6 @@ class JoystickCapture::Worker final : private JoyRecordSink {
       due = std::min(due, nowNs + kVirtualPollNs);
     }
     return due;
-  }
-
-  // The node only says that something happened; SDL reads what from its own copy.
-  void readNode() {
-    char buffer[4096];
-    for (;;) {
-      const ssize_t n = ::read(nodeFd_, buffer, sizeof buffer);
-      if (n > 0 || (n < 0 && errno == EINTR)) continue;
-      if (n < 0 && errno == EAGAIN) return;
-      ::close(nodeFd_);  // gone: the stick is looked at every millisecond until it is let go
-      nodeFd_ = -1;
-      return;
-    }
   }
 
   void update(std::int64_t nowNs) {
@@ -407,8 +348,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     }
     stick_ = nullptr;
     pad_ = nullptr;
-    if (nodeFd_ >= 0) ::close(nodeFd_);
-    nodeFd_ = -1;
+    CloseNode(nodeFd_);
   }
 
   StickState state() const {
@@ -470,14 +410,13 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   void notifyOwner() {
     if (!unnotified_) return;
     unnotified_ = false;
-    const std::uint64_t one = 1;
-    (void)!::write(notifyFd_, &one, sizeof one);
+    notify_.set();
   }
 
   const NodeOpener openNode_;
   const std::string padMappings_;
-  const int wakeFd_;    // the thread's wake-up
-  const int notifyFd_;  // the owner's: messages are waiting in the ring
+  WakeEvent wake_;    // the thread's wake-up
+  WakeEvent notify_;  // the owner's: messages are waiting in the ring
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable idle_;
@@ -562,8 +501,7 @@ MMResult JoystickCapture::setCapture(JoyWindow& window, unsigned joyId, unsigned
   });
   if (result != JOYERR_NOERROR) return result;
   if (!notifier_) {
-    notifier_ = std::make_unique<QSocketNotifier>(worker_->notifyFd(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { deliver(); });
+    notifier_ = worker_->notifyEvent().watch([this] { deliver(); });
   }
   window_ = &window;
   joyId_ = joyId;
@@ -596,8 +534,7 @@ MMResult JoystickCapture::feedback(unsigned joyId, const JoyFeedback& feedback) 
 }
 
 void JoystickCapture::deliver() {
-  std::uint64_t count;
-  (void)!::read(worker_->notifyFd(), &count, sizeof count);
+  worker_->notifyEvent().clear();
   // A handler's nested event loop: the delivery under way goes on when it returns.
   if (delivering_) return;
   delivering_ = true;

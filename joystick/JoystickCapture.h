@@ -21,7 +21,7 @@
 #include "joystick/JoyMessageMaker.h"
 #include "services/MultimediaServices.h"
 
-class QSocketNotifier;
+class QObject;
 
 namespace korvane::joystick {
 
@@ -90,7 +90,7 @@ class JoystickCapture {
   NodeOpener openNode_;
   std::string padMappings_;
   std::unique_ptr<Worker> worker_;  // started at the first need
-  std::unique_ptr<QSocketNotifier> notifier_;
+  std::unique_ptr<QObject> notifier_;
 
   JoyWindow* window_ = nullptr;  // the capturing window, null when no capture is held
   WindowHandle handle_ = 0;      // its handle at the request

@@ -11,9 +11,9 @@
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <QSvgRenderer>
 
 #include "ui/Controls.h"
+#include "ui/StretchedPicture.h"
 
 namespace korvane {
 
@@ -22,17 +22,6 @@ namespace {
 constexpr int kGlyphSize = 18;
 constexpr int kGlyphMargin = 2;   // the check mark's distance from the button's left edge
 constexpr int kGlyphSpacing = 4;  // between the check mark and the caption
-
-// The logo drawn to exactly `size`, stretched when the proportions differ.
-QPixmap StretchedPicture(const QString& file, QSize size, qreal pixelRatio) {
-  QPixmap picture(size * pixelRatio);
-  picture.setDevicePixelRatio(pixelRatio);
-  picture.fill(Qt::transparent);
-  QSvgRenderer svg(file);
-  QPainter painter(&picture);
-  svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-  return picture;
-}
 
 // A push button whose picture keeps a fixed distance from the left edge, the caption
 // following it, where a plain push button centres the two together.

@@ -12,7 +12,6 @@
 
 #include "joystick/JoystickCapture.h"
 #include "joystick/JoystickList.h"
-#include "joystick/PadListing.h"
 #include "midi/AlsaMidiOutput.h"
 #include "midi/DeviceNames.h"
 #include "midi/FluidSynthOutput.h"
@@ -324,14 +323,6 @@ class SystemServices final : public MultimediaServices {
 std::unique_ptr<MultimediaServices> CreateSystemServices(
     const std::filesystem::path& settingsFile) {
   return std::make_unique<SystemServices>(settingsFile);
-}
-
-std::filesystem::path PadMappingsFile(const std::filesystem::path& settingsFile) {
-  return settingsFile.parent_path() / "gamecontrollerdb.txt";
-}
-
-int ListPads(const std::filesystem::path& settingsFile) {
-  return joystick::ListPads(stdout, PadMappingsFile(settingsFile).string());
 }
 
 }  // namespace korvane

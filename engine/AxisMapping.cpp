@@ -171,7 +171,7 @@ bool AxisStep(Records& records, unsigned index, std::uint16_t position, Axis axi
     slot.RateStick = StickPosition(position, slot);
     return false;
   }
-  if (slot.Split >= 0)
+  if (slot.SplitDefinition >= 0)
     return SplitStep(StickPosition(position, slot), axis, slot, lastValue, services, out, shown,
                      view);
   return SendAxisValue(AxisValue(position, slot, axis), slot, lastValue, services, out, shown,

@@ -17,21 +17,22 @@ bool CaptureRequest(MultimediaServices& services, JoyWindow& window, const Recor
 }
 
 void CopySplitTemplate(ControlSlot& slot, const TemplateTable& sliders) {
-  slot.SplitTemplate =
-      slot.Split >= 0 && slot.Split < kTemplateCount ? sliders[slot.Split] : ControllerTemplate{};
+  slot.SplitTemplate = slot.SplitDefinition >= 0 && slot.SplitDefinition < kTemplateCount
+                           ? sliders[slot.SplitDefinition]
+                           : ControllerTemplate{};
 }
 
 void CopyFurtherTemplates(Records& records) {
   for (FurtherInput& axis : records.furtherAxes)
-    CopyTemplate(axis.Slot, records.SliderTemplates, axis.Controller);
+    CopyTemplate(axis.Slot, records.SliderTemplates, axis.Definition);
   CopySplitTemplate(records.xSlot, records.SliderTemplates);
   CopySplitTemplate(records.ySlot, records.SliderTemplates);
   for (FurtherInput& axis : records.furtherAxes)
     CopySplitTemplate(axis.Slot, records.SliderTemplates);
   for (FurtherInput& button : records.furtherButtons)
-    CopyTemplate(button.Slot, records.ButtonTemplates, button.Controller);
+    CopyTemplate(button.Slot, records.ButtonTemplates, button.Definition);
   for (FurtherInput& direction : records.hatDirections)
-    CopyTemplate(direction.Slot, records.ButtonTemplates, direction.Controller);
+    CopyTemplate(direction.Slot, records.ButtonTemplates, direction.Definition);
 }
 
 void CopyTemplates(Records& records, const ListSelection& selection) {

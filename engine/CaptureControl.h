@@ -19,13 +19,13 @@ inline void ApplyStopRule(ControlSlot& axisSlot, bool pauseDown, bool capturing)
   axisSlot.Stop = pauseDown || !capturing;
 }
 
-// The item indexes of the four controller lists; -1 where a list has no selection.
+// The selections of the four controller lists.
 struct ListSelection {
-  int x, y, b1, b2;
+  DefinitionChoice x, y, b1, b2;
 };
 
-// Copies the axis list entry a split axis's lower half plays (ControlSlot::Split) into the
-// slot; an axis without a split gets the all-zero template there.
+// Copies the axis list entry a split axis's lower half plays (ControlSlot::SplitDefinition) into
+// the slot; an axis without a split gets the all-zero template there.
 void CopySplitTemplate(ControlSlot& slot, const TemplateTable& sliders);
 
 // Copies the chosen definitions of the further inputs into their slots, and the split

@@ -34,6 +34,13 @@ struct ControllerTemplate {
   bool operator==(const ControllerTemplate&) const = default;
 };
 
+// The definition an input plays: its entry in the list of its kind (the axis list for an
+// axis, the button list for a button or hat direction) and in the template table behind
+// that list, or kNoDefinition. Every choice has this one shape: an input's own, a split
+// axis's lower half, a shift layer's, in the records and in the settings alike.
+using DefinitionChoice = int;
+inline constexpr DefinitionChoice kNoDefinition = -1;
+
 // The working copy for one input: the chosen definition plus the input's own settings.
 struct ControlSlot {
   ControllerTemplate Template;
@@ -62,7 +69,7 @@ struct ControlSlot {
   std::uint16_t RateStick = 32768;  // the stick's last position, for the clock
   std::int64_t RatePosition = 32768LL << 16;  // where the value stands on the travel, 1/65536ths
   std::int64_t RateLastTick = -1;             // the clock's last reading, ms; -1: none yet
-  std::int16_t Split = -1;  // the axis list entry the lower half plays; -1: no split
+  DefinitionChoice SplitDefinition = kNoDefinition;  // what the lower half plays
   ControllerTemplate SplitTemplate;
   std::int32_t SplitLastValue = 0;
   // The notes a note-playing definition started on this input.
@@ -76,9 +83,8 @@ struct ControlSlot {
   bool Light = false;
 
   // The shift layer (engine/ShiftLayer.h): what the input plays while a shift button is
-  // held. The definition is an entry of the input's own kind of list (-1: the first
-  // layer's); the channel 1 to 16 (0: the first layer's).
-  std::int16_t ShiftController = -1;
+  // held (none: the first layer's); the channel 1 to 16 (0: the first layer's).
+  DefinitionChoice ShiftDefinition = kNoDefinition;
   std::uint8_t ShiftChannel = 0;
   bool ShiftButton = false;  // this button is a shift button: it plays nothing else
   bool HeldShift = false;    // the held press was a shift button's: its release ends it
@@ -102,13 +108,13 @@ inline void CopyTemplate(ControlSlot& slot, const TemplateTable& table, int inde
   const ControllerTemplate chosen =
       (index >= 0 && index < kTemplateCount) ? table[index] : ControllerTemplate{};
   (slot.Shifted ? slot.LayerTemplate : slot.Template) = chosen;
-  if (slot.ShiftController < 0) (slot.Shifted ? slot.Template : slot.LayerTemplate) = chosen;
+  if (slot.ShiftDefinition < 0) (slot.Shifted ? slot.Template : slot.LayerTemplate) = chosen;
 }
 
-// The same for the shift layer, from the slot's own ShiftController: its entry, or the
+// The same for the shift layer, from the slot's own ShiftDefinition: its entry, or the
 // first layer's template when it has none (or one outside the table).
 inline void CopyShiftTemplate(ControlSlot& slot, const TemplateTable& table) {
-  const int index = slot.ShiftController;
+  const int index = slot.ShiftDefinition;
   const ControllerTemplate& first = slot.Shifted ? slot.LayerTemplate : slot.Template;
   (slot.Shifted ? slot.Template : slot.LayerTemplate) =
       (index >= 0 && index < kTemplateCount) ? table[index] : first;
@@ -148,7 +154,7 @@ constexpr ControlSlot AxisDefaults() {
 
 struct FurtherInput {
   ControlSlot Slot = AxisDefaults();
-  std::int16_t Controller = -1;  // index into the definition table; -1: none
+  DefinitionChoice Definition = kNoDefinition;
   bool PauseDown = false;
   std::int32_t LastValue = 0;
 };

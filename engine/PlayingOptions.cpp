@@ -106,7 +106,7 @@ bool RateStep(ControlSlot& slot, Axis axis, std::int32_t& lastValue, std::chrono
   slot.RateLastTick = now.count();
   AdvanceRate(slot, std::chrono::milliseconds(last < 0 ? 0 : now.count() - last));
   const auto position = static_cast<std::uint16_t>(slot.RatePosition >> 16);
-  if (slot.Split >= 0)
+  if (slot.SplitDefinition >= 0)
     return SplitStep(position, axis, slot, lastValue, services, out, shown, view);
   return SendAxisValue(MappedValue(position, slot, axis), slot, lastValue, services, out, shown,
                        view);

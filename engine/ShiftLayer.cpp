@@ -43,7 +43,7 @@ void SwitchLayer(Records& records, bool on, MultimediaServices& services, MidiOu
       }
     }
     // Without a definition of its own the input plays its first one on, whatever wrote it.
-    if (slot.ShiftController < 0) slot.LayerTemplate = slot.Template;
+    if (slot.ShiftDefinition < 0) slot.LayerTemplate = slot.Template;
     std::swap(slot.Template, slot.LayerTemplate);
     slot.Shifted = on;
   });

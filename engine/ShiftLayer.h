@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The shift layer: while a button chosen as shift is held, every input plays its second
-// assignment (ControlSlot's ShiftController and ShiftChannel) instead of its first; an
+// assignment (ControlSlot's ShiftDefinition and ShiftChannel) instead of its first; an
 // input without one plays its first in both. The change happens between two messages:
 // what a held button pressed ends as its press defined, at its release; the notes an axis
 // started and a latched toggle of an input whose assignment changes end at the change.
@@ -14,7 +14,7 @@ namespace korvane {
 
 // Whether the input plays something else on the shift layer.
 constexpr bool HasShiftLayer(const ControlSlot& slot) {
-  return slot.ShiftController >= 0 || slot.ShiftChannel != 0;
+  return slot.ShiftDefinition >= 0 || slot.ShiftChannel != 0;
 }
 
 // Makes every input play the shift layer (`on`) or the first one. Nothing happens when

@@ -89,9 +89,9 @@ int Rig::begin(std::string& error) {
   if (outputState_ != MidiOutState::Connected)
     std::fprintf(stderr, "korvane: waiting for %s\n", output->name.c_str());
   // The stop rules and the chosen definitions, as a stopped window leaves them.
-  host_.applyPlayRules(shown_.x.pauseDown, shown_.y.pauseDown,
-                       {shown_.x.controllersIndex, shown_.y.controllersIndex,
-                        shown_.b1.controllersIndex, shown_.b2.controllersIndex});
+  host_.applyPlayRules(
+      shown_.x.pauseDown, shown_.y.pauseDown,
+      {shown_.x.definition, shown_.y.definition, shown_.b1.definition, shown_.b2.definition});
   playing_ = options_.start;
   if (playing_) startCapture();
   lookTimer_.start(kLookMs);
@@ -111,9 +111,9 @@ void Rig::startCapture() {
     return;
   }
   told_ = false;
-  host_.applyPlayRules(shown_.x.pauseDown, shown_.y.pauseDown,
-                       {shown_.x.controllersIndex, shown_.y.controllersIndex,
-                        shown_.b1.controllersIndex, shown_.b2.controllersIndex});
+  host_.applyPlayRules(
+      shown_.x.pauseDown, shown_.y.pauseDown,
+      {shown_.x.definition, shown_.y.definition, shown_.b1.definition, shown_.b2.definition});
   const JoystickChoice& pad = host_.playingPad();
   std::fprintf(stderr, "korvane: playing %s\n", pad.chosen() ? pad.name.c_str() : "joystick 1");
 }
@@ -148,9 +148,9 @@ void Rig::useSet(int index) {
   // The capture's threshold and period are the set's from now on.
   if (resolution != host_.records().ResolutionValue || period != host_.records().PeriodValue)
     host_.restartCapture();
-  host_.applyPlayRules(shown_.x.pauseDown, shown_.y.pauseDown,
-                       {shown_.x.controllersIndex, shown_.y.controllersIndex,
-                        shown_.b1.controllersIndex, shown_.b2.controllersIndex});
+  host_.applyPlayRules(
+      shown_.x.pauseDown, shown_.y.pauseDown,
+      {shown_.x.definition, shown_.y.definition, shown_.b1.definition, shown_.b2.definition});
 }
 
 void Rig::padChoseSet(int index) {

@@ -23,7 +23,7 @@ constexpr KeyRule kHeldAngle{0, -900, 900};  // tenths of a degree
 template <class Visit>
 void VisitAxis(const std::string& section, FurtherAxisSettings& a, const KeyRule& sliderList,
                const KeyRule& fineSteps, Visit& visit) {
-  visit(section, "ControllerID", sliderList, a.controller);
+  visit(section, "ControllerID", sliderList, a.definition);
   visit(section, "Channel", kChannel, a.channel);
   visit(section, "Reverse", kFlag, a.reverse);
   visit(section, "Stop", kFlag, a.stop);
@@ -48,13 +48,13 @@ void ForEachKey(Settings& settings, int sliders, int buttons, Visit visit) {
               visit);
   for (std::size_t i = 0; i < settings.buttons.size(); ++i) {
     const std::string section = "Button" + std::to_string(i + kMainInputs + 1);
-    visit(section, "ControllerID", buttonList, settings.buttons[i].controller);
+    visit(section, "ControllerID", buttonList, settings.buttons[i].definition);
     visit(section, "Channel", kChannel, settings.buttons[i].channel);
   }
   for (std::size_t i = 0; i < settings.hatDirections.size(); ++i) {
     const std::string section = "Hat" + std::to_string(i / 4 + 1);
     const std::string direction(kHatDirectionNames[i % 4]);
-    visit(section, direction + "ControllerID", buttonList, settings.hatDirections[i].controller);
+    visit(section, direction + "ControllerID", buttonList, settings.hatDirections[i].definition);
     visit(section, direction + "Channel", kChannel, settings.hatDirections[i].channel);
   }
   for (std::size_t i = 0; i < settings.padAxes.size(); ++i) {
@@ -67,7 +67,7 @@ void ForEachKey(Settings& settings, int sliders, int buttons, Visit visit) {
   }
   for (std::size_t i = 0; i < settings.padButtons.size(); ++i) {
     const std::string section = PadSection(kPadButtonKeys[i + kMainInputs]);
-    visit(section, "ControllerID", buttonList, settings.padButtons[i].controller);
+    visit(section, "ControllerID", buttonList, settings.padButtons[i].definition);
     visit(section, "Channel", kChannel, settings.padButtons[i].channel);
     visit(section, "Rumble", kFlag, settings.padButtons[i].rumble);
     visit(section, "Light", kFlag, settings.padButtons[i].light);
@@ -75,14 +75,14 @@ void ForEachKey(Settings& settings, int sliders, int buttons, Visit visit) {
 }
 
 void ApplyButton(const FurtherButtonSettings& s, FurtherInput& input) {
-  input.Controller = static_cast<std::int16_t>(s.controller);
+  input.Definition = s.definition;
   input.Slot.Channel = static_cast<std::uint8_t>(s.channel - 1);
   input.Slot.Rumble = s.rumble != 0;
   input.Slot.Light = s.light != 0;
 }
 
 FurtherButtonSettings ButtonOf(const FurtherInput& input) {
-  return {input.Controller, input.Slot.Channel + 1, input.Slot.Rumble ? 1 : 0,
+  return {input.Definition, input.Slot.Channel + 1, input.Slot.Rumble ? 1 : 0,
           input.Slot.Light ? 1 : 0};
 }
 
@@ -92,7 +92,7 @@ void ApplyMainAxis(const MainAxisSettings& s, ControlSlot& slot) {
 }
 
 void ApplyAxis(const FurtherAxisSettings& s, FurtherInput& input) {
-  input.Controller = static_cast<std::int16_t>(s.controller);
+  input.Definition = s.definition;
   input.PauseDown = s.stop != 0;
   ControlSlot& slot = input.Slot;
   slot.Channel = static_cast<std::uint8_t>(s.channel - 1);
@@ -105,7 +105,7 @@ void ApplyAxis(const FurtherAxisSettings& s, FurtherInput& input) {
 
 FurtherAxisSettings AxisOf(const FurtherInput& input) {
   const ControlSlot& slot = input.Slot;
-  return {input.Controller, slot.Channel + 1, slot.Reverse ? 1 : 0,   input.PauseDown ? 1 : 0,
+  return {input.Definition, slot.Channel + 1, slot.Reverse ? 1 : 0,   input.PauseDown ? 1 : 0,
           slot.Center,      slot.Sensitivity, slot.FineSteps ? 1 : 0, slot.DeadZone};
 }
 

@@ -26,8 +26,8 @@ struct MainAxisSettings {
 };
 
 struct FurtherAxisSettings {
-  int controller = -1;  // the list entry, -1 for none
-  int channel = 1;      // 1 to 16
+  DefinitionChoice definition = kNoDefinition;
+  int channel = 1;  // 1 to 16
   int reverse = 0;
   int stop = 0;  // the pause button is down
   int center = 5;
@@ -38,7 +38,7 @@ struct FurtherAxisSettings {
 };
 
 struct FurtherButtonSettings {
-  int controller = -1;
+  DefinitionChoice definition = kNoDefinition;
   int channel = 1;
   int rumble = 0;  // a pad's feedback on a press (kept in [Pad.*] sections only)
   int light = 0;

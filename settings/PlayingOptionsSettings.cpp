@@ -29,7 +29,7 @@ void VisitAxis(const std::string& section, Options& a, const Rule& sliderList, V
   visit(section, "CurveAmount", kCurveAmount, a.curveAmount);
   visit(section, "Rate", kFlag, a.rate);
   visit(section, "RateTime", kRateTime, a.rateTime);
-  visit(section, "SplitControllerID", sliderList, a.split);
+  visit(section, "SplitControllerID", sliderList, a.splitDefinition);
 }
 
 // Calls visit(section, key, rule, value) for every key of `options`, section by section:
@@ -107,7 +107,7 @@ void ApplyPlayingOptions(const PlayingOptions& options, Records& records, bool p
     slot.CurveAmount = static_cast<std::uint8_t>(std::clamp(a.curveAmount, 0, kMaxCurveAmount));
     slot.Rate = a.rate != 0;
     slot.RateTime = static_cast<std::uint16_t>(std::clamp(a.rateTime, kMinRateTime, kMaxRateTime));
-    slot.Split = static_cast<std::int16_t>(std::clamp(a.split, -1, kTemplateCount - 1));
+    slot.SplitDefinition = std::clamp(a.splitDefinition, kNoDefinition, kTemplateCount - 1);
   }
   for (std::size_t i = 0; i < options.buttons.size(); ++i)
     ButtonSlot(records, i).Toggle = buttonOptions(i).toggle != 0;
@@ -120,7 +120,7 @@ PlayingOptions CurrentPlayingOptions(const Records& records, const PlayingOption
   auto axisOf = [&](std::size_t i) {
     const ControlSlot& slot = AxisSlot(records, i);
     return AxisOptions{static_cast<int>(slot.Curve), slot.CurveAmount, slot.Rate ? 1 : 0,
-                       slot.RateTime, slot.Split};
+                       slot.RateTime, slot.SplitDefinition};
   };
   auto buttonOf = [&](std::size_t i) {
     return ButtonOptions{ButtonSlot(records, i).Toggle ? 1 : 0};

@@ -24,7 +24,7 @@ struct AxisOptions {
   int curveAmount = 50;
   int rate = 0;
   int rateTime = 2000;
-  int split = -1;  // the axis list entry of the lower half, -1 for none
+  DefinitionChoice splitDefinition = kNoDefinition;  // what the lower half plays
   bool operator==(const AxisOptions&) const = default;
 };
 

@@ -94,7 +94,7 @@ AxisControls LoadAxis(const ProfileSnapshot& file, const AxisKeys& keys, int ent
   shown.pauseDown = slot.Stop;
   shown.centerPosition = LoadBar(center, slot.Center);
   shown.sensPosition = LoadBar(sensitivity, slot.Sensitivity);
-  shown.controllersIndex = LoadList(controllerId, entries, slot.ControllerID);
+  shown.definition = LoadList(controllerId, entries, slot.ControllerID);
   return shown;
 }
 
@@ -104,7 +104,7 @@ ButtonControls LoadButton(const ProfileSnapshot& file, const ButtonKeys& keys, i
   const std::int32_t channel = ReadSetting(file, keys.section, keys.channel, 1);
   ButtonControls shown;
   shown.chanIndex = LoadChannel(channel, slot.Channel);
-  shown.controllersIndex = LoadList(controllerId, entries, slot.ControllerID);
+  shown.definition = LoadList(controllerId, entries, slot.ControllerID);
   return shown;
 }
 
@@ -257,10 +257,10 @@ std::vector<IniDocument::Write> SettingsWrites(const Records& records,
   SettingWrites out;
   out.add(kSettingsSection, "Resolution", records.ResolutionValue);
   out.add(kSettingsSection, "Period", records.PeriodValue);
-  AddAxis(out, kHorizontal, records.xSlot, controls.xPauseDown, controls.xChoice);
-  AddAxis(out, kVertical, records.ySlot, controls.yPauseDown, controls.yChoice);
-  AddButton(out, kButton1, records.b1Slot, controls.b1Choice);
-  AddButton(out, kButton2, records.b2Slot, controls.b2Choice);
+  AddAxis(out, kHorizontal, records.xSlot, controls.xPauseDown, controls.xDefinition);
+  AddAxis(out, kVertical, records.ySlot, controls.yPauseDown, controls.yDefinition);
+  AddButton(out, kButton1, records.b1Slot, controls.b1Definition);
+  AddButton(out, kButton2, records.b2Slot, controls.b2Definition);
   return out.writes();
 }
 

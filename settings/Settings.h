@@ -72,15 +72,15 @@ struct AxisControls {
   bool revChecked = false;
   int chanIndex = 0;  // 0 to 15: the channel less one
   bool pauseDown = false;
-  int centerPosition = 5;     // 0 to 10
-  int sensPosition = 10;      // 0 to 10
-  int controllersIndex = -1;  // -1: no selection
+  int centerPosition = 5;                       // 0 to 10
+  int sensPosition = 10;                        // 0 to 10
+  DefinitionChoice definition = kNoDefinition;  // the list's selection
 };
 
 // What one button's controls show after the load.
 struct ButtonControls {
   int chanIndex = 0;
-  int controllersIndex = -1;
+  DefinitionChoice definition = kNoDefinition;
 };
 
 // What the window's controls show after the load, to be set without running their
@@ -105,11 +105,11 @@ LoadedSettings LoadSettings(const ProfileSnapshot& file, const DefinitionCounts&
 struct SavedControls {
   bool xPauseDown = false;
   bool yPauseDown = false;
-  // The four lists' item indexes, -1 when a list has no selection.
-  int xChoice = -1;
-  int yChoice = -1;
-  int b1Choice = -1;
-  int b2Choice = -1;
+  // The four lists' selections (kNoDefinition when a list has none).
+  DefinitionChoice xDefinition = kNoDefinition;
+  DefinitionChoice yDefinition = kNoDefinition;
+  DefinitionChoice b1Definition = kNoDefinition;
+  DefinitionChoice b2Definition = kNoDefinition;
 };
 
 struct SaveResult {

@@ -18,7 +18,7 @@ constexpr KeyRule kChannel{0, 0, 16};
 template <class Visit>
 void VisitInput(const std::string& section, const std::string& prefix, LayerKeys& keys,
                 const KeyRule& list, bool button, Visit& visit) {
-  visit(section, prefix + "ShiftControllerID", list, keys.controller);
+  visit(section, prefix + "ShiftControllerID", list, keys.definition);
   visit(section, prefix + "ShiftChannel", kChannel, keys.channel);
   if (button) visit(section, prefix + "Shift", kFlag, keys.shift);
 }
@@ -43,14 +43,13 @@ void ForEachKey(ShiftLayerSettings& settings, int sliders, int buttons, Visit vi
 }
 
 void Apply(const LayerKeys& keys, ControlSlot& slot) {
-  slot.ShiftController =
-      static_cast<std::int16_t>(std::clamp(keys.controller, -1, kTemplateCount - 1));
+  slot.ShiftDefinition = std::clamp(keys.definition, kNoDefinition, kTemplateCount - 1);
   slot.ShiftChannel = static_cast<std::uint8_t>(std::clamp(keys.channel, 0, 16));
   slot.ShiftButton = keys.shift != 0;
 }
 
 LayerKeys KeysOf(const ControlSlot& slot) {
-  return {slot.ShiftController, slot.ShiftChannel, slot.ShiftButton ? 1 : 0};
+  return {slot.ShiftDefinition, slot.ShiftChannel, slot.ShiftButton ? 1 : 0};
 }
 
 // Every input's keys in `settings`' set-up, or none where that set-up has no such input

@@ -19,9 +19,9 @@
 namespace korvane {
 
 struct LayerKeys {
-  int controller = -1;  // the list entry, -1 for none
-  int channel = 0;      // 1 to 16, 0 for the first layer's
-  int shift = 0;        // a button: 1 when it is a shift button
+  DefinitionChoice definition = kNoDefinition;
+  int channel = 0;  // 1 to 16, 0 for the first layer's
+  int shift = 0;    // a button: 1 when it is a shift button
   bool operator==(const LayerKeys&) const = default;
 };
 

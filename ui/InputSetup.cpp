@@ -201,11 +201,11 @@ QWidget* InputSetup::furtherAxesPage() {
       ++row;
       grid->addWidget(new QLabel(rowLabel(InputKind::Axis, index), page), row, 0);
 
-      auto* list = Definitions(context_.sliders, input.Controller, name + "Controller", page);
+      auto* list = Definitions(context_.sliders, input.Definition, name + "Controller", page);
       connect(list, &QComboBox::activated, this, [this, &records, &input, index](int item) {
         const ControllerTemplate before = input.Slot.Template;
-        input.Controller = static_cast<std::int16_t>(item - 1);
-        CopyTemplate(input.Slot, records.SliderTemplates, input.Controller);
+        input.Definition = item - 1;
+        CopyTemplate(input.Slot, records.SliderTemplates, input.Definition);
         if (context_.axisChosen) context_.axisChosen(index, before);
       });
       auto* channel = Spin(1, 16, slot.Channel + 1, name + "Channel", page);
@@ -315,10 +315,10 @@ QWidget* InputSetup::buttonsPage(InputKind kind) {
       const QString name = InputName(kind, index);
       ++row;
       grid->addWidget(new QLabel(rowLabel(kind, index), page), row, 0);
-      auto* list = Definitions(context_.buttons, input.Controller, name + "Controller", page);
+      auto* list = Definitions(context_.buttons, input.Definition, name + "Controller", page);
       connect(list, &QComboBox::activated, this, [&records, &input](int item) {
-        input.Controller = static_cast<std::int16_t>(item - 1);
-        CopyTemplate(input.Slot, records.ButtonTemplates, input.Controller);
+        input.Definition = item - 1;
+        CopyTemplate(input.Slot, records.ButtonTemplates, input.Definition);
       });
       auto* channel = Spin(1, 16, input.Slot.Channel + 1, name + "Channel", page);
       connect(channel, &QSpinBox::valueChanged, this,
@@ -357,7 +357,7 @@ void InputSetup::setDefinitions(const QStringList& sliders, const QStringList& b
       list->clear();
       list->addItem(QStringLiteral("None"));
       list->addItems(group.names);
-      const int chosen = context_.records.further(group.kind, index)->Controller;
+      const int chosen = context_.records.further(group.kind, index)->Definition;
       list->setCurrentIndex(chosen + 1 < list->count() ? chosen + 1 : 0);
     }
   }

@@ -32,34 +32,34 @@ template <class Visit>
 void ForEachPlace(GamepadSettings& settings, bool pad, DefinitionKind kind, Visit visit) {
   if (kind == DefinitionKind::Slider) {
     if (pad) {
-      for (auto& axis : settings.padAxes) visit(axis.controller);
-      for (auto& axis : settings.options.padAxes) visit(axis.split);
+      for (auto& axis : settings.padAxes) visit(axis.definition);
+      for (auto& axis : settings.options.padAxes) visit(axis.splitDefinition);
     } else {
-      for (auto& axis : settings.axes) visit(axis.controller);
-      for (auto& axis : settings.options.axes) visit(axis.split);
+      for (auto& axis : settings.axes) visit(axis.definition);
+      for (auto& axis : settings.options.axes) visit(axis.splitDefinition);
     }
     return;
   }
   if (pad) {
-    for (auto& button : settings.padButtons) visit(button.controller);
+    for (auto& button : settings.padButtons) visit(button.definition);
     return;
   }
-  for (auto& button : settings.buttons) visit(button.controller);
-  for (auto& direction : settings.hatDirections) visit(direction.controller);
+  for (auto& button : settings.buttons) visit(button.definition);
+  for (auto& direction : settings.hatDirections) visit(direction.definition);
 }
 
 // The same for the records: the set-up they hold now.
 template <class Visit>
 void ForEachPlace(Records& records, DefinitionKind kind, Visit visit) {
   if (kind == DefinitionKind::Slider) {
-    for (FurtherInput& input : records.furtherAxes) visit(input.Controller);
-    visit(records.xSlot.Split);
-    visit(records.ySlot.Split);
-    for (FurtherInput& input : records.furtherAxes) visit(input.Slot.Split);
+    for (FurtherInput& input : records.furtherAxes) visit(input.Definition);
+    visit(records.xSlot.SplitDefinition);
+    visit(records.ySlot.SplitDefinition);
+    for (FurtherInput& input : records.furtherAxes) visit(input.Slot.SplitDefinition);
     return;
   }
-  for (FurtherInput& input : records.furtherButtons) visit(input.Controller);
-  for (FurtherInput& input : records.hatDirections) visit(input.Controller);
+  for (FurtherInput& input : records.furtherButtons) visit(input.Definition);
+  for (FurtherInput& input : records.hatDirections) visit(input.Definition);
 }
 
 }  // namespace
@@ -111,23 +111,25 @@ QStringList TJoyCntrl::definitionUsers(DefinitionKind kind, int index) {
     users << (slider ? QStringLiteral("the vertical axis") : QStringLiteral("button 2"));
   if (slider) {
     for (unsigned i = kMainInputs; i < kAxisCount; ++i) {
-      if (records_.further(InputKind::Axis, i)->Controller == index)
+      if (records_.further(InputKind::Axis, i)->Definition == index)
         users << QStringLiteral("axis %1").arg(i + 1);
     }
-    if (records_.xSlot.Split == index) users << QStringLiteral("the horizontal axis's split");
-    if (records_.ySlot.Split == index) users << QStringLiteral("the vertical axis's split");
+    if (records_.xSlot.SplitDefinition == index)
+      users << QStringLiteral("the horizontal axis's split");
+    if (records_.ySlot.SplitDefinition == index)
+      users << QStringLiteral("the vertical axis's split");
     for (unsigned i = kMainInputs; i < kAxisCount; ++i) {
-      if (records_.further(InputKind::Axis, i)->Slot.Split == index)
+      if (records_.further(InputKind::Axis, i)->Slot.SplitDefinition == index)
         users << QStringLiteral("axis %1's split").arg(i + 1);
     }
     return users << shiftLayerUsers(true, index);
   }
   for (unsigned i = kMainInputs; i < kButtonCount; ++i) {
-    if (records_.further(InputKind::Button, i)->Controller == index)
+    if (records_.further(InputKind::Button, i)->Definition == index)
       users << QStringLiteral("button %1").arg(i + 1);
   }
   for (unsigned i = 0; i < kHatDirectionCount; ++i) {
-    if (records_.further(InputKind::HatDirection, i)->Controller == index)
+    if (records_.further(InputKind::HatDirection, i)->Definition == index)
       users << QStringLiteral("hat %1 %2").arg(i / 4 + 1).arg(HatDirectionName(i).toLower());
   }
   return users << shiftLayerUsers(false, index);
@@ -136,7 +138,7 @@ QStringList TJoyCntrl::definitionUsers(DefinitionKind kind, int index) {
 QStringList TJoyCntrl::shiftLayerUsers(bool slider, int index) {
   QStringList users;
   ForEachSlot(records_, [&](InputKind kind, unsigned i, const ControlSlot& slot) {
-    if ((kind == InputKind::Axis) != slider || slot.ShiftController != index) return;
+    if ((kind == InputKind::Axis) != slider || slot.ShiftDefinition != index) return;
     const QString input =
         kind == InputKind::HatDirection
             ? QStringLiteral("hat %1 %2").arg(i / 4 + 1).arg(HatDirectionName(i).toLower())
@@ -183,23 +185,21 @@ void TJoyCntrl::applyDefinitions(const DefinitionsFile& read) {
     auto follow = [&](DefinitionKind kind, DropDownList* first, DropDownList* second,
                       std::vector<WaitingDefinition>& waiting, const TemplateTable& table) {
       std::vector<int> choices = {first->currentIndex(), second->currentIndex()};
-      ForEachPlace(records_, kind, [&](std::int16_t place) { choices.push_back(place); });
+      ForEachPlace(records_, kind, [&](DefinitionChoice place) { choices.push_back(place); });
       GamepadSettings& kept = host_.device().setUps();
       ForEachPlace(kept, !kept.padLayout, kind, [&](int place) { choices.push_back(place); });
       const std::vector<ControlSlot*>& shifts =
           kind == DefinitionKind::Slider ? shiftSliders : shiftButtons;
-      for (const ControlSlot* slot : shifts) choices.push_back(slot->ShiftController);
+      for (const ControlSlot* slot : shifts) choices.push_back(slot->ShiftDefinition);
       FollowedChoices followed =
           FollowChoices(definitions_, waiting, table, now, kind, choices, droppedOf(kind));
       waiting = std::move(followed.waiting);
       std::size_t next = 2;
-      ForEachPlace(records_, kind, [&](std::int16_t& place) {
-        place = static_cast<std::int16_t>(followed.choices[next++]);
-      });
+      ForEachPlace(records_, kind,
+                   [&](DefinitionChoice& place) { place = followed.choices[next++]; });
       ForEachPlace(kept, !kept.padLayout, kind,
                    [&](int& place) { place = followed.choices[next++]; });
-      for (ControlSlot* slot : shifts)
-        slot->ShiftController = static_cast<std::int16_t>(followed.choices[next++]);
+      for (ControlSlot* slot : shifts) slot->ShiftDefinition = followed.choices[next++];
       return std::move(followed.choices);
     };
     const TemplateTable sliders = records_.SliderTemplates, buttons = records_.ButtonTemplates;
@@ -297,7 +297,7 @@ GamepadSettings TJoyCntrl::savedGamepadSettings() const {
     }
     // The shift layer's choices, of both set-ups, likewise.
     auto layer = [&](auto& inputs) {
-      for (LayerKeys& keys : inputs) keys.controller = SavedPlace(listed, waiting, keys.controller);
+      for (LayerKeys& keys : inputs) keys.definition = SavedPlace(listed, waiting, keys.definition);
     };
     if (kind == DefinitionKind::Slider) {
       layer(settings.layer.axes);

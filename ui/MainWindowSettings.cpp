@@ -42,14 +42,14 @@ void MainWindowSettings::show(const LoadedSettings& shown) {
     pause->setChecked(s.pauseDown);
     center->setValue(s.centerPosition);
     sens->setValue(s.sensPosition);
-    list->setCurrentIndex(s.controllersIndex);
+    list->setCurrentIndex(s.definition);
   };
   axis(shown.x, c.xRev, c.xChan, c.xPause, c.XCenter, c.XSens, c.XControllers);
   axis(shown.y, c.yRev, c.YChan, c.yPause, c.YCenter, c.YSens, c.YControllers);
   c.b1Chan->setSelectedIndex(shown.b1.chanIndex);
-  c.b1Controllers->setCurrentIndex(shown.b1.controllersIndex);
+  c.b1Controllers->setCurrentIndex(shown.b1.definition);
   c.b2Chan->setSelectedIndex(shown.b2.chanIndex);
-  c.b2Controllers->setCurrentIndex(shown.b2.controllersIndex);
+  c.b2Controllers->setCurrentIndex(shown.b2.definition);
 }
 
 void MainWindowSettings::save(const SavedControls& controls, const GamepadSettings& gamepad,

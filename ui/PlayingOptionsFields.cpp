@@ -90,7 +90,7 @@ AxisOptionsFields::AxisOptionsFields(ControlSlot& slot, const TemplateTable& sli
                      "definition, the right (or lower) half the axis's own"));
   fillSplit(names);
   connect(split_, &QComboBox::activated, this, [this](int item) {
-    slot_.Split = static_cast<std::int16_t>(item - 1);
+    slot_.SplitDefinition = item - 1;
     CopySplitTemplate(slot_, sliders_);  // plays at once, as a new choice in a list does
   });
 
@@ -138,7 +138,7 @@ void AxisOptionsFields::fillSplit(const QStringList& names) {
     if (sliders_[static_cast<std::size_t>(i)].Mode != PlayMode::Message)
       model->item(i + 1)->setEnabled(false);
   }
-  const int chosen = slot_.Split + 1;
+  const int chosen = slot_.SplitDefinition + 1;
   split_->setCurrentIndex(chosen < split_->count() ? chosen : 0);
 }
 

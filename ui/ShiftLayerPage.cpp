@@ -111,7 +111,7 @@ void ShiftLayerPage::showFirstLayer() {
       label->setToolTip(QStringLiteral("The main window's list chooses it"));
       continue;
     }
-    const int chosen = records_.further(row.kind, row.index)->Controller;
+    const int chosen = records_.further(row.kind, row.index)->Definition;
     const QStringList& names = row.kind == InputKind::Axis ? sliders_ : buttons_;
     label->setText(chosen >= 0 && chosen < names.size() ? names[chosen] : QStringLiteral("None"));
   }
@@ -135,10 +135,10 @@ void ShiftLayerPage::addRow(QGridLayout* grid, int row, const Row& input, const 
   grid->addWidget(first, row, 1);
   auto* list = new QComboBox(this);
   list->setObjectName(input.name + "ShiftController");
-  Fill(list, axis ? sliders_ : buttons_, s.ShiftController);
+  Fill(list, axis ? sliders_ : buttons_, s.ShiftDefinition);
   const TemplateTable& table = axis ? records_.SliderTemplates : records_.ButtonTemplates;
   connect(list, &QComboBox::activated, this, [&s, &table](int item) {
-    s.ShiftController = static_cast<std::int16_t>(item - 1);
+    s.ShiftDefinition = item - 1;
     CopyShiftTemplate(s, table);
   });
   auto* channel = new QSpinBox(this);
@@ -168,7 +168,7 @@ void ShiftLayerPage::setDefinitions(const QStringList& sliders, const QStringLis
   for (const Row& row : rows_) {
     if (auto* list = findChild<QComboBox*>(row.name + "ShiftController"))
       Fill(list, row.kind == InputKind::Axis ? sliders : buttons,
-           slot(row.kind, row.index).ShiftController);
+           slot(row.kind, row.index).ShiftDefinition);
   }
   showFirstLayer();
 }

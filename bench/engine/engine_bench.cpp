@@ -133,9 +133,9 @@ void BM_SplitMove(benchmark::State& state) {
   records.SliderTemplates[0] = Slot("SLIDER Cutoff 176 74 L B 0 T 127").Template;
   records.SliderTemplates[1] = Slot("SLIDER Resonance 176 71 L B 0 T 127").Template;
   FurtherInput& axis = records.furtherAxes[0];
-  axis.Controller = 1;
+  axis.Definition = 1;
   axis.Slot.FineSteps = true;
-  axis.Slot.Split = 0;
+  axis.Slot.SplitDefinition = 0;
   CopyTemplates(records, {-1, -1, -1, -1});
   test::NullServices output;
   NullView view;
@@ -228,12 +228,12 @@ void BM_ShiftLayerSwitch(benchmark::State& state) {
   records.SliderTemplates[1] = Slot("SLIDER Resonance 176 71 L B 0 T 127").Template;
   records.ButtonTemplates[0] = Slot("BUTTON Kick 144 36 L B 0 T 100").Template;
   records.ButtonTemplates[1] = Slot("BUTTON Snare 144 38 L B 0 T 100").Template;
-  for (FurtherInput& input : records.furtherAxes) input.Controller = 0;
-  for (FurtherInput& input : records.furtherButtons) input.Controller = 0;
-  for (FurtherInput& input : records.hatDirections) input.Controller = 0;
+  for (FurtherInput& input : records.furtherAxes) input.Definition = 0;
+  for (FurtherInput& input : records.furtherButtons) input.Definition = 0;
+  for (FurtherInput& input : records.hatDirections) input.Definition = 0;
   if (state.range(0)) {
     ForEachSlot(records, [](InputKind, unsigned, ControlSlot& slot) {
-      slot.ShiftController = 1;
+      slot.ShiftDefinition = 1;
       slot.ShiftChannel = 2;
     });
   }

@@ -92,9 +92,9 @@ TEST_F(SettingsInSteps, EveryInputPlaysOnAndEveryChoiceIsWrittenBack) {
   ASSERT_TRUE(
       RunUntil([&] { return ui(*window).XControllers->currentText() == "PitchBend"; }, 3000));
   EXPECT_EQ(ui(*window).b1Controllers->currentText(), "Note");
-  EXPECT_EQ(records.furtherAxes[0].Controller, 0);
-  EXPECT_EQ(records.furtherButtons[12].Controller, 0);
-  EXPECT_EQ(records.hatDirections[0].Controller, 1);
+  EXPECT_EQ(records.furtherAxes[0].Definition, 0);
+  EXPECT_EQ(records.furtherButtons[12].Definition, 0);
+  EXPECT_EQ(records.hatDirections[0].Definition, 1);
   EXPECT_EQ(play(pad), played);
   window->close();
   EXPECT_EQ(ReadFile(settings), file);

@@ -27,7 +27,7 @@ class FurtherInputsTest : public test::OpenOutputTest {
   // Chooses definition `index` for a further input on `channel` (1 to 16), as Start does.
   FurtherInput& choose(InputKind kind, unsigned number, int index, int channel) {
     FurtherInput& input = *records.further(kind, number);
-    input.Controller = static_cast<std::int16_t>(index);
+    input.Definition = static_cast<std::int16_t>(index);
     input.Slot.Channel = static_cast<std::uint8_t>(channel - 1);
     CopyTemplates(records, {-1, -1, -1, -1});
     return input;
@@ -136,8 +136,8 @@ TEST_F(FurtherInputsTest, StartCopiesTheChosenDefinitionsAndPausesByEachAxisOwnB
   ApplyFurtherStopRule(records, false);
   EXPECT_TRUE(free.Slot.Stop);
   // A new choice takes effect at the next copy; -1 leaves the slot empty.
-  free.Controller = -1;
-  held.Controller = 0;
+  free.Definition = -1;
+  held.Definition = 0;
   held.Slot.Template.Bytes[2] = 99;  // a value written since the last copy
   CopyTemplates(records, {-1, -1, -1, -1});
   EXPECT_EQ(free.Slot.Template.ByteCount, 0);

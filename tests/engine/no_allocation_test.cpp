@@ -69,12 +69,12 @@ TEST_F(HotPath, PlayingOptionsAllocateNothing) {
   records.xSlot = records.ySlot = AxisDefaults();
   records.xSlot.Curve = CurveKind::SCurve;
   records.xSlot.DeadZone = 500;
-  records.ySlot.Split = 0;
+  records.ySlot.SplitDefinition = 0;
   records.ySlot.FineSteps = true;
   FurtherInput& rate = *records.further(InputKind::Axis, 3);
-  rate.Controller = 1;
+  rate.Definition = 1;
   rate.Slot.Rate = true;
-  rate.Slot.Split = 0;
+  rate.Slot.SplitDefinition = 0;
   records.b1Slot.Toggle = true;
   records.further(InputKind::HatDirection, 1)->Slot.Toggle = true;
   CopyTemplates(records, {1, 1, -1, -1});
@@ -110,9 +110,9 @@ TEST_F(HotPath, ShiftLayerSwitchesAllocateNothing) {
   records.ButtonTemplates[0] = Definition("BUTTON Kick 144 36 L B 0 T 100");
   records.ButtonTemplates[1] = Definition("BUTTON Snare 144 38 L B 0 T 100");
   records.xSlot = records.ySlot = AxisDefaults();
-  for (FurtherInput& input : records.furtherButtons) input.Controller = 0;
+  for (FurtherInput& input : records.furtherButtons) input.Definition = 0;
   ForEachSlot(records, [](InputKind, unsigned, ControlSlot& slot) {
-    slot.ShiftController = 1;
+    slot.ShiftDefinition = 1;
     slot.ShiftChannel = 3;
   });
   records.b2Slot.ShiftButton = true;

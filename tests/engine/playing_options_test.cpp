@@ -365,7 +365,7 @@ class SplitAxis : public test::OpenOutputTest {
     records.SliderTemplates[1] = test::Definition("SLIDER Resonance 176 71 L B 0 T 127");
     records.xSlot = AxisDefaults();
     records.xSlot.FineSteps = true;
-    records.xSlot.Split = 0;  // the left half: cutoff
+    records.xSlot.SplitDefinition = 0;  // the left half: cutoff
     CopyTemplates(records, {1, -1, -1, -1});
   }
   void stick(std::uint16_t position) {
@@ -423,8 +423,8 @@ TEST_F(SplitAxis, AFileWithoutTheOptionsPlaysAsBefore) {
   ControlSlot plain = AxisDefaults();
   EXPECT_EQ(plain.Curve, CurveKind::Linear);
   EXPECT_FALSE(plain.Rate || plain.Toggle);
-  EXPECT_EQ(plain.Split, -1);
-  records.xSlot.Split = -1;
+  EXPECT_EQ(plain.SplitDefinition, -1);
+  records.xSlot.SplitDefinition = -1;
   CopyTemplates(records, {0, -1, -1, -1});
   stick(0);
   stick(65535);

@@ -91,8 +91,8 @@ class ShiftLayerTest : public test::OpenOutputTest {
     else if (in.kind == InputKind::Button && in.index < kMainInputs)
       (in.index == 0 ? selection.b1 : selection.b2) = first;
     else
-      records.further(in.kind, in.index)->Controller = static_cast<std::int16_t>(first);
-    slot(in).ShiftController = static_cast<std::int16_t>(shift);
+      records.further(in.kind, in.index)->Definition = static_cast<std::int16_t>(first);
+    slot(in).ShiftDefinition = static_cast<std::int16_t>(shift);
     slot(in).ShiftChannel = static_cast<std::uint8_t>(shiftChannel);
   }
   void makeShift(Input in) {
@@ -395,7 +395,7 @@ TEST_F(ShiftLayerTest, AChoiceMadeWhileShiftedGoesToItsOwnLayer) {
   EXPECT_EQ(Heads(play(axis)), (Words{0x47B0, 0x47B0}));
   EXPECT_EQ(Heads(play(plain)), (Words{0x47B0, 0x47B0})) << "no layer of its own: the new choice";
   // And the shift layer's own choice changes.
-  slot(axis).ShiftController = kCutoff;
+  slot(axis).ShiftDefinition = kCutoff;
   CopyShiftTemplate(slot(axis), records.SliderTemplates);
   EXPECT_EQ(Heads(play(axis)), (Words{0x4AB0, 0x4AB0}));
   button(shift, false);

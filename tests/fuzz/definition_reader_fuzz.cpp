@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < counts.buttons; ++i) {
     CheckInvariants(records.ButtonTemplates[i]);
     CopyTemplate(records.b1Slot, records.ButtonTemplates, i);
-    records.b1Slot.ShiftController = static_cast<std::int16_t>((i + 1) % counts.buttons);
+    records.b1Slot.ShiftDefinition = static_cast<std::int16_t>((i + 1) % counts.buttons);
     CopyShiftTemplate(records.b1Slot, records.ButtonTemplates);
     SendTemplate(records.b1Slot, output, 1);
     // A note-playing button pressed and left held: ReleaseHeld below must end it.

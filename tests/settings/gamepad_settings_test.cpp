@@ -30,7 +30,7 @@ TEST(GamepadSettings, AFileWithoutTheNewKeysPlaysAsBeforeAndGetsNone) {
   EXPECT_EQ(records.xSlot.DeadZone + records.ySlot.DeadZone, 0);
   for (unsigned a = 2; a < kAxisCount; ++a) {
     const FurtherInput& input = *records.further(InputKind::Axis, a);
-    EXPECT_EQ(input.Controller, -1);
+    EXPECT_EQ(input.Definition, -1);
     EXPECT_EQ(input.Slot.Center, 5);
     EXPECT_EQ(input.Slot.Sensitivity, 10);
   }
@@ -75,12 +75,12 @@ TEST(GamepadSettings, EveryNewKeyIsReadWithinItsControlsBounds) {
   Records records;
   ApplyGamepadSettings(s, records);
   const FurtherInput& a3 = records.furtherAxes[0];
-  EXPECT_EQ(a3.Controller, 3);
+  EXPECT_EQ(a3.Definition, 3);
   EXPECT_EQ(a3.Slot.Channel, 15);
   EXPECT_TRUE(a3.Slot.Reverse && a3.PauseDown && a3.Slot.FineSteps);
   EXPECT_EQ(a3.Slot.Center, 10);
   EXPECT_EQ(records.xSlot.DeadZone, 900);
-  EXPECT_EQ(records.hatDirections[14].Controller, 2);
+  EXPECT_EQ(records.hatDirections[14].Definition, 2);
 }
 
 TEST(GamepadSettings, AHandWrittenFileWithEveryKeyClosesByteForByte) {
@@ -95,7 +95,7 @@ TEST(GamepadSettings, AChangeWritesItsKeyAndNothingElse) {
   const std::string closed =
       OpenAndClose(dir / "korvane.ini", false, [](Records& records, JoystickChoice& joystick) {
         records.ySlot.FineSteps = true;
-        records.further(InputKind::Button, 6)->Controller = 1;
+        records.further(InputKind::Button, 6)->Definition = 1;
         records.further(InputKind::HatDirection, 1)->Slot.Channel = 8;
         joystick = {"03000000b2", "Pad B"};
       });
@@ -108,7 +108,7 @@ TEST(GamepadSettings, AChangeWritesItsKeyAndNothingElse) {
   const GamepadSettings again =
       ReadGamepadSettings(ProfileSnapshot(dir / "korvane.ini"), kDefinitions);
   EXPECT_EQ(again.y.fineSteps, 1);
-  EXPECT_EQ(again.buttons[4].controller, 1);
+  EXPECT_EQ(again.buttons[4].definition, 1);
   EXPECT_EQ(again.hatDirections[1].channel, 9);
   EXPECT_EQ(again.joystick.name, "Pad B");
 }

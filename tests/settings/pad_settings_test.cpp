@@ -58,12 +58,12 @@ TEST(PadSettings, TheRecordsHoldTheSetUpOfTheDevicesKind) {
   Records records;
   ApplyGamepadSettings(kept, records);
   FurtherInput& axis5 = *records.further(InputKind::Axis, PadLeftTrigger);
-  EXPECT_EQ(axis5.Controller, 0);
+  EXPECT_EQ(axis5.Definition, 0);
   EXPECT_FALSE(axis5.Slot.RestsAtZero);
-  EXPECT_EQ(records.further(InputKind::HatDirection, 0)->Controller, 2);
+  EXPECT_EQ(records.further(InputKind::HatDirection, 0)->Definition, 2);
 
   UseGamepadLayout(kept, records, true);
-  EXPECT_EQ(axis5.Controller, 1);
+  EXPECT_EQ(axis5.Definition, 1);
   EXPECT_EQ(axis5.Slot.Channel, 1);
   EXPECT_TRUE(axis5.Slot.RestsAtZero && axis5.Slot.FineSteps);
   const FurtherInput& axis6 = *records.further(InputKind::Axis, PadRightTrigger);
@@ -71,20 +71,20 @@ TEST(PadSettings, TheRecordsHoldTheSetUpOfTheDevicesKind) {
   EXPECT_FALSE(axis6.Slot.FineSteps);
   EXPECT_EQ(axis6.Slot.DeadZone, 2000);
   EXPECT_FALSE(records.further(InputKind::Axis, PadLeftY + 1)->Slot.RestsAtZero);
-  EXPECT_EQ(records.further(InputKind::Button, PadWest)->Controller, 2);
-  EXPECT_EQ(records.further(InputKind::Button, PadTouchpad)->Controller, 0);
+  EXPECT_EQ(records.further(InputKind::Button, PadWest)->Definition, 2);
+  EXPECT_EQ(records.further(InputKind::Button, PadTouchpad)->Definition, 0);
   // A pad has no hats and nothing past its own controls.
-  EXPECT_EQ(records.further(InputKind::HatDirection, 0)->Controller, -1);
-  EXPECT_EQ(records.further(InputKind::Button, kPadButtons)->Controller, -1);
+  EXPECT_EQ(records.further(InputKind::HatDirection, 0)->Definition, -1);
+  EXPECT_EQ(records.further(InputKind::Button, kPadButtons)->Definition, -1);
 
   // What the user set on the pad stays when a numbered joystick plays, and comes back.
-  axis5.Controller = 3;
+  axis5.Definition = 3;
   UseGamepadLayout(kept, records, false);
-  EXPECT_EQ(axis5.Controller, 0);
+  EXPECT_EQ(axis5.Definition, 0);
   EXPECT_FALSE(axis5.Slot.RestsAtZero);
-  EXPECT_EQ(records.further(InputKind::HatDirection, 0)->Controller, 2);
+  EXPECT_EQ(records.further(InputKind::HatDirection, 0)->Definition, 2);
   UseGamepadLayout(kept, records, true);
-  EXPECT_EQ(axis5.Controller, 3);
+  EXPECT_EQ(axis5.Definition, 3);
 }
 
 TEST(PadSettings, AFileOpenedAndClosedUnchangedKeepsEveryByteInEitherKind) {
@@ -100,7 +100,7 @@ TEST(PadSettings, AChangeOnThePadWritesItsNamedKeyOnly) {
   WriteFile(dir / "korvane.ini", kBoth);
   const std::string closed =
       OpenAndClose(dir / "korvane.ini", true, [](Records& records, JoystickChoice&) {
-        records.further(InputKind::Axis, PadRightY)->Controller = 2;
+        records.further(InputKind::Axis, PadRightY)->Definition = 2;
         records.further(InputKind::Button, PadDpadUp)->Slot.Channel = 4;
       });
   EXPECT_EQ(closed, kBoth +
@@ -110,7 +110,7 @@ TEST(PadSettings, AChangeOnThePadWritesItsNamedKeyOnly) {
   WriteFile(dir / "korvane.ini", kBoth);
   const std::string numbered =
       OpenAndClose(dir / "korvane.ini", false, [](Records& records, JoystickChoice&) {
-        records.further(InputKind::Axis, 4)->Controller = -1;
+        records.further(InputKind::Axis, 4)->Definition = -1;
       });
   EXPECT_EQ(numbered, kBoth.substr(0, kBoth.find("[Axis5]")) +
                           "[Axis5]\r\nControllerID=-1\r\nChannel=3\r\n" +
@@ -140,7 +140,7 @@ TEST(PadSettings, EachSetUpPlaysItsOwnPlayingOptions) {
   auto numbered = [&] {
     EXPECT_EQ(records.xSlot.Curve, CurveKind::Linear);
     EXPECT_EQ(third.Curve, CurveKind::Logarithmic);
-    EXPECT_EQ(third.Split, 1);
+    EXPECT_EQ(third.SplitDefinition, 1);
     EXPECT_FALSE(third.Rate || records.b1Slot.Toggle || up.Toggle);
     EXPECT_TRUE(left2.Toggle);
   };
@@ -150,7 +150,7 @@ TEST(PadSettings, EachSetUpPlaysItsOwnPlayingOptions) {
   EXPECT_EQ(records.xSlot.Curve, CurveKind::SCurve);
   EXPECT_EQ(records.xSlot.CurveAmount, 80);
   EXPECT_EQ(third.Curve, CurveKind::Linear);
-  EXPECT_EQ(third.Split, -1);
+  EXPECT_EQ(third.SplitDefinition, -1);
   EXPECT_TRUE(third.Rate);
   EXPECT_EQ(third.RateTime, 500);
   EXPECT_TRUE(records.b1Slot.Toggle && up.Toggle);
@@ -158,14 +158,14 @@ TEST(PadSettings, EachSetUpPlaysItsOwnPlayingOptions) {
 
   // What the user set on the pad stays while a numbered joystick plays, and comes back.
   third.Curve = CurveKind::Exponential;
-  records.ySlot.Split = 0;
+  records.ySlot.SplitDefinition = 0;
   UseGamepadLayout(kept, records, false);
   numbered();
-  EXPECT_EQ(records.ySlot.Split, -1);
+  EXPECT_EQ(records.ySlot.SplitDefinition, -1);
   UseGamepadLayout(kept, records, true);
   EXPECT_EQ(third.Curve, CurveKind::Exponential);
   EXPECT_TRUE(third.Rate);
-  EXPECT_EQ(records.ySlot.Split, 0);
+  EXPECT_EQ(records.ySlot.SplitDefinition, 0);
 }
 
 TEST(PadSettings, PlayingOptionsCloseByteForByteAndAChangeWritesOnlyItsSetUpsKey) {
@@ -188,7 +188,7 @@ TEST(PadSettings, PlayingOptionsCloseByteForByteAndAChangeWritesOnlyItsSetUpsKey
       {"a pad's button and trigger", true,
        [](Records& r) {
          r.further(InputKind::Button, PadDpadUp)->Slot.Toggle = false;
-         r.further(InputKind::Axis, PadLeftTrigger)->Slot.Split = 2;
+         r.further(InputKind::Axis, PadLeftTrigger)->Slot.SplitDefinition = 2;
        },
        [] {
          std::string e = kOptions;
@@ -225,12 +225,12 @@ TEST(PadSettings, MotionAndTouchAreNamedAxesWithTheTiltCentreBeside) {
   ApplyGamepadSettings(kept, records);
   EXPECT_EQ(records.TiltCentre, (PadTilt{-250, 900}));
   // A numbered joystick's axes end at [Axis8]: the ninth is not one of them.
-  EXPECT_EQ(records.further(InputKind::Axis, 8)->Controller, -1);
+  EXPECT_EQ(records.further(InputKind::Axis, 8)->Definition, -1);
 
   UseGamepadLayout(kept, records, true);
-  EXPECT_EQ(records.further(InputKind::Axis, PadTiltForward)->Controller, 0);
+  EXPECT_EQ(records.further(InputKind::Axis, PadTiltForward)->Definition, 0);
   const FurtherInput& pressure = *records.further(InputKind::Axis, PadTouchPressure);
-  EXPECT_EQ(pressure.Controller, 1);
+  EXPECT_EQ(pressure.Definition, 1);
   EXPECT_TRUE(pressure.Slot.RestsAtZero && pressure.Slot.FineSteps) << "like a trigger";
   EXPECT_FALSE(records.further(InputKind::Axis, PadTouchX)->Slot.RestsAtZero);
   EXPECT_EQ(records.TiltCentre, (PadTilt{-250, 900})) << "the same in either set-up";

@@ -48,7 +48,7 @@ TEST(PlayingOptionsSettings, AFileWithoutThemPlaysAsBeforeAndGetsNone) {
   EXPECT_EQ(CurrentPlayingOptions(records), CurrentPlayingOptions(Records{}));
   EXPECT_EQ(records.xSlot.Curve, CurveKind::Linear);
   EXPECT_FALSE(records.xSlot.Rate || records.b1Slot.Toggle);
-  EXPECT_EQ(records.ySlot.Split, -1);
+  EXPECT_EQ(records.ySlot.SplitDefinition, -1);
   EXPECT_EQ(OpenAndClose(dir / "korvane.ini"), k18Keys);
 }
 
@@ -71,7 +71,7 @@ TEST(PlayingOptionsSettings, EveryKeyIsReadWithinItsBounds) {
   EXPECT_TRUE(records.xSlot.Rate);
   EXPECT_EQ(records.xSlot.RateTime, 100);
   EXPECT_EQ(records.ySlot.Curve, CurveKind::SCurve);
-  EXPECT_EQ(records.ySlot.Split, 3);
+  EXPECT_EQ(records.ySlot.SplitDefinition, 3);
   EXPECT_TRUE(records.b1Slot.Toggle && records.b2Slot.Toggle);
   EXPECT_TRUE(records.further(InputKind::Button, 11)->Slot.Toggle);
   EXPECT_TRUE(records.further(InputKind::HatDirection, 7)->Slot.Toggle);
@@ -90,7 +90,7 @@ TEST(PlayingOptionsSettings, AChangeWritesItsKeyInItsSectionAndNothingElse) {
   const std::string closed =
       OpenAndClose(dir / "korvane.ini", false, [](Records& records, JoystickChoice&) {
         records.xSlot.Curve = CurveKind::Logarithmic;
-        records.ySlot.Split = 2;
+        records.ySlot.SplitDefinition = 2;
         records.b2Slot.Toggle = true;
         records.further(InputKind::Axis, 2)->Slot.Rate = true;
         records.further(InputKind::HatDirection, 0)->Slot.Toggle = true;
@@ -106,7 +106,7 @@ TEST(PlayingOptionsSettings, AChangeWritesItsKeyInItsSectionAndNothingElse) {
   const PlayingOptions again =
       ReadPlayingOptions(ProfileSnapshot(dir / "korvane.ini"), kDefinitions);
   EXPECT_EQ(again.axes[0].curve, static_cast<int>(CurveKind::Logarithmic));
-  EXPECT_EQ(again.axes[1].split, 2);
+  EXPECT_EQ(again.axes[1].splitDefinition, 2);
   EXPECT_EQ(again.axes[2].rate, 1);
   EXPECT_EQ(again.buttons[1].toggle, 1);
   EXPECT_EQ(again.hatDirections[0].toggle, 1);
@@ -151,10 +151,10 @@ TEST(PlayingOptionsSettings, TheStarterFilesExamplesDoWhatTheySay) {
   WriteFile(dir / "korvane.ini", switchedOn);
   const PlayingOptions options = read();
   EXPECT_EQ(options.buttons[3].toggle, 1);
-  EXPECT_EQ(records.furtherButtons[1].Controller, 1);
+  EXPECT_EQ(records.furtherButtons[1].Definition, 1);
   EXPECT_EQ(records.ButtonTemplates[1].Bytes[1], 60);  // middle C
   EXPECT_EQ(options.axes[2].curve, static_cast<int>(CurveKind::Exponential));
-  EXPECT_EQ(records.furtherAxes[0].Controller, 4);
+  EXPECT_EQ(records.furtherAxes[0].Definition, 4);
   EXPECT_EQ(records.SliderTemplates[4].Bytes[1], 74);  // the filter's cutoff
   EXPECT_TRUE(records.furtherAxes[0].Slot.FineSteps);
 }

@@ -152,7 +152,7 @@ TEST(SetKeys, ReadBackAsTheFileItWasTakenFrom) {
   EXPECT_EQ(shownSet.resolution, shownFile.resolution);
   EXPECT_EQ(shownSet.period, shownFile.period);
   EXPECT_EQ(shownSet.x.chanIndex, 3);
-  EXPECT_EQ(shownSet.x.controllersIndex, shownFile.x.controllersIndex);
+  EXPECT_EQ(shownSet.x.definition, shownFile.x.definition);
   EXPECT_EQ(shownSet.y.pauseDown, true);
   EXPECT_EQ(shownSet.y.centerPosition, 3);
   EXPECT_EQ(shownSet.b1.chanIndex, 8);

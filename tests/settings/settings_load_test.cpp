@@ -53,7 +53,7 @@ TEST(SettingsLoad, NoFileGivesTheDefaults) {
     EXPECT_FALSE(axis->pauseDown);
     EXPECT_EQ(axis->centerPosition, 5);
     EXPECT_EQ(axis->sensPosition, 10);
-    EXPECT_EQ(axis->controllersIndex, -1);
+    EXPECT_EQ(axis->definition, -1);
   }
   EXPECT_FALSE(shown.x.revChecked);
   EXPECT_TRUE(shown.y.revChecked);
@@ -69,7 +69,7 @@ TEST(SettingsLoad, NoFileGivesTheDefaults) {
   for (const auto& [button, slot] :
        {std::pair{&shown.b1, &records.b1Slot}, {&shown.b2, &records.b2Slot}}) {
     EXPECT_EQ(button->chanIndex, 0);
-    EXPECT_EQ(button->controllersIndex, -1);
+    EXPECT_EQ(button->definition, -1);
     EXPECT_EQ(slot->Channel, 0);
     EXPECT_EQ(slot->ControllerID, 0);
   }
@@ -138,11 +138,11 @@ const struct {
      }},
     {"yControllerID",
      [](const LoadedSettings& s, const Records& r) {
-       return std::pair{s.y.controllersIndex, int{r.ySlot.ControllerID}};
+       return std::pair{s.y.definition, int{r.ySlot.ControllerID}};
      }},
     {"b1ControllerID",
      [](const LoadedSettings& s, const Records& r) {
-       return std::pair{s.b1.controllersIndex, int{r.b1Slot.ControllerID}};
+       return std::pair{s.b1.definition, int{r.b1Slot.ControllerID}};
      }},
 };
 

@@ -20,8 +20,8 @@ using test::WriteFile;
 
 // The controls as the load leaves them.
 SavedControls ControlsAfter(const LoadedSettings& shown) {
-  return {shown.x.pauseDown,        shown.y.pauseDown,         shown.x.controllersIndex,
-          shown.y.controllersIndex, shown.b1.controllersIndex, shown.b2.controllersIndex};
+  return {shown.x.pauseDown,  shown.y.pauseDown,   shown.x.definition,
+          shown.y.definition, shown.b1.definition, shown.b2.definition};
 }
 
 TEST(SettingsSave, NoFileCreatesItWithTheDefaults) {

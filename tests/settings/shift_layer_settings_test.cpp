@@ -43,7 +43,7 @@ TEST(ShiftLayerSettings, AFileWithoutThemPlaysAsBeforeAndClosesUnchanged) {
   Records records;
   ApplyShiftLayer(read, records);
   EXPECT_EQ(CurrentShiftLayer(records, {}), CurrentShiftLayer(Records{}, {}));
-  EXPECT_EQ(records.xSlot.ShiftController, -1);
+  EXPECT_EQ(records.xSlot.ShiftDefinition, -1);
   EXPECT_EQ(records.b1Slot.ShiftChannel, 0);
   EXPECT_FALSE(records.b1Slot.ShiftButton);
   EXPECT_EQ(OpenAndClose(dir / "korvane.ini"), k18Keys);
@@ -67,7 +67,7 @@ TEST(ShiftLayerSettings, EveryKeyIsReadWithinItsBoundsIntoTheSetUpThatPlays) {
 
   Records records;
   ApplyShiftLayer(s, records);
-  EXPECT_EQ(records.xSlot.ShiftController, 2);
+  EXPECT_EQ(records.xSlot.ShiftDefinition, 2);
   EXPECT_EQ(records.xSlot.ShiftChannel, 16);
   EXPECT_TRUE(records.b1Slot.ShiftButton && records.b2Slot.ShiftButton);
   EXPECT_EQ(records.further(InputKind::Axis, 3)->Slot.ShiftChannel, 7);
@@ -85,7 +85,7 @@ TEST(ShiftLayerSettings, EveryKeyIsReadWithinItsBoundsIntoTheSetUpThatPlays) {
   EXPECT_EQ(records.further(InputKind::Button, PadWest)->Slot.ShiftChannel, 9);
   EXPECT_EQ(records.further(InputKind::Button, 11)->Slot.ShiftChannel, 0);
   EXPECT_FALSE(records.further(InputKind::HatDirection, 7)->Slot.ShiftButton);
-  EXPECT_EQ(records.xSlot.ShiftController, 2);
+  EXPECT_EQ(records.xSlot.ShiftDefinition, 2);
   UseGamepadLayout(kept, records, false);
   EXPECT_EQ(records.further(InputKind::Button, 11)->Slot.ShiftChannel, 3);
   EXPECT_FALSE(records.further(InputKind::Button, PadWest)->Slot.ShiftButton);
@@ -104,10 +104,10 @@ TEST(ShiftLayerSettings, AChangeWritesItsKeyInItsSectionAndNothingElse) {
   WriteFile(dir / "korvane.ini", k18Keys);
   const std::string closed =
       OpenAndClose(dir / "korvane.ini", false, [](Records& records, JoystickChoice&) {
-        records.ySlot.ShiftController = 3;
+        records.ySlot.ShiftDefinition = 3;
         records.b2Slot.ShiftButton = true;
         records.further(InputKind::Axis, 2)->Slot.ShiftChannel = 12;
-        records.further(InputKind::HatDirection, 1)->Slot.ShiftController = 0;
+        records.further(InputKind::HatDirection, 1)->Slot.ShiftDefinition = 0;
       });
   const auto at = [&](const char* section) { return k18Keys.find(section); };
   EXPECT_EQ(closed, k18Keys.substr(0, at("[Button1]")) + "ShiftControllerID=3\r\n" +
@@ -117,10 +117,10 @@ TEST(ShiftLayerSettings, AChangeWritesItsKeyInItsSectionAndNothingElse) {
                         "\r\n[Hat1]\r\nRightShiftControllerID=0\r\n");
   const ShiftLayerSettings again =
       ReadShiftLayer(ProfileSnapshot(dir / "korvane.ini"), kDefinitions);
-  EXPECT_EQ(again.axes[1].controller, 3);
+  EXPECT_EQ(again.axes[1].definition, 3);
   EXPECT_EQ(again.buttons[1].shift, 1);
   EXPECT_EQ(again.axes[2].channel, 12);
-  EXPECT_EQ(again.hatDirections[1].controller, 0);
+  EXPECT_EQ(again.hatDirections[1].definition, 0);
 
   // A pad's named control writes into its own section; set back, a key stays and says so.
   const std::string padClosed =

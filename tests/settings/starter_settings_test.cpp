@@ -55,8 +55,8 @@ int LargestBendStep(int unitsPerMs) {
       MakeProfileReader(file), records.SliderTemplates, records.ButtonTemplates, lists);
   const LoadedSettings shown = LoadSettings(file, counts, records);
   ApplyGamepadSettings(ReadGamepadSettings(file, counts), records);
-  CopyTemplates(records, {shown.x.controllersIndex, shown.y.controllersIndex,
-                          shown.b1.controllersIndex, shown.b2.controllersIndex});
+  CopyTemplates(records,
+                {shown.x.definition, shown.y.definition, shown.b1.definition, shown.b2.definition});
   ApplyStopRule(records.xSlot, shown.x.pauseDown, true);
   ApplyStopRule(records.ySlot, shown.y.pauseDown, true);
 
@@ -130,13 +130,13 @@ TEST_P(StarterNoteExamples, TheRightStickPlaysAScaleShiftedByTheShoulders) {
   EXPECT_EQ(counts.sliders, 8);
   EXPECT_EQ(counts.buttons, 8);
   const LoadedSettings shown = LoadSettings(file, counts, records);
-  EXPECT_EQ(shown.y.controllersIndex, 5);   // PitchBend, as before
-  EXPECT_EQ(shown.b1.controllersIndex, 1);  // NoteC4, as before
+  EXPECT_EQ(shown.y.definition, 5);   // PitchBend, as before
+  EXPECT_EQ(shown.b1.definition, 1);  // NoteC4, as before
   GamepadSettings gamepad = ReadGamepadSettings(file, counts);
   gamepad.padLayout = inputs.padLayout;
   ApplyGamepadSettings(gamepad, records);
-  CopyTemplates(records, {shown.x.controllersIndex, shown.y.controllersIndex,
-                          shown.b1.controllersIndex, shown.b2.controllersIndex});
+  CopyTemplates(records,
+                {shown.x.definition, shown.y.definition, shown.b1.definition, shown.b2.definition});
   ASSERT_EQ(records.further(InputKind::Axis, 3)->Slot.Template.Mode, PlayMode::Scale);
 
   std::vector<SectionEntry> entries;

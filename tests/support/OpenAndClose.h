@@ -52,8 +52,8 @@ std::string OpenAndClose(const std::filesystem::path& path, bool pad, Change cha
       GamepadWrites(gamepadRead, CurrentGamepadSettings(records, joystick, gamepadKept));
   const SaveResult saved =
       SaveSettings(file, records,
-                   {shown.x.pauseDown, shown.y.pauseDown, shown.x.controllersIndex,
-                    shown.y.controllersIndex, shown.b1.controllersIndex, shown.b2.controllersIndex},
+                   {shown.x.pauseDown, shown.y.pauseDown, shown.x.definition, shown.y.definition,
+                    shown.b1.definition, shown.b2.definition},
                    more);
   EXPECT_TRUE(saved.saved) << saved.message;
   return ReadFile(path);

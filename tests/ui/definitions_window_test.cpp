@@ -327,7 +327,7 @@ Choices ChoicesOf(TJoyCntrl& w, Records& records) {
   return {Names(ui(w).XControllers),           Names(ui(w).b1Controllers),
           ui(w).XControllers->currentIndex(),  ui(w).YControllers->currentIndex(),
           ui(w).b1Controllers->currentIndex(), ui(w).b2Controllers->currentIndex(),
-          records.furtherAxes[0].Controller,   records.furtherButtons[0].Controller};
+          records.furtherAxes[0].Definition,   records.furtherButtons[0].Definition};
 }
 
 TEST_F(DefinitionsTest, ANewDefinitionKeepsEverySavedChoice) {
@@ -415,7 +415,7 @@ TEST_F(DefinitionsTest, AChangeOnDiskReachesTheLists) {
   EXPECT_SOON_EQ(Names(ui(w).XControllers), (QStringList{"Modulation", "Breath", "Volume", "Pan"}));
   EXPECT_EQ(ui(w).XControllers->currentText(), "Pan");
   EXPECT_EQ(ui(w).YControllers->currentText(), "Volume");
-  EXPECT_EQ(records.furtherAxes[0].Controller, 2);
+  EXPECT_EQ(records.furtherAxes[0].Definition, 2);
 
   // Written in place, and watched still after the rename.
   // Two writes in a row, as an editor may make them: the last one counts.
@@ -621,7 +621,7 @@ TEST_F(DefinitionsTest, TheSetUpWindowsListsFollowToo) {
   ASSERT_TRUE(e->deleteSelected());
   EXPECT_SOON_EQ(Names(axis3), (QStringList{"None", "Volume", "Pan"}));
   EXPECT_EQ(axis3->currentText(), "Volume");
-  EXPECT_EQ(records.furtherAxes[0].Controller, 0);
+  EXPECT_EQ(records.furtherAxes[0].Definition, 0);
 }
 
 // A split's second definition is a choice like the others: it follows its definition when
@@ -654,8 +654,8 @@ TEST_F(DefinitionsTest, ASplitFollowsItsDefinitionLikeEveryChoice) {
   std::string moved = file;
   moved.replace(moved.find("2=SLIDER Volume"), 15, "2=SLIDER Breath 176 2 L\n4=SLIDER Volume");
   writeSettings(moved);
-  EXPECT_SOON_EQ(records.xSlot.Split, 2);
-  EXPECT_EQ(records.furtherAxes[1].Slot.Split, 3);
+  EXPECT_SOON_EQ(records.xSlot.SplitDefinition, 2);
+  EXPECT_EQ(records.furtherAxes[1].Slot.SplitDefinition, 3);
   EXPECT_EQ(xSplit->currentText(), "Volume");
   EXPECT_EQ(axis4Split->currentText(), "Pan");
   click(ui(w).Start);
@@ -683,7 +683,7 @@ TEST_F(DefinitionsTest, TheShiftLayersChoicesFollowTheirDefinitionsToo) {
   TJoyCntrl& w = openWith(text);
   const ControlSlot& axis = records.furtherAxes[0].Slot;
   const ControlSlot& button = records.furtherButtons[0].Slot;
-  ASSERT_EQ(axis.ShiftController, 2);
+  ASSERT_EQ(axis.ShiftDefinition, 2);
   click(ui(w).JoySetup);
   auto* setup = w.findChild<SetupWindow*>();
   ASSERT_NE(setup, nullptr);
@@ -696,10 +696,10 @@ TEST_F(DefinitionsTest, TheShiftLayersChoicesFollowTheirDefinitionsToo) {
   edited.replace(edited.find("6=BUTTON Kick"), 29, "");
   edited.insert(edited.find("5=SLIDER Pan"), "4=SLIDER Expression 176 11 L B 0 T 127\n");
   writeSettings(edited);
-  EXPECT_SOON_EQ(axis.ShiftController, 3);
+  EXPECT_SOON_EQ(axis.ShiftDefinition, 3);
   EXPECT_EQ(shifted->currentText(), "Pan");
   EXPECT_EQ(axis.LayerTemplate.Bytes[1], 10) << "Pan's controller, for the layer";
-  EXPECT_EQ(button.ShiftController, 1) << "Kick waits after the one listed button";
+  EXPECT_EQ(button.ShiftDefinition, 1) << "Kick waits after the one listed button";
   EXPECT_EQ(button.LayerTemplate.Bytes[1], 36) << "and plays on as it was";
   EXPECT_EQ(Names(ui(w).b1Controllers), (QStringList{"Sustain", "Kick (missing)"}));
   w.close();

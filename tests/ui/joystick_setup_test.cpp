@@ -118,7 +118,7 @@ TEST_F(JoystickSetup, FurtherAxesSetTheirSlotsLikeTheMainWindowsAxes) {
   show();
   const FurtherInput& axis = *records.further(InputKind::Axis, 3);
   pick(list("axis4Controller"), 2);  // "PB"
-  EXPECT_EQ(axis.Controller, 1);
+  EXPECT_EQ(axis.Definition, 1);
   EXPECT_EQ(axis.Slot.Template.Bytes[0], 224);
   control<QSpinBox>("axis4Channel")->setValue(12);
   control<QCheckBox>("axis4Reverse")->setChecked(true);
@@ -138,7 +138,7 @@ TEST_F(JoystickSetup, FurtherAxesSetTheirSlotsLikeTheMainWindowsAxes) {
   click(control<QToolButton>("axis4Pause"));
   EXPECT_FALSE(axis.Slot.Stop);
   pick(list("axis4Controller"), 0);  // "None"
-  EXPECT_EQ(axis.Controller, -1);
+  EXPECT_EQ(axis.Definition, -1);
   EXPECT_EQ(axis.Slot.Template.ByteCount, 0);
   // The two main axes get fine steps and a dead zone here too.
   control<QCheckBox>("xFine")->setChecked(true);
@@ -155,10 +155,10 @@ TEST_F(JoystickSetup, ButtonsAndHatDirectionsTakeADefinitionAndAChannel) {
   control<QSpinBox>("hat1LeftChannel")->setValue(16);
   const FurtherInput& button = *records.further(InputKind::Button, 6);
   const FurtherInput& left = *records.further(InputKind::HatDirection, 3);
-  EXPECT_EQ(button.Controller, 1);
+  EXPECT_EQ(button.Definition, 1);
   EXPECT_EQ(button.Slot.Template.Bytes[0], 255);
   EXPECT_EQ(button.Slot.Channel, 4);
-  EXPECT_EQ(left.Controller, 0);
+  EXPECT_EQ(left.Definition, 0);
   EXPECT_EQ(left.Slot.Channel, 15);
   InputStatusTexts texts;
   texts.set(InputKind::HatDirection, 3, "On");
@@ -172,12 +172,12 @@ TEST_F(JoystickSetup, ButtonsAndHatDirectionsTakeADefinitionAndAChannel) {
 
 TEST_F(JoystickSetup, TheControlsShowWhatTheRecordsHold) {
   FurtherInput& axis = *records.further(InputKind::Axis, 2);
-  axis.Controller = 1;
+  axis.Definition = 1;
   axis.Slot.Channel = 6;
   axis.Slot.Center = 2;
   axis.Slot.DeadZone = 300;
   axis.PauseDown = true;
-  records.further(InputKind::Button, 31)->Controller = 0;
+  records.further(InputKind::Button, 31)->Definition = 0;
   records.ySlot.FineSteps = true;
   show();
   EXPECT_EQ(control<QComboBox>("axis3Controller")->currentText(), "PB");
@@ -245,10 +245,10 @@ TEST_F(JoystickSetup, PlayingOptionsSetTheirSlots) {
     EXPECT_EQ(Names(split), (QStringList{"None", "Mod", "PB", "Up"}));
     EXPECT_FALSE(qobject_cast<QStandardItemModel*>(split->model())->item(3)->isEnabled());
     pick(split, 2);  // "PB"
-    EXPECT_EQ(a.slot.Split, 1);
+    EXPECT_EQ(a.slot.SplitDefinition, 1);
     EXPECT_EQ(a.slot.SplitTemplate.Bytes[0], 224);  // plays at once, before any Start
     pick(split, 0);
-    EXPECT_EQ(a.slot.Split, -1);
+    EXPECT_EQ(a.slot.SplitDefinition, -1);
     EXPECT_EQ(a.slot.SplitTemplate.ByteCount, 0);
   }
 
@@ -276,7 +276,7 @@ TEST_F(JoystickSetup, PlayingOptionsShowWhatTheRecordsHoldAndTheSplitFollowsARel
   records.ySlot.CurveAmount = 70;
   records.further(InputKind::Axis, 4)->Slot.Rate = true;
   records.further(InputKind::Axis, 4)->Slot.RateTime = 700;
-  records.further(InputKind::Axis, 4)->Slot.Split = 1;
+  records.further(InputKind::Axis, 4)->Slot.SplitDefinition = 1;
   records.b2Slot.Toggle = true;
   records.further(InputKind::HatDirection, 2)->Slot.Toggle = true;
   show();
@@ -294,7 +294,7 @@ TEST_F(JoystickSetup, PlayingOptionsShowWhatTheRecordsHoldAndTheSplitFollowsARel
   EXPECT_TRUE(control<QCheckBox>("hat1DownToggle")->isChecked());
 
   // Read again, PB moved to the first place: the list refills and shows where it went.
-  records.further(InputKind::Axis, 4)->Slot.Split = 0;
+  records.further(InputKind::Axis, 4)->Slot.SplitDefinition = 0;
   setup->inputs()->setDefinitions({"PB", "Breath", "Mod"}, {"Note", "XGate"});
   EXPECT_EQ(Names(control<QComboBox>("axis5Split")), (QStringList{"None", "PB", "Breath", "Mod"}));
   EXPECT_EQ(control<QComboBox>("axis5Split")->currentText(), "PB");
@@ -324,7 +324,7 @@ bool SaysItPlaysNotes(const QWidget* setup, const QString& axis) {
 // channel, the main window's four included, written straight into the records.
 TEST_F(JoystickSetup, TheShiftLayerPageSetsTheShiftButtonAndEachInputsSecondAssignment) {
   records.further(InputKind::Button, 5)->Slot.ShiftButton = true;
-  records.further(InputKind::Axis, 2)->Controller = 0;
+  records.further(InputKind::Axis, 2)->Definition = 0;
   records.further(InputKind::HatDirection, 2)->Slot.ShiftChannel = 9;
   CopyTemplates(records, {-1, -1, -1, -1});
   show();
@@ -344,14 +344,14 @@ TEST_F(JoystickSetup, TheShiftLayerPageSetsTheShiftButtonAndEachInputsSecondAssi
   // A second definition is copied for the layer; "Same" plays the first one there too.
   ControlSlot& axis = records.further(InputKind::Axis, 2)->Slot;
   pick(list("axis3ShiftController"), 2);  // "PB"
-  EXPECT_EQ(axis.ShiftController, 1);
+  EXPECT_EQ(axis.ShiftDefinition, 1);
   EXPECT_EQ(axis.LayerTemplate, records.SliderTemplates[1]);
   EXPECT_EQ(axis.Template, records.SliderTemplates[0]) << "the first layer plays on";
   pick(list("axis3ShiftController"), 0);
-  EXPECT_EQ(axis.ShiftController, -1);
+  EXPECT_EQ(axis.ShiftDefinition, -1);
   EXPECT_EQ(axis.LayerTemplate, records.SliderTemplates[0]);
   pick(list("xShiftController"), 1);
-  EXPECT_EQ(records.xSlot.ShiftController, 0);
+  EXPECT_EQ(records.xSlot.ShiftDefinition, 0);
   pick(list("b2ShiftController"), 2);
   EXPECT_EQ(records.b2Slot.LayerTemplate, records.ButtonTemplates[1]);
   control<QSpinBox>("b2ShiftChannel")->setValue(4);
@@ -386,8 +386,8 @@ TEST_F(GamepadThroughTheWindow, AnUntouchedFileClosesByteForByte) {
   TJoyCntrl& w = open();
   EXPECT_TRUE(records.xSlot.FineSteps);
   EXPECT_EQ(records.xSlot.DeadZone, 800);
-  EXPECT_EQ(records.further(InputKind::Axis, 5)->Controller, 1);
-  EXPECT_EQ(records.further(InputKind::Button, 8)->Controller, 0);
+  EXPECT_EQ(records.further(InputKind::Axis, 5)->Definition, 1);
+  EXPECT_EQ(records.further(InputKind::Button, 8)->Definition, 0);
   click(ui(w).JoySetup);
   w.close();
   EXPECT_EQ(readSettings(), kFile);
@@ -585,7 +585,7 @@ TEST_F(JoystickSetup, APadsMotionAndTouchAreRowsAndItsTiltTakesACentre) {
     if (!motion) break;
     // The tilt's row is the seventh axis's, playable as any further axis.
     pick(list(InputName(InputKind::Axis, PadTiltForward) + "Controller"), 2);
-    EXPECT_EQ(records.further(InputKind::Axis, PadTiltForward)->Controller, 1);
+    EXPECT_EQ(records.further(InputKind::Axis, PadTiltForward)->Definition, 1);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(centred, 1);
     EXPECT_EQ(button->text(), "Set centre (set)");

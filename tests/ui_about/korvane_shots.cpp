@@ -256,23 +256,23 @@ bool SetupWindow(int page, const QString& file) {
   // A few playing options: a curve, a rate axis, a split and a toggle.
   records.xSlot.Curve = korvane::CurveKind::Exponential;
   records.xSlot.CurveAmount = 60;
-  records.ySlot.Split = 2;
+  records.ySlot.SplitDefinition = 2;
   records.further(InputKind::Axis, 2)->Slot.Rate = true;
   records.further(InputKind::Axis, 2)->Slot.RateTime = 1500;
   records.further(InputKind::Axis, 5)->Slot.Curve = korvane::CurveKind::SCurve;
   records.further(InputKind::Button, 3)->Slot.Toggle = true;
   records.b1Slot.Toggle = true;
-  records.further(InputKind::Axis, 2)->Controller = 0;
-  records.further(InputKind::Axis, 5)->Controller = 2;
+  records.further(InputKind::Axis, 2)->Definition = 0;
+  records.further(InputKind::Axis, 5)->Definition = 2;
   records.further(InputKind::Axis, 5)->Slot.Channel = 1;
-  records.further(InputKind::Button, 3)->Controller = 0;
-  records.further(InputKind::Button, 6)->Controller = 2;
-  records.further(InputKind::HatDirection, 1)->Controller = 1;
+  records.further(InputKind::Button, 3)->Definition = 0;
+  records.further(InputKind::Button, 6)->Definition = 2;
+  records.further(InputKind::HatDirection, 1)->Definition = 1;
   // A shift layer: the fifth button shifts, the third axis then plays pitch bend, the first
   // axis expression on channel 2, and the fourth button its note on channel 10.
   records.further(InputKind::Button, 4)->Slot.ShiftButton = true;
-  records.further(InputKind::Axis, 2)->Slot.ShiftController = 1;
-  records.xSlot.ShiftController = 2;
+  records.further(InputKind::Axis, 2)->Slot.ShiftDefinition = 1;
+  records.xSlot.ShiftDefinition = 2;
   records.xSlot.ShiftChannel = 2;
   records.further(InputKind::Button, 3)->Slot.ShiftChannel = 10;
   korvane::JoystickChoice choice;
@@ -318,18 +318,18 @@ bool PadSetupWindow(const QString& make, int page, const QString& file) {
     slot.RestsAtZero = true;
     slot.FineSteps = true;
   }
-  records.further(InputKind::Axis, korvane::PadLeftTrigger)->Controller = 0;
-  records.further(InputKind::Axis, korvane::PadRightX)->Controller = 2;
-  records.further(InputKind::Button, korvane::PadWest)->Controller = 0;
-  records.further(InputKind::Button, korvane::PadDpadUp)->Controller = 1;
+  records.further(InputKind::Axis, korvane::PadLeftTrigger)->Definition = 0;
+  records.further(InputKind::Axis, korvane::PadRightX)->Definition = 2;
+  records.further(InputKind::Button, korvane::PadWest)->Definition = 0;
+  records.further(InputKind::Button, korvane::PadDpadUp)->Definition = 1;
   records.further(InputKind::Axis, korvane::PadLeftTrigger)->Slot.Curve =
       korvane::CurveKind::Logarithmic;
   records.further(InputKind::Button, korvane::PadWest)->Slot.Toggle = true;
   // The left shoulder shifts: the right stick then plays pitch bend, the west button a
   // sustain.
   records.further(InputKind::Button, korvane::PadLeftShoulder)->Slot.ShiftButton = true;
-  records.further(InputKind::Axis, korvane::PadRightX)->Slot.ShiftController = 1;
-  records.further(InputKind::Button, korvane::PadWest)->Slot.ShiftController = 1;
+  records.further(InputKind::Axis, korvane::PadRightX)->Slot.ShiftDefinition = 1;
+  records.further(InputKind::Button, korvane::PadWest)->Slot.ShiftDefinition = 1;
   korvane::JoystickChoice choice;
   korvane::MultimediaServices& on = *services;
   const korvane::SetupContext context{records,

@@ -32,12 +32,6 @@ constexpr const char* kSoundFonts[] = {
     "/usr/share/sounds/sf2/TimGM6mb.sf2",
 };
 
-// The synth's output level. Measured with TimGM6mb at full velocity over every program,
-// the drum kit and five octaves: the loudest single note (String Ensemble 1) peaks at 0.24
-// of full scale and ten notes at once on it at 0.89, so nothing clips; a piano's middle C
-// peaks at 0.027. FluidSynth's own default, 0.2, clips those ten.
-constexpr double kGain = 0.13;
-
 // The client name the JACK driver registers, and its two ports "left" and "right".
 constexpr const char* kJackClient = "Korvane synth";
 
@@ -103,56 +97,12 @@ bool PulseServerListens() {
   return listening;
 }
 
-// Cuts every voice of `channel` (-1: all) at once: the notes end, then their sound.
-void Silence(fluid_synth_t* synth, int channel) {
-  fluid_synth_all_notes_off(synth, channel);
-  fluid_synth_all_sounds_off(synth, channel);
-}
-
 // Soundfonts (sf2, sf3) and the other banks FluidSynth reads are RIFF files. Asking first
 // keeps any other file from FluidSynth's loaders, which print their complaints.
 bool IsRiff(const std::filesystem::path& file) {
   char head[4] = {};
   std::ifstream in(file, std::ios::binary);
   return in.read(head, sizeof head) && std::memcmp(head, "RIFF", 4) == 0;
-}
-
-// A message of length 0 is all sound off.
-void Play(fluid_synth_t* synth, const MidiBytes& r) {
-  if (r.size == 0) {
-    Silence(synth, -1);
-    return;
-  }
-  const int channel = r.data[0] & 0x0F, a = r.data[1], b = r.data[2];
-  switch (r.data[0] & 0xF0) {
-    case 0x80:
-      fluid_synth_noteoff(synth, channel, a);
-      break;
-    case 0x90:  // a velocity of 0 is a note off, as FluidSynth knows
-      fluid_synth_noteon(synth, channel, a, b);
-      break;
-    case 0xA0:
-      fluid_synth_key_pressure(synth, channel, a, b);
-      break;
-    case 0xB0:
-      fluid_synth_cc(synth, channel, a, b);
-      // Panic sends Reset All Controllers on every channel: on the synth that makes the
-      // sound, it also cuts the sound, which is what a musician pressing Panic wants.
-      if (a == 121) Silence(synth, channel);
-      break;
-    case 0xC0:
-      fluid_synth_program_change(synth, channel, a);
-      break;
-    case 0xD0:
-      fluid_synth_channel_pressure(synth, channel, a);
-      break;
-    case 0xE0:
-      fluid_synth_pitch_bend(synth, channel, a | b << 7);
-      break;
-    default:  // system messages: only System Reset means something to a synth
-      if (r.data[0] == 0xFF) fluid_synth_system_reset(synth);
-      break;
-  }
 }
 
 }  // namespace
@@ -181,11 +131,6 @@ std::unique_ptr<FluidSynthOutput> FluidSynthOutput::open(const std::filesystem::
   result = {MMSYSERR_NOMEM, "FluidSynth could not be set up"};
   if (!(out->settings_ = new_fluid_settings())) return nullptr;
   fluid_settings_setnum(out->settings_, "synth.sample-rate", kSampleRate);
-  fluid_settings_setnum(out->settings_, "synth.gain", kGain);
-  // No reverb: its tail would go on ringing after a reset or Panic, which must silence the
-  // synth at once, and it costs CPU in every audio block, playing or not. The chorus's
-  // short tail ends within a block.
-  fluid_settings_setint(out->settings_, "synth.reverb.active", 0);
   // FluidSynth holds back a note off that comes within this many milliseconds of its note
   // on, and all sound off misses such a note (FluidSynth 2.3): 0 lets every note off and
   // every silence act at once.
@@ -193,6 +138,7 @@ std::unique_ptr<FluidSynthOutput> FluidSynthOutput::open(const std::filesystem::
   fluid_settings_setstr(out->settings_, "audio.jack.id", kJackClient);
   fluid_settings_setint(out->settings_, "audio.jack.autoconnect", 1);
   if (!(out->synth_ = new_fluid_synth(out->settings_))) return nullptr;
+  out->sound_.setUp(out->synth_, kSampleRate);
   if (!out->ring_.valid()) return nullptr;
 
   if (!IsRiff(soundFont) || fluid_synth_sfload(out->synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
@@ -296,13 +242,13 @@ MMResult FluidSynthOutput::silence() noexcept {
 void FluidSynthOutput::play() noexcept {
   // What was queued when the block began, no more: a sender that keeps filling the ring
   // cannot hold the audio thread past its block.
-  ring_.take([this](const MidiBytes& message) { Play(synth_, message); });
+  ring_.take([this](const MidiBytes& message) { sound_.play(synth_, message); });
 }
 
 void FluidSynthOutput::render(float* left, float* right, std::size_t frames) noexcept {
   if (driver_) return;  // the audio thread renders
   play();
-  fluid_synth_write_float(synth_, static_cast<int>(frames), left, 0, 1, right, 0, 1);
+  sound_.render(synth_, frames, left, right);
 }
 
 int FluidSynthOutput::process(void* arg, int frames, int, float**, int outCount,
@@ -310,7 +256,7 @@ int FluidSynthOutput::process(void* arg, int frames, int, float**, int outCount,
   auto* self = static_cast<FluidSynthOutput*>(arg);
   self->play();
   if (outCount < 2) return FLUID_OK;
-  return fluid_synth_write_float(self->synth_, frames, out[0], 0, 1, out[1], 0, 1);
+  return self->sound_.render(self->synth_, static_cast<std::size_t>(frames), out[0], out[1]);
 }
 
 }  // namespace korvane::midi

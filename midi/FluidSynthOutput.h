@@ -20,6 +20,7 @@
 #include "midi/MessageRing.h"
 #include "midi/MidiPort.h"
 #include "midi/OutputErrors.h"
+#include "midi/SynthSound.h"
 
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;
@@ -80,6 +81,7 @@ class FluidSynthOutput final : public MidiPort {
   _fluid_synth_t* synth_ = nullptr;
   _fluid_audio_driver_t* driver_ = nullptr;
   MessageRing ring_;
+  SynthSound sound_;  // used by the audio thread only, once set up
   bool onJack_ = false;
   unsigned jackLossesAtOpen_ = 0;
   std::string audioOutput_ = "none";

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -15,7 +14,9 @@
 #include "midi/DeviceNames.h"
 #include "midi/FluidSynthOutput.h"
 #include "midi/ShortMessage.h"
+#include "midi/SynthSound.h"
 #include "support/JackServer.h"
+#include "support/Spectrum.h"
 #include "support/TempDir.h"
 #include "system/SystemServices.h"
 
@@ -24,11 +25,13 @@ namespace {
 
 using midi::FluidSynthOutput;
 using midi::MidiBytes;
+using test::Spectrum;
 
 constexpr double kRate = FluidSynthOutput::kSampleRate;
 constexpr std::size_t kBuffer = 64;  // frames per render, as a JACK period here
 constexpr float kSilence = 1e-4f;    // -80 dBFS
 constexpr float kNothing = 1e-6f;    // -120 dBFS
+constexpr double kTail = 3.5;        // seconds: a loud note's reverb falls below -80 dBFS
 
 std::size_t Frames(double seconds) {
   return static_cast<std::size_t>(seconds * kRate);
@@ -82,34 +85,6 @@ float Peak(const std::vector<float>& samples) {
   return peak;
 }
 
-// Magnitude spectrum of the first 16384 samples (Hann window), bins of kRate / 16384 Hz.
-std::vector<double> Spectrum(const std::vector<float>& samples) {
-  constexpr std::size_t n = 16384;
-  std::vector<std::complex<double>> x(n);
-  for (std::size_t i = 0; i < n && i < samples.size(); ++i)
-    x[i] = samples[i] * 0.5 * (1 - std::cos(2 * M_PI * static_cast<double>(i) / (n - 1)));
-  for (std::size_t i = 1, j = 0; i < n; ++i) {  // bit-reversed order
-    std::size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(x[i], x[j]);
-  }
-  for (std::size_t len = 2; len <= n; len <<= 1) {
-    const auto w = std::polar(1.0, -2 * M_PI / static_cast<double>(len));
-    for (std::size_t i = 0; i < n; i += len) {
-      std::complex<double> wk = 1;
-      for (std::size_t k = 0; k < len / 2; ++k, wk *= w) {
-        const auto a = x[i + k], b = x[i + k + len / 2] * wk;
-        x[i + k] = a + b;
-        x[i + k + len / 2] = a - b;
-      }
-    }
-  }
-  std::vector<double> magnitude(n / 2);
-  for (std::size_t i = 0; i < n / 2; ++i) magnitude[i] = std::abs(x[i]);
-  return magnitude;
-}
-
 // The strongest frequency, refined between bins.
 double StrongestHz(const std::vector<float>& samples) {
   const auto m = Spectrum(samples);
@@ -127,6 +102,10 @@ double Likeness(const std::vector<double>& a, const std::vector<double>& b) {
     bb += b[i] * b[i];
   }
   return ab / std::sqrt(aa * bb);
+}
+
+std::vector<std::uint32_t> Triad(std::uint32_t velocity) {  // C4 E4 G4 on channel 1
+  return {0x3C90 | velocity << 16, 0x4090 | velocity << 16, 0x4390 | velocity << 16};
 }
 
 class OfflineSynthTest : public ::testing::Test {
@@ -168,11 +147,12 @@ TEST_F(OfflineSynthTest, ANoteSoundsAtItsPitchAndBendsTwoSemitones) {
   }
 }
 
-TEST_F(OfflineSynthTest, ANoteOffDecaysToSilenceWithinASecond) {
+// The note ends, then the reverb's tail: silence within the tail's time.
+TEST_F(OfflineSynthTest, ANoteOffDecaysToSilenceWithinTheReverbsTail) {
   ASSERT_EQ(synth.send(0x644590), MMSYSERR_NOERROR);
   EXPECT_GT(Peak(synth.render(0.5)), 0.01f);
   ASSERT_EQ(synth.send(0x004580), MMSYSERR_NOERROR);
-  const auto after = synth.render(1.0);
+  const auto after = synth.render(kTail);
   const std::vector<float> last(after.end() - static_cast<std::ptrdiff_t>(Frames(0.1)),
                                 after.end());
   EXPECT_LT(Peak(last), kSilence);
@@ -228,6 +208,33 @@ TEST_F(OfflineSynthTest, PanicsResetAllControllersCutsTheNotes) {
   EXPECT_LT(Peak(synth.render(kBuffer)), kNothing);
 }
 
+// Panic's Reset All Controllers on every channel cuts the effects' tails too (a loud
+// chord sent fully to the reverb), and once their time has passed the effects come back
+// for the notes played after it.
+TEST_F(OfflineSynthTest, PanicCutsTheEffectsTailsAndTheyComeBackForTheNextNotes) {
+  const auto shortNoteTail = [](Synth& s) {
+    s.send(0x643C90);
+    s.render(0.1);
+    s.send(0x003C80);
+    s.render(0.3);
+    return test::Energy(s.render(1.0));
+  };
+  ASSERT_EQ(synth.send(0x7F5BB0), MMSYSERR_NOERROR);  // reverb send 127
+  for (const std::uint32_t word : Triad(127)) ASSERT_EQ(synth.send(word), MMSYSERR_NOERROR);
+  EXPECT_GT(Peak(synth.render(0.5)), 0.1f);
+  for (std::uint32_t c = 0; c < 16; ++c)
+    ASSERT_EQ(synth.send(0xB0 | c | 121 << 8), MMSYSERR_NOERROR);
+  EXPECT_LT(Peak(synth.render(kBuffer)), kNothing);
+  EXPECT_LT(Peak(synth.render(1.0)), kNothing);
+
+  synth.render(midi::SynthSound::kTailSeconds);
+  Synth fresh;
+  ASSERT_TRUE(fresh.ok());
+  ASSERT_EQ(fresh.send(0x7F5BB0), MMSYSERR_NOERROR);
+  const double after = shortNoteTail(synth), unheard = shortNoteTail(fresh);
+  EXPECT_NEAR(after / unheard, 1, 0.1) << after << " after Panic, " << unheard << " before any";
+}
+
 // Running status as on every output: data bytes continue the last channel status, and
 // the synth plays what they mean.
 TEST_F(OfflineSynthTest, RunningStatusPlaysAsOnEveryOutput) {
@@ -240,33 +247,123 @@ TEST_F(OfflineSynthTest, RunningStatusPlaysAsOnEveryOutput) {
   EXPECT_GT(at(880.0), 0.1 * at(440.0)) << "the second note sounds";
   ASSERT_EQ(synth.send(0x0045), MMSYSERR_NOERROR);  // running status, velocity 0: A4 off
   ASSERT_EQ(synth.send(0x0051), MMSYSERR_NOERROR);  // A5 off
-  const auto after = synth.render(1.0);
+  const auto after = synth.render(kTail);
   EXPECT_LT(Peak({after.end() - static_cast<std::ptrdiff_t>(Frames(0.1)), after.end()}), kSilence);
 }
 
-// One note at full velocity on the loudest instrument must not clip, nor ten at once.
-TEST_F(OfflineSynthTest, GainLeavesRoomForTenLoudNotes) {
+// The level of a hardware General MIDI module: a piano's triad at velocity 100 peaks near
+// -12 dBFS; sixteen voices at full velocity on the loudest sounds are held at the
+// limiter's ceiling, never at full scale, and once they end the triad is as loud as before.
+TEST_F(OfflineSynthTest, PlaysAtAModulesLevelAndSixteenLoudVoicesNeverClip) {
+  for (const std::uint32_t word : Triad(100)) ASSERT_EQ(synth.send(word), MMSYSERR_NOERROR);
+  synth.render(1.0);
+  const double triadDb = 20 * std::log10(synth.channelPeak);
+  RecordProperty("triad_peak_dbfs", std::to_string(triadDb));
+  EXPECT_NEAR(triadDb, -12, 1.5);
+
   struct Case {
     const char* what;
-    std::vector<std::uint32_t> words;
-    float atLeast;
+    std::uint32_t program;
   };
   const Case cases[] = {
-      {"piano, middle C", {0x7F3C90}, 0.01f},
-      {"string ensemble, middle C", {0x30C0, 0x7F3C90}, 0.05f},
-      {"ten notes, strings",
-       {0x30C0, 0x7F3090, 0x7F3490, 0x7F3790, 0x7F3C90, 0x7F4090, 0x7F4390, 0x7F4890, 0x7F4C90,
-        0x7F4F90, 0x7F5490},
-       0.1f},
+      {"piano", 0}, {"organ", 16}, {"strings", 48}, {"brass", 61}, {"saw lead", 81},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Synth fresh;
     ASSERT_TRUE(fresh.ok());
-    for (const std::uint32_t word : c.words) ASSERT_EQ(fresh.send(word), MMSYSERR_NOERROR);
+    ASSERT_EQ(fresh.send(0xC0 | c.program << 8), MMSYSERR_NOERROR);
+    for (std::uint32_t i = 0; i < 16; ++i)  // C2 upwards in minor thirds
+      ASSERT_EQ(fresh.send(0x7F0090 | (36 + 3 * i) << 8), MMSYSERR_NOERROR);
+    fresh.render(1.5);
+    EXPECT_GT(fresh.channelPeak, 0.5f);
+    EXPECT_LT(fresh.channelPeak, midi::SynthSound::kCeiling + 1e-3f);
+    ASSERT_EQ(fresh.output().silence(), MMSYSERR_NOERROR);
+    fresh.render(midi::SynthSound::kTailSeconds + 0.5);  // the limiter lets go meanwhile
+    fresh.channelPeak = 0;
+    ASSERT_EQ(fresh.send(0x00C0), MMSYSERR_NOERROR);  // the piano again
+    for (const std::uint32_t word : Triad(100)) ASSERT_EQ(fresh.send(word), MMSYSERR_NOERROR);
     fresh.render(1.0);
-    const float peak = fresh.channelPeak;
-    EXPECT_GT(peak, c.atLeast) << c.what;
-    EXPECT_LT(peak, 1.0f) << c.what;
+    EXPECT_NEAR(20 * std::log10(fresh.channelPeak), triadDb, 1.0);
+  }
+}
+
+// What a General MIDI 2 module does with its sound controllers and effect sends: each
+// case plays middle C with the controller at 0 and at 127 and measures the two renderings
+// the same way; the measures must differ by the factor, up (above 1) or down.
+TEST_F(OfflineSynthTest, TheSoundControllersAndTheEffectSendsChangeTheSound) {
+  using Measure = double (*)(Synth&);
+  const Measure brightness = [](Synth& s) {  // held: the energy above 2 kHz
+    s.send(0x643C90);
+    s.render(0.1);
+    return test::EnergyAbove(Spectrum(s.render(Frames(0.35))), 2000, kRate);
+  };
+  const Measure onset = [](Synth& s) {  // the first 20 ms
+    s.send(0x643C90);
+    return test::Energy(s.render(0.02));
+  };
+  const Measure resonant = [](Synth& s) {  // held: the energy above 2 kHz to that below 1
+    s.send(0x643C90);
+    s.render(0.1);
+    const auto spectrum = Spectrum(s.render(Frames(0.35)));
+    return test::EnergyAbove(spectrum, 2000, kRate) /
+           (test::EnergyAbove(spectrum, 0, kRate) - test::EnergyAbove(spectrum, 1000, kRate));
+  };
+  const Measure sustained = [](Synth& s) {  // held, a second on
+    s.send(0x643C90);
+    s.render(1.0);
+    return test::Energy(s.render(0.5));
+  };
+  const Measure released = [](Synth& s) {  // after its note off
+    s.send(0x643C90);
+    s.render(0.3);
+    s.send(0x003C80);
+    s.render(0.05);
+    return test::Energy(s.render(0.5));
+  };
+  const Measure tail = [](Synth& s) {  // a short note's tail, from half a second on
+    s.send(0x643C90);
+    s.render(0.1);
+    s.send(0x003C80);
+    s.render(0.5);
+    return test::Energy(s.render(1.0));
+  };
+  const Measure held = [](Synth& s) {  // the held note's whole sound
+    s.send(0x643C90);
+    s.render(0.1);
+    return test::Energy(s.render(0.4));
+  };
+  struct Case {
+    const char* what;
+    std::uint32_t controller;
+    std::vector<std::uint32_t> first;  // sent before the controller
+    Measure measure;
+    double factor;
+  };
+  const Case cases[] = {
+      {"74 cutoff: bright at 127, dark at 0", 74, {}, brightness, 100},
+      {"71 resonance: a peak at the cutoff", 71, {}, resonant, 5},
+      {"73 attack: slower at 127", 73, {}, onset, 0.2},
+      {"75 decay: longer at 127", 75, {}, sustained, 2},
+      {"72 release: longer at 127", 72, {}, released, 2},
+      {"91 reverb send", 91, {}, tail, 2},
+      {"93 chorus send", 93, {}, held, 1.1},
+  };
+  for (const Case& c : cases) {
+    double at[2] = {};
+    for (const std::uint32_t value : {0u, 127u}) {
+      Synth fresh;
+      ASSERT_TRUE(fresh.ok());
+      for (const std::uint32_t word : c.first) ASSERT_EQ(fresh.send(word), MMSYSERR_NOERROR);
+      ASSERT_EQ(fresh.send(0xB0 | c.controller << 8 | value << 16), MMSYSERR_NOERROR);
+      at[value ? 1 : 0] = c.measure(fresh);
+    }
+    const double ratio = at[1] / at[0];
+    if (c.factor > 1) {
+      EXPECT_GT(ratio, c.factor) << c.what << ": " << at[0] << " at 0, " << at[1] << " at 127";
+    } else {
+      EXPECT_LT(ratio, c.factor) << c.what << ": " << at[0] << " at 0, " << at[1] << " at 127";
+    }
   }
 }
 

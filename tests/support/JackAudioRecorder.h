@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A JACK client with two audio inputs, like a mixer or a recorder: it listens to whatever
-// is connected to it and tells how loud it was, and when it first heard a sound.
+// is connected to it and tells how loud it was, and when it first heard a sound; asked, it
+// keeps a stretch of what it heard.
 #pragma once
 
 #include <jack/jack.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace korvane::test {
 
@@ -58,6 +60,26 @@ class JackAudioRecorder {
   std::int64_t firstLoudNs() const { return firstLoudNs_.load(std::memory_order_acquire); }
   std::uint32_t cycles() const { return cycles_.load(std::memory_order_acquire); }
 
+  // Keeps the next `frames` frames, the two inputs mixed, from the next cycle on, and
+  // returns them; empty when the time is up first.
+  std::vector<float> record(std::size_t frames,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    recording_.assign(frames, 0.0f);  // the process thread leaves it alone until armed
+    recordedAt_ = 0;
+    toRecord_.store(frames, std::memory_order_release);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (toRecord_.load(std::memory_order_acquire) != 0) {
+      if (std::chrono::steady_clock::now() > deadline || dead_) {
+        toRecord_.store(0, std::memory_order_release);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a cycle in flight ends
+        return {};
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return recording_;
+  }
+  double sampleRate() const { return client_ ? jack_get_sample_rate(client_) : 0; }
+
   // Waits until a cycle has run after listen() and `holds` is true, or the time is up.
   template <typename Condition>
   bool waitUntil(Condition holds, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
@@ -81,6 +103,15 @@ class JackAudioRecorder {
       for (jack_nframes_t i = 0; i < frames; ++i)
         loudest = std::fmax(loudest, std::fabs(samples[i]));
     }
+    if (const std::size_t wanted = self->toRecord_.load(std::memory_order_acquire)) {
+      const auto* left = static_cast<const float*>(jack_port_get_buffer(self->ports_[0], frames));
+      const auto* right = static_cast<const float*>(jack_port_get_buffer(self->ports_[1], frames));
+      const std::size_t n = wanted < frames ? wanted : frames;
+      for (std::size_t i = 0; i < n; ++i)
+        self->recording_[self->recordedAt_ + i] = 0.5f * (left[i] + right[i]);
+      self->recordedAt_ += n;
+      self->toRecord_.store(wanted - n, std::memory_order_release);
+    }
     float peak = self->peak_.load(std::memory_order_relaxed);
     if (self->restart_.load(std::memory_order_acquire)) {
       peak = 0;
@@ -103,6 +134,10 @@ class JackAudioRecorder {
   std::atomic<float> threshold_{1e30f};
   std::atomic<std::int64_t> firstLoudNs_{0};
   std::atomic<std::uint32_t> cycles_{0};
+  // Written by the process thread only while toRecord_ is not 0.
+  std::vector<float> recording_;
+  std::size_t recordedAt_ = 0;
+  std::atomic<std::size_t> toRecord_{0};
 };
 
 }  // namespace korvane::test

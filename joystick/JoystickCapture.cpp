@@ -157,6 +157,10 @@ class JoystickCapture::Worker final : private JoyRecordSink {
     return true;
   }
   std::uint64_t wakeups() const { return wakeups_.load(std::memory_order_relaxed); }
+  std::string padMappingsRefused() {
+    const std::lock_guard lock(mutex_);
+    return padMappingsRefused_;
+  }
   bool realtime() const { return realtime_.load(std::memory_order_acquire); }
   Counts counts() const {
     return {reads_.load(std::memory_order_relaxed), messages_.load(std::memory_order_relaxed),
@@ -233,7 +237,12 @@ class JoystickCapture::Worker final : private JoyRecordSink {
         quit = quit_;
       }
       if (work) {
-        if (!sdlStarted_) sdlStarted_ = StartSdlJoysticks(padMappings_);
+        if (!sdlStarted_) {
+          std::string refused;
+          sdlStarted_ = StartSdlJoysticks(padMappings_, &refused);
+          const std::lock_guard lock(mutex_);
+          padMappingsRefused_ = std::move(refused);
+        }
         (*work)(sdlStarted_);
         const std::lock_guard lock(mutex_);
         done_ = true;
@@ -421,6 +430,7 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   std::mutex mutex_;
   std::condition_variable idle_;
   const std::function<void(bool)>* pending_ = nullptr;  // the call to run, under mutex_
+  std::string padMappingsRefused_;                      // under mutex_
   bool done_ = false;
   bool quit_ = false;
   std::atomic<std::uint64_t> wakeups_{0};
@@ -473,6 +483,10 @@ MMResult JoystickCapture::setTiltCentre(unsigned joyId, const PadTilt& centre) {
   tiltCentre_ = centre;
   if (worker_) worker_->setTiltCentre(centre);
   return JOYERR_NOERROR;
+}
+
+std::string JoystickCapture::padMappingsRefused() const {
+  return worker_ ? worker_->padMappingsRefused() : std::string();
 }
 
 std::uint64_t JoystickCapture::wakeups() const {

@@ -47,6 +47,9 @@ class JoystickCapture {
   // A file of further pad mappings (SDL's gamecontrollerdb.txt format), read when SDL
   // starts, at the first need of the joystick thread; an absent file is passed over.
   void setPadMappings(std::string file);
+  // Why that file was refused (StartSdlJoysticks), in words; empty when it was read, is
+  // not there or SDL has not started yet.
+  std::string padMappingsRefused() const;
 
   // Called on one thread, whose Qt event loop then delivers the messages to the window.
   // One capture at a time: of the joystick numbered joyId when it is asked for, followed

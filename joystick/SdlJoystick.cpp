@@ -4,15 +4,62 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
-#include <filesystem>
 
 #include "joystick/JoystickLog.h"
+#include "joystick/PadMappingsFile.h"
 #include "joystick/PadSensors.h"
 
 namespace korvane::joystick {
 
-bool StartSdlJoysticks(const std::string& padMappings) {
+std::size_t CountPadMappings(std::string_view text, std::string_view platform) {
+  constexpr std::string_view kField = "platform:";
+  // SDL copies the field into 64 bytes with its terminator and compares the whole copy.
+  constexpr std::size_t kLongestPlatform = 62;
+  std::size_t count = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const std::size_t field = line.find(kField);
+    if (field == std::string_view::npos) continue;
+    const std::string_view rest = line.substr(field + kField.size());
+    const std::size_t comma = rest.find(',');
+    if (comma == std::string_view::npos || comma > kLongestPlatform) continue;
+    const std::string_view named = rest.substr(0, comma);
+    if (named.size() == platform.size() &&
+        std::equal(named.begin(), named.end(), platform.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) ==
+                 std::tolower(static_cast<unsigned char>(b));
+        }))
+      ++count;
+  }
+  return count;
+}
+
+namespace {
+
+// The user's mappings, when they may be read; why not, in words, when they may not.
+std::string AddPadMappings(const std::string& path) {
+  const PadMappingsFile file = ReadPadMappingsFile(path);
+  if (file.status == PadMappingsFile::Status::Missing) return {};
+  if (file.status == PadMappingsFile::Status::Refused) return file.reason;
+  if (file.text.empty()) return {};
+  const std::size_t count = CountPadMappings(file.text, SDL_GetPlatform());
+  if (count > kMaxPadMappings)
+    return path + " holds " + std::to_string(count) + " mappings for " + SDL_GetPlatform() +
+           ", more than the " + std::to_string(kMaxPadMappings) + " that are read";
+  const int added = SDL_GameControllerAddMappingsFromRW(
+      SDL_RWFromConstMem(file.text.data(), static_cast<int>(file.text.size())), 1);
+  if (added < 0) return path + " was refused by SDL: " + SDL_GetError();
+  qCInfo(joystickLog, "pad mappings: %d from %s", added, path.c_str());
+  return {};
+}
+
+}  // namespace
+
+bool StartSdlJoysticks(const std::string& padMappings, std::string* refused) {
   // SDL would otherwise take over SIGINT, and read the stick only while a window of its
   // own has the focus.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -21,15 +68,12 @@ bool StartSdlJoysticks(const std::string& padMappings) {
   // every make, so a set-up made on one pad plays the same places on another.
   SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return false;
-  std::error_code error;
-  if (!padMappings.empty() && std::filesystem::exists(padMappings, error)) {
-    const int added = SDL_GameControllerAddMappingsFromFile(padMappings.c_str());
-    if (added < 0)
-      qCWarning(joystickLog, "pad mappings in %s not read: %s", padMappings.c_str(),
-                SDL_GetError());
-    else
-      qCInfo(joystickLog, "pad mappings: %d from %s", added, padMappings.c_str());
+  std::string why = padMappings.empty() ? std::string() : AddPadMappings(padMappings);
+  if (!why.empty()) {
+    why = "Pad mappings not read: " + why + ".";
+    qCWarning(joystickLog, "%s", why.c_str());
   }
+  if (refused) *refused = std::move(why);
   // Every press and release as an event, in order: a tap between two looks is not lost.
   // The joystick thread drains the queue after each update.
   SDL_JoystickEventState(SDL_ENABLE);

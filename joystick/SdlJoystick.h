@@ -4,8 +4,10 @@
 // start needs a stop. Pads that SDL knows open through its game controller API.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "services/JoystickChoice.h"
 #include "services/MultimediaServices.h"
@@ -15,10 +17,21 @@ struct _SDL_GameController;
 
 namespace korvane::joystick {
 
+// SDL searches every mapping it holds before it adds one, so the number of a file's
+// mappings for this system, not its size alone, bounds the time its read takes: 2,000 take
+// ~25 ms (four times the Linux mappings of the community's database), 20,000 took 2 s.
+inline constexpr std::size_t kMaxPadMappings = 2000;
+
+// The lines of `text` that SDL takes as mappings for `platform`: those whose "platform:"
+// field names it, letter case aside.
+std::size_t CountPadMappings(std::string_view text, std::string_view platform);
+
 // `padMappings`: a file of further game controller mappings (SDL's gamecontrollerdb.txt
-// format), read when it exists; SDL_GAMECONTROLLERCONFIG and SDL_GAMECONTROLLERCONFIG_FILE
-// are read by SDL itself.
-bool StartSdlJoysticks(const std::string& padMappings = {});
+// format), read when it is there: a regular file (ReadPadMappingsFile) with at most
+// kMaxPadMappings for this system. Any other is refused, which the log tells and
+// `refused` says in words (empty when nothing was refused); the joysticks start all the
+// same. SDL_GAMECONTROLLERCONFIG and SDL_GAMECONTROLLERCONFIG_FILE are read by SDL itself.
+bool StartSdlJoysticks(const std::string& padMappings = {}, std::string* refused = nullptr);
 void StopSdlJoysticks();
 
 // A stick's name and GUID as its capabilities give them (JoyCaps' fields), from the open

@@ -251,6 +251,9 @@ class MultimediaServices {
   virtual unsigned joyGetNumDevs() = 0;
   virtual MMResult joyGetDevCaps(unsigned joyId, JoyCaps& caps) = 0;
   virtual MMResult joyGetPosEx(unsigned joyId, JoyInfoEx& info) = 0;
+  // Why the user's pad mapping file beside the settings was not read (not a regular file,
+  // too large, too many mappings), in words; empty when it was read or is not there.
+  virtual std::string joyGetPadMappingsRefused() { return {}; }
 
   // Feedback to the device captured as joyId, asked on the way of a press: it never waits
   // (the joystick thread gives it at once, after what it is doing). JOYERR_NOCANDO when

@@ -274,6 +274,7 @@ class SystemServices final : public MultimediaServices {
   MMResult joyGetPosEx(unsigned joyId, JoyInfoEx& info) override {
     return joysticks_.position(joyId, info);
   }
+  std::string joyGetPadMappingsRefused() override { return capture_.padMappingsRefused(); }
   MMResult joyFeedback(unsigned joyId, const JoyFeedback& feedback) override {
     return capture_.feedback(joyId, feedback);
   }

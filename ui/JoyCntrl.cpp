@@ -247,7 +247,10 @@ void TJoyCntrl::ShowPadState() {
   const int found = joystick.chosen()           ? FindJoystick(joystick, services_)
                     : services_.joyGetNumDevs() ? static_cast<int>(JOYSTICKID1)
                                                 : -1;
-  if (found >= 0)
+  // Told until the pad plays: it may be why the pad plays as a numbered joystick.
+  if (const std::string refused = services_.joyGetPadMappingsRefused(); !refused.empty())
+    Strip->showPad(QString::fromStdString(refused), true);
+  else if (found >= 0)
     Strip->showPad(tr("Stopped: %1").arg(nameOf(found)), false);
   else if (joystick.chosen())
     Strip->showPad(tr("%1 not connected").arg(QString::fromStdString(joystick.name)), true);

@@ -192,5 +192,26 @@ INSTANTIATE_TEST_SUITE_P(Rig, RigProgramSignal, ::testing::Values(SIGTERM, SIGIN
                            return info.param == SIGTERM ? "Sigterm" : "Sigint";
                          });
 
+// A settings file of 20,000 sets: a SIGTERM while the start reads them ends the rig
+// promptly (the sets are read in one pass, not one search through them per set).
+TEST_F(RigProgram, ASigtermDuringTheStartOfManySetsEndsItPromptly) {
+  std::string text = kSettings;
+  for (int i = 0; i < 20000; ++i)
+    text += "[Set.Set " + std::to_string(i) +
+            "]\nSettings/Period=10\nButton1/b1ControllerID=0\nButton1/b1Channel=1\n";
+  WriteFile(settings, text);
+  ASSERT_TRUE(program.start(
+      {"--no-window", "--start", "--settings", settings.string(), "--output", kSynth}));
+  std::this_thread::sleep_for(100ms);  // within the start
+  const auto sent = std::chrono::steady_clock::now();
+  program.signal(SIGTERM);
+  const int status = waitForExit();
+  const auto took = std::chrono::steady_clock::now() - sent;
+  std::cout << "SIGTERM to exit: "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+  EXPECT_TRUE(status == 0 || status == 128 + SIGTERM) << status << ReadFile(err);
+  EXPECT_LT(took, 2s);
+}
+
 }  // namespace
 }  // namespace korvane::test

@@ -1,17 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pads that SDL knows, through the real services and SDL's virtual game controllers: the
 // list gives their make and named controls, the capture tells them by name (axis i and
-// button i as SDL's game controller API numbers them), the triggers rest at 0, and
-// --list-pads' listing names every device as it opens.
+// button i as SDL's game controller API numbers them), the triggers rest at 0,
+// --list-pads' listing names every device as it opens, and the user's mapping file is read
+// only when it is a bounded regular file: whatever else stands in its place is refused at
+// once, with its reason, and the pads play on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "joystick/JoystickCapture.h"
 #include "joystick/PadListing.h"
+#include "joystick/PadMappingsFile.h"
+#include "joystick/SdlJoystick.h"
 #include "support/TempDir.h"
 #include "support/VirtualStick.h"
 #include "system/SystemServices.h"
@@ -306,6 +315,172 @@ TEST(ListPads, TheUsersMappingFileMakesAJoystickAPad) {
 
 TEST(ListPads, WithNothingConnectedSaysSo) {
   EXPECT_EQ(Listing(), "No joystick or pad is connected.\n");
+}
+
+// ---- The user's mapping file ----------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+// A mapping line for SDL's joystick GUID `guid` on `platform`.
+std::string MappingLine(const std::string& guid, const char* platform = "Linux") {
+  return guid +
+         ",Korvane test gamepad,a:b0,b:b1,leftx:a0,lefty:a1,lefttrigger:a2,platform:" + platform +
+         ",\n";
+}
+
+// `count` short mappings for this system, each for a pad of its own.
+std::string DistinctMappings(int count) {
+  std::string text;
+  char line[80];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "03000000%08x0000beef00000000,Pad,a:b0,platform:Linux,\n",
+                  static_cast<unsigned>(i));
+    text += line;
+  }
+  return text;
+}
+
+std::string GuidOfFirstStick() {
+  char guid[33];
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(0), guid, sizeof guid);
+  return guid;
+}
+
+// Runs `work` on this thread, which owns the services, while a watchdog waits: work that
+// hangs ends the test run with a message after a generous bound rather than at the test's
+// time limit.
+template <class Work>
+auto Bounded(const char* what, Work work) {
+  std::promise<void> ended;
+  std::thread watchdog([what, done = ended.get_future()] {
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+    std::fprintf(stderr, "%s did not end within 10 s\n", what);
+    std::abort();
+  });
+  struct End {
+    std::promise<void>& ended;
+    std::thread& watchdog;
+    ~End() {
+      ended.set_value();
+      watchdog.join();
+    }
+  } end{ended, watchdog};
+  return work();
+}
+
+TEST(PadMappingsFile, CountsTheLinesSdlTakesForThisSystem) {
+  const std::pair<const char*, std::size_t> cases[] = {
+      {"", 0},
+      {"x,Pad,a:b0,platform:Linux,\n", 1},
+      {"x,Pad,a:b0,platform:linux,\r\ny,Pad,platform:LINUX,", 2},
+      {"x,Pad,platform:Windows,\nx,Pad,platform:Linux\nx,Pad,a:b0,\n", 0},
+      {"# a comment, platform:Linux,\n\n\nx,platform:Linux,,\n", 2},
+      {"x,platform:Linuxes,\nx,platform:,\n", 0},
+  };
+  for (const auto& [text, count] : cases)
+    EXPECT_EQ(joystick::CountPadMappings(text, "Linux"), count) << text;
+}
+
+TEST(PadMappingsFile, IsReadWholeUpToItsBound) {
+  test::TempDir dir;
+  const fs::path file = dir / "gamecontrollerdb.txt";
+  EXPECT_EQ(joystick::ReadPadMappingsFile(file.string()).status,
+            joystick::PadMappingsFile::Status::Missing);
+  EXPECT_EQ(joystick::ReadPadMappingsFile((dir / "none" / "x").string()).status,
+            joystick::PadMappingsFile::Status::Missing);
+  const std::string text = DistinctMappings(300);
+  test::WriteFile(file, text);
+  joystick::PadMappingsFile read = joystick::ReadPadMappingsFile(file.string(), text.size());
+  EXPECT_EQ(read.status, joystick::PadMappingsFile::Status::Read);
+  EXPECT_EQ(read.text, text);
+  read = joystick::ReadPadMappingsFile(file.string(), text.size() - 1);
+  EXPECT_EQ(read.status, joystick::PadMappingsFile::Status::Refused);
+  EXPECT_EQ(read.reason.rfind(file.string() + " is larger than", 0), 0u) << read.reason;
+}
+
+// What may stand beside the settings in the mapping file's place.
+struct Hostile {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+  const char* says;  // the reason, after the file's path
+};
+
+const Hostile kHostile[] = {
+    {"ManyPads", [](const fs::path& file) { test::WriteFile(file, DistinctMappings(40000)); },
+     " holds 40000 mappings for Linux, more than the 2000 that are read."},
+    {"HundredMegabytes",
+     [](const fs::path& file) {
+       test::WriteFile(file, MappingLine("030000005e0400008e02000010010000"));
+       fs::resize_file(file, std::uintmax_t{100} << 20);
+     },
+     " is larger than the 4 MB a mapping file may have (104857600 bytes)."},
+    {"Fifo", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+     " is a FIFO, not a regular file."},
+    {"Folder", [](const fs::path& file) { fs::create_directory(file); },
+     " is a folder, not a regular file."},
+    {"LinkToADevice", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
+     " is a device, not a regular file."},
+};
+
+class HostileMappings : public ::testing::TestWithParam<Hostile> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sdl.ok()); }
+  test::SdlJoysticks sdl;
+  test::TempDir dir;
+};
+
+// The joystick list answers at once, the refusal says why, the pad plays and the services
+// close: nothing waits on the file.
+TEST_P(HostileMappings, AreRefusedAtOnceAndThePadPlays) {
+  const fs::path file = dir / "gamecontrollerdb.txt";
+  GetParam().make(file);
+  test::VirtualStick pad(test::kXbox360Pad);
+  ASSERT_TRUE(pad.attach());
+  auto services = CreateSystemServices(dir / "korvane.ini");
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(Bounded("the joystick list", [&] { return services->joyGetNumDevs(); }), 1u);
+  std::printf(
+      "the first look at the joysticks took %.1f ms\n",
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+  EXPECT_EQ(services->joyGetPadMappingsRefused(),
+            "Pad mappings not read: " + file.string() + GetParam().says);
+
+  JoyCaps caps;
+  ASSERT_EQ(services->joyGetDevCaps(0, caps), JOYERR_NOERROR);
+  EXPECT_EQ(caps.padMake, PadMake::Xbox360) << "SDL's own mappings still count";
+  test::RecordingWindow window;
+  ASSERT_EQ(services->joySetCapture(window, JOYSTICKID1, 10, true), JOYERR_NOERROR);
+  pad.setButton(0, true);
+  EXPECT_TRUE(RunUntil([&] { return window.count(MM_JOY1BUTTONDOWN) == 1; }));
+  services->joyReleaseCapture(JOYSTICKID1);
+  Bounded("the services' close", [&] { services.reset(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(InPlace, HostileMappings, ::testing::ValuesIn(kHostile),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// As many mappings as are read make the user's stick a pad; one more, and none is read.
+TEST(PadMappings, AsManyAsAreReadMakeAStickAPadAndOneMoreNone) {
+  test::SdlJoysticks sdl;
+  ASSERT_TRUE(sdl.ok());
+  test::VirtualStick stick(test::kGamepad);
+  ASSERT_TRUE(stick.attach());
+  const std::string own = MappingLine(GuidOfFirstStick());
+  const std::string others = DistinctMappings(static_cast<int>(joystick::kMaxPadMappings) - 1) +
+                             MappingLine("03000000aaaaaaaa0000beef00000000", "Windows");
+  for (const bool oneMore : {true, false}) {
+    SCOPED_TRACE(oneMore ? "one more" : "as many as are read");
+    test::TempDir dir;
+    test::WriteFile(
+        dir / "gamecontrollerdb.txt",
+        others + (oneMore ? MappingLine("03000000bbbbbbbb0000beef00000000") : "") + own);
+    const auto services = CreateSystemServices(dir / "korvane.ini");
+    JoyCaps caps;
+    ASSERT_EQ(services->joyGetDevCaps(0, caps), JOYERR_NOERROR);
+    EXPECT_EQ(caps.padMake == PadMake::None, oneMore) << static_cast<int>(caps.padMake);
+    EXPECT_EQ(services->joyGetPadMappingsRefused().empty(), !oneMore)
+        << services->joyGetPadMappingsRefused();
+  }
 }
 
 }  // namespace

@@ -106,13 +106,18 @@ bool InMiddleDeadZone(std::uint16_t position, const ControlSlot& slot) {
 
 }  // namespace
 
+std::uint16_t DepthFromRest(std::uint16_t position, const ControlSlot& slot) {
+  if (slot.DeadZone == 0) return position;
+  // The zone gives 0, the rest of the travel still ends at 65535.
+  const std::uint32_t zone = std::min<std::uint32_t>(slot.DeadZone, 65534);
+  return position <= zone
+             ? 0
+             : static_cast<std::uint16_t>((position - zone) * 65535u / (65535u - zone));
+}
+
 std::uint16_t StickPosition(std::uint16_t position, const ControlSlot& slot) {
-  if (slot.RestsAtZero && slot.DeadZone != 0) {
-    // From rest: the zone sends the value at 0, the rest of the travel still ends at 65535.
-    const std::uint32_t zone = std::min<std::uint32_t>(slot.DeadZone, 65534);
-    position = position <= zone
-                   ? 0
-                   : static_cast<std::uint16_t>((position - zone) * 65535u / (65535u - zone));
+  if (slot.RestsAtZero) {
+    position = DepthFromRest(position, slot);
   } else if (InMiddleDeadZone(position, slot)) {
     return kMiddlePosition;
   } else if (slot.DeadZone != 0) {

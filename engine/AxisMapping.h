@@ -22,6 +22,10 @@ std::int32_t AxisValue(std::uint16_t position, const ControlSlot& slot, Axis axi
 // and the reversal. MappedValue: the value at a position that already went through
 // both: the curve, then the range and centre, stepped or fine.
 std::uint16_t StickPosition(std::uint16_t position, const ControlSlot& slot);
+// An axis that rests at zero (a pad's trigger): how far it is pressed beyond its dead
+// zone, which is measured from rest, the rest of the travel stretched to end at 65535.
+// Without reversal: its rest stays its rest.
+std::uint16_t DepthFromRest(std::uint16_t position, const ControlSlot& slot);
 std::int32_t MappedValue(std::uint16_t position, const ControlSlot& slot, Axis axis);
 
 // Sends `v` through the slot's template unless it repeats `lastValue`; true when it went

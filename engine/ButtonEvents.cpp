@@ -120,7 +120,7 @@ int ReleaseHeld(Records& records, MultimediaServices& services, MidiOutHandle ou
 
 void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out,
                std::uint32_t wParam, ButtonEvent event, StatusView& view) {
-  if (out == 0) return;
+  if (out == 0 || records.DeviceGone) return;
   if (wParam & JOY_BUTTON1CHG) {
     view.setStatusText(StatusLabel::First,
                        ButtonText(ButtonStep(records, records.b1Slot, event, services, out, view)));
@@ -133,7 +133,7 @@ void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out
 
 void JoyInputButton(Records& records, MultimediaServices& services, MidiOutHandle out,
                     InputKind kind, unsigned index, ButtonEvent event, StatusView& view) {
-  if (out == 0 || kind == InputKind::Axis) return;
+  if (out == 0 || records.DeviceGone || kind == InputKind::Axis) return;
   FurtherInput* input = records.further(kind, index);
   if (!input) return;
   view.setInputStatus(kind, index,

@@ -16,7 +16,8 @@ constexpr std::uint8_t kVerticalGate = 0xFE;
 enum class ButtonEvent { Press, Release };
 
 // The handlers' work for MM_JOY1BUTTONDOWN (Press) and MM_JOY1BUTTONUP (Release):
-// button 1 is handled completely before button 2. Does nothing while no output is open.
+// button 1 is handled completely before button 2. Does nothing while no output is open,
+// nor while the device is unplugged (JoyDevice).
 void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out,
                std::uint32_t wParam, ButtonEvent event, StatusView& view);
 

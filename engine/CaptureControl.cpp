@@ -16,6 +16,20 @@ bool CaptureRequest(MultimediaServices& services, JoyWindow& window, const Recor
   return held;
 }
 
+void JoyDevice(Records& records, MultimediaServices& services, MidiOutHandle out, bool here,
+               StatusView& view) {
+  records.WaitingAxes = 0;
+  if (!here) {
+    if (out != 0) ReleaseHeld(records, services, out, view);
+    records.DeviceGone = true;
+    return;
+  }
+  records.DeviceGone = false;
+  ForEachSlot(records, [](InputKind kind, unsigned, ControlSlot& slot) {
+    if (kind == InputKind::Axis) slot.Playing.Resting = true;
+  });
+}
+
 void CopySplitTemplate(ControlSlot& slot, const TemplateTable& sliders) {
   slot.SplitTemplate = slot.SplitDefinition >= 0 && slot.SplitDefinition < kTemplateCount
                            ? sliders[slot.SplitDefinition]

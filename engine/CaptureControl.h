@@ -19,6 +19,16 @@ inline void ApplyStopRule(ControlSlot& axisSlot, bool pauseDown, bool capturing)
   axisSlot.Stop = pauseDown || !capturing;
 }
 
+// The capture's word on the device itself (MM_JOYINPUT of kind JOYINPUT_DEVICE). `here`
+// (the capture opened it: at Start, or plugged in again): the position it tells next for
+// each axis is where the axis rests, and sounds no note. Gone (unplugged): whatever its
+// inputs hold ends as ReleaseHeld ends it, latched toggles and the shift layer included,
+// and what the capture tells until it is here again (the releases of what was held, the
+// axes back at rest) starts nothing: the buttons' messages are passed over, the axes that
+// play notes only end theirs, the others send as they move.
+void JoyDevice(Records& records, MultimediaServices& services, MidiOutHandle out, bool here,
+               StatusView& view);
+
 // The selections of the four controller lists.
 struct ListSelection {
   DefinitionChoice x, y, b1, b2;

@@ -176,6 +176,9 @@ struct Records {
   // Further axes (bit n: axis n) whose movement waits for the last axis of its read
   // (JOYINPUT_MORE), their positions in Play.Positions.
   std::uint32_t WaitingAxes = 0;
+  // The device was unplugged and not yet opened again: what the capture reports meanwhile
+  // (its releases, its axes back at rest) ends the playing and starts nothing.
+  bool DeviceGone = false;
   std::uint8_t ShiftsHeld = 0;  // shift buttons held: the shift layer plays while any is
   PadTilt TiltCentre;           // a pad's tilt that plays the middle of its tilt axes
 

@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
+#include "engine/AxisMapping.h"
 #include "engine/Scales.h"
 #include "engine/TemplateOutput.h"
 
@@ -69,9 +71,11 @@ bool IsAngleScale(const ControlSlot& slot) {
   return slot.Template.Mode == PlayMode::Scale && slot.Template.Play.Angle;
 }
 
-// A SCALE axis at `degree`: points the shared state at it and, legato, plays it.
-bool PlayScale(Records& records, ControlSlot& slot, int degree, MultimediaServices& services,
-               MidiOutHandle out, StatusText& shown, StatusView& view) {
+// A SCALE axis at `degree`: points the shared state at it and, legato, plays it. At
+// `rest` it only ends what sounds of another degree.
+bool PlayScale(Records& records, ControlSlot& slot, int degree, bool rest,
+               MultimediaServices& services, MidiOutHandle out, StatusText& shown,
+               StatusView& view) {
   Sounding& playing = slot.Playing;
   if (degree == playing.Degree) return false;
   const PlayParams& play = slot.Template.Play;
@@ -84,25 +88,36 @@ bool PlayScale(Records& records, ControlSlot& slot, int degree, MultimediaServic
   if (play.Legato) {
     // The previous degree ends before the next starts: a legato line, never a cluster.
     EndNotes(playing, services, out);
+    if (rest) {
+      shown = NoteStatus(-1);
+      return true;
+    }
     if (note >= 0) StartNotes(slot, &note, 1, play.Velocity, services, out, view);
   }
   shown = NoteStatus(note);
   return true;
 }
 
-bool PlayTrigger(ControlSlot& slot, std::uint16_t position, const PlayState& state,
+// How deep an axis playing a NOTE is pressed: a trigger that rests at zero from its rest
+// and beyond its dead zone; another axis from its end at 0 (at 65535 reversed).
+std::uint16_t NoteDepth(const ControlSlot& slot, std::uint16_t position) {
+  if (slot.RestsAtZero) return DepthFromRest(position, slot);
+  return slot.Reverse ? static_cast<std::uint16_t>(65535 - position) : position;
+}
+
+// A NOTE axis: its note sounds while it is past its threshold. At `rest` it only ends.
+bool PlayTrigger(ControlSlot& slot, std::uint16_t position, const PlayState& state, bool rest,
                  MultimediaServices& services, MidiOutHandle out, StatusText& shown,
                  StatusView& view) {
   const PlayParams& play = slot.Template.Play;
   Sounding& playing = slot.Playing;
-  const std::uint16_t depth =
-      slot.Reverse ? static_cast<std::uint16_t>(65535 - position) : position;
+  const std::uint16_t depth = NoteDepth(slot, position);
   const bool past = std::uint32_t{depth} * 100u > std::uint32_t{play.Threshold} * 65535u;
   if (past == playing.Past) return false;
   playing.Past = past;
   EndNotes(playing, services, out);
   int note = -1;
-  if (past) {
+  if (past && !rest) {
     note = Shifted(state, play.Root);
     const std::uint8_t velocity =
         play.Velocity == kDepthVelocity ? DepthVelocity(depth, play.Threshold) : play.Velocity;
@@ -123,12 +138,15 @@ bool PlayAxisSlot(Records& records, unsigned axis, ControlSlot& slot, Multimedia
                   MidiOutHandle out, StatusText& shown, StatusView& view) {
   if (slot.Stop) {
     Silence(slot, services, out);
+    slot.Playing.Resting = false;
     return false;
   }
   const ControllerTemplate& t = slot.Template;
   const std::uint16_t position = records.Play.Positions[axis];
+  // Where the axis rests, or where an unplugged device's axis went back to, is no note.
+  const bool rest = std::exchange(slot.Playing.Resting, false) || records.DeviceGone;
   if (t.Mode == PlayMode::Note)
-    return PlayTrigger(slot, position, records.Play, services, out, shown, view);
+    return PlayTrigger(slot, position, records.Play, rest, services, out, shown, view);
   if (t.Mode != PlayMode::Scale) {
     Silence(slot, services, out);  // a button's kind on an axis plays nothing
     return false;
@@ -140,7 +158,7 @@ bool PlayAxisSlot(Records& records, unsigned axis, ControlSlot& slot, Multimedia
   } else {
     degree = ScaleDegreeAt(slot, position);
   }
-  return PlayScale(records, slot, degree, services, out, shown, view);
+  return PlayScale(records, slot, degree, rest, services, out, shown, view);
 }
 
 }  // namespace
@@ -152,13 +170,19 @@ std::uint8_t DepthVelocity(std::uint16_t position, std::uint8_t threshold) {
 }
 
 int ScaleDegreeAt(const ControlSlot& slot, std::uint16_t position) {
+  const auto degrees = static_cast<std::uint32_t>(ScaleDegrees(slot.Template.Play));
+  if (slot.RestsAtZero) {
+    // A trigger: at rest and within its dead zone from rest, silence; the degrees share
+    // the rest of the travel.
+    if (position <= slot.DeadZone) return -1;
+    return static_cast<int>(std::uint32_t{StickPosition(position, slot)} * degrees / 65536u);
+  }
   if (slot.DeadZone != 0) {
     const int distance = position - kCentredPosition;
     if ((distance < 0 ? -distance : distance) <= slot.DeadZone) return -1;
   }
   const std::uint32_t p = slot.Reverse ? 65535u - position : position;
-  return static_cast<int>(p * static_cast<std::uint32_t>(ScaleDegrees(slot.Template.Play)) /
-                          65536u);
+  return static_cast<int>(p * degrees / 65536u);
 }
 
 int ScaleDegreeAtAngle(const PlayParams& play, std::uint16_t x, std::uint16_t y) {
@@ -188,6 +212,7 @@ std::optional<bool> PlayNoteAxis(Records& records, unsigned axis, std::uint16_t 
     if (slot.Playing.Count != 0) Silence(slot, services, out);
     slot.Playing.Degree = -1;
     slot.Playing.Past = false;
+    slot.Playing.Resting = false;  // its rest was told
     return std::nullopt;
   }
   return PlayAxisSlot(records, axis, slot, services, out, shown, view);

@@ -45,6 +45,9 @@ struct Sounding {
   std::uint8_t Channel = 0;
   std::int16_t Degree = -1;  // a scale axis: the degree it plays or points at; -1: at rest
   bool Past = false;         // a NOTE axis: past its threshold
+  // The input's next position is where it rests (the capture's report of a stick opened
+  // anew), not a movement: its degree or threshold is taken without sounding.
+  bool Resting = false;
 };
 
 constexpr int kShiftOctaves = 4;     // the octave shift stays within -4 to +4

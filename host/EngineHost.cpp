@@ -290,6 +290,8 @@ void EngineHost::joyInput(std::uint32_t wParam, std::uint32_t lParam) {
       WaitAxisMove(records_, index, static_cast<std::uint16_t>(lParam));
     else
       JoyAxisMove(records_, services_, midiOut_, index, static_cast<std::uint16_t>(lParam), view_);
+  } else if (kind == JOYINPUT_DEVICE) {
+    JoyDevice(records_, services_, midiOut_, lParam != 0, view_);
   } else if (kind == JOYINPUT_BUTTON || kind == JOYINPUT_HATDIRECTION) {
     const ButtonEvent event = lParam != 0 ? ButtonEvent::Press : ButtonEvent::Release;
     const InputKind input = kind == JOYINPUT_BUTTON ? InputKind::Button : InputKind::HatDirection;

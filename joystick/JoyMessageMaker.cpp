@@ -36,9 +36,26 @@ void JoyMessageMaker::start(unsigned periodMs, bool changedOnly, const StickStat
   take(now);
   told_ = 0;
   batchChanged_ = down_;
+  tellState(nowNs, out);
+}
+
+void JoyMessageMaker::tellState(std::int64_t nowNs, JoyRecordSink& out) {
+  out.put({MM_JOYINPUT, JoyInputParam(JOYINPUT_DEVICE, 0), 1, nowNs});
   flushButtons(nowNs, out);
   tellClassic(nowNs, out);
   tellAxes(furtherAxisCount_ == 0 ? 0 : (std::uint32_t{1} << furtherAxisCount_) - 1, nowNs, out);
+}
+
+void JoyMessageMaker::unplugged(std::int64_t nowNs, JoyRecordSink& out) {
+  out.put({MM_JOYINPUT, JoyInputParam(JOYINPUT_DEVICE, 0), 0, nowNs});
+  flushButtons(nowNs, out);
+  // Where the axes went back to, whatever their periods: nothing more comes until the
+  // stick is back.
+  if (classicMoved()) tellClassic(nowNs, out);
+  std::uint32_t moving = 0;
+  for (unsigned a = 0; a < furtherAxisCount_; ++a)
+    if (moved(further_[a])) moving |= std::uint32_t{1} << a;
+  tellAxes(moving, nowNs, out);
 }
 
 void JoyMessageMaker::change(const InputChange& change, std::int64_t nowNs, JoyRecordSink& out) {
@@ -156,7 +173,7 @@ void JoyMessageMaker::resync(const StickState& now, std::int64_t nowNs, JoyRecor
   flushButtons(nowNs, out);
   take(now);
   batchChanged_ = down_ ^ told_;
-  endBatch(nowNs, out);
+  tellState(nowNs, out);
 }
 
 }  // namespace korvane::joystick

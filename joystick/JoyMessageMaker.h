@@ -66,7 +66,8 @@ class JoyMessageMaker {
  public:
   static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
-  // A new capture: tells the window the buttons held now, then where the axes are.
+  // A new capture: tells the window that the device is here (JOYINPUT_DEVICE), the
+  // buttons held now, then where every axis is.
   void start(unsigned periodMs, bool changedOnly, const StickState& now, std::int64_t nowNs,
              JoyRecordSink& out);
   void setThreshold(unsigned threshold) { threshold_ = threshold; }
@@ -76,8 +77,13 @@ class JoyMessageMaker {
   // What is left of the batch's button changes, then the movements that are due. Called
   // also with no changes, when dueNs() has come.
   void endBatch(std::int64_t nowNs, JoyRecordSink& out);
-  // A stick seen anew (plugged in again): its whole state as one batch.
+  // A stick seen anew (plugged in again): the device is here again, the buttons that
+  // changed since it went, then where every axis is, as one batch.
   void resync(const StickState& now, std::int64_t nowNs, JoyRecordSink& out);
+  // The stick was unplugged, and the batch's changes are what SDL reports of that (every
+  // button released, the axes back at rest): the window is told that the device is gone
+  // (JOYINPUT_DEVICE), then those releases and every moved axis, due or not.
+  void unplugged(std::int64_t nowNs, JoyRecordSink& out);
 
   // When a held-back movement is due, or kNever.
   std::int64_t dueNs() const;
@@ -95,6 +101,8 @@ class JoyMessageMaker {
   bool classicMoved() const;
   std::int64_t dueNs(const Motion& motion) const;
   void tellClassic(std::int64_t nowNs, JoyRecordSink& out);
+  // The device is here, then the buttons changed in the batch, then every axis.
+  void tellState(std::int64_t nowNs, JoyRecordSink& out);
   // The further axes in `axes` (bit 0 the third axis), in order, each but the last marked
   // JOYINPUT_MORE: they are one read's movement.
   void tellAxes(std::uint32_t axes, std::int64_t nowNs, JoyRecordSink& out);

@@ -287,6 +287,9 @@ class JoystickCapture::Worker final : private JoyRecordSink {
 
   void update(std::int64_t nowNs) {
     SDL_JoystickUpdate();
+    // Looked at before the events are read: SDL queues what an unplug releases before it
+    // marks the stick gone, so every one of them is among the events read now.
+    const bool gone = capturing_ && stick_ && !SDL_JoystickGetAttached(stick_);
     SDL_Event events[32];
     int n;
     while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
@@ -305,8 +308,8 @@ class JoystickCapture::Worker final : private JoyRecordSink {
       }
     }
     if (!capturing_) return;
-    if (stick_ && !SDL_JoystickGetAttached(stick_)) {  // unplugged: wait for it quietly
-      maker_.endBatch(nowNs, *this);
+    if (gone) {  // unplugged: the end of its playing, then wait for it quietly
+      maker_.unplugged(nowNs, *this);
       detach();
     }
     if (!stick_) {

@@ -111,6 +111,11 @@ constexpr unsigned MM_JOYINPUT = 0x3C0;
 constexpr std::uint32_t JOYINPUT_AXIS = 0;
 constexpr std::uint32_t JOYINPUT_BUTTON = 1;
 constexpr std::uint32_t JOYINPUT_HATDIRECTION = 2;
+// The device itself (number 0), lParam 1: the capture opened it (at the capture's start,
+// or plugged in again) and tells next where its inputs are, so the position each axis is
+// told next is where it rests; 0: it was unplugged, and the releases told after this are
+// the end of its playing.
+constexpr std::uint32_t JOYINPUT_DEVICE = 3;
 constexpr std::uint32_t JoyInputParam(std::uint32_t kind, unsigned index) {
   return kind << 8 | (index & 0xFF);
 }

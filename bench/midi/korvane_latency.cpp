@@ -333,7 +333,7 @@ class BenchWindow final : public JoyWindow, public StatusView {
         lastSentX = x;
       }
       if (subject_.recordMoves) subject_.moves.push_back(posted);
-    } else {
+    } else if (message == MM_JOY1BUTTONDOWN || message == MM_JOY1BUTTONUP) {
       JoyButton(records_, services_, out_, wParam,
                 message == MM_JOY1BUTTONDOWN ? ButtonEvent::Press : ButtonEvent::Release, *this);
     }

@@ -11,6 +11,7 @@
 #include "Definition.h"
 #include "OpenOutput.h"
 #include "engine/AxisMapping.h"
+#include "engine/NoteDefinitions.h"
 
 namespace korvane {
 namespace {
@@ -89,6 +90,60 @@ TEST_F(TriggerJoyMove, AFurtherTriggerSendsBottomAndTopAndCountsFromRest) {
   JoyAxisMove(records, services, out, 4, 32768, view);
   EXPECT_EQ(services.sent, (std::vector<std::uint32_t>{0x7F01B1, 0x0001B1, 0x4001B1}));
   EXPECT_EQ(view.events, (std::vector<std::string>{"Axis4=127", "Axis4=0", "Axis4=64"}));
+}
+
+// A trigger's dead zone is measured from rest whatever it plays: a scale's degrees and a
+// note's threshold lie beyond it, rest is silence, and letting go ends what was played.
+TEST_F(TriggerJoyMove, ANotePlayingTriggersDeadZoneIsMeasuredFromRest) {
+  constexpr auto On = [](int note, int velocity = 100) {
+    return static_cast<std::uint32_t>(0x91 | note << 8 | velocity << 16);
+  };
+  constexpr auto Off = [](int note) {
+    return static_cast<std::uint32_t>(0x81 | note << 8 | 64 << 16);
+  };
+  const struct {
+    const char* line;
+    std::uint16_t zone;
+    bool reverse;
+    std::vector<std::pair<std::uint16_t, std::vector<std::uint32_t>>> steps;
+  } cases[] = {
+      // 4000 is 6 % of the travel: 7 % pressed is the root, the rest shared by the degrees.
+      {"SCALE S Octaves 1",
+       4000,
+       false,
+       {{0, {}}, {3000, {}}, {4600, {On(60)}}, {65535, {Off(60), On(72)}}, {0, {Off(72)}}}},
+      {"SCALE S Octaves 1", 0, false, {{0, {}}, {1, {On(60)}}, {0, {Off(60)}}}},
+      {"SCALE S Octaves 1",
+       4000,
+       true,
+       {{0, {}}, {4600, {On(72)}}, {65535, {Off(72), On(60)}}, {2000, {Off(60)}}}},
+      // Threshold 10 beyond a zone of 10 %: 15 % pressed is 6 % of the rest, 20 % is 11 %.
+      {"NOTE K Note C2 Threshold 10",
+       6554,
+       false,
+       {{0, {}}, {9830, {}}, {13107, {On(36)}}, {6000, {Off(36)}}}},
+      {"NOTE K Note C2 Velocity Depth Threshold 10",
+       6554,
+       false,
+       {{65535, {On(36, 127)}}, {0, {Off(36)}}}},
+      // Reversed, a trigger still rests at rest.
+      {"NOTE K Note C2 Threshold 10", 0, true, {{0, {}}, {65535, {On(36)}}, {0, {Off(36)}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " zone " + std::to_string(c.zone) +
+                 (c.reverse ? " reversed" : ""));
+    records = Records{};
+    ControlSlot& trigger = records.further(InputKind::Axis, 4)->Slot;
+    trigger = Trigger("SLIDER Mod 176 1 L B 0 T 127", true, c.zone, c.reverse);
+    trigger.Channel = 1;
+    std::string_view name;
+    ASSERT_NE(ReadPlayDefinition(c.line, trigger.Template, name), PlayMode::Message);
+    for (const auto& [position, words] : c.steps) {
+      services.sent.clear();
+      JoyAxisMove(records, services, out, 4, position, view);
+      EXPECT_EQ(services.sent, words) << "at " << position;
+    }
+  }
 }
 
 }  // namespace

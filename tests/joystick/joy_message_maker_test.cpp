@@ -40,6 +40,9 @@ struct Told {
 std::ostream& operator<<(std::ostream& os, const Told& t) {
   return os << std::hex << t.message << '/' << t.wParam << '/' << std::dec << t.lParam;
 }
+// The device's own word: here (the capture opened it) or gone (unplugged).
+constexpr Told kDeviceHere{MM_JOYINPUT, JoyInputParam(JOYINPUT_DEVICE, 0), 1};
+constexpr Told kDeviceGone{MM_JOYINPUT, JoyInputParam(JOYINPUT_DEVICE, 0), 0};
 Told FurtherButton(unsigned index, bool down) {
   return {MM_JOYINPUT, JoyInputParam(JOYINPUT_BUTTON, index), down ? 1u : 0u};
 }
@@ -86,12 +89,10 @@ class MakerTest : public ::testing::Test {
 TEST_F(MakerTest, TheStartTellsHeldButtonsThenWhereTheStickIs) {
   maker.start(10, true, StickState{100, 200, JOY_BUTTON2}, 5 * kMs, out);
   const auto r = out.take();
-  ASSERT_EQ(r.size(), 2u);
-  EXPECT_EQ(r[0].message, MM_JOY1BUTTONDOWN);
-  EXPECT_EQ(r[0].wParam, JOY_BUTTON2CHG | JOY_BUTTON2);
-  EXPECT_EQ(r[1].message, MM_JOY1MOVE);
-  EXPECT_EQ(r[1].lParam, 200u << 16 | 100u);
-  EXPECT_EQ(r[1].atNs, 5 * kMs);
+  EXPECT_EQ(Messages(r), (std::vector<Told>{kDeviceHere,
+                                            {MM_JOY1BUTTONDOWN, JOY_BUTTON2CHG | JOY_BUTTON2, 0},
+                                            {MM_JOY1MOVE, JOY_BUTTON2, 200u << 16 | 100u}}));
+  EXPECT_EQ(r.back().atNs, 5 * kMs);
 }
 
 TEST_F(MakerTest, AMovementAfterRestGoesOutAtOnceAndSustainedMotionOncePerPeriod) {
@@ -199,13 +200,36 @@ TEST_F(MakerTest, AStickSeenAnewIsComparedWithWhatWasTold) {
   batch(20, {Button(0, true)});
   out.take();
   maker.resync(StickState{20000, 32768, JOY_BUTTON2}, 500 * kMs, out);
-  const auto r = out.take();
-  ASSERT_EQ(r.size(), 3u);
-  EXPECT_EQ(r[0].message, MM_JOY1BUTTONUP);
-  EXPECT_EQ(r[0].wParam, JOY_BUTTON1CHG | JOY_BUTTON2);
-  EXPECT_EQ(r[1].message, MM_JOY1BUTTONDOWN);
-  EXPECT_EQ(r[2].message, MM_JOY1MOVE);
-  EXPECT_EQ(r[2].lParam, 32768u << 16 | 20000u);
+  EXPECT_EQ(Messages(out.take()),
+            (std::vector<Told>{kDeviceHere,
+                               {MM_JOY1BUTTONUP, JOY_BUTTON1CHG | JOY_BUTTON2, 0},
+                               {MM_JOY1BUTTONDOWN, JOY_BUTTON2CHG | JOY_BUTTON2, 0},
+                               {MM_JOY1MOVE, JOY_BUTTON2, 32768u << 16 | 20000u}}));
+  // Where the stick is goes out again even when it has not moved: the window hears of a
+  // stick back at rest, not a movement.
+  maker.resync(StickState{20000, 32768, JOY_BUTTON2}, 600 * kMs, out);
+  EXPECT_EQ(Messages(out.take()),
+            (std::vector<Told>{kDeviceHere, {MM_JOY1MOVE, JOY_BUTTON2, 32768u << 16 | 20000u}}));
+}
+
+// Unplugged, the stick is gone before SDL's releases of what it held and its axes back at
+// rest, which go out at once whatever the period, and the buttons and the classic move in
+// the usual order.
+TEST_F(MakerTest, AnUnplugTellsTheDeviceGoneThenItsReleasesAndRest) {
+  maker.start(10, true, Gamepad(), 0, out);
+  batch(20, {Button(0, true), Button(7, true), Axis(0, 1000), Axis(3, 500), Axis(5, 65535)});
+  out.take();
+  for (const auto& c :
+       {Button(0, false), Button(7, false), Axis(0, 32768), Axis(3, 32768), Axis(5, 32768)})
+    maker.change(c, 21 * kMs, out);
+  maker.unplugged(21 * kMs, out);
+  EXPECT_EQ(Messages(out.take()), (std::vector<Told>{kDeviceGone,
+                                                     {MM_JOY1BUTTONUP, JOY_BUTTON1CHG, 0},
+                                                     FurtherButton(7, false),
+                                                     {MM_JOY1MOVE, 0, 32768u << 16 | 32768u},
+                                                     FurtherAxisAndMore(3, 32768),
+                                                     FurtherAxis(5, 32768)}));
+  EXPECT_EQ(maker.dueNs(), JoyMessageMaker::kNever);
 }
 
 TEST_F(MakerTest, FurtherButtonsAndHatDirectionsAreToldOneByOneReleasesFirst) {
@@ -282,7 +306,8 @@ TEST_F(MakerTest, TheStartTellsHeldFurtherInputsThenEveryAxis) {
   now.furtherAxes = {0, 65535, 100, 200, 1, 2};  // the last two are not the stick's
   maker.start(10, true, now, 0, out);
   EXPECT_EQ(Messages(out.take()),
-            (std::vector<Told>{{MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1, 0},
+            (std::vector<Told>{kDeviceHere,
+                               {MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1, 0},
                                FurtherButton(9, true),
                                HatDirection(3, true),
                                {MM_JOY1MOVE, JOY_BUTTON1, 32768u << 16 | 32768u},
@@ -357,9 +382,14 @@ TEST_F(MakerTest, AStickSeenAnewTellsWhatChangedOfItsFurtherInputs) {
   after.further = std::uint64_t{1} << 4 | std::uint64_t{kUp} << kHatBit0;
   after.furtherAxes[1] = 1000;
   maker.resync(after, 500 * kMs, out);
-  EXPECT_EQ(
-      Messages(out.take()),
-      (std::vector<Told>{FurtherButton(3, false), FurtherButton(4, true), FurtherAxis(3, 1000)}));
+  EXPECT_EQ(Messages(out.take()), (std::vector<Told>{kDeviceHere,
+                                                     FurtherButton(3, false),
+                                                     FurtherButton(4, true),
+                                                     {MM_JOY1MOVE, 0, 32768u << 16 | 32768u},
+                                                     FurtherAxisAndMore(2, 32768),
+                                                     FurtherAxisAndMore(3, 1000),
+                                                     FurtherAxisAndMore(4, 32768),
+                                                     FurtherAxis(5, 32768)}));
 }
 
 }  // namespace

@@ -50,6 +50,23 @@ class FakeNode {
   int fds_[2];
 };
 
+// The window the tests watch: the device's own word (JOYINPUT_DEVICE: here, gone) is kept
+// apart from the inputs' messages, with the place among them it came at.
+struct Window : test::RecordingWindow {
+  struct Word {
+    bool here;
+    std::size_t at;  // how many of the inputs' messages came before it
+    bool operator==(const Word&) const = default;
+  };
+  std::vector<Word> device;
+  void postJoyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) override {
+    if (message == MM_JOYINPUT && wParam == JoyInputParam(JOYINPUT_DEVICE, 0))
+      device.push_back({lParam != 0, messages.size()});
+    else
+      RecordingWindow::postJoyMessage(message, wParam, lParam);
+  }
+};
+
 class CaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,7 +100,7 @@ class CaptureTest : public ::testing::Test {
 
   test::SdlJoysticks sdl;
   test::VirtualStick stick;
-  test::RecordingWindow window;
+  Window window;
   std::unique_ptr<JoystickCapture> capture;
 };
 
@@ -106,6 +123,7 @@ TEST_F(CaptureTest, AJoystickNumberNamesOneConnectedNow) {
 
 TEST_F(CaptureTest, TheFirstMessageTellsWhereTheStickIsThenStillnessIsSilent) {
   captureAt(0, 65535);
+  EXPECT_EQ(window.device, (std::vector<Window::Word>{{true, 0}}));  // here, before it
   RunFor(100);
   EXPECT_TRUE(window.messages.empty());
 }
@@ -293,19 +311,27 @@ TEST_F(CaptureTest, UnplugReleasesTheButtonsAndReplugResumes) {
   ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
   window.messages.clear();
 
+  window.device.clear();
   stick.detach();
   ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
   RunFor(100);
+  // The device is gone first, then its releases and its axes back at rest.
+  EXPECT_EQ(window.device, (std::vector<Window::Word>{{false, 0}}));
   EXPECT_EQ(window.messages[0].message, MM_JOY1BUTTONUP);
   EXPECT_EQ(window.messages[0].wParam, JOY_BUTTON1CHG);
   EXPECT_EQ(window.count(MM_JOY1BUTTONUP), 1);
+  ASSERT_EQ(window.count(MM_JOY1MOVE), 1);
+  EXPECT_EQ(window.messages.back().lParam, Position(32768, 32768));
   window.messages.clear();
+  window.device.clear();
 
   ASSERT_TRUE(stick.attach());
   stick.setX(20000);
   ASSERT_TRUE(RunUntil([&] { return !window.messages.empty(); }));
   ASSERT_TRUE(RunUntil([&] { return window.messages.back().lParam == Position(20000, 32768); }));
   EXPECT_EQ(window.count(MM_JOY1BUTTONUP) + window.count(MM_JOY1BUTTONDOWN), 0);
+  // Back: here again before anything it tells.
+  EXPECT_EQ(window.device, (std::vector<Window::Word>{{true, 0}}));
 }
 
 std::uint32_t Further(std::uint32_t kind, unsigned index) {
@@ -405,9 +431,16 @@ TEST_F(CaptureTest, TheCaptureFollowsItsStickToAnotherPlace) {
       EXPECT_EQ(m.lParam, Position(32768, 32768));
     }
   }
-  EXPECT_EQ(
-      FurtherMessages(window),
-      (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{Further(JOYINPUT_BUTTON, 5), 1}}));
+  // Seen anew, it tells where every axis is, as one movement, and the press.
+  auto further = FurtherMessages(window);
+  std::sort(further.begin(), further.end());
+  EXPECT_EQ(further, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                         {Further(JOYINPUT_AXIS, 2), 32768 | JOYINPUT_MORE},
+                         {Further(JOYINPUT_AXIS, 3), 32768 | JOYINPUT_MORE},
+                         {Further(JOYINPUT_AXIS, 4), 32768 | JOYINPUT_MORE},
+                         {Further(JOYINPUT_AXIS, 5), 32768},
+                         {Further(JOYINPUT_BUTTON, 5), 1}}));
+  EXPECT_EQ(window.device.back().here, true);
   EXPECT_EQ(capture->release(0), JOYERR_NOERROR);  // not the number it was asked with
   pad->setButton(5, false);
   ASSERT_TRUE(RunUntil([&] { return window.count(MM_JOYINPUT) > 0; }));

@@ -218,10 +218,10 @@ TEST_F(DeviceTest, AnUnplugEndsWhatThePadPlayedAndItsReleasesStartNothing) {
   // The shift button and what the layer plays: a chord and a scale of their own.
   further(InputKind::Button, 7, 0).ShiftButton = true;
   ControlSlot& layerChord = further(InputKind::Button, 8, 5);
-  layerChord.ShiftController = kAm;
+  layerChord.ShiftDefinition = kAm;
   CopyShiftTemplate(layerChord, records.ButtonTemplates);
   ControlSlot& layerScale = further(InputKind::Axis, 3, 6);
-  layerScale.ShiftController = kMinorScale;
+  layerScale.ShiftDefinition = kMinorScale;
   CopyShiftTemplate(layerScale, records.SliderTemplates);
 
   ASSERT_EQ(start(AtRest()), (Words{0x4001B0}));  // only the controller's middle

@@ -2,9 +2,13 @@
 #include "host/EngineHost.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include "engine/AxisMapping.h"
+#include "engine/NotePlayer.h"
 #include "engine/PlayingOptions.h"
 #include "settings/PrivateProfile.h"
 
@@ -18,18 +22,29 @@ MMResult ErrorCode(MMResult result) {
   return result & 0xFFFF;
 }
 
+// The host's thread check is on in debug builds and in builds with the tests.
+#if !defined(NDEBUG) || defined(KORVANE_THREAD_CHECKS)
+constexpr bool kThreadChecks = true;
+#else
+constexpr bool kThreadChecks = false;
+#endif
+
+EngineHost::PlayChoices ChoicesOf(const LoadedSettings& shown) {
+  return {shown.x.pauseDown,
+          shown.y.pauseDown,
+          {shown.x.definition, shown.y.definition, shown.b1.definition, shown.b2.definition}};
+}
+
 }  // namespace
 
 EngineHost::EngineHost(MultimediaServices& services, Records& records,
-                       std::filesystem::path settingsFile, StatusView& view, HostOwner& owner,
-                       bool& capturing, MidiOutHandle& midiOut)
+                       std::filesystem::path settingsFile, StatusView& view, HostOwner& owner)
     : services_(services),
       records_(records),
       settingsFile_(std::move(settingsFile)),
-      view_(view),
+      view_(*this, view),
       owner_(owner),
-      capturing_(capturing),
-      midiOut_(midiOut) {
+      thread_(std::this_thread::get_id()) {
   rateClock_.start();
   rateTimer_.callOnTimeout([this] {
     TickRateAxes(records_, services_, midiOut_, std::chrono::milliseconds(rateClock_.elapsed()),
@@ -43,6 +58,20 @@ EngineHost::EngineHost(MultimediaServices& services, Records& records,
 EngineHost::~EngineHost() {
   // The capture posts to the target; it must not outlive it.
   services_.joyReleaseCapture(capturedJoy_);
+}
+
+void EngineHost::onOwnThread(const char* step) const {
+  if (!kThreadChecks || std::this_thread::get_id() == thread_) return;
+  std::fprintf(stderr, "korvane: EngineHost::%s ran on a thread other than its host's\n", step);
+  std::abort();
+}
+
+void EngineHost::setPlaying(bool capturing, MidiOutHandle output) {
+  onOwnThread("setPlaying");
+  if (capturing == capturing_ && output == midiOut_) return;
+  capturing_ = capturing;
+  midiOut_ = output;
+  owner_.playingChanged(capturing_, midiOut_);
 }
 
 // ---- Settings ----
@@ -59,10 +88,12 @@ EngineHost::Loaded EngineHost::load(ControllerListSink& lists) {
   const DefinitionCounts counts = ReadControllerDefinitions(
       MakeProfileReader(profile), records_.SliderTemplates, records_.ButtonTemplates, lists);
   loaded.definitions = ListDefinitions(MakeProfileReader(profile));
+  definitions_ = loaded.definitions;
   loaded.counts = counts;
   // The load leaves in the records what the window's controls' handlers would.
   const SetUpRead read = readSetUp(profile, counts, false);
   loaded.shown = read.shown;
+  choices_ = ChoicesOf(read.shown);
   gamepadRead_ = read.gamepad;
   loaded.output = LoadOutputChoice(profile);
   sets_.read(ReadSets(profile));
@@ -103,7 +134,11 @@ std::vector<IniDocument::Write> EngineHost::setupWrites(const GamepadSettings& g
 
 // ---- Sets ----
 
-EngineHost::SetUpRead EngineHost::useSet(int index, const DefinitionCounts& counts) {
+void EngineHost::useSet(int index) {
+  if (index < 0 || index >= static_cast<int>(sets_.sets().size())) return;
+  onOwnThread("useSet");
+  const std::uint16_t resolution = records_.ResolutionValue;
+  const std::uint16_t period = records_.PeriodValue;
   // What sounds ends on the definitions and channels that started it, before they change.
   buttons_.ended[0] = records_.b1Slot.Held;
   buttons_.ended[1] = records_.b2Slot.Held;
@@ -114,11 +149,19 @@ EngineHost::SetUpRead EngineHost::useSet(int index, const DefinitionCounts& coun
   ReleaseHeld(records_, services_, midiOut_, view_);
   const ProfileSnapshot set = SetupSnapshot(sets_.sets()[static_cast<std::size_t>(index)].keys);
   // The set-up of the device's kind plays on; the other waits in the device's keeping.
+  const DefinitionCounts counts{CountOf(definitions_, DefinitionKind::Slider),
+                                CountOf(definitions_, DefinitionKind::Button)};
   SetUpRead read = readSetUp(set, counts, device_.setUps().padLayout);
   read.gamepad.joystick = joystick_;  // the pad that plays is no part of a set
   device_.setUpsRead(read.gamepad);
   sets_.setActive(index);
-  return read;
+  choices_ = ChoicesOf(read.shown);
+  // The capture's threshold and period are the set's from now on.
+  if (resolution != records_.ResolutionValue || period != records_.PeriodValue) restartCapture();
+  // The set plays at once: its definitions copied into the slots, its stop rules, as a
+  // Start leaves them.
+  applyPlayRules();
+  owner_.setSwitched(read.shown);
 }
 
 SetKeys EngineHost::setupKeys(const SavedControls& controls, const GamepadSettings& gamepad) const {
@@ -156,7 +199,7 @@ bool EngineHost::buttonPlays(InputKind kind, unsigned index, ButtonEvent event) 
 void EngineHost::runSwitches() {
   for (std::size_t i = 0; i < switchCount_; ++i) {
     // Each press steps from the set the last one left.
-    if (capturing_) owner_.padChoseSet(sets_.target(switchPresses_[i]));
+    if (capturing_) useSet(sets_.target(switchPresses_[i]));
   }
   switchCount_ = 0;
 }
@@ -186,11 +229,11 @@ void EngineHost::captureRequest() {
   const int found = joystick_.chosen() ? FindJoystick(joystick_, services_) : JOYSTICKID1;
   if (found < 0) {
     services_.joyReleaseCapture(capturedJoy_);
-    capturing_ = false;
+    setPlaying(false, midiOut_);
     return;
   }
   capturedJoy_ = static_cast<unsigned>(found);
-  capturing_ = CaptureRequest(services_, captureTarget_, records_, capturedJoy_);
+  setPlaying(CaptureRequest(services_, captureTarget_, records_, capturedJoy_), midiOut_);
   // A capture begins by telling the buttons held: those held already are no news.
   buttons_.toldAgain = capturing_ ? buttons_.down : decltype(buttons_.down){};
   hats_.toldAgain = capturing_ ? hats_.down : decltype(hats_.down){};
@@ -207,8 +250,21 @@ const JoyCaps& EngineHost::followDeviceKind() {
   return caps;
 }
 
-void EngineHost::releaseCapture() {
+bool EngineHost::startPlaying() {
+  captureRequest();
+  applyPlayRules();
+  return capturing_;
+}
+
+void EngineHost::stopPlaying() {
+  stopCapture();
+  applyPlayRules();
+}
+
+void EngineHost::moveCapture(const std::function<void()>& remake) {
   services_.joyReleaseCapture(capturedJoy_);
+  remake();
+  captureRequest();
 }
 
 void EngineHost::restartCapture() {
@@ -226,15 +282,35 @@ void EngineHost::stopCapture() {
   starting_ = false;
   switchCount_ = 0;
   switchTimer_.stop();
-  capturing_ = false;
+  setPlaying(false, midiOut_);
   services_.joyReleaseCapture(capturedJoy_);
 }
 
-void EngineHost::applyPlayRules(bool xPauseDown, bool yPauseDown, const ListSelection& selection) {
-  ApplyStopRule(records_.xSlot, xPauseDown, capturing_);
-  ApplyStopRule(records_.ySlot, yPauseDown, capturing_);
+void EngineHost::setPause(Axis axis, bool down) {
+  (axis == Axis::Horizontal ? choices_.xPause : choices_.yPause) = down;
+  ApplyStopRule(axis == Axis::Horizontal ? records_.xSlot : records_.ySlot, down, capturing_);
+}
+
+bool EngineHost::chooseDefinition(int input, int index) {
+  int* const lists[] = {&choices_.lists.x, &choices_.lists.y, &choices_.lists.b1,
+                        &choices_.lists.b2};
+  ControlSlot* const inputSlots[] = {&records_.xSlot, &records_.ySlot, &records_.b1Slot,
+                                     &records_.b2Slot};
+  if (input < 0 || input >= static_cast<int>(std::size(inputSlots))) return false;
+  *lists[input] = index;
+  const bool axis = input < kMainInputs;
+  ControlSlot& slot = *inputSlots[input];
+  const ControllerTemplate before = slot.Template;
+  CopyTemplate(slot, axis ? records_.SliderTemplates : records_.ButtonTemplates, index);
+  // A note the axis's old definition sounds ends now, not at the stick's next movement.
+  return axis && EndReplacedNotes(slot, before, services_, midiOut_);
+}
+
+void EngineHost::applyPlayRules() {
+  ApplyStopRule(records_.xSlot, choices_.xPause, capturing_);
+  ApplyStopRule(records_.ySlot, choices_.yPause, capturing_);
   ApplyFurtherStopRule(records_, capturing_);
-  CopyTemplates(records_, selection);
+  CopyTemplates(records_, choices_.lists);
   // Rate-mode axes move on a clock while capturing; a stick held at the stop moves nothing.
   RestRateAxes(records_);
   followRateMode();
@@ -250,6 +326,7 @@ void EngineHost::followRateMode() {
 // ---- The capture's messages ----
 
 void EngineHost::dispatch(unsigned message, std::uint32_t wParam, std::uint32_t lParam) {
+  onOwnThread("dispatch");
   switch (message) {
     case MM_JOY1MOVE:
       if (starting_) endCaptureStart();
@@ -270,10 +347,12 @@ void EngineHost::dispatch(unsigned message, std::uint32_t wParam, std::uint32_t 
 }
 
 void EngineHost::joyMove(std::uint32_t lParam) {
+  onOwnThread("joyMove");
   JoyMove(records_, services_, midiOut_, lParam, view_);
 }
 
 void EngineHost::joyButton(std::uint32_t wParam, ButtonEvent event) {
+  onOwnThread("joyButton");
   // A button of the two that must not play is taken out; the other plays as it came.
   if (wParam & JOY_BUTTON1CHG && !buttonPlays(InputKind::Button, 0, event))
     wParam &= ~JOY_BUTTON1CHG;
@@ -283,6 +362,7 @@ void EngineHost::joyButton(std::uint32_t wParam, ButtonEvent event) {
 }
 
 void EngineHost::joyInput(std::uint32_t wParam, std::uint32_t lParam) {
+  onOwnThread("joyInput");
   const std::uint32_t kind = wParam >> 8;
   const unsigned index = wParam & 0xFF;
   if (kind == JOYINPUT_AXIS) {
@@ -303,6 +383,14 @@ void EngineHost::joyInput(std::uint32_t wParam, std::uint32_t lParam) {
 
 // ---- The output ----
 
+MMResult EngineHost::openOutput(unsigned id) {
+  closeOutput();
+  MidiOutHandle handle = 0;
+  const MMResult code = ErrorCode(services_.midiOutOpen(&handle, id));
+  if (code == MMSYSERR_NOERROR) setPlaying(capturing_, handle);
+  return code;
+}
+
 void EngineHost::closeOutput() {
   if (midiOut_ == 0) return;
   // What the buttons hold ends on the output it sounds on, before that output goes.
@@ -311,7 +399,7 @@ void EngineHost::closeOutput() {
     owner_.outputError(code, "midiOutReset");
   if (const MMResult code = ErrorCode(services_.midiOutClose(midiOut_)))
     owner_.outputError(code, "midiOutClose");
-  midiOut_ = 0;
+  setPlaying(capturing_, 0);
 }
 
 void EngineHost::outputStateChanged(MidiOutState before, MidiOutState now) {
@@ -320,6 +408,7 @@ void EngineHost::outputStateChanged(MidiOutState before, MidiOutState now) {
 }
 
 void EngineHost::panic() {
+  onOwnThread("panic");
   SendPanic(services_, midiOut_, records_, view_);
 }
 

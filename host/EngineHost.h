@@ -13,8 +13,10 @@
 #include <bitset>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/ButtonEvents.h"
@@ -41,11 +43,15 @@ class HostOwner {
   virtual void joyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) = 0;
   // A reset or close of the output failed: its error code and the failed step.
   virtual void outputError(MMResult code, const char* caption) = 0;
+  // Whether the host captures, and the output it holds open (0: none), each time either
+  // changes: the owner's copy of them is written here alone.
+  virtual void playingChanged(bool /*capturing*/, MidiOutHandle /*output*/) {}
   // The rate-mode axes' clock ticked (and may have sent): for the owner's labels.
   virtual void rateTicked() {}
-  // A pad button that switches sets went down, to set `index` (-1: there is none to go
-  // to). The host has played nothing for it; the owner switches (EngineHost::useSet).
-  virtual void padChoseSet(int /*index*/) {}
+  // The host switched to another set (EngineHost::useSet, also from a pad's switch
+  // button): the records and the host's choices hold it and it plays; `shown` is what the
+  // window's controls show for it.
+  virtual void setSwitched(const LoadedSettings& /*shown*/) {}
 
  protected:
   ~HostOwner() = default;
@@ -53,11 +59,10 @@ class HostOwner {
 
 class EngineHost {
  public:
-  // `capturing` and `midiOut` are where the owner keeps the capture's state and the open
-  // output's handle (the window's handlers and its tests read them there); the host keeps
-  // them up to date.
+  // Everything but the construction runs on the thread that made the host: the engine's
+  // handlers and what they share have one writer (checked in debug and test builds).
   EngineHost(MultimediaServices& services, Records& records, std::filesystem::path settingsFile,
-             StatusView& view, HostOwner& owner, bool& capturing, MidiOutHandle& midiOut);
+             StatusView& view, HostOwner& owner);
   ~EngineHost();
   EngineHost(const EngineHost&) = delete;
   EngineHost& operator=(const EngineHost&) = delete;
@@ -79,9 +84,14 @@ class EngineHost {
     DefinitionCounts counts;                    // how many entries the lists hold
   };
   // Reads the file once: the definitions into the template tables and `lists`, then the
-  // choices into the records. A file that cannot be read leaves the defaults, and the save
-  // then leaves it alone.
+  // choices into the records and the host's play choices. A file that cannot be read
+  // leaves the defaults, and the save then leaves it alone.
   Loaded load(ControllerListSink& lists);
+  // What the lists hold, with their keys (the load's, then each reload's).
+  const std::vector<ListedDefinition>& definitions() const { return definitions_; }
+  void setDefinitions(std::vector<ListedDefinition> definitions) {
+    definitions_ = std::move(definitions);
+  }
   bool unreadable() const { return unreadable_; }
   // Writes the choices (with `gamepad`'s keys where they changed since the load, and the
   // chosen `output`) in one replacement of the file; nothing for a file the load could not
@@ -100,10 +110,11 @@ class EngineHost {
   };
   // Switches to set `index` at once: what the buttons hold and the notes that sound end
   // first, as a release would, on the open output; then the set is read through the
-  // start's own readers into the records (the templates are copied by applyPlayRules).
-  // The chosen pad and the kind of set-up the records hold (a pad's or a numbered
-  // joystick's) stay. `counts` tells how many entries the lists hold.
-  SetUpRead useSet(int index, const DefinitionCounts& counts);
+  // start's own readers into the records and the play choices, and plays (applyPlayRules;
+  // captured again when its Resolution or Period differ). The chosen pad and the kind of
+  // set-up the records hold (a pad's or a numbered joystick's) stay. The owner is told
+  // (setSwitched). Nothing for a place with no set.
+  void useSet(int index);
   // The set-up as the close would save it, as a set keeps it.
   SetKeys setupKeys(const SavedControls& controls, const GamepadSettings& gamepad) const;
 
@@ -123,21 +134,42 @@ class EngineHost {
   PlayingDevice& device() { return device_; }
   // The playing pad's tilt now becomes the middle of its tilt axes; false when it cannot.
   bool setTiltCentre() { return device_.setTiltCentre(joystick_); }
-  // Asks for the capture of the chosen pad wherever it sits now, the records holding the
-  // set-up of its kind; a chosen pad that is not connected is not played, nor another in
-  // its place.
+  // Start: the capture of the chosen pad wherever it sits now, the records holding the
+  // set-up of its kind (a chosen pad that is not connected is not played, nor another in
+  // its place), and the play rules as it leaves them. Returns whether it captures.
+  bool startPlaying();
+  // Stop: what the buttons hold ends first, since once the capture is gone their releases
+  // never arrive; then the play rules as a stop leaves them.
+  void stopPlaying();
+  // Asks for the capture again as it is (the chosen pad changed), capturing or not.
   void captureRequest();
-  void releaseCapture();
-  // Captures the pad again when the capture's threshold, period or window changed: what
-  // the buttons hold plays on, and the buttons the new capture tells as held are no new
+  // Captures the pad again when the capture's threshold or period changed: what the
+  // buttons hold plays on, and the buttons the new capture tells as held are no new
   // presses. A capture that cannot be had again stops as stopCapture does.
   void restartCapture();
-  // Stops playing: what the buttons hold ends first, since once the capture is gone their
-  // releases never arrive.
+  // The window the capture posts to is made anew by `remake`: the capture goes meanwhile,
+  // then is asked for on the new one (as Start would, whether or not it was playing).
+  void moveCapture(const std::function<void()>& remake);
+  // What the buttons hold ends, the capture goes; the play rules stay as they are.
   void stopCapture();
+
+  // ---- The play choices: the pause buttons and the four lists' entries ----
+  struct PlayChoices {
+    bool xPause = false, yPause = false;
+    ListSelection lists{-1, -1, -1, -1};
+  };
+  const PlayChoices& choices() const { return choices_; }
+  // An axis's pause button went down or up: it runs or stops at once.
+  void setPause(Axis axis, bool down);
+  // List entry `index` was chosen for input `input` (0 and 1 the axes, 2 and 3 the
+  // buttons): its slot plays it from now on. True when a note the axis's definition
+  // sounded ended for it.
+  bool chooseDefinition(int input, int index);
+  // The four lists' entries as a reload of the definitions left them.
+  void setListSelection(const ListSelection& lists) { choices_.lists = lists; }
   // The stop rules from the pause buttons and the chosen definitions copied into the slots,
   // as Start and Stop leave them; the rate-mode axes' clock runs while capturing.
-  void applyPlayRules(bool xPauseDown, bool yPauseDown, const ListSelection& selection);
+  void applyPlayRules();
   // The rate-mode axes' clock runs while capturing and an axis is in rate mode: after an
   // axis's rate mode was turned on or off.
   void followRateMode();
@@ -151,6 +183,9 @@ class EngineHost {
   void joyInput(std::uint32_t wParam, std::uint32_t lParam);
 
   // ---- The output ----
+  // Opens output `id` (closing the one open first). Returns the open's error code (its
+  // low 16 bits), 0 when it opened.
+  MMResult openOutput(unsigned id);
   // Releases what the buttons hold on the output it sounds on, then resets and closes it;
   // failures go to the owner. Nothing when none is open.
   void closeOutput();
@@ -176,11 +211,37 @@ class EngineHost {
   MultimediaServices& services_;
   Records& records_;
   std::filesystem::path settingsFile_;
-  StatusView& view_;
+  // What the engine shows goes to the owner's view; a gate's pause also into the choices.
+  class View : public StatusView {
+   public:
+    View(EngineHost& host, StatusView& shown) : host_(host), shown_(shown) {}
+    void setStatusText(StatusLabel label, std::string_view text) override {
+      shown_.setStatusText(label, text);
+    }
+    void setPauseDown(Axis axis, bool down) override {
+      (axis == Axis::Horizontal ? host_.choices_.xPause : host_.choices_.yPause) = down;
+      shown_.setPauseDown(axis, down);
+    }
+    void setInputStatus(InputKind kind, unsigned index, std::string_view text) override {
+      shown_.setInputStatus(kind, index, text);
+    }
+    void messageSent(std::uint32_t word) override { shown_.messageSent(word); }
+
+   private:
+    EngineHost& host_;
+    StatusView& shown_;
+  };
+  View view_;
   HostOwner& owner_;
-  bool& capturing_;
-  MidiOutHandle& midiOut_;
+  bool capturing_ = false;
+  MidiOutHandle midiOut_ = 0;
+  PlayChoices choices_;
+  std::vector<ListedDefinition> definitions_;
   CaptureTarget captureTarget_{owner_};
+  void setPlaying(bool capturing, MidiOutHandle output);
+  // The engine's handlers and their state belong to the thread that made the host.
+  void onOwnThread(const char* step) const;
+  std::thread::id thread_;
   // The set-up's readers in turn, each group's read and then put into the records (the
   // gamepad's in the set-up `padLayout` names): the start and a switch to a set share them,
   // so that a set carries whatever the start reads. A group's new keys are read here.

@@ -29,7 +29,7 @@ Rig::Rig(MultimediaServices& services, Records& records, std::filesystem::path s
          RigOptions options, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
-      host_(services, records, std::move(settingsFile), *this, *this, capturing_, midiOut_) {
+      host_(services, records, std::move(settingsFile), *this, *this) {
   connect(&lookTimer_, &QTimer::timeout, this, &Rig::look);
 }
 
@@ -44,20 +44,18 @@ int Rig::begin(std::string& error) {
     error = "no such settings file: " + file.string();
     return kRigUsageError;
   }
-  loaded_ = host_.load(*this);
-  const EngineHost::Loaded& loaded = loaded_;
+  const EngineHost::Loaded loaded = host_.load(*this);
   if (host_.unreadable()) {
     error = "cannot read the settings file " + file.string() + ": " + loaded.unreadable;
     return kRigFailure;
   }
-  shown_ = loaded.shown;
   if (!options_.set.empty()) {
     const int set = FindSet(host_.sets().sets(), options_.set);
     if (set < 0) {
       error = NoSuchSetText(options_.set, host_.sets().sets());
       return kRigUsageError;
     }
-    useSet(set);
+    host_.useSet(set);
   }
 
   MultimediaServices& services = host_.services();
@@ -77,21 +75,16 @@ int Rig::begin(std::string& error) {
   }
   // Opened at once; a port that is not there yet is connected when it appears.
   const unsigned id = services.midiOutFindDevice(*output->kind, output->name);
-  MidiOutHandle handle = 0;
-  const MMResult code =
-      id == kNoMidiDevice ? MMSYSERR_BADDEVICEID : services.midiOutOpen(&handle, id) & 0xFFFF;
+  const MMResult code = id == kNoMidiDevice ? MMSYSERR_BADDEVICEID : host_.openOutput(id);
   if (code != MMSYSERR_NOERROR) {
     error = "cannot open the output " + output->name + ": " + ErrorText(services, code);
     return kRigFailure;
   }
-  midiOut_ = handle;
-  outputState_ = services.midiOutGetState(midiOut_);
+  outputState_ = services.midiOutGetState(host_.midiOut());
   if (outputState_ != MidiOutState::Connected)
     std::fprintf(stderr, "korvane: waiting for %s\n", output->name.c_str());
   // The stop rules and the chosen definitions, as a stopped window leaves them.
-  host_.applyPlayRules(
-      shown_.x.pauseDown, shown_.y.pauseDown,
-      {shown_.x.definition, shown_.y.definition, shown_.b1.definition, shown_.b2.definition});
+  host_.applyPlayRules();
   playing_ = options_.start;
   if (playing_) startCapture();
   lookTimer_.start(kLookMs);
@@ -99,9 +92,8 @@ int Rig::begin(std::string& error) {
 }
 
 void Rig::startCapture() {
-  if (stopped_ || capturing_) return;
-  host_.captureRequest();
-  if (!capturing_) {
+  if (stopped_ || host_.capturing()) return;
+  if (!host_.startPlaying()) {
     if (!told_) {
       const JoystickChoice& pad = host_.joystick();
       std::fprintf(stderr, "korvane: waiting for %s\n",
@@ -111,17 +103,14 @@ void Rig::startCapture() {
     return;
   }
   told_ = false;
-  host_.applyPlayRules(
-      shown_.x.pauseDown, shown_.y.pauseDown,
-      {shown_.x.definition, shown_.y.definition, shown_.b1.definition, shown_.b2.definition});
   const JoystickChoice& pad = host_.playingPad();
   std::fprintf(stderr, "korvane: playing %s\n", pad.chosen() ? pad.name.c_str() : "joystick 1");
 }
 
 void Rig::look() {
   if (stopped_) return;
-  if (playing_ && !capturing_) startCapture();
-  const MidiOutState now = host_.services().midiOutGetState(midiOut_);
+  if (playing_ && !host_.capturing()) startCapture();
+  const MidiOutState now = host_.services().midiOutGetState(host_.midiOut());
   if (now != outputState_) {
     host_.outputStateChanged(std::exchange(outputState_, now), now);
     std::fprintf(stderr, "korvane: output %s\n",
@@ -141,22 +130,9 @@ void Rig::joyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lPara
   host_.dispatch(message, wParam, lParam);
 }
 
-void Rig::useSet(int index) {
-  const std::uint16_t resolution = host_.records().ResolutionValue;
-  const std::uint16_t period = host_.records().PeriodValue;
-  shown_ = host_.useSet(index, loaded_.counts).shown;
-  // The capture's threshold and period are the set's from now on.
-  if (resolution != host_.records().ResolutionValue || period != host_.records().PeriodValue)
-    host_.restartCapture();
-  host_.applyPlayRules(
-      shown_.x.pauseDown, shown_.y.pauseDown,
-      {shown_.x.definition, shown_.y.definition, shown_.b1.definition, shown_.b2.definition});
-}
-
-void Rig::padChoseSet(int index) {
-  if (index < 0 || stopped_) return;
-  useSet(index);
-  std::fprintf(stderr, "korvane: set %s\n", host_.sets().activeName().c_str());
+void Rig::setSwitched(const LoadedSettings&) {
+  // A switch from the pad, once the rig plays; --set is the start's own.
+  if (playing_) std::fprintf(stderr, "korvane: set %s\n", host_.sets().activeName().c_str());
 }
 
 void Rig::outputError(MMResult code, const char* caption) {

@@ -40,8 +40,8 @@ class Rig : public QObject, private HostOwner, private StatusView, private Contr
   // capture goes, then the output is reset and closed. A second call does nothing.
   void stop();
 
-  bool capturing() const { return capturing_; }
-  MidiOutHandle output() const { return midiOut_; }
+  bool capturing() const { return host_.capturing(); }
+  MidiOutHandle output() const { return host_.midiOut(); }
   EngineHost& host() { return host_; }
 
  private:
@@ -54,9 +54,8 @@ class Rig : public QObject, private HostOwner, private StatusView, private Contr
   WindowHandle captureHandle() const override { return 1; }
   void joyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) override;
   void outputError(MMResult code, const char* caption) override;
-  void padChoseSet(int index) override;
-  // Plays set `index` from now on, as the window's switch does.
-  void useSet(int index);
+  // Says which set plays after a switch from the pad.
+  void setSwitched(const LoadedSettings& shown) override;
   // StatusView: there is nothing to show.
   void setStatusText(StatusLabel, std::string_view) override {}
   void setPauseDown(Axis, bool) override {}
@@ -64,11 +63,7 @@ class Rig : public QObject, private HostOwner, private StatusView, private Contr
   void appendController(ControllerList, std::string_view) override {}
 
   RigOptions options_;
-  bool capturing_ = false;
-  MidiOutHandle midiOut_ = 0;
   EngineHost host_;
-  LoadedSettings shown_;  // the choices as read: pause buttons and list places
-  EngineHost::Loaded loaded_;
   MidiOutState outputState_ = MidiOutState::Connected;
   QTimer lookTimer_;
   bool playing_ = false;  // asked to play: captures the pad whenever it is there

@@ -47,7 +47,7 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
     : QWidget(parent),
       services_(services),
       records_(records),
-      host_(services, records, std::move(settingsFile), *this, *this, Capturing, MidiOut),
+      host_(services, records, std::move(settingsFile), *this, *this),
       settings_(host_, *this) {
   setWindowTitle(QStringLiteral("Korvane"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -58,7 +58,8 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
   move(251, 324);
   setFont(PixelFont(QStringLiteral("System"), 17));
   buildControls();
-  outputs_ = new OutputChooser(services_, *OutPuts, MidiOut, this);
+  outputs_ = new OutputChooser(
+      services_, *OutPuts, MidiOut, [this](unsigned id) { return host_.openOutput(id); }, this);
   connect(outputs_, &OutputChooser::stateChanged, this, &TJoyCntrl::OutputStateChanged);
   connectHandlers();
   OutPuts->setFocus();
@@ -151,7 +152,6 @@ void TJoyCntrl::Init() {
   OutPuts->addItem(QStringLiteral("None"));
   SetupOutputs();
   OutPuts->setCurrentIndex(0);  // from code: no handler, nothing opened
-  MidiOut = 0;
   if (startOutput_) rememberedOutput_ = std::exchange(startOutput_, {});
   if (const MMResult code = outputs_->openRemembered(std::exchange(rememberedOutput_, {})))
     ShowMidiError(code, "MidiOutPut error: ");
@@ -172,12 +172,11 @@ void TJoyCntrl::PressStartWhenReady() {
 
 void TJoyCntrl::initControllers() {
   MainWindowSettings::Loaded loaded = settings_.load(*this, this);
-  definitions_ = std::move(loaded.definitions);
   rememberedOutput_ = std::move(loaded.output);
   host_.followDeviceKind();
   if (!settings_.unreadable()) watchSettings();
   if (const int set = FindSet(host_.sets().sets(), startSet_); !startSet_.empty() && set >= 0)
-    useSet(set);
+    host_.useSet(set);
   showActiveSet();
 }
 
@@ -308,12 +307,6 @@ void TJoyCntrl::evReverse(QCheckBox* sender) {
 
 // ---- Capture control ----
 
-void TJoyCntrl::captureRequest() {
-  // The chosen joystick wherever it sits now (the first when nothing is chosen), the
-  // records holding the set-up of its kind.
-  host_.captureRequest();
-}
-
 void TJoyCntrl::cmStart() {
   startPending_ = false;  // pressed: the command line's wait is over
   startFailure_.clear();  // a failure is shown until the next Start
@@ -322,34 +315,25 @@ void TJoyCntrl::cmStart() {
     ShowStartReason(QStringLiteral("Choose a MIDI output first."));
     return;
   }
-  if (!Capturing) {
-    captureRequest();
-    if (!Capturing) {
-      ShowStartReason(services_.joyGetNumDevs() == 0
-                          ? QStringLiteral("No joystick is connected: plug one in, then press "
-                                           "Start again.")
-                          : QStringLiteral("The joystick could not be captured: try another "
-                                           "Period, or press Start again."));
-    }
-  } else {
-    host_.stopCapture();  // what the buttons hold ends first
+  if (Capturing) {
+    host_.stopPlaying();  // what the buttons hold ends first
+  } else if (!host_.startPlaying()) {
+    ShowStartReason(services_.joyGetNumDevs() == 0
+                        ? QStringLiteral("No joystick is connected: plug one in, then press "
+                                         "Start again.")
+                        : QStringLiteral("The joystick could not be captured: try another "
+                                         "Period, or press Start again."));
   }
-  host_.applyPlayRules(xPause->isChecked(), yPause->isChecked(),
-                       {XControllers->currentIndex(), YControllers->currentIndex(),
-                        b1Controllers->currentIndex(), b2Controllers->currentIndex()});
   Start->setChecked(Capturing);
   ShowPadState();
 }
 
 void TJoyCntrl::setControllers(DropDownList* sender) {
   const int tag = Tag(sender);
-  if (ControlSlot* slot = inputSlot(tag, ControlKind::ControllerList, kInputs)) {
+  if (inputSlot(tag, ControlKind::ControllerList, kInputs)) {
     const bool axis = tag / 100 <= kAxes;
-    const ControllerTemplate before = slot->Template;
-    CopyTemplate(*slot, axis ? records_.SliderTemplates : records_.ButtonTemplates,
-                 sender->currentIndex());
     // A note the axis's old definition sounds ends now, not at the stick's next movement.
-    if (axis && EndReplacedNotes(*slot, before, services_, MidiOut)) {
+    if (host_.chooseDefinition(tag / 100 - 1, sender->currentIndex())) {
       setStatusText(tag / 100 == kX ? StatusLabel::First : StatusLabel::Second, "Off");
       scheduleStatus();
     }
@@ -359,9 +343,9 @@ void TJoyCntrl::setControllers(DropDownList* sender) {
 }
 
 void TJoyCntrl::evPause(SpeedButton* sender) {
-  if (ControlSlot* slot = inputSlot(Tag(sender), ControlKind::PauseButton, kAxes)) {
-    ApplyStopRule(*slot, sender->isChecked(), Capturing);
-  }
+  const int tag = Tag(sender);
+  if (inputSlot(tag, ControlKind::PauseButton, kAxes))
+    host_.setPause(tag / 100 == kX ? Axis::Horizontal : Axis::Vertical, sender->isChecked());
 }
 
 void TJoyCntrl::SpinChange(SpinEdit* sender) {
@@ -373,17 +357,18 @@ void TJoyCntrl::SpinChange(SpinEdit* sender) {
 }
 
 void TJoyCntrl::OnTopClick() {
-  host_.releaseCapture();
-  DropDownList* const lists[] = {XControllers, YControllers, b1Controllers, b2Controllers, OutPuts};
-  int selected[std::size(lists)];
-  for (std::size_t i = 0; i < std::size(lists); ++i) selected[i] = lists[i]->currentIndex();
-  const bool onTop = OnTop->isChecked();
-  if (onTop != windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);  // recreates the native window
-    show();
-  }
-  for (std::size_t i = 0; i < std::size(lists); ++i) lists[i]->setCurrentIndex(selected[i]);
-  captureRequest();  // on the new handle
+  host_.moveCapture([this] {  // to the new handle
+    DropDownList* const lists[] = {XControllers, YControllers, b1Controllers, b2Controllers,
+                                   OutPuts};
+    int selected[std::size(lists)];
+    for (std::size_t i = 0; i < std::size(lists); ++i) selected[i] = lists[i]->currentIndex();
+    const bool onTop = OnTop->isChecked();
+    if (onTop != windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+      setWindowFlag(Qt::WindowStaysOnTopHint, onTop);  // recreates the native window
+      show();
+    }
+    for (std::size_t i = 0; i < std::size(lists); ++i) lists[i]->setCurrentIndex(selected[i]);
+  });
 }
 
 void TJoyCntrl::PanicClick() {
@@ -422,9 +407,8 @@ void TJoyCntrl::OutPutsChange() {
   if (index <= 0) {
     outputs_->choseNone();
     if (index < 0) return;
-    Capturing = false;
+    host_.stopPlaying();
     Start->setChecked(false);
-    host_.releaseCapture();
     ShowPadState();
     return;
   }
@@ -517,7 +501,7 @@ void TJoyCntrl::evSetJoy() {
                            host_.joystick(),
                            [this] {
                              // The capture follows the new choice at once.
-                             if (Capturing) captureRequest();
+                             if (Capturing) host_.captureRequest();
                            },
                            [this] { editDefinitions(); },
                            [this] { return host_.followDeviceKind(); },
@@ -545,7 +529,7 @@ void TJoyCntrl::closeEvent(QCloseEvent* event) {
 void TJoyCntrl::Close() {
   if (closed_) return;  // a second request while an error box of the first is open
   closed_ = true;
-  if (Capturing) host_.releaseCapture();
+  host_.stopCapture();
   CloseOutput();
   SaveSettings();
 }

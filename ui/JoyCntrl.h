@@ -117,6 +117,11 @@ class TJoyCntrl : public QWidget,
   WindowHandle captureHandle() const override { return nativeHandle(); }
   void joyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) override;
   void outputError(MMResult code, const char* caption) override { ShowMidiError(code, caption); }
+  // The window's copies of the host's state, written here alone.
+  void playingChanged(bool capturing, MidiOutHandle output) override {
+    Capturing = capturing;
+    MidiOut = output;
+  }
   void rateTicked() override { scheduleStatus(); }
 
   void buildControls();
@@ -134,7 +139,6 @@ class TJoyCntrl : public QWidget,
   // --start: Start pressed as the user would, once an output is open and a pad is there.
   void PressStartWhenReady();
   void ShowMidiError(MMResult code, const char* caption);
-  void captureRequest();
   // Tags of the controls of one input: the hundreds digit names the input (1 and 2 the
   // axes, 3 and 4 the buttons), the units digit the kind of control.
   enum class ControlKind {
@@ -187,7 +191,6 @@ class TJoyCntrl : public QWidget,
   std::optional<OutputChoice> startOutput_;       // --output, opened instead
   bool startPending_ = false;                     // --start: Start is pressed when it can be
   OutputChooser* outputs_ = nullptr;              // the output list and the open output
-  std::vector<ListedDefinition> definitions_;     // what the lists hold, with their keys
   QFileSystemWatcher settingsWatcher_;            // the file and its folder (a save replaces it)
   QTimer reloadTimer_;                            // one reload for a burst of changes
   QPointer<DefinitionsWindow> definitionsWindow_;
@@ -206,14 +209,13 @@ class TJoyCntrl : public QWidget,
   DefinitionsLoader* definitionsLoader_ = nullptr;
 
   // ---- Sets (JoyCntrlSets.cpp) ----
-  // Plays set `index` from now on: what sounds ends, the records, the controls, the
-  // set-up window, the title and the strip follow.
-  void useSet(int index);
+  // A set plays from now on (the host switched): the controls, the set-up window, the
+  // title and the strip follow.
+  void setSwitched(const LoadedSettings& shown) override;
   void showActiveSet();
-  void padChoseSet(int index) override;
   QStringList setNames() const override;
   int activeSet() const override { return host_.sets().active(); }
-  void chooseSet(int index) override { useSet(index); }
+  void chooseSet(int index) override { host_.useSet(index); }
   QString saveSet(const QString& name) override;
   QString renameSet(int index, const QString& name) override;
   QString deleteSet(int index) override;

@@ -69,9 +69,9 @@ void TJoyCntrl::connectDefinitionMenus() {
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
       const bool sliders = list == XControllers || list == YControllers;
-      const ListedDefinition* chosen =
-          AtListIndex(definitions_, sliders ? DefinitionKind::Slider : DefinitionKind::Button,
-                      list->currentIndex());
+      const ListedDefinition* chosen = AtListIndex(
+          host_.definitions(), sliders ? DefinitionKind::Slider : DefinitionKind::Button,
+          list->currentIndex());
       auto* menu = new QMenu(this);
       menu->setObjectName(QStringLiteral("definitionsMenu"));
       menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -173,7 +173,7 @@ void TJoyCntrl::applyDefinitions(const DefinitionsFile& read) {
       if (k == kind) keys.push_back(key);
     return keys;
   };
-  if (now != definitions_) {
+  if (now != host_.definitions()) {
     DropDownList* const lists[] = {XControllers, YControllers, b1Controllers, b2Controllers};
     // Every choice of a kind, in one row: the two lists, the places the records hold, then
     // those of the set-up they do not hold now (a pad's while a numbered joystick plays),
@@ -192,7 +192,7 @@ void TJoyCntrl::applyDefinitions(const DefinitionsFile& read) {
           kind == DefinitionKind::Slider ? shiftSliders : shiftButtons;
       for (const ControlSlot* slot : shifts) choices.push_back(slot->ShiftDefinition);
       FollowedChoices followed =
-          FollowChoices(definitions_, waiting, table, now, kind, choices, droppedOf(kind));
+          FollowChoices(host_.definitions(), waiting, table, now, kind, choices, droppedOf(kind));
       waiting = std::move(followed.waiting);
       std::size_t next = 2;
       ForEachPlace(records_, kind,
@@ -233,7 +233,7 @@ void TJoyCntrl::applyDefinitions(const DefinitionsFile& read) {
     showWaiting(YControllers, waitingSliders_);
     showWaiting(b1Controllers, waitingButtons_);
     showWaiting(b2Controllers, waitingButtons_);
-    definitions_ = now;
+    host_.setDefinitions(now);
     const int chosen[kInputs] = {sliderChoices[0], sliderChoices[1], buttonChoices[0],
                                  buttonChoices[1]};
     // The slots play their definitions as they now read, as a choice in a list makes them;
@@ -245,7 +245,8 @@ void TJoyCntrl::applyDefinitions(const DefinitionsFile& read) {
     };
     std::array<ControllerTemplate, kAxisCount> before;
     for (unsigned axis = 0; axis < kAxisCount; ++axis) before[axis] = axisSlot(axis).Template;
-    CopyTemplates(records_, {chosen[0], chosen[1], chosen[2], chosen[3]});
+    host_.setListSelection({chosen[0], chosen[1], chosen[2], chosen[3]});
+    CopyTemplates(records_, host_.choices().lists);
     // A note an axis's changed definition sounds ends now.
     for (unsigned axis = 0; axis < kAxisCount; ++axis)
       EndReplacedNotes(axisSlot(axis), before[axis], services_, MidiOut);
@@ -281,7 +282,7 @@ void TJoyCntrl::showWaiting(DropDownList* list, const std::vector<WaitingDefinit
 int TJoyCntrl::savedChoice(const DropDownList* list) const {
   const bool sliders = list == XControllers || list == YControllers;
   const DefinitionKind kind = sliders ? DefinitionKind::Slider : DefinitionKind::Button;
-  return SavedPlace(CountOf(definitions_, kind), sliders ? waitingSliders_ : waitingButtons_,
+  return SavedPlace(CountOf(host_.definitions(), kind), sliders ? waitingSliders_ : waitingButtons_,
                     list->currentIndex());
 }
 
@@ -289,7 +290,7 @@ GamepadSettings TJoyCntrl::savedGamepadSettings() const {
   GamepadSettings settings =
       CurrentGamepadSettings(records_, host_.joystick(), host_.device().setUps());
   for (const DefinitionKind kind : {DefinitionKind::Slider, DefinitionKind::Button}) {
-    const int listed = CountOf(definitions_, kind);
+    const int listed = CountOf(host_.definitions(), kind);
     const auto& waiting = kind == DefinitionKind::Slider ? waitingSliders_ : waitingButtons_;
     for (const bool pad : {false, true}) {
       ForEachPlace(settings, pad, kind,

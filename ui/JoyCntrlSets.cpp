@@ -7,22 +7,8 @@
 
 namespace korvane {
 
-void TJoyCntrl::useSet(int index) {
-  if (index < 0 || index >= static_cast<int>(host_.sets().sets().size())) return;
-  const std::uint16_t resolution = records_.ResolutionValue;
-  const std::uint16_t period = records_.PeriodValue;
-  const DefinitionCounts counts{CountOf(definitions_, DefinitionKind::Slider),
-                                CountOf(definitions_, DefinitionKind::Button)};
-  const EngineHost::SetUpRead applied = host_.useSet(index, counts);
-  settings_.show(applied.shown);
-  // The capture's threshold and period are the set's from now on.
-  if (resolution != records_.ResolutionValue || period != records_.PeriodValue)
-    host_.restartCapture();
-  // The set plays at once: its definitions copied into the slots, its stop rules, as a
-  // Start leaves them.
-  host_.applyPlayRules(xPause->isChecked(), yPause->isChecked(),
-                       {XControllers->currentIndex(), YControllers->currentIndex(),
-                        b1Controllers->currentIndex(), b2Controllers->currentIndex()});
+void TJoyCntrl::setSwitched(const LoadedSettings& shown) {
+  settings_.show(shown);
   Start->setChecked(Capturing);
   if (auto* window = findChild<SetupWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
     window->setupChanged();
@@ -38,12 +24,6 @@ void TJoyCntrl::showActiveSet() {
   setWindowTitle(name.isEmpty() ? QStringLiteral("Korvane")
                                 : QStringLiteral("Korvane - %1").arg(name));
   Strip->showSet(name);
-}
-
-void TJoyCntrl::padChoseSet(int index) {
-  // Between two of the capture's messages, on the window's thread: the next one plays the
-  // new set.
-  useSet(index);
 }
 
 QString TJoyCntrl::setSetButton(int index, const std::string& button) {

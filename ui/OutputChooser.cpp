@@ -22,9 +22,10 @@ const QString kNotConnected = QStringLiteral(" - not connected");
 
 }  // namespace
 
-OutputChooser::OutputChooser(MultimediaServices& services, DropDownList& list, MidiOutHandle& open,
+OutputChooser::OutputChooser(MultimediaServices& services, DropDownList& list,
+                             const MidiOutHandle& open, std::function<MMResult(unsigned id)> opener,
                              QObject* parent)
-    : QObject(parent), services_(services), list_(list), open_(open) {
+    : QObject(parent), services_(services), list_(list), open_(open), opener_(std::move(opener)) {
   connect(&timer_, &QTimer::timeout, this, &OutputChooser::followOnce);
 }
 
@@ -87,16 +88,12 @@ void OutputChooser::followOnce() {
 MMResult OutputChooser::openChosen() {
   choice_ = OutputChoice{};  // "None" until an output opens
   const unsigned id = chosenDevice();
-  MidiOutHandle handle = 0;
-  const MMResult result =
-      id == kNoMidiDevice ? MMSYSERR_BADDEVICEID : services_.midiOutOpen(&handle, id);
   // An open fails when the low 16 bits of its result are not 0; they are the code shown.
-  if (const MMResult code = result & 0xFFFF) {
+  if (const MMResult code = id == kNoMidiDevice ? MMSYSERR_BADDEVICEID : opener_(id) & 0xFFFF) {
     list_.setCurrentIndex(0);  // from code: no handler runs
     showChoice();
     return code;
   }
-  open_ = handle;
   opened();
   showChoice();
   MidiOutDevice device;
@@ -109,9 +106,7 @@ MMResult OutputChooser::openRemembered(const std::optional<OutputChoice>& rememb
   if (!remembered || !remembered->kind) return MMSYSERR_NOERROR;
   const unsigned id = services_.midiOutFindDevice(*remembered->kind, remembered->name);
   if (id == kNoMidiDevice) return MMSYSERR_NOERROR;
-  MidiOutHandle handle = 0;
-  if (const MMResult code = services_.midiOutOpen(&handle, id) & 0xFFFF) return code;
-  open_ = handle;
+  if (const MMResult code = opener_(id) & 0xFFFF) return code;
   opened();
   listAround(id);  // listed even when its port is not there yet, as not connected
   return MMSYSERR_NOERROR;

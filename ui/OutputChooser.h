@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "services/MultimediaServices.h"
@@ -20,9 +21,10 @@ class OutputChooser : public QObject {
 
  public:
   // `list` is the window's output list; `open` the window's handle of the open output,
-  // which the chooser opens into and the window closes.
-  OutputChooser(MultimediaServices& services, DropDownList& list, MidiOutHandle& open,
-                QObject* parent);
+  // which `opener` opens (a device's number in, the open's error code out) and the
+  // window closes.
+  OutputChooser(MultimediaServices& services, DropDownList& list, const MidiOutHandle& open,
+                std::function<MMResult(unsigned id)> opener, QObject* parent);
 
   // Lists the devices after "None", choosing the entry of the device chosen now.
   void list() { listAround(chosenDevice()); }
@@ -61,7 +63,8 @@ class OutputChooser : public QObject {
 
   MultimediaServices& services_;
   DropDownList& list_;
-  MidiOutHandle& open_;
+  const MidiOutHandle& open_;
+  std::function<MMResult(unsigned id)> opener_;
   QTimer timer_;
   QString hint_;  // the list's own hint, from the layout
   std::uint32_t listVersion_ = 0;

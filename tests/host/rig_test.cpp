@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/OutputList.h"
@@ -249,7 +250,10 @@ TEST_F(RigTest, APadPlaysItsNamedSetUpAndGetsItsFeedback) {
     EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x92, 0x3C, 0x7F})});
     EXPECT_TRUE(RunUntil([&] { return pad.feedback().size() >= 2; }));
     RunFor(50);
-    EXPECT_EQ(pad.feedback(), (std::vector<std::string>{"rumble 49152 49152", "light 255 255 0"}));
+    std::vector<std::string> told = pad.feedback();
+    // The rumble's own end, once its time is up, may come within the wait on a busy machine.
+    if (told.size() == 3 && told.back() == "rumble 0 0") told.pop_back();
+    EXPECT_EQ(told, (std::vector<std::string>{"rumble 49152 49152", "light 255 255 0"}));
     pad.setButton(2, false);
     EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x92, 0x3C, 0x00})});
     pad.setButton(0, true);  // the south button is the main window's button 1
@@ -571,6 +575,19 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NoOutputAtAll", kSettings, "", kRigUsageError, "no output"},
         Refusal{"OutputNone", "[Output]\nKind=\nName=\n", "", kRigUsageError, "no output"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The engine's handlers and what they share belong to the host's thread: a handler called
+// from another ends the program at once, saying which.
+TEST(HostThread, AHandlerCalledFromAnotherThreadEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  WriteFile(dir / "rig.ini", kSettings);
+  const auto services = CreateSystemServices();
+  Records records;
+  Rig rig(*services, records, dir / "rig.ini", {kSynth, true, {}});
+  EXPECT_DEATH(std::thread([&rig] { rig.host().dispatch(MM_JOY1MOVE, 0, 0); }).join(),
+               "EngineHost::dispatch ran on a thread other than its host's");
+}
 
 // --list-outputs and --output share the window's rule: every listed entry names the
 // output it stands for.

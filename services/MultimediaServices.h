@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "services/PadControls.h"
+#include "services/TempoClock.h"
 
 namespace korvane {
 
@@ -272,6 +273,25 @@ class MultimediaServices {
   virtual MMResult joySetTiltCentre(unsigned /*joyId*/, const PadTilt& /*centre*/) {
     return JOYERR_NOCANDO;
   }
+
+  // The tempo clock (services/TempoClock.h), on a thread of its own. Its ticks reach
+  // `target` (null: nobody) through the event loop of the thread that set it; the calls
+  // below never wait. The defaults have no clock: nothing ever ticks.
+  virtual MMResult clockSetTarget(ClockTarget* /*target*/) { return MMSYSERR_NOTENABLED; }
+  // Ticks are for `generation` from now on, and one comes at once with the position now;
+  // `restart` (something starts playing from silence) puts the clock's own position back
+  // to 0 first, so that the playing begins on a beat. An incoming clock keeps its place.
+  virtual void clockBegin(std::uint32_t /*generation*/, bool /*restart*/) {}
+  // A tick when the position reaches `position`; a newer request takes its place.
+  virtual void clockWakeAt(std::uint32_t /*generation*/, std::int64_t /*position*/) {}
+  // Nothing waits for a tick any more.
+  virtual void clockHalt() {}
+  // The clock's own tempo, in hundredths of a beat per minute (limited to kMinTempo to
+  // kMaxTempo); the position goes on from where it stands.
+  virtual void clockSetTempo(std::uint32_t /*centiBpm*/) {}
+  virtual std::uint32_t clockGetTempo() { return kDefaultTempo; }
+  // A tap of the tempo now: from the second tap on, the taps' pace becomes the tempo.
+  virtual void clockTap() {}
 };
 
 inline MMResult MultimediaServices::midiOutGetDevice(unsigned deviceId, MidiOutDevice& device) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "clock/ClockThread.h"
 #include "joystick/JoystickCapture.h"
 #include "joystick/JoystickList.h"
 #include "midi/AlsaMidiOutput.h"
@@ -282,6 +283,21 @@ class SystemServices final : public MultimediaServices {
     return capture_.setTiltCentre(joyId, centre);
   }
 
+  MMResult clockSetTarget(ClockTarget* target) override {
+    clock_.setTarget(target);
+    return MMSYSERR_NOERROR;
+  }
+  void clockBegin(std::uint32_t generation, bool restart) override {
+    clock_.begin(generation, restart);
+  }
+  void clockWakeAt(std::uint32_t generation, std::int64_t position) override {
+    clock_.wakeAt(generation, position);
+  }
+  void clockHalt() override { clock_.halt(); }
+  void clockSetTempo(std::uint32_t centiBpm) override { clock_.setTempo(centiBpm); }
+  std::uint32_t clockGetTempo() override { return clock_.tempo(); }
+  void clockTap() override { clock_.tap(); }
+
  private:
   static std::string_view Suffix(MidiOutKind kind) {
     return kind == MidiOutKind::Alsa ? kAlsaSuffix : kJackSuffix;
@@ -317,6 +333,7 @@ class SystemServices final : public MultimediaServices {
   MidiOutHandle nextHandle_ = 1;  // never reused, so a stale handle is never someone else's
   JoystickCapture capture_;       // before the list, which reads through its thread
   JoystickList joysticks_{capture_};
+  clock::ClockThread clock_;
 };
 
 }  // namespace

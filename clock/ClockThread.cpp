@@ -19,7 +19,7 @@ constexpr std::uint64_t kPositionMask = (std::uint64_t{1} << 40) - 1;
 std::uint64_t Word(Kind kind, bool restart, std::uint32_t generation, std::int64_t position) {
   const std::uint64_t at = position < 0 ? 0 : std::min<std::uint64_t>(position, kPositionMask);
   return std::uint64_t{kind} << kKindShift | std::uint64_t{restart} << kRestartShift |
-         std::uint64_t{generation % ClockThread::kGenerations} << kGenerationShift | at;
+         std::uint64_t{generation % kClockGenerations} << kGenerationShift | at;
 }
 
 }  // namespace
@@ -161,7 +161,7 @@ void ClockThread::run() {
     const std::uint64_t word = request_.exchange(0, std::memory_order_acquire);
     const auto kind = static_cast<Kind>(word >> kKindShift);
     if (kind == kBegin || kind == kWakeAt)
-      generation = static_cast<std::uint32_t>(word >> kGenerationShift) % kGenerations;
+      generation = static_cast<std::uint32_t>(word >> kGenerationShift) % kClockGenerations;
     if (kind == kBegin) {
       if ((word >> kRestartShift) & 1u) clock_.restart(now);
       waiting = false;

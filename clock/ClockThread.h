@@ -37,7 +37,7 @@ class ClockThread {
   // The ticks go to `target` (null: nowhere) from the owner's event loop.
   void setTarget(ClockTarget* target);
   // The requests of services/MultimediaServices.h (clockBegin, clockWakeAt, clockHalt).
-  // A generation is counted modulo kGenerations: a tick gives it back so.
+  // A generation is counted modulo kClockGenerations: a tick gives it back so.
   void begin(std::uint32_t generation, bool restart);
   void wakeAt(std::uint32_t generation, std::int64_t position);
   void halt();
@@ -54,8 +54,6 @@ class ClockThread {
   // A MIDI clock message (0xF8, 0xFA, 0xFB, 0xFC) as it arrived, at `atNs` of the steady
   // clock; false when the ring is full (the message is lost and counted).
   bool feedIncoming(std::uint8_t status, std::int64_t atNs);
-
-  static constexpr std::uint32_t kGenerations = 1u << 20;
 
   // For the tests and the benchmark: counted with relaxed atomic additions.
   struct Counts {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ButtonEvents.h"
 
+#include "engine/Arpeggio.h"
 #include "engine/NotePlayer.h"
 #include "engine/ShiftLayer.h"
 #include "engine/TemplateOutput.h"
@@ -96,6 +97,7 @@ bool EndLatch(Records& records, ControlSlot& slot, MultimediaServices& services,
 int ReleaseHeld(Records& records, MultimediaServices& services, MidiOutHandle out,
                 StatusView& view) {
   int released = ReleaseAxisNotes(records, services, out);
+  if (EndArpeggio(records, services, out)) ++released;
   auto release = [&](ControlSlot& slot) {
     if (!slot.Held) return false;
     PlayButton(records, slot, ButtonEvent::Release, services, out, view);

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/ArpeggioState.h"
 #include "engine/PlayMode.h"
+#include "engine/StrumState.h"
 #include "services/InputKind.h"
 #include "services/MultimediaServices.h"
 
@@ -181,6 +183,8 @@ struct Records {
   bool DeviceGone = false;
   std::uint8_t ShiftsHeld = 0;  // shift buttons held: the shift layer plays while any is
   PadTilt TiltCentre;           // a pad's tilt that plays the middle of its tilt axes
+  StrumState Strum;             // the chords a strum plays and where the axes stand
+  ArpeggioState Arpeggio;       // the notes an arpeggio plays and its steps on the clock
 
   ControlSlot& axisSlot(Axis axis) { return axis == Axis::Horizontal ? xSlot : ySlot; }
   // The further input `index` of `kind`; null for the main window's four and for

@@ -300,8 +300,8 @@ std::vector<KeyWarning> SectionWarnings(const std::vector<SectionEntry>& entries
   // A set, not a search per line: a section of 100,000 lines takes milliseconds, not minutes.
   std::unordered_set<std::string> seenKeys;
   seenKeys.reserve(entries.size());
-  bool hasScale = false;
-  std::vector<std::string> pointed;
+  bool hasScale = false, hasStrum = false, hasArpeggio = false;
+  std::vector<std::string> pointed, strummed, chosen;
   for (const SectionEntry& entry : entries) {
     if (!seenKeys.insert(Lowered(entry.key)).second) {
       warnings.push_back(
@@ -320,14 +320,29 @@ std::vector<KeyWarning> SectionWarnings(const std::vector<SectionEntry>& entries
     std::string_view name;
     const PlayMode mode = ReadPlayDefinition(entry.value, t, name);
     if (mode == PlayMode::Scale) hasScale = true;
-    if (mode == PlayMode::Degree || (mode == PlayMode::Chord && t.Play.OnDegree))
+    if (mode == PlayMode::Strum) hasStrum = true;
+    if (mode == PlayMode::Arpeggio) hasArpeggio = true;
+    if (mode == PlayMode::Degree ||
+        ((mode == PlayMode::Chord || mode == PlayMode::Arpeggio) && t.Play.OnDegree))
       pointed.push_back(entry.key);
+    if (mode == PlayMode::Chord && t.Play.ForStrum) strummed.push_back(entry.key);
+    if (mode == PlayMode::ArpRate || mode == PlayMode::ArpGate) chosen.push_back(entry.key);
   }
   // DEGREE buttons and scale chords play the degree a SCALE axis points at.
   if (!hasScale) {
     for (const std::string& key : pointed) {
       warnings.push_back({key, "no SCALE definition points at a degree: the button plays nothing"});
     }
+  }
+  // Strum chords need a STRUM axis, and the arpeggio's axes an arpeggio.
+  if (!hasStrum) {
+    for (const std::string& key : strummed)
+      warnings.push_back({key, "no STRUM definition strums the chord: the button plays nothing"});
+  }
+  if (!hasArpeggio) {
+    for (const std::string& key : chosen)
+      warnings.push_back(
+          {key, "no ARPEGGIO definition plays what the axis chooses: it plays nothing"});
   }
   return warnings;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/Arpeggio.h"
 #include "engine/DefinitionReader.h"
 #include "engine/NoteNames.h"
 #include "engine/Scales.h"
@@ -13,19 +14,55 @@ namespace korvane {
 
 namespace {
 
-constexpr std::array<std::pair<PlayMode, std::string_view>, 5> kKeywords{{
+constexpr std::array<std::pair<PlayMode, std::string_view>, 10> kKeywords{{
     {PlayMode::Note, "NOTE"},
     {PlayMode::Scale, "SCALE"},
     {PlayMode::Chord, "CHORD"},
     {PlayMode::Degree, "DEGREE"},
     {PlayMode::Shift, "SHIFT"},
+    {PlayMode::Strum, "STRUM"},
+    {PlayMode::Arpeggio, "ARPEGGIO"},
+    {PlayMode::ArpRate, "ARPRATE"},
+    {PlayMode::ArpGate, "ARPGATE"},
+    {PlayMode::Tap, "TAP"},
 }};
 
 constexpr int kMaxOctaves = 8;
 constexpr int kMaxChordInterval = 48;
+constexpr int kMaxSpan = 4;  // an arpeggio's octaves
+constexpr int kMinGate = 1, kMaxGate = 100;
+constexpr int kMinSwing = 50, kMaxSwing = 75;
+constexpr std::array<std::string_view, 3> kStrokeNames = {"Both", "Down", "Up"};
+
+// The defaults a kind starts from where they differ from PlayParams' own.
+void ModeDefaults(PlayMode mode, PlayParams& play) {
+  if (mode == PlayMode::Strum) play.Velocity = kDepthVelocity;  // from the sweep's speed
+  if (mode == PlayMode::ArpGate) {
+    play.From = 10;
+    play.To = 100;
+  }
+}
 
 std::string Quoted(std::string_view s) {
   return "\"" + std::string(s) + "\"";
+}
+
+template <std::size_t N>
+std::optional<std::size_t> Named(const std::array<std::string_view, N>& names,
+                                 std::string_view word) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (SameName(names[i], word)) return i;
+  }
+  return std::nullopt;
+}
+
+// "Up, Down or Random": the names for a warning.
+template <std::size_t N>
+std::string Choices(const std::array<std::string_view, N>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < N; ++i)
+    text += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(names[i]);
+  return text;
 }
 
 // A plain decimal number with an optional sign, or nothing.
@@ -132,13 +169,78 @@ int ReadIntervals(Items& items, int high, std::uint8_t* out, int room) {
   return count;
 }
 
+// A note value item ("1/16", "1/8T").
+std::uint8_t ReadNoteValue(Items& items, std::string_view item, std::uint8_t fallback) {
+  const std::string_view name = items.next();
+  if (const auto value = NoteValueNamed(name)) return *value;
+  items.warn(std::string(item) + " " + Quoted(name) +
+             " is no note value (4, 8, 16 or 32 for 1/4 to 1/32, with T for a triplet: 8T): it "
+             "plays " +
+             std::string(kNoteValues[fallback].word));
+  return fallback;
+}
+
+// The items of the arpeggio's pattern; false for another item.
+bool ReadPatternItem(Items& items, std::string_view item, PlayParams& play) {
+  if (SameName(item, "Order")) {
+    const std::string_view name = items.next();
+    if (const auto order = Named(kArpOrderNames, name))
+      play.Order = static_cast<ArpOrder>(*order);
+    else
+      items.warn("Order " + Quoted(name) + " is none of " + Choices(kArpOrderNames) +
+                 ": it plays Up");
+  } else if (SameName(item, "Rate")) {
+    play.Rate = ReadNoteValue(items, item, play.Rate);
+  } else if (SameName(item, "Gate")) {
+    play.Gate = static_cast<std::uint8_t>(items.number(item, kMinGate, kMaxGate, play.Gate));
+  } else if (SameName(item, "Octaves")) {
+    play.Span = static_cast<std::uint8_t>(items.number(item, 1, kMaxSpan, play.Span));
+  } else if (SameName(item, "Swing")) {
+    play.Swing = static_cast<std::uint8_t>(items.number(item, kMinSwing, kMaxSwing, play.Swing));
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void ReadItem(Items& items, std::string_view item, PlayMode mode, PlayParams& play) {
   const bool note = mode == PlayMode::Note, scale = mode == PlayMode::Scale,
-             chord = mode == PlayMode::Chord, shift = mode == PlayMode::Shift;
+             shift = mode == PlayMode::Shift, strum = mode == PlayMode::Strum,
+             arpeggio = mode == PlayMode::Arpeggio, rate = mode == PlayMode::ArpRate,
+             gate = mode == PlayMode::ArpGate;
+  // An arpeggio holds a chord as a CHORD does.
+  const bool chord = mode == PlayMode::Chord || arpeggio;
+  const bool velocity = note || scale || chord || mode == PlayMode::Degree || strum;
   if ((note && SameName(item, "Note")) || ((scale || chord) && SameName(item, "Root"))) {
     play.Root = static_cast<std::uint8_t>(items.note(item, play.Root));
-  } else if (SameName(item, "Velocity") && !shift) {
+  } else if (strum && SameName(item, "Velocity") &&
+             items.peek([](std::string_view t) { return SameName(t, "Speed"); })) {
+    play.Velocity = kDepthVelocity;
+  } else if (SameName(item, "Velocity") && velocity) {
     ReadVelocity(items, play, note);
+  } else if (mode == PlayMode::Chord && SameName(item, "Play")) {
+    const std::string_view how = items.next();
+    if (SameName(how, "Press") || SameName(how, "Strum")) {
+      play.ForStrum = SameName(how, "Strum");
+    } else {
+      items.warn("Play " + Quoted(how) + " is neither Press nor Strum: the press plays it");
+    }
+  } else if (strum && SameName(item, "Ring")) {
+    play.Ring = true;
+  } else if (strum && SameName(item, "Strokes")) {
+    const std::string_view name = items.next();
+    if (const auto strokes = Named(kStrokeNames, name))
+      play.Strokes = static_cast<StrumStrokes>(*strokes);
+    else
+      items.warn("Strokes " + Quoted(name) + " is none of " + Choices(kStrokeNames) +
+                 ": both strike");
+  } else if (arpeggio && ReadPatternItem(items, item, play)) {
+  } else if (rate && (SameName(item, "From") || SameName(item, "To"))) {
+    std::uint8_t& end = SameName(item, "From") ? play.From : play.To;
+    end = ReadNoteValue(items, item, end);
+  } else if (gate && (SameName(item, "From") || SameName(item, "To"))) {
+    std::uint8_t& end = SameName(item, "From") ? play.From : play.To;
+    end = static_cast<std::uint8_t>(items.number(item, kMinGate, kMaxGate, end));
   } else if (note && SameName(item, "Threshold")) {
     play.Threshold = static_cast<std::uint8_t>(items.number(item, 1, 99, play.Threshold));
   } else if (scale && SameName(item, "Scale")) {
@@ -206,17 +308,25 @@ void CheckPlayable(PlayMode mode, const PlayParams& play, std::vector<std::strin
                          std::to_string(play.Octaves) + " octaves reaches note " +
                          std::to_string(top) + ": the degrees above G9 (127) are silent");
     }
-  } else if (mode == PlayMode::Chord && !play.OnDegree) {
+  } else if ((mode == PlayMode::Chord || mode == PlayMode::Arpeggio) && !play.OnDegree) {
     if (play.ChordCount == 0) {
       warnings.push_back("the chord has no notes: the button plays nothing");
     } else {
       const int top =
           play.Root + *std::max_element(play.Chord.begin(), play.Chord.begin() + play.ChordCount);
+      const int span = mode == PlayMode::Arpeggio ? play.Span : 1;
       if (top > 127) {
         warnings.push_back("the chord reaches note " + std::to_string(top) +
                            ": its notes above G9 (127) are silent");
+      } else if (top + 12 * (span - 1) > 127) {
+        warnings.push_back("over " + std::to_string(span) + " octaves the arpeggio reaches note " +
+                           std::to_string(top + 12 * (span - 1)) +
+                           ": its notes above G9 (127) are passed over");
       }
     }
+  } else if ((mode == PlayMode::ArpRate || mode == PlayMode::ArpGate) && play.From == play.To) {
+    warnings.push_back("From and To are the same: the axis plays that one " +
+                       std::string(mode == PlayMode::ArpRate ? "note value" : "gate"));
   } else if (mode == PlayMode::Shift && play.OctaveShift == 0 && play.Transpose == 0 &&
              !play.Reset) {
     warnings.push_back("the SHIFT shifts nothing: give Octave, Transpose or Reset");
@@ -246,6 +356,7 @@ PlayMode ReadPlayDefinition(std::string_view value, ControllerTemplate& tmpl,
 
   tmpl = ControllerTemplate{};
   tmpl.Mode = mode;
+  ModeDefaults(mode, tmpl.Play);
   name = NextToken(value, cursor);
   // The lists hold names as long as a SLIDER's can be.
   if (name.size() > kLongestPlayName) {
@@ -305,7 +416,8 @@ std::string PlayDefinitionLine(std::string_view name, const ControllerTemplate& 
       if (p.Angle) add("Pick", "Angle");
       break;
     }
-    case PlayMode::Chord: {
+    case PlayMode::Chord:
+    case PlayMode::Arpeggio: {
       const std::string_view chord = ChordName(p);
       if (!p.OnDegree) add("Root", noteText(p.Root));
       if (!chord.empty()) {
@@ -313,9 +425,38 @@ std::string PlayDefinitionLine(std::string_view name, const ControllerTemplate& 
       } else {
         intervals(p.Chord.data(), p.ChordCount);
       }
-      add("Velocity", std::to_string(p.Velocity));
+      if (mode == PlayMode::Chord) {
+        add("Velocity", std::to_string(p.Velocity));
+        if (p.ForStrum) add("Play", "Strum");
+        break;
+      }
+      // Only what differs from the defaults, so that a long name still fits the line.
+      if (p.Velocity != defaults.Velocity) add("Velocity", std::to_string(p.Velocity));
+      if (p.Order != defaults.Order)
+        add("Order", std::string(kArpOrderNames[static_cast<std::size_t>(p.Order)]));
+      if (p.Rate != defaults.Rate)
+        add("Rate", std::string(kNoteValues[p.Rate % kNoteValueCount].word));
+      if (p.Gate != defaults.Gate) add("Gate", std::to_string(p.Gate));
+      if (p.Span != defaults.Span) add("Octaves", std::to_string(p.Span));
+      if (p.Swing != defaults.Swing) add("Swing", std::to_string(p.Swing));
       break;
     }
+    case PlayMode::Strum:
+      add("Velocity", p.Velocity == kDepthVelocity ? "Speed" : std::to_string(p.Velocity));
+      if (p.Strokes != StrumStrokes::Both)
+        add("Strokes", std::string(kStrokeNames[static_cast<std::size_t>(p.Strokes)]));
+      if (p.Ring) line += " Ring";
+      break;
+    case PlayMode::ArpRate:
+      add("From", std::string(kNoteValues[p.From % kNoteValueCount].word));
+      add("To", std::string(kNoteValues[p.To % kNoteValueCount].word));
+      break;
+    case PlayMode::ArpGate:
+      add("From", std::to_string(p.From));
+      add("To", std::to_string(p.To));
+      break;
+    case PlayMode::Tap:
+      break;
     case PlayMode::Degree:
       add("Velocity", std::to_string(p.Velocity));
       break;
@@ -351,15 +492,56 @@ std::string DescribePlay(const ControllerTemplate& tmpl) {
       const std::string_view chord = ChordName(p);
       std::string notes;
       for (int i = 0; i < p.ChordCount; ++i) notes += (i ? " " : "") + std::to_string(p.Chord[i]);
+      const std::string strum = p.ForStrum ? ", for a STRUM axis to strum" : "";
       if (p.OnDegree) {
         return std::string(p.ChordCount == 3 ? "The scale's triad" : "The scale's chord") +
-               " on the degree the scale axis points at, " + velocity;
+               " on the degree the scale axis points at, " + velocity + strum;
       }
       return "Chord " + (chord.empty() ? "(" + notes + ")" : std::string(chord)) + " on " +
-             NoteName(p.Root) + ", " + velocity;
+             NoteName(p.Root) + ", " + velocity + strum;
     }
     case PlayMode::Degree:
       return "The degree the scale axis points at, " + velocity;
+    case PlayMode::Strum: {
+      const std::string strokes = p.Strokes == StrumStrokes::Both ? "both ways"
+                                  : p.Strokes == StrumStrokes::Down
+                                      ? "on the down stroke (low to high)"
+                                      : "on the up stroke (high to low)";
+      return "Strums the chord a held Play Strum chord chooses, " + strokes + ", " +
+             (p.Velocity == kDepthVelocity ? std::string("velocity from the sweep's speed")
+                                           : velocity) +
+             (p.Ring ? "; the notes ring until the next strum"
+                     : "; the notes end at the chord's release");
+    }
+    case PlayMode::Arpeggio: {
+      const std::string_view chord = ChordName(p);
+      std::string notes;
+      for (int i = 0; i < p.ChordCount; ++i) notes += (i ? " " : "") + std::to_string(p.Chord[i]);
+      const std::string what =
+          p.OnDegree ? std::string("the scale's chord on the degree the scale axis points at")
+                     : (chord.empty() ? "(" + notes + ")" : std::string(chord)) + " on " +
+                           NoteName(p.Root);
+      std::string order(kArpOrderNames[static_cast<std::size_t>(p.Order)]);
+      std::transform(order.begin(), order.end(), order.begin(),
+                     [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+      if (p.Order == ArpOrder::UpDown) order = "up and down";
+      if (p.Order == ArpOrder::Played) order = "as played";
+      std::string text = "Arpeggio of " + what + ", " + order + " in " +
+                         std::string(kNoteValues[p.Rate % kNoteValueCount].label) +
+                         " notes, gate " + std::to_string(p.Gate) + "%, over " +
+                         std::to_string(p.Span) + " octave" + (p.Span == 1 ? "" : "s");
+      if (p.Swing != 50) text += ", swing " + std::to_string(p.Swing) + "%";
+      return text + ", " + velocity;
+    }
+    case PlayMode::ArpRate:
+      return "The arpeggio's note value, " +
+             std::string(kNoteValues[p.From % kNoteValueCount].label) + " to " +
+             std::string(kNoteValues[p.To % kNoteValueCount].label) + " over the travel";
+    case PlayMode::ArpGate:
+      return "The arpeggio's gate, " + std::to_string(p.From) + "% to " + std::to_string(p.To) +
+             "% of a step over the travel";
+    case PlayMode::Tap:
+      return "Taps the tempo: from the second tap on, the taps' pace sets it";
     case PlayMode::Shift: {
       std::string text = p.Reset ? "Back to no shift" : "Shift";
       if (p.OctaveShift != 0)

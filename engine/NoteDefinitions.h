@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The note-playing definitions of [Controllers]: NOTE, SCALE, CHORD, DEGREE and SHIFT, each
+// The note-playing definitions of [Controllers]: NOTE, SCALE, CHORD, DEGREE, SHIFT, and the
+// strum's and the arpeggio's (engine/Strum.h, engine/Arpeggio.h), each
 // a keyword, a name and items written as words with values:
 //   NOTE   Name [Note C4] [Velocity 100|Depth] [Threshold 10]
 //   SCALE  Name [Root C4] [Scale Major | Intervals 0 2 4 7 9] [Octaves 2] [Velocity 100]
@@ -7,6 +8,13 @@
 //   CHORD  Name [Root C4] [Chord Major | Intervals 0 4 7 | Chord ScaleTriad] [Velocity 100]
 //   DEGREE Name [Velocity 100]
 //   SHIFT  Name [Octave 1] [Transpose -2] [Reset]
+//   CHORD  ... [Play Press|Strum]        (Strum: the press chooses what a STRUM axis strums)
+//   STRUM  Name [Velocity Speed|100] [Strokes Both|Down|Up] [Ring]
+//   ARPEGGIO Name [Root C4] [Chord Major | Intervals 0 4 7 | Chord ScaleTriad] [Velocity 100]
+//               [Order Up|Down|UpDown|Played|Random] [Rate 16] [Gate 50] [Octaves 1]
+//               [Swing 50]
+//   ARPRATE Name [From 4] [To 32]   ARPGATE Name [From 10] [To 100]   TAP Name
+// A note value is 4, 8, 16 or 32 (a quarter to a thirty-second), with T for its triplet.
 // A note is a number (60) or a name: C4, Db4, and, since '#' ends a definition, Cs4 for
 // C sharp. Readers before these kinds pass such lines over, and the lists show them after
 // every SLIDER and BUTTON, so the list places old files store stay what they were.
@@ -30,14 +38,15 @@ constexpr std::size_t kLongestPlayName = 72;
 // The keyword of a mode ("SCALE"), or "" for Message.
 std::string_view PlayKeyword(PlayMode mode);
 
-// Which lists a kind of definition goes to: the axes take NOTE (a trigger) and SCALE, the
-// buttons NOTE, CHORD, DEGREE and SHIFT.
+// Which lists a kind of definition goes to: the axes take NOTE (a trigger), SCALE, STRUM,
+// ARPRATE and ARPGATE, the buttons NOTE, CHORD, DEGREE, SHIFT, ARPEGGIO and TAP.
 constexpr bool OnAxisLists(PlayMode mode) {
-  return mode == PlayMode::Note || mode == PlayMode::Scale;
+  return mode == PlayMode::Note || mode == PlayMode::Scale || mode == PlayMode::Strum ||
+         mode == PlayMode::ArpRate || mode == PlayMode::ArpGate;
 }
 constexpr bool OnButtonLists(PlayMode mode) {
   return mode == PlayMode::Note || mode == PlayMode::Chord || mode == PlayMode::Degree ||
-         mode == PlayMode::Shift;
+         mode == PlayMode::Shift || mode == PlayMode::Arpeggio || mode == PlayMode::Tap;
 }
 
 // Reads one note-playing definition (its first 159 characters) into `tmpl`, cleared to the mode's

@@ -5,8 +5,10 @@
 #include <numbers>
 #include <utility>
 
+#include "engine/Arpeggio.h"
 #include "engine/AxisMapping.h"
 #include "engine/Scales.h"
+#include "engine/Strum.h"
 #include "engine/TemplateOutput.h"
 
 namespace korvane {
@@ -147,6 +149,10 @@ bool PlayAxisSlot(Records& records, unsigned axis, ControlSlot& slot, Multimedia
   const bool rest = std::exchange(slot.Playing.Resting, false) || records.DeviceGone;
   if (t.Mode == PlayMode::Note)
     return PlayTrigger(slot, position, records.Play, rest, services, out, shown, view);
+  if (t.Mode == PlayMode::Strum)
+    return PlayStrumAxis(records, axis, slot, position, rest, services, out, shown, view);
+  if (t.Mode == PlayMode::ArpRate || t.Mode == PlayMode::ArpGate)
+    return PlayArpeggioAxis(records, slot, position, services, shown);
   if (t.Mode != PlayMode::Scale) {
     Silence(slot, services, out);  // a button's kind on an axis plays nothing
     return false;
@@ -220,6 +226,9 @@ std::optional<bool> PlayNoteAxis(Records& records, unsigned axis, std::uint16_t 
 
 bool PlayNoteButton(Records& records, ControlSlot& slot, bool press, MultimediaServices& services,
                     MidiOutHandle out, StatusView& view) {
+  if (PlayStrumChordButton(records, slot, press, services, out) ||
+      PlayArpeggioButton(records, slot, press, services, out, view))
+    return true;
   // A release is ours when our press was (or, once ReleaseHeld ended the press, when the
   // definition is ours): a message button's press keeps its own release.
   const bool mine =
@@ -270,6 +279,11 @@ bool PlayNoteButton(Records& records, ControlSlot& slot, bool press, MultimediaS
       break;
     }
     case PlayMode::Scale:  // an axis's kind on a button plays nothing
+    case PlayMode::Strum:
+    case PlayMode::ArpRate:
+    case PlayMode::ArpGate:
+    case PlayMode::Arpeggio:  // played above
+    case PlayMode::Tap:
     case PlayMode::Message:
       break;
   }

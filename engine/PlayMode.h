@@ -12,7 +12,30 @@
 namespace korvane {
 
 // How a definition plays. Message is every SLIDER and BUTTON: bytes from the template.
-enum class PlayMode : std::uint8_t { Message, Note, Scale, Chord, Degree, Shift };
+// Strum, ArpRate and ArpGate are axes' (engine/Strum.h, engine/Arpeggio.h), Arpeggio and
+// Tap buttons'.
+enum class PlayMode : std::uint8_t {
+  Message,
+  Note,
+  Scale,
+  Chord,
+  Degree,
+  Shift,
+  Strum,
+  Arpeggio,
+  ArpRate,
+  ArpGate,
+  Tap
+};
+
+// Which way of a strum strikes: Down is the stroke from the chord's low note to its high
+// one, the axis moving from its low end towards its high end.
+enum class StrumStrokes : std::uint8_t { Both, Down, Up };
+// The order in which an arpeggio plays the notes held.
+enum class ArpOrder : std::uint8_t { Up, Down, UpDown, Played, Random };
+// The note values an arpeggio steps by, longest first (engine/Arpeggio.h names them).
+constexpr int kNoteValueCount = 8;
+constexpr std::uint8_t kSixteenth = 4;
 
 constexpr int kMaxChordNotes = 6;
 constexpr std::uint16_t kMajorScaleMask = 0xAB5;  // C D E F G A B
@@ -33,6 +56,23 @@ struct PlayParams {
   std::int8_t OctaveShift = 0;  // SHIFT: octaves added by a press
   std::int8_t Transpose = 0;    // SHIFT: semitones added by a press
   bool Reset = false;           // SHIFT: a press clears both first
+  // CHORD: a press chooses the chord a STRUM axis strums, and sounds nothing itself.
+  bool ForStrum = false;
+  // STRUM: its notes ring on past the chord's release, until the next strum; which way
+  // strikes.
+  bool Ring = false;
+  StrumStrokes Strokes = StrumStrokes::Both;
+  // ARPEGGIO (with the chord's items): the order, the note value (an index, 1/4 first), the
+  // gate in percent of a step, the octaves it spans and the swing (50 straight, up to 75).
+  ArpOrder Order = ArpOrder::Up;
+  std::uint8_t Rate = kSixteenth;
+  std::uint8_t Gate = 50;
+  std::uint8_t Span = 1;
+  std::uint8_t Swing = 50;
+  // ARPRATE: the note values (indices) and ARPGATE the gates (percent) at the two ends of
+  // the travel.
+  std::uint8_t From = 0;
+  std::uint8_t To = 6;
 
   bool operator==(const PlayParams&) const = default;
 };

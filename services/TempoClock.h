@@ -19,6 +19,9 @@ constexpr std::uint32_t kMinTempo = 2000;
 constexpr std::uint32_t kMaxTempo = 30000;
 constexpr std::uint32_t kDefaultTempo = 12000;
 
+// Generations of the clock's requests count modulo this: a tick gives its own back so.
+constexpr std::uint32_t kClockGenerations = 1u << 20;
+
 constexpr std::uint32_t LimitedTempo(std::uint32_t centiBpm) {
   return centiBpm < kMinTempo ? kMinTempo : centiBpm > kMaxTempo ? kMaxTempo : centiBpm;
 }

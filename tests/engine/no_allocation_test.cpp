@@ -5,6 +5,7 @@
 
 #include "Definition.h"
 #include "OpenOutput.h"
+#include "engine/Arpeggio.h"
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
 #include "engine/CaptureControl.h"
@@ -164,6 +165,44 @@ TEST_F(HotPath, NotePlayingEventsAllocateNothing) {
       JoyInputButton(records, services, out, InputKind::Button, 4, e, quiet);
       JoyInputButton(records, services, out, InputKind::Button, 5, e, quiet);
     }
+  }
+  ReleaseHeld(records, services, out, quiet);
+  EXPECT_EQ(test::Allocations() - before, 0);
+  EXPECT_GT(services.sent.size(), 1000u);
+}
+
+// The strum and the arpeggio: the axes' movements and the buttons' presses, and the clock's
+// ticks, which the engine's thread plays like the joystick's messages.
+TEST_F(HotPath, StrumAndArpeggioAllocateNothing) {
+  services.sent.reserve(8000);
+  services.recordClockCalls = false;
+  records.xSlot.Template = Played("STRUM S Strokes Both");
+  records.further(InputKind::Axis, 2)->Slot.Template = Played("ARPRATE R From 4 To 32T");
+  records.further(InputKind::Axis, 3)->Slot.Template = Played("ARPGATE G");
+  records.b1Slot.Template = Played("CHORD C Chord Major7 Play Strum");
+  records.b2Slot.Template = Played("ARPEGGIO A Chord Minor Order Random Octaves 3 Swing 60");
+  records.further(InputKind::Button, 4)->Slot.Template = Played("ARPEGGIO B Intervals 0 5");
+  records.further(InputKind::Button, 5)->Slot.Template = Played("TAP T");
+  NullView quiet;
+
+  const long before = test::Allocations();
+  std::int64_t position = 0;
+  for (std::uint32_t pos = 0; pos < 65536; pos += 331) {
+    JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Press, quiet);
+    JoyInputButton(records, services, out, InputKind::Button, 4, ButtonEvent::Press, quiet);
+    JoyMove(records, services, out, pos | (65535 - pos) << 16, quiet);
+    JoyMove(records, services, out, (65535 - pos) | pos << 16, quiet);
+    JoyAxisMove(records, services, out, 2, static_cast<std::uint16_t>(pos), quiet);
+    JoyAxisMove(records, services, out, 3, static_cast<std::uint16_t>(65535 - pos), quiet);
+    ArpeggioTick(records, services, out, services.clockGeneration, position, quiet);
+    for (int i = 0; i < 4 && services.clockWake >= 0; ++i) {
+      position = services.clockWake;
+      ArpeggioTick(records, services, out, services.clockGeneration, position, quiet);
+    }
+    for (ButtonEvent e : {ButtonEvent::Press, ButtonEvent::Release})
+      JoyInputButton(records, services, out, InputKind::Button, 5, e, quiet);
+    JoyInputButton(records, services, out, InputKind::Button, 4, ButtonEvent::Release, quiet);
+    JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Release, quiet);
   }
   ReleaseHeld(records, services, out, quiet);
   EXPECT_EQ(test::Allocations() - before, 0);

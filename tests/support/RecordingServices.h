@@ -193,6 +193,41 @@ class RecordingServices : public MultimediaServices {
     captureWindow = nullptr;
     return JOYERR_NOERROR;
   }
+
+  // The tempo clock: its requests are recorded, and the test gives the ticks itself.
+  std::vector<std::string> clockCalls;  // "begin(0,restart)", "wakeAt(0,480)", "halt", "tap"
+  bool recordClockCalls = true;         // false: only the fields below (a test that counts
+                                        // allocations)
+  ClockTarget* clockTarget = nullptr;
+  std::uint32_t clockGeneration = 0;  // of the last begin or wakeAt
+  std::int64_t clockWake = -1;        // the last position asked for; -1 after a begin or halt
+  std::uint32_t tempo = kDefaultTempo;
+  MMResult clockSetTarget(ClockTarget* target) override {
+    clockTarget = target;
+    return MMSYSERR_NOERROR;
+  }
+  void clockBegin(std::uint32_t generation, bool restart) override {
+    if (recordClockCalls)
+      clockCalls.push_back("begin(" + std::to_string(generation) + (restart ? ",restart)" : ")"));
+    clockGeneration = generation;
+    clockWake = -1;
+  }
+  void clockWakeAt(std::uint32_t generation, std::int64_t position) override {
+    if (recordClockCalls)
+      clockCalls.push_back("wakeAt(" + std::to_string(generation) + "," + std::to_string(position) +
+                           ")");
+    clockGeneration = generation;
+    clockWake = position;
+  }
+  void clockHalt() override {
+    if (recordClockCalls) clockCalls.push_back("halt");
+    clockWake = -1;
+  }
+  void clockSetTempo(std::uint32_t centiBpm) override { tempo = LimitedTempo(centiBpm); }
+  std::uint32_t clockGetTempo() override { return tempo; }
+  void clockTap() override {
+    if (recordClockCalls) clockCalls.push_back("tap");
+  }
 };
 
 }  // namespace korvane::test

@@ -9,6 +9,7 @@
 #include "OpenOutput.h"
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
+#include "engine/CaptureControl.h"
 #include "engine/NoteDefinitions.h"
 #include "engine/Strum.h"
 
@@ -187,6 +188,18 @@ TEST_F(StrumTest, EveryPathThatEndsThePlayingEndsTheStrum) {
             (std::set<std::uint32_t>{Off(60), Off(64), Off(67)}));
   EXPECT_EQ(records.Strum.count, 0);
   EXPECT_TRUE(release(kChord).empty());  // its own release comes later and plays nothing
+}
+
+TEST_F(StrumTest, WhereTheAxisRestsWhenItsDeviceOpensStrikesNothing) {
+  move(0);
+  press();
+  JoyDevice(records, services, out, true, view);  // opened anew: the next position is its rest
+  EXPECT_TRUE(move(65535).empty());
+  EXPECT_EQ(move(0).size(), 3u);                   // a real sweep strikes
+  JoyDevice(records, services, out, false, view);  // unplugged: everything ends
+  EXPECT_EQ(axis().Playing.Count, 0);
+  EXPECT_EQ(records.Strum.count, 0);
+  EXPECT_TRUE(move(65535).empty());
 }
 
 TEST_F(StrumTest, TheChordOfTheDegreeAScaleAxisPointsAtIsStrummed) {

@@ -210,7 +210,9 @@ TEST_F(RigProgram, ASigtermDuringTheStartOfManySetsEndsItPromptly) {
   std::cout << "SIGTERM to exit: "
             << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
   EXPECT_TRUE(status == 0 || status == 128 + SIGTERM) << status << ReadFile(err);
+#if !defined(__SANITIZE_ADDRESS__)  // instrumented, reading 20,000 sets alone takes 1.3 s
   EXPECT_LT(took, 2s);
+#endif
 }
 
 }  // namespace

@@ -167,4 +167,13 @@ int SynthSound::render(fluid_synth_t* synth, std::size_t frames, float* left,
   return FLUID_OK;
 }
 
+void ChooseInstruments(MidiPort& synth, const std::array<int, 16>& programs) noexcept {
+  for (std::size_t channel = 0; channel < programs.size(); ++channel) {
+    if (programs[channel] < 0 || programs[channel] > 127) continue;
+    synth.send(MidiBytes{{static_cast<std::uint8_t>(0xC0 | channel),
+                          static_cast<std::uint8_t>(programs[channel]), 0},
+                         2});
+  }
+}
+
 }  // namespace korvane::midi

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "midi/MidiPort.h"
 #include "midi/ShortMessage.h"
 
 struct _fluid_synth_t;
@@ -60,5 +61,9 @@ class SynthSound {
   std::array<float, kChunk> dry_[2]{};
   std::array<float, kChunk> fx_[4]{};  // reverb left and right, chorus left and right
 };
+
+// Starts each channel of a synth just opened on its instrument: a program change for each
+// channel (index 0 is channel 1) whose program is 0 to 127, queued like any message.
+void ChooseInstruments(MidiPort& synth, const std::array<int, 16>& programs) noexcept;
 
 }  // namespace korvane::midi

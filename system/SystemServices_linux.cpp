@@ -18,7 +18,9 @@
 #include "midi/FluidSynthOutput.h"
 #include "midi/JackMidiOutput.h"
 #include "midi/OutputErrors.h"
+#include "midi/SynthSound.h"
 #include "settings/PrivateProfile.h"
+#include "settings/SynthSettings.h"
 #include "system/OutputKeeper.h"
 
 namespace korvane {
@@ -327,7 +329,9 @@ class SystemServices final : public MultimediaServices {
   std::filesystem::path settingsFile_;
   midi::OpenResult lastOpen_;  // the last open's result: its code, with the cause's words
   OutputKeeper keeper_{[this](midi::OpenResult& result) -> std::unique_ptr<MidiPort> {
-    return FluidSynthOutput::open(soundFont(), FluidSynthOutput::Audio::Desktop, result);
+    auto synth = FluidSynthOutput::open(soundFont(), FluidSynthOutput::Audio::Desktop, result);
+    if (synth) midi::ChooseInstruments(*synth, ReadSynthPrograms(settingsFile_));
+    return synth;
   }};
   std::map<MidiOutHandle, std::shared_ptr<KeptOutput>> outputs_;
   MidiOutHandle nextHandle_ = 1;  // never reused, so a stale handle is never someone else's

@@ -59,7 +59,8 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
   setFont(PixelFont(QStringLiteral("System"), 17));
   buildControls();
   outputs_ = new OutputChooser(
-      services_, *OutPuts, MidiOut, [this](unsigned id) { return host_.openOutput(id); }, this);
+      services_, *OutPuts, MidiOut, [this](unsigned id) { return host_.openOutput(id); },
+      host_.settingsFile(), this);
   connect(outputs_, &OutputChooser::stateChanged, this, &TJoyCntrl::OutputStateChanged);
   connectHandlers();
   OutPuts->setFocus();

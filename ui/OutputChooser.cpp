@@ -2,10 +2,18 @@
 #include "ui/OutputChooser.h"
 
 #include "host/OutputList.h"
+#include "settings/SynthSettings.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QStandardItemModel>
+#include <QVBoxLayout>
 
 namespace korvane {
 
@@ -20,13 +28,261 @@ constexpr int kDeviceRole = Qt::UserRole;
 // Shown on the entry of the open output while its server or port is away.
 const QString kNotConnected = QStringLiteral(" - not connected");
 
+// The 128 instruments of General MIDI, by program.
+constexpr const char* kPrograms[128] = {
+    "Acoustic Grand Piano",
+    "Bright Acoustic Piano",
+    "Electric Grand Piano",
+    "Honky-tonk Piano",
+    "Electric Piano 1",
+    "Electric Piano 2",
+    "Harpsichord",
+    "Clavinet",
+    "Celesta",
+    "Glockenspiel",
+    "Music Box",
+    "Vibraphone",
+    "Marimba",
+    "Xylophone",
+    "Tubular Bells",
+    "Dulcimer",
+    "Drawbar Organ",
+    "Percussive Organ",
+    "Rock Organ",
+    "Church Organ",
+    "Reed Organ",
+    "Accordion",
+    "Harmonica",
+    "Tango Accordion",
+    "Acoustic Guitar (nylon)",
+    "Acoustic Guitar (steel)",
+    "Electric Guitar (jazz)",
+    "Electric Guitar (clean)",
+    "Electric Guitar (muted)",
+    "Overdriven Guitar",
+    "Distortion Guitar",
+    "Guitar Harmonics",
+    "Acoustic Bass",
+    "Electric Bass (finger)",
+    "Electric Bass (pick)",
+    "Fretless Bass",
+    "Slap Bass 1",
+    "Slap Bass 2",
+    "Synth Bass 1",
+    "Synth Bass 2",
+    "Violin",
+    "Viola",
+    "Cello",
+    "Contrabass",
+    "Tremolo Strings",
+    "Pizzicato Strings",
+    "Orchestral Harp",
+    "Timpani",
+    "String Ensemble 1",
+    "String Ensemble 2",
+    "Synth Strings 1",
+    "Synth Strings 2",
+    "Choir Aahs",
+    "Voice Oohs",
+    "Synth Voice",
+    "Orchestra Hit",
+    "Trumpet",
+    "Trombone",
+    "Tuba",
+    "Muted Trumpet",
+    "French Horn",
+    "Brass Section",
+    "Synth Brass 1",
+    "Synth Brass 2",
+    "Soprano Sax",
+    "Alto Sax",
+    "Tenor Sax",
+    "Baritone Sax",
+    "Oboe",
+    "English Horn",
+    "Bassoon",
+    "Clarinet",
+    "Piccolo",
+    "Flute",
+    "Recorder",
+    "Pan Flute",
+    "Blown Bottle",
+    "Shakuhachi",
+    "Whistle",
+    "Ocarina",
+    "Lead 1 (square)",
+    "Lead 2 (sawtooth)",
+    "Lead 3 (calliope)",
+    "Lead 4 (chiff)",
+    "Lead 5 (charang)",
+    "Lead 6 (voice)",
+    "Lead 7 (fifths)",
+    "Lead 8 (bass + lead)",
+    "Pad 1 (new age)",
+    "Pad 2 (warm)",
+    "Pad 3 (polysynth)",
+    "Pad 4 (choir)",
+    "Pad 5 (bowed)",
+    "Pad 6 (metallic)",
+    "Pad 7 (halo)",
+    "Pad 8 (sweep)",
+    "FX 1 (rain)",
+    "FX 2 (soundtrack)",
+    "FX 3 (crystal)",
+    "FX 4 (atmosphere)",
+    "FX 5 (brightness)",
+    "FX 6 (goblins)",
+    "FX 7 (echoes)",
+    "FX 8 (sci-fi)",
+    "Sitar",
+    "Banjo",
+    "Shamisen",
+    "Koto",
+    "Kalimba",
+    "Bagpipe",
+    "Fiddle",
+    "Shanai",
+    "Tinkle Bell",
+    "Agogo",
+    "Steel Drums",
+    "Woodblock",
+    "Taiko Drum",
+    "Melodic Tom",
+    "Synth Drum",
+    "Reverse Cymbal",
+    "Guitar Fret Noise",
+    "Breath Noise",
+    "Seashore",
+    "Bird Tweet",
+    "Telephone Ring",
+    "Helicopter",
+    "Applause",
+    "Gunshot",
+};
+
+// The drum kits General MIDI 2 puts on channel 10, by program.
+struct Kit {
+  int program;
+  const char* name;
+};
+constexpr Kit kKits[] = {
+    {0, "Standard kit"},    {8, "Room kit"},       {16, "Power kit"},
+    {24, "Electronic kit"}, {25, "Analog kit"},    {32, "Jazz kit"},
+    {40, "Brush kit"},      {48, "Orchestra kit"}, {56, "Sound effects"},
+};
+constexpr int kDrumChannel = 10;
+
 }  // namespace
+
+QString GeneralMidiName(int program, bool drums) {
+  if (drums) {
+    for (const Kit& kit : kKits)
+      if (kit.program == program) return QString::fromLatin1(kit.name);
+    return {};
+  }
+  return program >= 0 && program < 128 ? QString::fromLatin1(kPrograms[program]) : QString();
+}
+
+InstrumentPicker::InstrumentPicker(std::filesystem::path settingsFile,
+                                   std::function<void(std::uint32_t)> send, QWidget* parent)
+    : QDialog(parent), settingsFile_(std::move(settingsFile)), send_(std::move(send)) {
+  setWindowTitle(tr("Instruments of the built-in synth"));
+  auto* layout = new QVBoxLayout(this);
+  auto* intro = new QLabel(tr("The instrument each channel plays on the built-in synth, from "
+                              "the moment it opens. A program change an input sends still "
+                              "changes it while you play."),
+                           this);
+  intro->setWordWrap(true);
+  layout->addWidget(intro);
+  auto* grid = new QGridLayout;
+  layout->addLayout(grid);
+  for (int channel = 1; channel <= 16; ++channel) {
+    auto* list = new QComboBox(this);
+    list->setObjectName(QStringLiteral("program%1").arg(channel));
+    if (channel == kDrumChannel) {
+      for (const Kit& kit : kKits) list->addItem(QString::fromLatin1(kit.name), kit.program);
+    } else {
+      for (int program = 0; program < 128; ++program)
+        list->addItem(QStringLiteral("%1 %2").arg(program + 1).arg(kPrograms[program]), program);
+    }
+    list->setMaxVisibleItems(16);
+    lists_[channel - 1] = list;
+    // Two columns of eight: channels 1 to 8, then 9 to 16.
+    const int row = (channel - 1) % 8, column = (channel - 1) / 8 * 2;
+    auto* label = new QLabel(channel == kDrumChannel ? tr("Channel %1 (drums)").arg(channel)
+                                                     : tr("Channel %1").arg(channel),
+                             this);
+    label->setBuddy(list);
+    grid->addWidget(label, row, column);
+    grid->addWidget(list, row, column + 1);
+    connect(list, &QComboBox::activated, this, [this, channel] { picked(channel); });
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+  layout->addWidget(buttons);
+  reload();
+}
+
+void InstrumentPicker::reload() {
+  const SynthPrograms programs = ReadSynthPrograms(settingsFile_);
+  for (int channel = 1; channel <= 16; ++channel) {
+    QComboBox* list = lists_[channel - 1];
+    const int at = list->findData(std::max(programs[channel - 1], 0));
+    list->setCurrentIndex(at >= 0 ? at : 0);
+  }
+}
+
+void InstrumentPicker::picked(int channel) {
+  const int program = lists_[channel - 1]->currentData().toInt();
+  std::string error;
+  if (!WriteSynthProgram(settingsFile_, channel, program, &error)) {
+    QMessageBox::warning(
+        this, windowTitle(),
+        tr("The instrument could not be kept in %1: %2")
+            .arg(QString::fromStdString(settingsFile_.string()), QString::fromStdString(error)));
+  }
+  send_(0xC0u | static_cast<std::uint32_t>(channel - 1) | static_cast<std::uint32_t>(program) << 8);
+}
 
 OutputChooser::OutputChooser(MultimediaServices& services, DropDownList& list,
                              const MidiOutHandle& open, std::function<MMResult(unsigned id)> opener,
-                             QObject* parent)
-    : QObject(parent), services_(services), list_(list), open_(open), opener_(std::move(opener)) {
+                             std::filesystem::path settingsFile, QObject* parent)
+    : QObject(parent),
+      services_(services),
+      list_(list),
+      open_(open),
+      opener_(std::move(opener)),
+      settingsFile_(std::move(settingsFile)) {
   connect(&timer_, &QTimer::timeout, this, &OutputChooser::followOnce);
+  list_.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(&list_);
+    menu.addAction(tr("Instruments of the built-in synth..."), this, [this] { showInstruments(); });
+    menu.exec(list_.mapToGlobal(at));
+  });
+}
+
+InstrumentPicker& OutputChooser::showInstruments() {
+  if (!instruments_) {
+    instruments_ = new InstrumentPicker(
+        settingsFile_,
+        [this](std::uint32_t word) {
+          if (synthPlays()) services_.midiOutShortMsg(open_, word);
+        },
+        list_.window());
+    instruments_->setWindowFlag(Qt::Window);
+  }
+  instruments_->reload();
+  instruments_->show();
+  instruments_->raise();
+  instruments_->activateWindow();
+  return *instruments_;
+}
+
+bool OutputChooser::synthPlays() const {
+  MidiOutDevice device;
+  return open_ != 0 && services_.midiOutGetDevice(chosenDevice(), device) == MMSYSERR_NOERROR &&
+         device.kind == MidiOutKind::Synth;
 }
 
 void OutputChooser::follow() {
@@ -130,6 +386,7 @@ void OutputChooser::showChoice() {
   if (list_.currentIndex() > 0) hint += QStringLiteral(": ") + list_.currentText();
   const std::string audio = open_ != 0 ? services_.midiOutGetAudioOutput(open_) : std::string();
   if (!audio.empty()) hint += tr("\nPlays through %1").arg(QString::fromStdString(audio));
+  hint += tr("\nRight-click: the built-in synth's instruments");
   list_.setToolTip(hint);
 }
 

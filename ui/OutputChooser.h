@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The output list and the output opened through it: the devices after "None" as the
 // services list them now (the chosen one kept while its port is away), the open output's
-// state followed a few times a second, and the choice the close saves.
+// state followed a few times a second, and the choice the close saves. The list's context
+// menu opens the built-in synth's instruments: a General MIDI program for each channel.
 #pragma once
 
+#include <QDialog>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <array>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -14,7 +18,36 @@
 #include "settings/Settings.h"
 #include "ui/Controls.h"
 
+class QComboBox;
+
 namespace korvane {
+
+// The General MIDI name of `program` (0 to 127): "Violin". On channel 10 (`drums`), the
+// drum kit's name, or an empty text for a program that names no kit.
+QString GeneralMidiName(int program, bool drums = false);
+
+// The built-in synth's instruments, one list per channel, kept in the settings file
+// ([Synth] Program1= to Program16=) and, when the synth plays now, sent to it at once.
+class InstrumentPicker : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `send` plays a program change (its short message word) on the synth when it is the
+  // open output, and does nothing otherwise.
+  InstrumentPicker(std::filesystem::path settingsFile, std::function<void(std::uint32_t)> send,
+                   QWidget* parent);
+  // Shows what the file keeps now.
+  void reload();
+  // The list of channel `channel` (1 to 16).
+  QComboBox* channelList(int channel) const { return lists_[channel - 1]; }
+
+ private:
+  void picked(int channel);
+
+  std::filesystem::path settingsFile_;
+  std::function<void(std::uint32_t)> send_;
+  std::array<QComboBox*, 16> lists_{};
+};
 
 class OutputChooser : public QObject {
   Q_OBJECT
@@ -22,9 +55,10 @@ class OutputChooser : public QObject {
  public:
   // `list` is the window's output list; `open` the window's handle of the open output,
   // which `opener` opens (a device's number in, the open's error code out) and the
-  // window closes.
+  // window closes. `settingsFile` keeps the built-in synth's instruments.
   OutputChooser(MultimediaServices& services, DropDownList& list, const MidiOutHandle& open,
-                std::function<MMResult(unsigned id)> opener, QObject* parent);
+                std::function<MMResult(unsigned id)> opener, std::filesystem::path settingsFile,
+                QObject* parent);
 
   // Lists the devices after "None", choosing the entry of the device chosen now.
   void list() { listAround(chosenDevice()); }
@@ -44,6 +78,8 @@ class OutputChooser : public QObject {
   void choseNone();
   // The chosen entry, whole, in the list's hint, with where the built-in synth plays.
   void showChoice();
+  // Opens the built-in synth's instruments (the list's context menu does).
+  InstrumentPicker& showInstruments();
 
   // The open output's state as last seen, and whether it was ever connected since it opened.
   MidiOutState state() const { return state_; }
@@ -60,6 +96,7 @@ class OutputChooser : public QObject {
   void listAround(unsigned current);
   void followOnce();
   void opened();
+  bool synthPlays() const;
 
   MultimediaServices& services_;
   DropDownList& list_;
@@ -71,6 +108,8 @@ class OutputChooser : public QObject {
   MidiOutState state_ = MidiOutState::Connected;
   bool everConnected_ = false;
   std::optional<OutputChoice> choice_;
+  std::filesystem::path settingsFile_;
+  InstrumentPicker* instruments_ = nullptr;  // made at its first use
 };
 
 }  // namespace korvane

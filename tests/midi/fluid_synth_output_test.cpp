@@ -25,6 +25,7 @@ namespace {
 
 using midi::FluidSynthOutput;
 using midi::MidiBytes;
+using test::Likeness;
 using test::Spectrum;
 
 constexpr double kRate = FluidSynthOutput::kSampleRate;
@@ -91,17 +92,6 @@ double StrongestHz(const std::vector<float>& samples) {
   const auto k = static_cast<std::size_t>(std::max_element(m.begin() + 1, m.end() - 1) - m.begin());
   const double offset = 0.5 * (m[k - 1] - m[k + 1]) / (m[k - 1] - 2 * m[k] + m[k + 1]);
   return (static_cast<double>(k) + offset) * kRate / (2.0 * static_cast<double>(m.size()));
-}
-
-// 1 for spectra of the same shape, 0 for spectra with nothing in common.
-double Likeness(const std::vector<double>& a, const std::vector<double>& b) {
-  double ab = 0, aa = 0, bb = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    ab += a[i] * b[i];
-    aa += a[i] * a[i];
-    bb += b[i] * b[i];
-  }
-  return ab / std::sqrt(aa * bb);
 }
 
 std::vector<std::uint32_t> Triad(std::uint32_t velocity) {  // C4 E4 G4 on channel 1

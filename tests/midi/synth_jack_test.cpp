@@ -15,6 +15,7 @@
 #include "engine/TemplateOutput.h"
 #include "support/JackAudioRecorder.h"
 #include "support/JackServer.h"
+#include "support/Spectrum.h"
 #include "support/TempDir.h"
 #include "system/SystemServices.h"
 
@@ -108,6 +109,28 @@ TEST_F(SynthJackTest, ANoteFromTheEngineSoundsAtAnotherClientAndTheResetSilences
   ASSERT_TRUE(recorder->waitUntil([&] { return recorder->cycles() - after > 20; }));
   EXPECT_LT(recorder->peak(), 1e-6f) << "silent after the reset";
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+// The instruments picked for the channels ([Synth] Program1= to Program16=) are theirs from
+// the open on: A4 on channel 1 sounds as the church organ once Program1=19 is kept, and as
+// the piano with no key or a value no program has.
+TEST_F(SynthJackTest, EachChannelStartsOnTheInstrumentTheSettingsKeep) {
+  const auto a4 = [&](const std::string& synthSection) {
+    test::WriteFile(dir / "korvane.ini", "[Synth]\n" + synthSection);
+    MidiOutHandle out = 0;
+    EXPECT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+    EXPECT_TRUE(recorder->connectFrom("Korvane synth:left", "Korvane synth:right"));
+    EXPECT_EQ(services->midiOutShortMsg(out, 0x644590), MMSYSERR_NOERROR);
+    std::this_thread::sleep_for(50ms);  // past the attack
+    const auto heard = recorder->record(16384);
+    EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+    return test::Spectrum(heard);
+  };
+  const auto piano = a4("");
+  EXPECT_LT(test::Likeness(piano, a4("Program1=19\n")), 0.8) << "the organ";
+  EXPECT_GT(test::Likeness(piano, a4("Program1=19x\nProgram2=19\n")), 0.95)
+      << "not a program, and another channel's";
+  EXPECT_GT(test::Likeness(piano, a4("Program1=128\n")), 0.95) << "no program has 128";
 }
 
 TEST_F(SynthJackTest, AKilledServerGivesRefusalsAndAClearErrorNeverACrash) {

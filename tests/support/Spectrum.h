@@ -47,6 +47,17 @@ inline double EnergyAbove(const std::vector<double>& spectrum, double hz, double
   return energy;
 }
 
+// 1 for spectra of the same shape, 0 for spectra with nothing in common.
+inline double Likeness(const std::vector<double>& a, const std::vector<double>& b) {
+  double ab = 0, aa = 0, bb = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ab += a[i] * b[i];
+    aa += a[i] * a[i];
+    bb += b[i] * b[i];
+  }
+  return ab / std::sqrt(aa * bb);
+}
+
 // The energy of the samples themselves.
 inline double Energy(const std::vector<float>& samples) {
   double energy = 0;

@@ -22,6 +22,7 @@
 #include "support/JackReceiver.h"
 #include "support/JackServer.h"
 #include "support/TempDir.h"
+#include "support/UnplugScenario.h"
 #include "support/VirtualStick.h"
 #include "system/SystemServices.h"
 
@@ -262,6 +263,55 @@ TEST_F(RigTest, APadPlaysItsNamedSetUpAndGetsItsFeedback) {
     RunFor(50);
     arrived();
     EXPECT_EQ(ReadFile(settings), kPadSettings);
+  }
+}
+
+// Unplugged while every kind of input holds a note, a pad of either make leaves nothing
+// sounding, and the unplug itself starts nothing; plugged in again, it plays.
+TEST_F(RigTest, AnUnplugEndsEverythingThePadPlayedAndStartsNothing) {
+  for (const UnplugPad& at : {kUnplugXbox, kUnplugPlayStation}) {
+    SCOPED_TRACE(at.shape.name);
+    WriteFile(settings, kUnplugSettings);
+    records = Records{};
+    auto pad = std::make_unique<VirtualStick>(at.shape);
+    ASSERT_TRUE(pad->attach());
+    RestTriggers(*pad, at);
+    auto rig = play();
+    ASSERT_TRUE(rig);
+    ASSERT_TRUE(rig->capturing());
+    RunFor(100);
+    arrived();
+
+    NoteAccount notes;
+    HoldEveryInput(*pad, at, [] { RunFor(40); });
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          for (const Bytes& bytes : arrived()) notes.add(bytes);
+          return notes.started() >= kHeldNotes;
+        },
+        3000));
+    RunFor(50);
+    for (const Bytes& bytes : arrived()) notes.add(bytes);
+    EXPECT_EQ(notes.started(), kHeldNotes) << "held: " << notes.unbalanced();
+
+    pad.reset();  // unplugged
+    RunFor(300);
+    for (const Bytes& bytes : arrived()) notes.add(bytes);
+    EXPECT_EQ(notes.unbalanced(), "") << "still sounding";
+    EXPECT_EQ(notes.started(), kHeldNotes) << "the unplug started a note";
+
+    // Back, at rest: nothing sounds until it is played.
+    pad = std::make_unique<VirtualStick>(at.shape);
+    ASSERT_TRUE(pad->attach());
+    RestTriggers(*pad, at);
+    RunFor(300);
+    for (const Bytes& bytes : arrived()) notes.add(bytes);
+    EXPECT_EQ(notes.started(), kHeldNotes) << "the replug started a note";
+    pad->setButton(at.south, true);
+    EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 0x40, 0x64})});
+    rig->stop();
+    RunFor(50);
+    arrived();
   }
 }
 

@@ -5,7 +5,11 @@
 // Stop ends every note they hold.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "PlayingFixture.h"
@@ -104,6 +108,35 @@ TEST_F(NotePlaying, AStickPlaysTheScaleShiftedByTheShouldersAndAButtonItsChord) 
   pad.setButton(2, false);
   RunFor(50);
   EXPECT_EQ(arrived(), Events{});
+}
+
+// The right stick moved diagonally, both axes in one read of the pad: only the degree it
+// ends at sounds, never one that its first axis alone would point at.
+TEST_F(NotePlaying, ADiagonalMovementPlaysOnlyTheDegreeTheStickEndsAt) {
+  VirtualStick pad(kGamepad);
+  ASSERT_TRUE(pad.attach());
+  pad.setAxis(5, 0);
+  auto window = startPlaying();
+  ASSERT_TRUE(window);
+  // Pointing at degree `d` of the scale's 11, fully deflected; SDL reads both at once.
+  auto point = [&](int d) {
+    const double turn = 2 * std::numbers::pi * d / 11;
+    SDL_LockJoysticks();
+    pad.setAxis(2, static_cast<int>(std::lround(32768 + 32767 * std::sin(turn))));
+    pad.setAxis(3, static_cast<int>(std::lround(32768 - 32767 * std::cos(turn))));
+    SDL_UnlockJoysticks();
+  };
+  point(0);
+  EXPECT_EQ(next(1), (Events{On(60, 100, 1)}));
+  const struct {
+    int degree, note, from;
+  } moves[] = {{2, 64, 60}, {5, 72, 64}, {1, 62, 72}, {8, 79, 62}, {3, 67, 79}};
+  for (const auto& m : moves) {
+    point(m.degree);
+    EXPECT_EQ(next(2), (Events{Off(m.from, 1), On(m.note, 100, 1)})) << "to degree " << m.degree;
+    RunFor(50);
+    EXPECT_EQ(arrived(), Events{}) << "to degree " << m.degree;
+  }
 }
 
 }  // namespace

@@ -58,6 +58,13 @@ TEST_F(HotPath, JoystickEventsAllocateNothing) {
   }
   JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Press, quiet);
   JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Release, quiet);
+  JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Press, quiet);
+  // A read of two further axes as one movement, and the device unplugged and back.
+  WaitAxisMove(records, 4, 1000);
+  JoyAxisMove(records, services, out, 5, 2000, quiet);
+  JoyDevice(records, services, out, false, quiet);
+  JoyButton(records, services, out, JOY_BUTTON1CHG | JOY_BUTTON2CHG, ButtonEvent::Release, quiet);
+  JoyDevice(records, services, out, true, quiet);
   EXPECT_EQ(test::Allocations() - before, 0);
   EXPECT_GT(services.sent.size(), 500u);
 }

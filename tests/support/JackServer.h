@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,21 @@ class JackServer {
   JackServer& operator=(const JackServer&) = delete;
 
   const std::string& name() const { return name_; }
+
+  // Keeps what jackd writes on its standard error in `file` from the next start on.
+  void keepLog(std::filesystem::path file) { log_ = std::move(file); }
+  // The cycles that jackd reported a client of `client` (a name's beginning; all when
+  // empty) did not finish, as its kept log has them so far.
+  int unfinishedCycles(const std::string& client = {}) const {
+    std::ifstream in(log_);
+    int count = 0;
+    const std::string mark = "client = " + client;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("was not finished") != std::string::npos &&
+          line.find(mark) != std::string::npos)
+        ++count;
+    return count;
+  }
 
   // Whether the tests run on PipeWire's JACK (KORVANE_TEST_JACK=pipewire) instead of jackd.
   static bool PipeWire() {
@@ -92,7 +108,9 @@ class JackServer {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO,
+                                     log_.empty() ? "/dev/null" : log_.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
     const int failed =
         posix_spawnp(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -153,6 +171,7 @@ class JackServer {
   static inline int instances_ = 0;
   bool killed_ = false;
   std::string name_;
+  std::filesystem::path log_;
   pid_t pid_ = 0;
 };
 

@@ -32,18 +32,15 @@ constexpr const char* kSoundFonts[] = {
     "/usr/share/sounds/sf2/TimGM6mb.sf2",
 };
 
-// The client name the JACK driver registers, and its two ports "left" and "right".
-constexpr const char* kJackClient = "Korvane synth";
+// The synth's two audio ports on the program's JACK client.
+constexpr const char* kLeftPort = "synth_left";
+constexpr const char* kRightPort = "synth_right";
 
 // FluidSynth reports through one process-wide log: nothing is printed; an open collects
-// the errors of its own thread for its error text; the JACK driver's word that its server
-// went away is counted, since that driver has no other way to say it.
+// the errors of its own thread for its error text.
 thread_local std::string* openErrors = nullptr;
-std::atomic<unsigned> jackLosses{0};
 
 void OnFluidLog(int level, const char* message, void*) {
-  if (std::strstr(message, "Lost the connection to the JACK server"))
-    jackLosses.fetch_add(1, std::memory_order_release);
   if (openErrors && (level == FLUID_ERR || level == FLUID_PANIC) && openErrors->empty())
     *openErrors = message;
 }
@@ -66,13 +63,6 @@ class ErrorCapture {
   ~ErrorCapture() { openErrors = nullptr; }
   std::string text;
 };
-
-// The open synths, to close the audio drivers of the dead among them before a JACK client
-// is opened. Under JackLock(): the outputs' keeper opens clients on a thread of its own.
-std::vector<FluidSynthOutput*>& OpenSynths() {
-  static std::vector<FluidSynthOutput*> synths;
-  return synths;
-}
 
 // A PulseAudio server (or PipeWire's) listens on its socket. Connecting to a socket that
 // nobody listens on fails at once, while FluidSynth's driver could wait for a server
@@ -124,21 +114,24 @@ std::unique_ptr<FluidSynthOutput> FluidSynthOutput::open(const std::filesystem::
     return nullptr;
   }
   std::unique_ptr<FluidSynthOutput> out(new FluidSynthOutput);
-  {
-    const std::lock_guard lock(JackLock());
-    OpenSynths().push_back(out.get());
+  double rate = kSampleRate;
+  if (audio == Audio::Desktop) {
+    // On JACK the synth renders at the server's rate: asked before the synth is made.
+    jack_status_t status{};
+    if ((out->jack_ = JackClient::shared(status))) {
+      const std::lock_guard lock(JackLock());
+      if (jack_client_t* client = out->jack_->get()) rate = jack_get_sample_rate(client);
+    }
   }
   result = {MMSYSERR_NOMEM, "FluidSynth could not be set up"};
   if (!(out->settings_ = new_fluid_settings())) return nullptr;
-  fluid_settings_setnum(out->settings_, "synth.sample-rate", kSampleRate);
+  fluid_settings_setnum(out->settings_, "synth.sample-rate", rate);
   // FluidSynth holds back a note off that comes within this many milliseconds of its note
   // on, and all sound off misses such a note (FluidSynth 2.3): 0 lets every note off and
   // every silence act at once.
   fluid_settings_setint(out->settings_, "synth.min-note-length", 0);
-  fluid_settings_setstr(out->settings_, "audio.jack.id", kJackClient);
-  fluid_settings_setint(out->settings_, "audio.jack.autoconnect", 1);
   if (!(out->synth_ = new_fluid_synth(out->settings_))) return nullptr;
-  out->sound_.setUp(out->synth_, kSampleRate);
+  out->sound_.setUp(out->synth_, rate);
   if (!out->ring_.valid()) return nullptr;
 
   if (!IsRiff(soundFont) || fluid_synth_sfload(out->synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
@@ -158,28 +151,21 @@ bool FluidSynthOutput::openAudio(std::string& why) {
   const auto start = [this](const char* driver, std::string& failure) {
     ErrorCapture capture;
     fluid_settings_setstr(settings_, "audio.driver", driver);
-    driver_ = new_fluid_audio_driver2(settings_, &FluidSynthOutput::process, this);
+    driver_ = new_fluid_audio_driver2(settings_, &FluidSynthOutput::driverBlock, this);
     failure = capture.text.empty() ? "the driver did not start" : capture.text;
     return driver_ != nullptr;
   };
   std::string failure;
   std::vector<std::string> failures;
 
-  // The synth's JACK client is opened by FluidSynth: under the lock of every client of
-  // ours, once the dead ones are closed (see JackClient).
-  std::unique_lock jackLock(JackLock());
-  const unsigned losses = jackLosses.load(std::memory_order_acquire);
-  if (!JackServerRunning()) {
+  if (!jack_) {
     failures.push_back("no JACK server runs");
-  } else if (start("jack", failure)) {
-    onJack_ = true;
-    jackLossesAtOpen_ = losses;
-    audioOutput_ = std::string("JACK (ports ") + kJackClient + ":left and right)";
+  } else if (openJack(failure)) {
     return true;
   } else {
     failures.push_back("JACK: " + failure);
+    jack_.reset();
   }
-  jackLock.unlock();
 
   if (!PulseServerListens()) {
     failures.push_back("no PulseAudio server runs");
@@ -203,31 +189,49 @@ bool FluidSynthOutput::openAudio(std::string& why) {
   return false;
 }
 
-FluidSynthOutput::~FluidSynthOutput() {
-  {
-    const std::lock_guard lock(JackLock());
-    auto& synths = OpenSynths();
-    if (const auto it = std::find(synths.begin(), synths.end(), this); it != synths.end())
-      synths.erase(it);
-    // The driver goes first: once it is deleted, its audio thread no longer runs.
-    if (driver_) delete_fluid_audio_driver(driver_);
+bool FluidSynthOutput::openJack(std::string& why) {
+  const std::lock_guard lock(JackLock());
+  jack_client_t* client = jack_->get();
+  if (!client || jack_->dead()) {
+    why = "the server went away";
+    return false;
   }
+  left_ = jack_->registerPort(kLeftPort, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+  right_ = jack_->registerPort(kRightPort, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+  if (!left_ || !right_ || !(processing_ = jack_->add(this))) {
+    why = "the server refused the synth's audio ports";
+    jack_->unregisterPort(left_);
+    jack_->unregisterPort(right_);
+    left_ = right_ = nullptr;
+    return false;
+  }
+  // To the system's playback, as a desktop's sound goes: left to the first, right to the
+  // second (both to the one of a mono card).
+  if (const char** playback = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
+                                             JackPortIsPhysical | JackPortIsInput)) {
+    if (playback[0]) {
+      const JackClient::Timed timed("jack_connect");
+      jack_connect(client, jack_port_name(left_), playback[0]);
+      jack_connect(client, jack_port_name(right_), playback[1] ? playback[1] : playback[0]);
+    }
+    jack_free(playback);
+  }
+  audioOutput_ = std::string("JACK (ports ") + jack_port_name(left_) + " and " +
+                 jack_port_short_name(right_) + ")";
+  return true;
+}
+
+FluidSynthOutput::~FluidSynthOutput() {
+  if (jack_) {
+    // Out of the callback first: once it is out, nothing renders the synth or fills the ports.
+    if (processing_) jack_->remove(this);
+    jack_->unregisterPort(left_);
+    jack_->unregisterPort(right_);
+  }
+  // The driver goes first: once it is deleted, its audio thread no longer runs.
+  if (driver_) delete_fluid_audio_driver(driver_);
   if (synth_) delete_fluid_synth(synth_);
   if (settings_) delete_fluid_settings(settings_);
-}
-
-void FluidSynthOutput::closeDeadDrivers() noexcept {
-  const std::lock_guard lock(JackLock());
-  for (FluidSynthOutput* synth : OpenSynths()) {
-    if (synth->driver_ && synth->jackLost()) {
-      delete_fluid_audio_driver(synth->driver_);
-      synth->driver_ = nullptr;
-    }
-  }
-}
-
-bool FluidSynthOutput::jackLost() const noexcept {
-  return onJack_ && jackLosses.load(std::memory_order_acquire) != jackLossesAtOpen_;
 }
 
 MMResult FluidSynthOutput::send(const MidiBytes& message) noexcept {
@@ -246,17 +250,24 @@ void FluidSynthOutput::play() noexcept {
 }
 
 void FluidSynthOutput::render(float* left, float* right, std::size_t frames) noexcept {
-  if (driver_) return;  // the audio thread renders
+  if (driver_ || processing_) return;  // the audio thread renders
   play();
   sound_.render(synth_, frames, left, right);
 }
 
-int FluidSynthOutput::process(void* arg, int frames, int, float**, int outCount,
-                              float** out) noexcept {
+int FluidSynthOutput::driverBlock(void* arg, int frames, int, float**, int outCount,
+                                  float** out) noexcept {
   auto* self = static_cast<FluidSynthOutput*>(arg);
   self->play();
   if (outCount < 2) return FLUID_OK;
   return self->sound_.render(self->synth_, static_cast<std::size_t>(frames), out[0], out[1]);
+}
+
+void FluidSynthOutput::process(jack_nframes_t frames, jack_nframes_t) {
+  auto* left = static_cast<float*>(jack_port_get_buffer(left_, frames));
+  auto* right = static_cast<float*>(jack_port_get_buffer(right_, frames));
+  play();
+  sound_.render(synth_, frames, left, right);
 }
 
 }  // namespace korvane::midi

@@ -61,7 +61,7 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destinat
                                                      OpenResult& result) {
   std::unique_ptr<JackMidiOutput> out(new JackMidiOutput);
   jack_status_t status{};
-  out->client_ = JackClient::open(kClientName, status);
+  out->client_ = JackClient::shared(status);
   if (!out->client_) {
     result = {JackOpenResult(status)};
     return nullptr;
@@ -73,21 +73,14 @@ std::unique_ptr<JackMidiOutput> JackMidiOutput::open(const std::string& destinat
   TouchCycles();
   {
     const std::lock_guard lock(JackLock());
-    jack_client_t* client = out->client_->get();
-    out->jack_ = client;
-    out->port_ =
-        client ? jack_port_register(client, kPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0)
-               : nullptr;
+    out->jack_ = out->client_->get();
+    out->port_ = out->client_->registerPort(kPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
     if (!out->port_) {
       result = {KVERR_JACK_PORT};
       return nullptr;
     }
-    if (jack_set_process_callback(client, &JackMidiOutput::process, out.get()) != 0) {
-      result = {KVERR_JACK_ACTIVATE};
-      return nullptr;
-    }
   }
-  out->active_ = out->client_->activate();
+  out->active_ = out->client_->add(out.get());
   if (!out->active_) {
     result = {KVERR_JACK_ACTIVATE};
     return nullptr;
@@ -105,6 +98,7 @@ MMResult JackMidiOutput::connect(const std::string& destination) {
     jack_client_t* client = client_->get();
     if (!client || dead()) return MIDIERR_NODEVICE;
     if (!jack_port_by_name(client, destination.c_str())) return KVERR_NODESTINATION;
+    const JackClient::Timed timed("jack_connect");
     const int failed = jack_connect(client, jack_port_name(port_), destination.c_str());
     if (failed != 0 && failed != EEXIST) return KVERR_JACK_CONNECT;
   }
@@ -134,12 +128,13 @@ void JackMidiOutput::drain() const {
 }
 
 JackMidiOutput::~JackMidiOutput() {
-  // Only a running client drains: one never activated runs no cycles to wait for.
+  if (!client_) return;
+  // Only an output that the callback runs drains: another has no cycles to wait for.
   if (active_ && ring_.valid() && !dead()) drain();
-  // The client goes first: once it is closed, the process callback no longer runs and
-  // nothing touches the ring.
-  if (client_) MidiLog("JACK output closed%s", dead() ? " (server gone)" : "");
-  client_.reset();
+  // Out of the callback first: once it is out, nothing touches the ring or the port.
+  if (active_) client_->remove(this);
+  client_->unregisterPort(port_);
+  MidiLog("JACK output closed%s", dead() ? " (server gone)" : "");
 }
 
 MMResult JackMidiOutput::send(const MidiBytes& message) noexcept {
@@ -177,18 +172,15 @@ std::string JackMidiOutput::portName() const {
   return client_->get() ? jack_port_name(port_) : std::string();
 }
 
-int JackMidiOutput::process(jack_nframes_t frames, void* arg) {
-  auto* self = static_cast<JackMidiOutput*>(arg);
-  // The cycle the server runs now, by its first frame: read first, before anything else
-  // can hold this thread up.
-  const jack_nframes_t began = jack_last_frame_time(self->jack_);
-  void* buffer = jack_port_get_buffer(self->port_, frames);
+void JackMidiOutput::process(jack_nframes_t frames, jack_nframes_t began) {
+  void* buffer = jack_port_get_buffer(port_, frames);
   jack_midi_clear_buffer(buffer);
   // On time: this callback began one cycle after the last one ended, and ends in the cycle
   // it began. Late otherwise, and a late callback leaves its port empty and its messages
   // queued for the next run (at most kMostTakenBackInARow callbacks in a row):
   // - it began more than one cycle after the last one ended: its thread was held up,
-  //   perhaps between its wake-up and the first look above, while the server woke it again;
+  //   perhaps between its wake-up and the callback's first look at the clock, while the
+  //   server woke it again;
   // - it is the run that libjack starts at once after a callback that ended in a later
   //   cycle than it began (the server woke it again meanwhile), in the cycle in which that
   //   one ended: the receivers, woken when that one ended, may read this run's port while
@@ -198,46 +190,45 @@ int JackMidiOutput::process(jack_nframes_t frames, void* arg) {
   // The first two show when the callback begins, and it writes nothing then; the last only
   // once it has written, and it clears the port again. Leaving the messages in the port as
   // well as queued would have a receiver that read in between see them twice.
-  const bool lateStart = self->served_ && began - self->servedFrame_ != frames;
-  const bool mayHold = self->takenBackInARow_ < kMostTakenBackInARow;
+  const bool lateStart = served_ && began - servedFrame_ != frames;
+  const bool mayHold = takenBackInARow_ < kMostTakenBackInARow;
   // A cycle takes what was queued when it began, at most the ring's 1023 messages: the
   // callback's work stays bounded while a sender keeps filling the ring, and a cycle never
   // carries more than PipeWire's JACK passes on (its 32 KB a cycle hold some 1360 short
   // messages; a cycle with more is dropped whole, without a word). They stay in the ring
   // until the cycle is known to have been on time, so they are peeked, not read.
   MidiBytes queued[MessageRing::kCapacity];
-  const std::size_t count = lateStart && mayHold ? 0 : self->ring_.peek(queued);
+  const std::size_t count = lateStart && mayHold ? 0 : ring_.peek(queued);
   // A full port buffer keeps the rest queued, in order, for the next cycle.
   std::uint32_t written = 0;
   for (; written < count; ++written) {
     const MidiBytes& message = queued[written];
     if (jack_midi_event_write(buffer, 0, message.data, message.size) != 0) break;
   }
-  if (const CycleHook hook = cycleHook.load(std::memory_order_acquire)) hook(self->jack_, written);
+  if (const CycleHook hook = cycleHook.load(std::memory_order_acquire)) hook(jack_, written);
 
-  const jack_nframes_t ended = jack_last_frame_time(self->jack_);
+  const jack_nframes_t ended = jack_last_frame_time(jack_);
   const bool late = lateStart || ended != began;
-  self->served_ = true;
-  self->servedFrame_ = ended;
+  served_ = true;
+  servedFrame_ = ended;
   Add(counted.cycles, 1);
   if (late) Add(counted.late, 1);
   if (ended != began) Add(counted.overran, 1);
   if (late && mayHold) {
     if (written > 0) jack_midi_clear_buffer(buffer);
-    const std::size_t held = lateStart ? self->ring_.queued() : written;
+    const std::size_t held = lateStart ? ring_.queued() : written;
     if (held > 0) {
-      ++self->takenBackInARow_;
+      ++takenBackInARow_;
       Add(counted.takenBack, held);
     }
   } else {
-    self->ring_.drop(written);
-    if (!late) self->takenBackInARow_ = 0;
+    ring_.drop(written);
+    if (!late) takenBackInARow_ = 0;
     const std::uint64_t first = counted.written.fetch_add(written, std::memory_order_relaxed);
     for (std::uint32_t i = 0; i < written; ++i) KeepCycle(first + i, began);
     if (late) Add(counted.leftLate, written);
   }
-  self->cycles_.fetch_add(1, std::memory_order_release);
-  return 0;
+  cycles_.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace korvane::midi

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // MIDI output on a JACK server, written directly on libjack.
 //
-// Each open output is a client "Korvane" with one MIDI output port "midi_out",
+// Each open output is a MIDI output port "midi_out" of the program's one client
+// "Korvane" (JackClient::shared; a second output open at once gets "midi_out-2"),
 // connected to the chosen destination (or left for the user to connect, for our
 // virtual port). Messages pass from the sending thread to JACK's process callback
 // through a lock-free ring of fixed-size records; the callback writes every queued
@@ -32,7 +33,7 @@
 
 namespace korvane::midi {
 
-class JackMidiOutput final : public MidiPort {
+class JackMidiOutput final : public MidiPort, private JackProcessor {
  public:
   // Opens a client connected to `destination`, or unconnected when it is empty.
   // Returns null and sets `result` to the cause (KVERR_JACK_NOSERVER, KVERR_NODESTINATION,
@@ -89,19 +90,19 @@ class JackMidiOutput final : public MidiPort {
 
  private:
   JackMidiOutput() = default;
-  // Not noexcept: see JackClient on the cancellation of a dead client's threads.
-  static int process(jack_nframes_t frames, void* self);
+  // Not noexcept: see JackProcessor.
+  void process(jack_nframes_t frames, jack_nframes_t began) override;
   void drain() const;
   // Waits until `ready` holds and then two more process cycles have run, so that what
   // the last cycle saw is complete; gives up when the server is gone or at `deadline`.
   void settle(const std::function<bool()>& ready,
               std::chrono::steady_clock::time_point deadline) const;
 
-  std::unique_ptr<JackClient> client_;
+  std::shared_ptr<JackClient> client_;
   jack_client_t* jack_ = nullptr;  // the client, for the process callback's clock
   jack_port_t* port_ = nullptr;
   MessageRing ring_;
-  bool active_ = false;                   // the server runs our process callback
+  bool active_ = false;                   // the client's process callback runs this output
   std::atomic<std::uint32_t> cycles_{0};  // process cycles run so far
   // The process callback's alone: the server's cycle (its first frame) when the last
   // callback ended, and how many callbacks in a row took their messages back.

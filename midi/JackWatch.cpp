@@ -8,20 +8,10 @@
 
 namespace korvane::midi {
 
-namespace {
-
-constexpr const char* kWatchName = "Korvane-watch";
-
-}  // namespace
-
 // How long the port list is read again after a change was announced.
 constexpr std::chrono::milliseconds kSettling{600};
 
 JackWatch::JackWatch() = default;
-
-void JackWatch::portsChanged(void* self) {
-  static_cast<JackWatch*>(self)->portsChanged_.store(true, std::memory_order_release);
-}
 
 JackWatch::~JackWatch() = default;
 
@@ -38,28 +28,17 @@ bool JackWatch::poll() {
     looked_ = true;
     lastLook_ = now;
     jack_status_t status{};
-    client_ = JackClient::open(kWatchName, status);
+    client_ = JackClient::shared(status);
     if (!client_) return changed;
-    bool ok = false;
-    {
-      const std::lock_guard lock(JackLock());
-      ok = jack_set_port_registration_callback(
-               client_->get(), [](jack_port_id_t, int, void* self) { portsChanged(self); }, this) ==
-               0 &&
-           jack_set_port_rename_callback(
-               client_->get(),
-               [](jack_port_id_t, const char*, const char*, void* self) { portsChanged(self); },
-               this) == 0;
-    }
-    if (!ok || !client_->activate()) {
-      client_.reset();
-      return changed;
-    }
     MidiLog("JACK server found");
-    portsChanged_.store(true, std::memory_order_release);
+    changesSeen_ = client_->portChanges() - 1;  // the ports are read at once
     changed = true;
   }
-  if (portsChanged_.exchange(false, std::memory_order_acq_rel)) rereadUntil_ = now + kSettling;
+  if (client_) {
+    const std::uint32_t changes = client_->portChanges();
+    if (changes != changesSeen_) rereadUntil_ = now + kSettling;
+    changesSeen_ = changes;
+  }
   if (client_ && now <= rereadUntil_) {
     const std::vector<std::string> before = destinations_;
     readPorts();
@@ -73,6 +52,7 @@ void JackWatch::readPorts() {
   {
     const std::lock_guard lock(JackLock());
     if (!client_->get()) return;
+    const JackClient::Timed timed("jack_get_ports");
     if (const char** ports =
             jack_get_ports(client_->get(), nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
       for (const char** p = ports; *p; ++p) names.emplace_back(*p);

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Follows the JACK server: whether one runs, and the MIDI inputs of its clients.
 //
-// A client of its own ("Korvane-watch", no ports, no process callback, so no audio
-// thread) stays open while a server runs and hears of every port that is registered or
-// goes. With no server, poll() tries again at most every kRetry. Used from one thread,
-// the one that calls poll(); the callbacks only set a flag for the next poll.
+// Holds the program's shared client (JackClient::shared) while a server runs, which hears
+// of every port that is registered, renamed or goes. With no server, poll() tries again at
+// most every kRetry. Used from one thread, the one that calls poll(); the client's
+// callbacks only count the changes for the next poll.
 #pragma once
 
-#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,11 +38,10 @@ class JackWatch {
 
  private:
   void readPorts();
-  static void portsChanged(void* self);
 
-  std::unique_ptr<JackClient> client_;
+  std::shared_ptr<JackClient> client_;
   std::vector<std::string> destinations_;
-  std::atomic<bool> portsChanged_{false};
+  std::uint32_t changesSeen_ = 0;  // the client's count of port changes at the last look
   std::chrono::steady_clock::time_point lastLook_{};
   // A port's unregistration is announced before the port is gone from the server's
   // list: the list is read again until this moment after each change.

@@ -25,6 +25,10 @@ class MidiPort {
   // Where an output that makes the sound itself plays it, in plain words; empty for one
   // that passes the messages on.
   virtual std::string audioOutput() const { return {}; }
+  // The system that carried the output went away for good: it refuses every message
+  // from then on, and only a new open can play again. Asked by the outputs' keeper, from
+  // its own thread: it only reads atomic flags.
+  virtual bool gone() const noexcept { return false; }
 };
 
 }  // namespace korvane::midi

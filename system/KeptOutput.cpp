@@ -35,6 +35,8 @@ MMResult KeptOutput::send(std::uint32_t word) noexcept {
     last = synth_->send(bytes);
     if (last == MIDIERR_NOTREADY) return last;
     taken = taken || last == MMSYSERR_NOERROR;
+    // Its sound went with its JACK server: shown at once, as for a MIDI system.
+    if (last == MIDIERR_NODEVICE) state_.store(MidiOutState::Lost, std::memory_order_release);
   }
   if (!taken) return last;
   running_.sent(bytes);

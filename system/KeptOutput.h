@@ -55,7 +55,7 @@ class KeptOutput {
   std::mutex sendLock_;
   std::unique_ptr<midi::JackMidiOutput> jack_;
   std::unique_ptr<midi::AlsaMidiOutput> alsa_;
-  std::unique_ptr<midi::MidiPort> synth_;  // the built-in synth, which the keeper leaves alone
+  std::unique_ptr<midi::MidiPort> synth_;  // the built-in synth, opened again when its JACK goes
   std::string alsaAddress_;                // the ALSA address the port was opened on
   midi::RunningStatus running_;
   std::atomic<MidiOutState> state_{MidiOutState::Connected};

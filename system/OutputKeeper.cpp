@@ -160,7 +160,8 @@ void OutputKeeper::keep(KeptOutput& output) {
       keepOwnPort(output);
       break;
     case MidiOutKind::Synth:
-      break;  // it needs no MIDI system: nothing of it comes or goes
+      keepSynth(output);
+      break;
   }
 }
 
@@ -187,6 +188,25 @@ void OutputKeeper::keepJack(KeptOutput& output) {
     if (auto port = JackMidiOutput::open(output.name, result)) {
       MidiLog("opened again: %s", output.name.c_str());
       output.setJack(std::move(port));
+      output.setState(MidiOutState::Connected);
+    }
+  }
+}
+
+void OutputKeeper::keepSynth(KeptOutput& output) {
+  // It needs no MIDI system, but its sound may go with a JACK server: then it is lost, and
+  // opened again, by the desktop's rule, as soon as a JACK server is back.
+  std::unique_ptr<MidiPort> old;  // closed after the send lock is let go
+  if (output.synth() && output.synth()->gone()) {
+    output.setState(MidiOutState::Lost);
+    old = output.setSynth(nullptr);
+    MidiLog("lost: %s (JACK server gone)", output.name.c_str());
+  }
+  if (!output.synth() && jack_.serverRunning()) {
+    midi::OpenResult result;  // a reopen that fails is tried again at the next look
+    if (auto port = openSynth_(result)) {
+      MidiLog("opened again: %s", output.name.c_str());
+      output.setSynth(std::move(port));
       output.setState(MidiOutState::Connected);
     }
   }

@@ -7,7 +7,9 @@
 // sequencer's ports every second. A port keeps its device identifier for the run: one that goes is
 // marked not present, and comes back under the same identifier. An open output whose server or
 // destination goes is marked lost; when they are back, the thread opens it again by name,
-// so that the musician does nothing. Nothing here blocks the caller beyond one JACK call.
+// so that the musician does nothing. The built-in synth whose sound went with its JACK
+// server likewise: it is opened again when a JACK server is back. Nothing here blocks the
+// caller beyond one JACK call.
 #pragma once
 
 #include <atomic>
@@ -72,6 +74,7 @@ class OutputKeeper {
   void keepJack(KeptOutput& output);
   void keepAlsa(KeptOutput& output);
   void keepOwnPort(KeptOutput& output);  // Korvane's own port (JACK and ALSA)
+  void keepSynth(KeptOutput& output);
   bool present(const KeptOutput& output, std::string* address);
   void wake();
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in synth on a real JACK server (dummy driver): its audio ports, a note from
-// the engine heard by another JACK client, and a server that dies under it.
+// the engine heard by another JACK client, and a server that dies under it and comes back.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -24,8 +25,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool Eventually(const std::function<bool()>& holds) {
-  const auto deadline = std::chrono::steady_clock::now() + 2s;
+bool Eventually(const std::function<bool()>& holds, std::chrono::milliseconds within = 2s) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
   while (!holds()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(1ms);
@@ -40,6 +41,28 @@ std::vector<std::string> Ports(jack_client_t* client, const char* pattern) {
     jack_free(ports);
   }
   return names;
+}
+
+constexpr const char* kLeft = "Korvane:synth_left";
+constexpr const char* kRight = "Korvane:synth_right";
+
+// The synth's ports are there and connected to the system's playback, left to the first
+// port and right to the second (a headless PipeWire has no playback: only the ports then).
+bool PlaysToThePlayback(jack_client_t* client) {
+  std::vector<std::string> playback;
+  if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
+                                          JackPortIsPhysical | JackPortIsInput)) {
+    for (const char** p = ports; *p; ++p) playback.emplace_back(*p);
+    jack_free(ports);
+  }
+  if (!test::JackServer::PipeWire() && playback.size() < 2) return false;
+  return Eventually([&] {
+    jack_port_t* left = jack_port_by_name(client, kLeft);
+    jack_port_t* right = jack_port_by_name(client, kRight);
+    return left && right &&
+           (playback.size() < 2 || (jack_port_connected_to(left, playback[0].c_str()) &&
+                                    jack_port_connected_to(right, playback[1].c_str())));
+  });
 }
 
 class SynthJackTest : public ::testing::Test {
@@ -70,26 +93,23 @@ TEST_F(SynthJackTest, OpeningRegistersAudioPortsConnectedToThePlaybackPorts) {
   MidiOutHandle out = 0;
   ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
   jack_client_t* client = recorder->client();
-  EXPECT_EQ(Ports(client, "^Korvane synth:"),
-            (std::vector<std::string>{"Korvane synth:left", "Korvane synth:right"}));
-  jack_port_t* left = jack_port_by_name(client, "Korvane synth:left");
-  jack_port_t* right = jack_port_by_name(client, "Korvane synth:right");
-  ASSERT_TRUE(left && right);
-  EXPECT_TRUE(jack_port_flags(left) & JackPortIsOutput);
+  // Another client sees the ports a moment after the open (at once on jackd).
   EXPECT_TRUE(Eventually([&] {
-    return jack_port_connected_to(left, "system:playback_1") &&
-           jack_port_connected_to(right, "system:playback_2");
+    return Ports(client, "^Korvane:") == std::vector<std::string>{kLeft, kRight};
   }));
-  EXPECT_EQ(services->midiOutGetAudioOutput(out), "JACK (ports Korvane synth:left and right)");
+  EXPECT_TRUE(PlaysToThePlayback(client));
+  EXPECT_TRUE(jack_port_flags(jack_port_by_name(client, kLeft)) & JackPortIsOutput);
+  EXPECT_EQ(services->midiOutGetAudioOutput(out),
+            "JACK (ports Korvane:synth_left and synth_right)");
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
   EXPECT_EQ(services->midiOutGetAudioOutput(out), "");  // a closed handle plays nowhere
-  EXPECT_TRUE(Eventually([&] { return Ports(client, "^Korvane synth:").empty(); }));
+  EXPECT_TRUE(Eventually([&] { return Ports(client, "^Korvane:").empty(); }));
 }
 
 TEST_F(SynthJackTest, ANoteFromTheEngineSoundsAtAnotherClientAndTheResetSilencesIt) {
   MidiOutHandle out = 0;
   ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
-  ASSERT_TRUE(recorder->connectFrom("Korvane synth:left", "Korvane synth:right"));
+  ASSERT_TRUE(Eventually([&] { return recorder->connectFrom(kLeft, kRight); }));
   recorder->listen(1e-3f);
   const std::uint32_t start = recorder->cycles();
   ASSERT_TRUE(recorder->waitUntil([&] { return recorder->cycles() - start > 20; }));
@@ -119,7 +139,7 @@ TEST_F(SynthJackTest, EachChannelStartsOnTheInstrumentTheSettingsKeep) {
     test::WriteFile(dir / "korvane.ini", "[Synth]\n" + synthSection);
     MidiOutHandle out = 0;
     EXPECT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
-    EXPECT_TRUE(recorder->connectFrom("Korvane synth:left", "Korvane synth:right"));
+    EXPECT_TRUE(Eventually([&] { return recorder->connectFrom(kLeft, kRight); }));
     EXPECT_EQ(services->midiOutShortMsg(out, 0x644590), MMSYSERR_NOERROR);
     std::this_thread::sleep_for(50ms);  // past the attack
     const auto heard = recorder->record(16384);
@@ -133,7 +153,10 @@ TEST_F(SynthJackTest, EachChannelStartsOnTheInstrumentTheSettingsKeep) {
   EXPECT_GT(test::Likeness(piano, a4("Program1=128\n")), 0.95) << "no program has 128";
 }
 
-TEST_F(SynthJackTest, AKilledServerGivesRefusalsAndAClearErrorNeverACrash) {
+// The synth is kept like any other output: its server killed, it is lost at once and
+// closed quietly; a server started again, it opens again by itself within the keeper's
+// rule, its ports connected to the playback as at its first open, and sounds again.
+TEST_F(SynthJackTest, AKilledServerLosesTheSynthAndARestartedOneSoundsItAgain) {
   MidiOutHandle out = 0;
   ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
   ASSERT_EQ(services->midiOutShortMsg(out, 0x644590), MMSYSERR_NOERROR);
@@ -144,16 +167,51 @@ TEST_F(SynthJackTest, AKilledServerGivesRefusalsAndAClearErrorNeverACrash) {
          (result = OfferShortMsg(*services, out, 0x004580)) != MIDIERR_NODEVICE)
     std::this_thread::sleep_for(1ms);
   EXPECT_EQ(result, MIDIERR_NODEVICE);
-  EXPECT_EQ(services->midiOutReset(out), MIDIERR_NODEVICE);
-  recorder.reset();  // the test's own client, closed before any opening, like ours
-  // Opening again asks JACK first, which frees the dead server's clients: the synth's
-  // driver was closed before, so its close is still safe.
+  EXPECT_EQ(services->midiOutGetState(out), MidiOutState::Lost);
+  EXPECT_EQ(services->midiOutReset(out), MMSYSERR_NOERROR);  // nothing sounds: no error
+  // The test's own client is closed once the services have closed theirs, before any
+  // opening: libjack frees the dead server's clients at the next one.
+  ASSERT_TRUE(Eventually([&] { return !(services->midiOutGetSystems() & MIDI_SYSTEM_JACK); }));
+  recorder.reset();
+
+  ASSERT_TRUE(server.start());
+  const auto back = std::chrono::steady_clock::now();
+  // As the JACK MIDI output: a look for a server every second, the open at the next round.
+  ASSERT_TRUE(
+      Eventually([&] { return services->midiOutGetState(out) == MidiOutState::Connected; }, 3s));
+  std::printf("connected again %lld ms after the server's start\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - back)
+                                         .count()));
+  recorder = std::make_unique<test::JackAudioRecorder>();
+  ASSERT_TRUE(recorder->ok());
+  EXPECT_TRUE(PlaysToThePlayback(recorder->client()));
+  EXPECT_EQ(services->midiOutGetAudioOutput(out),
+            "JACK (ports Korvane:synth_left and synth_right)");
+  ASSERT_TRUE(Eventually([&] { return recorder->connectFrom(kLeft, kRight); }));
+  recorder->listen(1e-3f);
+  ASSERT_EQ(services->midiOutShortMsg(out, 0x644590), MMSYSERR_NOERROR);
+  EXPECT_TRUE(recorder->waitUntil([&] { return recorder->peak() > 0.005f; }))
+      << "peak " << recorder->peak();
+  EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+// Lost and never back: the close is quiet too, and a new open after the loss is refused
+// with a clear error or plays elsewhere (a machine with PulseAudio or a sound card).
+TEST_F(SynthJackTest, ALostSynthClosesQuietlyAndANewOpenSaysWhy) {
+  MidiOutHandle out = 0;
+  ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+  server.stop(SIGKILL);
+  ASSERT_TRUE(Eventually([&] { return services->midiOutGetState(out) == MidiOutState::Lost; }));
+  ASSERT_TRUE(Eventually([&] { return !(services->midiOutGetSystems() & MIDI_SYSTEM_JACK); }));
+  recorder.reset();
   MidiOutHandle again = 0;
   const MMResult reopened = services->midiOutOpen(&again, synth);
   EXPECT_TRUE(reopened == MIDIERR_NOAUDIO || reopened == MMSYSERR_NOERROR) << reopened;
-  if (reopened == MMSYSERR_NOERROR) {  // a machine with PulseAudio or a sound card
+  if (reopened == MMSYSERR_NOERROR) {
     EXPECT_EQ(services->midiOutClose(again), MMSYSERR_NOERROR);
   }
+  EXPECT_EQ(services->midiOutReset(out), MMSYSERR_NOERROR);
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
 }
 

@@ -7,6 +7,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -41,10 +42,13 @@ class JackAudioRecorder {
   bool ok() const { return ok_; }
   jack_client_t* client() const { return client_; }
 
-  // Connects the two full port names to our two inputs.
+  // Connects the two full port names to our two inputs (a connection already made counts).
   bool connectFrom(const std::string& left, const std::string& right) {
-    return jack_connect(client_, left.c_str(), jack_port_name(ports_[0])) == 0 &&
-           jack_connect(client_, right.c_str(), jack_port_name(ports_[1])) == 0;
+    const auto connect = [this](const std::string& from, jack_port_t* to) {
+      const int result = jack_connect(client_, from.c_str(), jack_port_name(to));
+      return result == 0 || result == EEXIST;
+    };
+    return connect(left, ports_[0]) && connect(right, ports_[1]);
   }
 
   // Starts listening afresh: the peak goes back to 0 from the next cycle on, and the first

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto recorder = std::make_unique<test::JackAudioRecorder>("BenchRecorder");
-  if (!recorder->ok() || !recorder->connectFrom("Korvane synth:left", "Korvane synth:right")) {
+  if (!recorder->ok() || !recorder->connectFrom("Korvane:synth_left", "Korvane:synth_right")) {
     std::fprintf(stderr, "the recorder could not listen to the synth\n");
     return 1;
   }

@@ -84,7 +84,7 @@ TEST_F(FiveSteps, TheReadmesStepsPlayAsWritten) {
   w.show();
   ASSERT_TRUE(RunUntil([&] { return ui(w).MidiOut != 0; }, 5000)) << "no output opened";
   EXPECT_EQ(ui(w).OutPuts->currentText(), kBuiltIn) << "the synth is not chosen at the start";
-  ASSERT_TRUE(recorder().connectFrom("Korvane synth:left", "Korvane synth:right"));
+  ASSERT_TRUE(recorder().connectFrom("Korvane:synth_left", "Korvane:synth_right"));
 
   // Step 3: Start (F5), the first button, the left stick up and down.
   QTest::keyClick(&w, Qt::Key_F5);

@@ -4,11 +4,12 @@
 # all)|its objects, separated by "?". Every header in an object's dependency file (written
 # by the compiler beside the object) must be one its room may use.
 cmake_minimum_required(VERSION 3.22)
+# Under an include directory: a source tree whose own path holds such a name is no device.
 set(device_paths
-    "SDL2:/SDL2/"
-    "jack:/jack/"
-    "alsa:/alsa/"
-    "fluidsynth:/fluidsynth(\\.h|/)")
+    "SDL2:/include/SDL2/"
+    "jack:/include/jack/"
+    "alsa:/include/alsa/"
+    "fluidsynth:/include/fluidsynth(\\.h|/)")
 
 file(STRINGS "${ROOMS}" rooms)
 set(refused "")

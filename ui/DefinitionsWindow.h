@@ -21,6 +21,7 @@
 #include "engine/ControllerTemplate.h"
 #include "engine/DefinitionForm.h"
 #include "engine/DefinitionList.h"
+#include "host/DefinitionsLoader.h"
 #include "settings/DefinitionsFile.h"
 #include "ui/NoteSpinBox.h"
 
@@ -36,33 +37,6 @@ namespace korvane {
 
 class CurveView;
 class PlayFields;
-
-// Reads the definitions on a thread of Qt's pool, never on the window's thread: a huge
-// section or a slow disk leaves the windows and the MIDI free. The result reaches `done`
-// on the owner's thread in one step. A request while a read runs makes one more read
-// after it, so the last change is always read.
-class DefinitionsLoader : public QObject {
-  Q_OBJECT
-
- public:
-  DefinitionsLoader(std::filesystem::path file, std::function<void(const DefinitionsFile&)> done,
-                    QObject* owner);
-  ~DefinitionsLoader() override;
-  void request();
-  bool reading() const { return running_; }
-
- private:
-  struct Shared {
-    std::mutex mutex;
-    DefinitionsLoader* loader;  // null once the loader is gone
-  };
-  void start();
-  std::filesystem::path file_;
-  std::function<void(const DefinitionsFile&)> done_;
-  std::shared_ptr<Shared> shared_;
-  bool running_ = false;
-  bool again_ = false;
-};
 
 struct DefinitionsContext {
   std::filesystem::path file;  // the settings file

@@ -76,7 +76,7 @@ void EngineHost::setPlaying(bool capturing, MidiOutHandle output) {
 
 // ---- Settings ----
 
-EngineHost::Loaded EngineHost::load(ControllerListSink& lists) {
+EngineHost::Loaded EngineHost::load() {
   // One read of the file for the definitions and the user's choices.
   const ProfileSnapshot profile = ReadSettingsFile(settingsFile_);
   Loaded loaded;
@@ -85,8 +85,9 @@ EngineHost::Loaded EngineHost::load(ControllerListSink& lists) {
     unreadable_ = true;
     loaded.unreadable = profile.reason();
   }
+  names_ = {};
   const DefinitionCounts counts = ReadControllerDefinitions(
-      MakeProfileReader(profile), records_.SliderTemplates, records_.ButtonTemplates, lists);
+      MakeProfileReader(profile), records_.SliderTemplates, records_.ButtonTemplates, names_);
   loaded.definitions = ListDefinitions(MakeProfileReader(profile));
   definitions_ = loaded.definitions;
   loaded.counts = counts;
@@ -101,6 +102,7 @@ EngineHost::Loaded EngineHost::load(ControllerListSink& lists) {
   loaded.gamepad = gamepadRead_;
   joystick_ = loaded.joystick;
   device_.setUpsRead(gamepadRead_);
+  if (!unreadable_) followFile();
   return loaded;
 }
 
@@ -114,18 +116,17 @@ EngineHost::SetUpRead EngineHost::readSetUp(const ProfileSnapshot& profile,
   return read;
 }
 
-SaveResult EngineHost::save(const SavedControls& controls, const GamepadSettings& gamepad,
-                            const std::optional<OutputChoice>& output) const {
+SaveResult EngineHost::save(const std::optional<OutputChoice>& output) const {
   if (unreadable_) return {};  // what it could not read it must not replace
   PrivateProfile profile(settingsFile_);
   // The gamepad's own keys and the output only where the user changed them, so that an
   // untouched file keeps its bytes; all in the one replacement of the file.
-  std::vector<IniDocument::Write> more = setupWrites(gamepad);
+  std::vector<IniDocument::Write> more = setupWrites(savedGamepadSettings());
   if (output) {
     for (IniDocument::Write& write : OutputChoiceWrites(*output)) more.push_back(std::move(write));
   }
   for (IniDocument::Write& write : sets_.closeWrites()) more.push_back(std::move(write));
-  return SaveSettings(profile, records_, controls, more);
+  return SaveSettings(profile, records_, savedControls(), more);
 }
 
 std::vector<IniDocument::Write> EngineHost::setupWrites(const GamepadSettings& gamepad) const {
@@ -164,11 +165,12 @@ void EngineHost::useSet(int index) {
   owner_.setSwitched(read.shown);
 }
 
-SetKeys EngineHost::setupKeys(const SavedControls& controls, const GamepadSettings& gamepad) const {
+SetKeys EngineHost::setupKeys() const {
   // The file as the close would leave it, of which a set keeps the set-up's sections.
   IniDocument document(ReadTextFile(settingsFile_).text);
-  std::vector<IniDocument::Write> writes = SettingsWrites(records_, controls);
-  for (IniDocument::Write& write : setupWrites(gamepad)) writes.push_back(std::move(write));
+  std::vector<IniDocument::Write> writes = SettingsWrites(records_, savedControls());
+  for (IniDocument::Write& write : setupWrites(savedGamepadSettings()))
+    writes.push_back(std::move(write));
   document.applyWritable(writes);
   return SetupKeys(document);
 }

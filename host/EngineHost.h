@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFileSystemWatcher>
 #include <QTimer>
 #include <array>
 #include <bitset>
@@ -25,6 +26,7 @@
 #include "engine/DefinitionList.h"
 #include "engine/DefinitionReader.h"
 #include "engine/StatusView.h"
+#include "host/DefinitionsLoader.h"
 #include "host/PlayingDevice.h"
 #include "host/SetSwitch.h"
 #include "services/JoystickChoice.h"
@@ -48,6 +50,10 @@ class HostOwner {
   virtual void playingChanged(bool /*capturing*/, MidiOutHandle /*output*/) {}
   // The rate-mode axes' clock ticked (and may have sent): for the owner's labels.
   virtual void rateTicked() {}
+  // The definitions were read again (`read`; EngineHost::reloadDefinitions): when
+  // `changed`, the lists hold other entries now (EngineHost::listNames, ::waiting) and the
+  // choices followed their definitions (EngineHost::choices).
+  virtual void definitionsRead(const DefinitionsFile& /*read*/, bool /*changed*/) {}
   // The host switched to another set (EngineHost::useSet, also from a pad's switch
   // button): the records and the host's choices hold it and it plays; `shown` is what the
   // window's controls show for it.
@@ -83,21 +89,48 @@ class EngineHost {
     GamepadSettings gamepad;                    // the gamepad's keys as read
     DefinitionCounts counts;                    // how many entries the lists hold
   };
-  // Reads the file once: the definitions into the template tables and `lists`, then the
-  // choices into the records and the host's play choices. A file that cannot be read
-  // leaves the defaults, and the save then leaves it alone.
-  Loaded load(ControllerListSink& lists);
+  // Reads the file once: the definitions into the template tables and the lists' names,
+  // then the choices into the records and the host's play choices; from then on the file
+  // is followed (followFile). A file that cannot be read leaves the defaults, is not
+  // followed, and the save then leaves it alone.
+  Loaded load();
+  bool unreadable() const { return unreadable_; }
+  // Writes the choices (the pause buttons, the lists' entries and the gamepad's keys where
+  // they changed since the load, each waiting choice at its definition's last place, and
+  // the chosen `output`) in one replacement of the file; nothing for a file the load could
+  // not read.
+  SaveResult save(const std::optional<OutputChoice>& output) const;
+
+  // ---- The definitions (EngineHostDefinitions.cpp) ----
   // What the lists hold, with their keys (the load's, then each reload's).
   const std::vector<ListedDefinition>& definitions() const { return definitions_; }
-  void setDefinitions(std::vector<ListedDefinition> definitions) {
-    definitions_ = std::move(definitions);
+  // The names the list `list` holds, in order, then its kind's waiting definitions.
+  const std::vector<std::string>& listNames(ControllerList list) const {
+    return names_.lists[static_cast<std::size_t>(list)];
   }
-  bool unreadable() const { return unreadable_; }
-  // Writes the choices (with `gamepad`'s keys where they changed since the load, and the
-  // chosen `output`) in one replacement of the file; nothing for a file the load could not
-  // read.
-  SaveResult save(const SavedControls& controls, const GamepadSettings& gamepad,
-                  const std::optional<OutputChoice>& output) const;
+  // A definition gone from the file stays after the listed ones while a choice waits for
+  // it: its template stays in the table at that index, so the input plays on (Start
+  // copies it like any other), and it returns when its definition does.
+  const std::vector<WaitingDefinition>& waiting(DefinitionKind kind) const {
+    return kind == DefinitionKind::Slider ? waitingSliders_ : waitingButtons_;
+  }
+  // Reads the definitions again, off the host's thread: every choice, the further inputs',
+  // the splits', the shift layer's and those of the set-up the records do not hold,
+  // follows its definition, or waits for it while it is gone. Nothing changes while they
+  // read the same. The owner is told (definitionsRead).
+  void reloadDefinitions();
+  // Watches the settings file (and its folder, which tells of an atomic save) until the
+  // close: a change reloads the definitions, gathered over 100 ms.
+  void followFile();
+  // The close: no more reloads.
+  void stopFollowing();
+  // The user deleted the definition at `key`, or turned it into the other kind: the
+  // choices that played it play nothing, rather than wait for it.
+  void dropDefinition(int key, DefinitionKind kind) { droppedKeys_.emplace_back(key, kind); }
+  // What the close saves of the pause buttons and the four lists, and of the gamepad's
+  // set-ups: a waiting choice at the place its definition had when it was last listed.
+  SavedControls savedControls() const;
+  GamepadSettings savedGamepadSettings() const;
 
   // ---- Sets ----
   SetSwitch& sets() { return sets_; }
@@ -116,7 +149,7 @@ class EngineHost {
   // (setSwitched). Nothing for a place with no set.
   void useSet(int index);
   // The set-up as the close would save it, as a set keeps it.
-  SetKeys setupKeys(const SavedControls& controls, const GamepadSettings& gamepad) const;
+  SetKeys setupKeys() const;
 
   // ---- The capture ----
   // The pad chosen to play (none chosen: the first), and the one the capture follows.
@@ -165,8 +198,6 @@ class EngineHost {
   // buttons): its slot plays it from now on. True when a note the axis's definition
   // sounded ended for it.
   bool chooseDefinition(int input, int index);
-  // The four lists' entries as a reload of the definitions left them.
-  void setListSelection(const ListSelection& lists) { choices_.lists = lists; }
   // The stop rules from the pause buttons and the chosen definitions copied into the slots,
   // as Start and Stop leave them; the rate-mode axes' clock runs while capturing.
   void applyPlayRules();
@@ -239,6 +270,24 @@ class EngineHost {
   std::vector<ListedDefinition> definitions_;
   CaptureTarget captureTarget_{owner_};
   void setPlaying(bool capturing, MidiOutHandle output);
+  // The lists' names as the definitions' reader gives them.
+  struct ListNames : ControllerListSink {
+    std::array<std::vector<std::string>, 4> lists;
+    void appendController(ControllerList list, std::string_view name) override {
+      lists[static_cast<std::size_t>(list)].emplace_back(name);
+    }
+  };
+  ListNames names_;
+  // A read of the definitions, applied: choices follow, templates are read again.
+  void applyDefinitions(const DefinitionsFile& read);
+  void followChoices(const std::vector<ListedDefinition>& now);
+  std::vector<WaitingDefinition> waitingSliders_, waitingButtons_;
+  std::vector<std::pair<int, DefinitionKind>> droppedKeys_;  // deleted by the user
+  DefinitionsLoader* loader_ = nullptr;
+  QObject loaderOwner_;  // the loader's parent: it goes with the host
+  QFileSystemWatcher watcher_;
+  QTimer reloadTimer_;
+  bool following_ = false;
   // The engine's handlers and their state belong to the thread that made the host.
   void onOwnThread(const char* step) const;
   std::thread::id thread_;

@@ -44,7 +44,7 @@ int Rig::begin(std::string& error) {
     error = "no such settings file: " + file.string();
     return kRigUsageError;
   }
-  const EngineHost::Loaded loaded = host_.load(*this);
+  const EngineHost::Loaded loaded = host_.load();
   if (host_.unreadable()) {
     error = "cannot read the settings file " + file.string() + ": " + loaded.unreadable;
     return kRigFailure;
@@ -122,6 +122,7 @@ void Rig::stop() {
   if (stopped_) return;
   stopped_ = true;
   lookTimer_.stop();
+  host_.stopFollowing();
   host_.stopCapture();
   host_.closeOutput();
 }

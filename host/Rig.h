@@ -25,7 +25,7 @@ struct RigOptions {
 constexpr int kRigUsageError = 2;
 constexpr int kRigFailure = 1;
 
-class Rig : public QObject, private HostOwner, private StatusView, private ControllerListSink {
+class Rig : public QObject, private HostOwner, private StatusView {
  public:
   Rig(MultimediaServices& services, Records& records, std::filesystem::path settingsFile,
       RigOptions options, QObject* parent = nullptr);
@@ -59,8 +59,6 @@ class Rig : public QObject, private HostOwner, private StatusView, private Contr
   // StatusView: there is nothing to show.
   void setStatusText(StatusLabel, std::string_view) override {}
   void setPauseDown(Axis, bool) override {}
-  // ControllerListSink: no lists.
-  void appendController(ControllerList, std::string_view) override {}
 
   RigOptions options_;
   EngineHost host_;

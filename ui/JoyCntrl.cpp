@@ -172,19 +172,14 @@ void TJoyCntrl::PressStartWhenReady() {
 }
 
 void TJoyCntrl::initControllers() {
-  MainWindowSettings::Loaded loaded = settings_.load(*this, this);
+  MainWindowSettings::Loaded loaded = settings_.load(this);
+  showLists();
+  settings_.show(loaded.shown);
   rememberedOutput_ = std::move(loaded.output);
   host_.followDeviceKind();
-  if (!settings_.unreadable()) watchSettings();
   if (const int set = FindSet(host_.sets().sets(), startSet_); !startSet_.empty() && set >= 0)
     host_.useSet(set);
   showActiveSet();
-}
-
-void TJoyCntrl::appendController(ControllerList list, std::string_view name) {
-  DropDownList* const lists[] = {XControllers, YControllers, b1Controllers, b2Controllers};
-  lists[static_cast<int>(list)]->addItem(
-      QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 void TJoyCntrl::setStatusText(StatusLabel label, std::string_view text) {
@@ -530,6 +525,7 @@ void TJoyCntrl::closeEvent(QCloseEvent* event) {
 void TJoyCntrl::Close() {
   if (closed_) return;  // a second request while an error box of the first is open
   closed_ = true;
+  host_.stopFollowing();
   host_.stopCapture();
   CloseOutput();
   SaveSettings();
@@ -538,12 +534,7 @@ void TJoyCntrl::Close() {
 void TJoyCntrl::SaveSettings() {
   // Closed before its first start (a signal at once) it has loaded nothing to save.
   if (!initialised_) return;
-  settings_.save(savedControls(), savedGamepadSettings(), outputs_->choice(), this);
-}
-
-SavedControls TJoyCntrl::savedControls() const {
-  return {xPause->isChecked(),       yPause->isChecked(),        savedChoice(XControllers),
-          savedChoice(YControllers), savedChoice(b1Controllers), savedChoice(b2Controllers)};
+  settings_.save(outputs_->choice(), this);
 }
 
 }  // namespace korvane

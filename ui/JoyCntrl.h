@@ -46,7 +46,6 @@ struct DefinitionsFile;
 class TJoyCntrl : public QWidget,
                   private JoyCntrlControls,
                   private StatusView,
-                  private ControllerListSink,
                   private HostOwner,
                   private SetsOwner {
   Q_OBJECT
@@ -102,10 +101,10 @@ class TJoyCntrl : public QWidget,
   // The definitions window, opened or brought to the front, showing the definition at
   // `key` (0: as it was).
   void editDefinitions(int key = 0);
-  // Reads the definitions again, off the window's thread: the lists refill and every
-  // choice, the further inputs' too, follows its definition, or waits for it while it is
-  // gone. Nothing changes while they read the same.
-  void reloadDefinitions();
+  // Reads the definitions again, off the window's thread (EngineHost::reloadDefinitions):
+  // the lists refill and every choice, the further inputs' too, follows its definition, or
+  // waits for it while it is gone. Nothing changes while they read the same.
+  void reloadDefinitions() { host_.reloadDefinitions(); }
 
  protected:
   bool event(QEvent* event) override;
@@ -126,9 +125,8 @@ class TJoyCntrl : public QWidget,
 
   void buildControls();
   void connectHandlers();
-  // The definitions: the lists' context menus, the file watched while the program runs.
+  // The definitions: the lists' context menus.
   void connectDefinitionMenus();
-  void watchSettings();
   QStringList definitionUsers(DefinitionKind kind, int index);
   QStringList shiftLayerUsers(bool slider, int index);  // the inputs whose shift layer plays it
   void SaveSettings();
@@ -174,8 +172,6 @@ class TJoyCntrl : public QWidget,
   // window's own changes; its output part, at the changes the chooser sees.
   void ShowPadState();
   void ShowOutputState();
-  // ControllerListSink
-  void appendController(ControllerList list, std::string_view name) override;
 
   MultimediaServices& services_;
   Records& records_;
@@ -191,22 +187,15 @@ class TJoyCntrl : public QWidget,
   std::optional<OutputChoice> startOutput_;       // --output, opened instead
   bool startPending_ = false;                     // --start: Start is pressed when it can be
   OutputChooser* outputs_ = nullptr;              // the output list and the open output
-  QFileSystemWatcher settingsWatcher_;            // the file and its folder (a save replaces it)
-  QTimer reloadTimer_;                            // one reload for a burst of changes
   QPointer<DefinitionsWindow> definitionsWindow_;
 
-  // ---- Choices that wait for their definitions (JoyCntrlDefinitions.cpp) ----
-  // A definition gone from the file stays in the lists of its kind after the listed ones,
-  // marked missing, while a choice waits for it; its template stays in the table at that
-  // index, so the input plays on (Start copies it like any other).
-  void applyDefinitions(const DefinitionsFile& read);
+  // ---- The lists of definitions (JoyCntrlDefinitions.cpp) ----
+  // The four lists as the host's definitions fill them, a definition gone from the file
+  // after the listed ones, marked missing, while a choice waits for it; each on the
+  // host's choice. No handler runs.
+  void showLists();
   void showWaiting(DropDownList* list, const std::vector<WaitingDefinition>& waiting);
-  // The list place the close saves for a list's choice and for the further inputs'.
-  int savedChoice(const DropDownList* list) const;
-  GamepadSettings savedGamepadSettings() const;
-  std::vector<WaitingDefinition> waitingSliders_, waitingButtons_;
-  std::vector<std::pair<int, DefinitionKind>> droppedKeys_;  // deleted by the user
-  DefinitionsLoader* definitionsLoader_ = nullptr;
+  void definitionsRead(const DefinitionsFile& read, bool changed) override;
 
   // ---- Sets (JoyCntrlSets.cpp) ----
   // A set plays from now on (the host switched): the controls, the set-up window, the
@@ -225,7 +214,6 @@ class TJoyCntrl : public QWidget,
   std::string setButton(int index) const override {
     return host_.sets().sets()[static_cast<std::size_t>(index)].button;
   }
-  SavedControls savedControls() const;
   std::string startSet_;  // --set
 };
 

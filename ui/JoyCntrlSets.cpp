@@ -49,8 +49,7 @@ QString TJoyCntrl::saveSet(const QString& name) {
         "The settings file could not be read at the start: nothing is saved into it.");
   PrivateProfile file(host_.settingsFile());
   std::string error;
-  if (!host_.sets().save(file, {text, host_.setupKeys(savedControls(), savedGamepadSettings())},
-                         &error))
+  if (!host_.sets().save(file, {text, host_.setupKeys()}, &error))
     return QStringLiteral("The set could not be saved to %1: %2")
         .arg(QString::fromStdString(file.path().string()), QString::fromStdString(error));
   showActiveSet();

@@ -8,8 +8,8 @@
 
 namespace korvane {
 
-MainWindowSettings::Loaded MainWindowSettings::load(ControllerListSink& lists, QWidget* parent) {
-  EngineHost::Loaded read = host_.load(lists);
+MainWindowSettings::Loaded MainWindowSettings::load(QWidget* parent) {
+  EngineHost::Loaded read = host_.load();
   if (host_.unreadable()) {
     auto* box = new QMessageBox(
         QMessageBox::Warning, QStringLiteral("Settings not read"),
@@ -20,11 +20,10 @@ MainWindowSettings::Loaded MainWindowSettings::load(ControllerListSink& lists, Q
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();  // not blocking the rest of the start
   }
-  Loaded loaded{std::move(read.definitions), std::move(read.output), read.joystick, read.gamepad};
   // The load left in the records what the controls' handlers would; the controls are set
-  // to show it without running them again.
-  show(read.shown);
-  return loaded;
+  // to show it without running them again (show).
+  return {std::move(read.definitions), std::move(read.output), read.joystick, read.gamepad,
+          read.shown};
 }
 
 void MainWindowSettings::show(const LoadedSettings& shown) {
@@ -52,9 +51,8 @@ void MainWindowSettings::show(const LoadedSettings& shown) {
   c.b2Controllers->setCurrentIndex(shown.b2.definition);
 }
 
-void MainWindowSettings::save(const SavedControls& controls, const GamepadSettings& gamepad,
-                              const std::optional<OutputChoice>& output, QWidget* parent) const {
-  const SaveResult result = host_.save(controls, gamepad, output);
+void MainWindowSettings::save(const std::optional<OutputChoice>& output, QWidget* parent) const {
+  const SaveResult result = host_.save(output);
   if (!result.saved) {
     QMessageBox::critical(parent, QStringLiteral("Settings not saved"),
                           QString::fromStdString(result.message));

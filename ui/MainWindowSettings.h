@@ -35,20 +35,20 @@ class MainWindowSettings {
     std::optional<OutputChoice> output;         // the output chosen last
     JoystickChoice joystick;                    // the pad that plays
     GamepadSettings gamepad;                    // the gamepad's keys as read
+    LoadedSettings shown;                       // what the controls show (show)
   };
-  // Reads the definitions into the template tables and `lists`, then the choices into the
-  // records, and sets the controls to show them without running their handlers. A file
-  // that cannot be read is said so in a box over `parent`, not blocking the start.
-  Loaded load(ControllerListSink& lists, QWidget* parent);
+  // Reads the definitions into the template tables and the host's lists, then the choices
+  // into the records. A file that cannot be read is said so in a box over `parent`, not
+  // blocking the start.
+  Loaded load(QWidget* parent);
 
   // Sets the controls to show `shown` without running their handlers: the records hold it
   // already (the load's, or a set's).
   void show(const LoadedSettings& shown);
 
-  // Writes the choices (with `gamepad`'s keys where they changed and the chosen `output`)
-  // in one replacement of the file; says in a box over `parent` when it could not.
-  void save(const SavedControls& controls, const GamepadSettings& gamepad,
-            const std::optional<OutputChoice>& output, QWidget* parent) const;
+  // Writes the host's choices (with the gamepad's keys where they changed and the chosen
+  // `output`) in one replacement of the file; says in a box over `parent` when it could not.
+  void save(const std::optional<OutputChoice>& output, QWidget* parent) const;
 
  private:
   EngineHost& host_;

@@ -136,6 +136,44 @@ TEST_F(RigTest, PlaysTheFilesAssignmentsAndFollowsAReplug) {
   EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOff});
 }
 
+// The rig follows its settings file as the window does: a definition changed on disk,
+// whether an editor renames a new file over the old one or writes it in place, is what the
+// next press plays; the rig still writes nothing.
+TEST_F(RigTest, FollowsADefinitionChangedOnDisk) {
+  VirtualStick stick;
+  ASSERT_TRUE(stick.attach());
+  const auto rig = play();
+  ASSERT_TRUE(rig);
+  RunFor(100);
+  arrived();
+  auto definitionReads = [&rig](const char* value) {
+    return RunUntil([&] {
+      for (const ListedDefinition& d : rig->host().definitions())
+        if (d.key == 2) return d.value == value;
+      return false;
+    });
+  };
+  std::string text = kSettings;
+  text.replace(text.find("2=BUTTON Note 144 60"), 20, "2=BUTTON Note 144 64");
+  WriteFile(settings.string() + ".new", text);
+  std::filesystem::rename(settings.string() + ".new", settings);
+  ASSERT_TRUE(definitionReads("BUTTON Note 144 64 L B 0 T 127"));
+  stick.setButton(0, true);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 0x40, 0x7F})});
+  stick.setButton(0, false);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 0x40, 0x00})});
+
+  text.replace(text.find("2=BUTTON Note 144 64"), 20, "2=BUTTON Note 144 67");
+  WriteFile(settings, text);
+  ASSERT_TRUE(definitionReads("BUTTON Note 144 67 L B 0 T 127"));
+  stick.setButton(0, true);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 0x43, 0x7F})});
+  stick.setButton(0, false);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x90, 0x43, 0x00})});
+  rig->stop();
+  EXPECT_EQ(ReadFile(settings), text);
+}
+
 // Started before the pad is there, the rig captures it as soon as it is plugged in.
 TEST_F(RigTest, WaitsForThePadThenPlays) {
   const auto rig = play();

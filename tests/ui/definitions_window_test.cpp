@@ -404,7 +404,7 @@ TEST_F(DefinitionsTest, DeletingAskAndNoLeavesTheFile) {
 
 TEST_F(DefinitionsTest, AChangeOnDiskReachesTheLists) {
   TJoyCntrl& w = openWith(kBase);
-  ui(w).YControllers->setCurrentIndex(1);  // Volume
+  choose(ui(w).YControllers, 1);  // Volume
   // An editor that saves by renaming a new file over the old one: Volume moves to key 4,
   // a new slider takes key 2.
   std::string text = kBase;
@@ -483,7 +483,7 @@ TEST_F(DefinitionsTest, ChoicesWaitForTheirDefinitionsThroughAFileSavedInSteps) 
 // start finds them all again.
 TEST_F(DefinitionsTest, AChoiceWaitingAtTheCloseKeepsItsPlace) {
   TJoyCntrl& w = openWith(kBase);
-  ui(w).YControllers->setCurrentIndex(1);  // Volume, this run's choice
+  choose(ui(w).YControllers, 1);  // Volume, this run's choice
   std::string mistyped = kBase;
   mistyped.replace(mistyped.find("[Controllers]"), 13, "[Controler]");
   writeSettings(mistyped);

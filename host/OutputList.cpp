@@ -38,6 +38,7 @@ std::vector<ListedOutput> ListOutputs(MultimediaServices& services, unsigned cur
 
 std::vector<OutputNote> OutputNotes(unsigned systems) {
   std::vector<OutputNote> notes;
+  if (systems & MIDI_SYSTEM_WINMM) return notes;  // Windows: no JACK or ALSA to miss
   if (!(systems & MIDI_SYSTEM_JACK)) {
     notes.push_back({"No JACK server running",
                      "Start a JACK server (or, on a PipeWire desktop, start Korvane with "

@@ -144,7 +144,7 @@ int RunRig(MultimediaServices& services, const std::filesystem::path& settingsFi
            const RigOptions& options) {
   Records records;
   Rig rig(services, records, settingsFile, options);
-  const StopSignals stopSignals({SIGTERM, SIGINT, SIGHUP}, [&rig] {
+  const StopSignals stopSignals([&rig] {
     rig.stop();
     QCoreApplication::quit();
   });

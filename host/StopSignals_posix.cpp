@@ -29,28 +29,29 @@ void SetHandler(const int* numbers, int count, void (*handler)(int)) {
   for (int i = 0; i < count; ++i) ::sigaction(numbers[i], &action, nullptr);
 }
 
+// A logout or kill, Ctrl+C, the terminal gone.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kCount = static_cast<int>(std::size(kSignals));
+
 }  // namespace
 
-StopSignals::StopSignals(std::initializer_list<int> which, std::function<void()> stop,
-                         QObject* parent)
+StopSignals::StopSignals(std::function<void()> stop, QObject* parent)
     : QObject(parent), stop_(std::move(stop)) {
-  for (const int signal : which) {
-    if (count_ < static_cast<int>(std::size(signals_))) signals_[count_++] = signal;
-  }
   if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  notifier_ = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, [this] {
+  auto* notifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, this);
+  notifier_ = notifier;
+  connect(notifier, &QSocketNotifier::activated, this, [this] {
     char bytes[16];
     while (::read(stopPipe[0], bytes, sizeof bytes) > 0) {
     }
     stop_();
   });
-  SetHandler(signals_, count_, OnStopSignal);
+  SetHandler(kSignals, kCount, OnStopSignal);
 }
 
 StopSignals::~StopSignals() {
   if (!notifier_) return;
-  SetHandler(signals_, count_, SIG_DFL);
+  SetHandler(kSignals, kCount, SIG_DFL);
   delete notifier_;
   ::close(stopPipe[0]);
   ::close(stopPipe[1]);

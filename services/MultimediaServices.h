@@ -71,6 +71,7 @@ enum class MidiOutKind : std::uint8_t {
   Jack,     // a MIDI input of a JACK client
   Virtual,  // our own port, for others to connect to
   Synth,    // the synthesizer built into the program
+  WinMm,    // a MIDI output of Windows' multimedia API
 };
 
 struct MidiOutDevice {
@@ -83,6 +84,7 @@ struct MidiOutDevice {
 // The MIDI systems that can be reached now, as midiOutGetSystems gives them.
 constexpr unsigned MIDI_SYSTEM_ALSA = 1;
 constexpr unsigned MIDI_SYSTEM_JACK = 2;
+constexpr unsigned MIDI_SYSTEM_WINMM = 4;  // Windows' multimedia API, alone on Windows
 
 // What became of an open output.
 enum class MidiOutState : std::uint8_t {
@@ -230,7 +232,8 @@ class MultimediaServices {
   // not present, so that a remembered output can be opened before its port appears.
   // kNoMidiDevice when the services cannot name such a device.
   virtual unsigned midiOutFindDevice(MidiOutKind kind, std::string_view name);
-  // MIDI_SYSTEM_ALSA and MIDI_SYSTEM_JACK for the systems that can be reached now.
+  // MIDI_SYSTEM_ALSA, MIDI_SYSTEM_JACK and MIDI_SYSTEM_WINMM for the systems that can be
+  // reached now.
   virtual unsigned midiOutGetSystems() { return MIDI_SYSTEM_ALSA | MIDI_SYSTEM_JACK; }
   // An open output stays open when its server or destination goes: it is Lost, drops
   // messages (midiOutShortMsg gives MIDIERR_NODEVICE) and connects again by name,

@@ -2,10 +2,7 @@
 #include "settings/Settings.h"
 
 #include "settings/DefinitionsFile.h"
-
-#include <fcntl.h>
-#include <pwd.h>
-#include <unistd.h>
+#include "settings/SettingsPlace.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -146,19 +143,6 @@ std::filesystem::path SettingsFileFor(const std::filesystem::path& executable) {
   return executable.parent_path() / kSettingsFileName;
 }
 
-std::filesystem::path UserConfigDirectory() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && *config == '/') return std::filesystem::path(config) / "korvane";
-  const char* home = std::getenv("HOME");
-  // Started without $HOME (by a service, or env -i), the user still has a home.
-  if (!home || *home != '/') {
-    const passwd* entry = ::getpwuid(::geteuid());
-    home = entry ? entry->pw_dir : nullptr;
-  }
-  if (home && *home == '/') return std::filesystem::path(home) / ".config" / "korvane";
-  return {};
-}
-
 std::filesystem::path InstalledStarterFor(const std::filesystem::path& executable) {
   const std::filesystem::path bin = executable.parent_path();
   if (bin.filename() != std::filesystem::path(KORVANE_INSTALL_BINDIR).filename()) return {};
@@ -169,11 +153,6 @@ std::filesystem::path InstalledStarterFor(const std::filesystem::path& executabl
 }
 
 namespace {
-
-// Whether this process may write `path` (effective IDs, as the write itself will be judged).
-bool MayWrite(const std::filesystem::path& path) {
-  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
-}
 
 // A save replaces the file through its directory, so both must be writable.
 bool CanKeepSettingsAt(const std::filesystem::path& file) {
@@ -215,8 +194,8 @@ std::filesystem::path ChooseInstalledSettingsFile(const std::filesystem::path& s
 
 std::filesystem::path SettingsFile() {
   std::error_code ec;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::filesystem::path(kSettingsFileName);
+  const std::filesystem::path executable = RunningExecutable();
+  if (executable.empty()) return std::filesystem::path(kSettingsFileName);
   const std::filesystem::path besideProgram = SettingsFileFor(executable);
   const std::filesystem::path starter = InstalledStarterFor(executable);
   if (starter.empty()) return ChooseSettingsFile(besideProgram, UserConfigDirectory());
@@ -289,7 +268,8 @@ constexpr struct {
 } kKindTexts[] = {{MidiOutKind::Jack, "JACK"},
                   {MidiOutKind::Alsa, "ALSA"},
                   {MidiOutKind::Virtual, "Virtual"},
-                  {MidiOutKind::Synth, "Synth"}};
+                  {MidiOutKind::Synth, "Synth"},
+                  {MidiOutKind::WinMm, "WinMM"}};
 
 }  // namespace
 

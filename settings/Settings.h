@@ -29,7 +29,7 @@ std::filesystem::path SettingsFileFor(const std::filesystem::path& executable);
 
 // The user's own folder for Korvane's settings: $XDG_CONFIG_HOME/korvane, or
 // ~/.config/korvane with ~ from $HOME or else the user's entry in the password database;
-// empty when none is known.
+// on Windows %APPDATA%\Korvane. Empty when none is known.
 std::filesystem::path UserConfigDirectory();
 
 // The starter settings of an installed program: <prefix>/share/korvane/korvane.ini for a

@@ -162,6 +162,8 @@ void OutputKeeper::keep(KeptOutput& output) {
     case MidiOutKind::Synth:
       keepSynth(output);
       break;
+    case MidiOutKind::WinMm:
+      break;  // Windows' own: never listed here
   }
 }
 
@@ -317,6 +319,9 @@ std::shared_ptr<KeptOutput> OutputKeeper::open(unsigned id, midi::OpenResult& re
       output->setSynth(openSynth_(result));
       if (!output->synth()) return nullptr;
       break;
+    case MidiOutKind::WinMm:  // Windows' own: never listed here
+      result = {MMSYSERR_BADDEVICEID};
+      return nullptr;
   }
   {
     const std::lock_guard guard(lock_);

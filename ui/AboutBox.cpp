@@ -112,7 +112,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
   Label1->setToolTip(
       QStringLiteral("GPL-3.0-or-later: you may share and change Korvane "
                      "under the GNU General Public License, version 3 or later"));
-  Label2 = PanelLabel(Panel1, QStringLiteral("for Linux"), 128, 40, text);
+  Label2 = PanelLabel(Panel1, QStringLiteral("for " KORVANE_PLATFORM), 128, 40, text);
 
   connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
   OKButton->setFocus();

@@ -24,7 +24,7 @@ constexpr std::uint8_t kDestroyNotify = 17;
 }  // namespace
 
 MainWindowLifetime::MainWindowLifetime(QWidget& window)
-    : window_(window), signals_({SIGTERM, SIGINT, SIGHUP}, [this] { window_.close(); }) {
+    : window_(window), signals_([this] { window_.close(); }) {
   window_.installEventFilter(this);
   connect(&window_, &QObject::destroyed, this, [] { QCoreApplication::quit(); });
   if (QGuiApplication::platformName() == QLatin1String("xcb"))

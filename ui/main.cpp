@@ -16,6 +16,7 @@
 #include "ui/CommandLine.h"
 #include "ui/JoyCntrl.h"
 #include "ui/MainWindowLifetime.h"
+#include "ui/ProgramConsole.h"
 #include "ui/Resources.h"
 
 namespace {
@@ -33,6 +34,7 @@ int RunWithoutWindow(int argc, char** argv, const korvane::CommandLine& options,
 }  // namespace
 
 int main(int argc, char** argv) {
+  korvane::UseParentConsole();
   korvane::CommandLine options;
   if (const auto exitCode = korvane::HandleCommandLine(argc, argv, options)) return *exitCode;
   const auto settingsFile = options.settings.empty() ? korvane::SettingsFile() : options.settings;

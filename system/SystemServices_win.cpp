@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The services on Windows: the system's own MIDI outputs through the multimedia API
+// (winmm), kept by WinMmKeeper, and the joystick through the same SDL capture as on Linux.
+// JACK, the ALSA sequencer and the built-in synth are not there; nor is a port of our own,
+// which winmm cannot make (a loopback driver gives one).
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "joystick/JoystickCapture.h"
+#include "joystick/JoystickList.h"
+#include "midi/DeviceNames.h"
+#include "midi/WinMmOutput.h"
+#include "system/SystemServices.h"
+#include "system/WinMmKeeper.h"
+
+namespace korvane {
+
+namespace {
+
+using namespace joystick;
+
+class WindowsServices final : public MultimediaServices {
+ public:
+  explicit WindowsServices(const std::filesystem::path& settingsFile) {
+    if (!settingsFile.empty()) capture_.setPadMappings(PadMappingsFile(settingsFile).string());
+  }
+
+  unsigned midiOutGetNumDevs() override {
+    try {
+      return static_cast<unsigned>(keeper_.devices().size());
+    } catch (...) {
+      return 0;
+    }
+  }
+
+  MMResult midiOutGetDevCaps(unsigned deviceId, MidiOutCaps& caps) override {
+    try {
+      WinMmKeeper::Device d;
+      if (!keeper_.device(deviceId, d)) return MMSYSERR_BADDEVICEID;
+      midi::FillCaps(midi::EntryName(d.name, {}), caps);
+      return MMSYSERR_NOERROR;
+    } catch (...) {
+      return MMSYSERR_NOMEM;
+    }
+  }
+
+  MMResult midiOutGetDevice(unsigned deviceId, MidiOutDevice& device) override {
+    try {
+      WinMmKeeper::Device d;
+      if (!keeper_.device(deviceId, d)) return MMSYSERR_BADDEVICEID;
+      device.kind = MidiOutKind::WinMm;
+      device.name = d.name;
+      device.entry = d.name;
+      device.present = d.present;
+      return MMSYSERR_NOERROR;
+    } catch (...) {
+      return MMSYSERR_NOMEM;
+    }
+  }
+
+  unsigned midiOutFindDevice(MidiOutKind kind, std::string_view name) override {
+    try {
+      return kind == MidiOutKind::WinMm ? keeper_.find(name) : kNoMidiDevice;
+    } catch (...) {
+      return kNoMidiDevice;
+    }
+  }
+
+  std::uint32_t midiOutGetListVersion() override { return keeper_.version(); }
+  unsigned midiOutGetSystems() override { return MIDI_SYSTEM_WINMM; }
+
+  MidiOutState midiOutGetState(MidiOutHandle handle) override {
+    const auto it = outputs_.find(handle);
+    return it == outputs_.end() ? MidiOutState::Lost : it->second->state();
+  }
+
+  MMResult midiOutOpen(MidiOutHandle* handle, unsigned deviceId) override {
+    try {
+      if (!handle) return MMSYSERR_INVALPARAM;
+      MMResult result = MMSYSERR_ERROR;
+      auto output = keeper_.open(deviceId, result);
+      if (!output) return result;
+      const MidiOutHandle opened = nextHandle_++;
+      outputs_[opened] = std::move(output);
+      *handle = opened;
+      return MMSYSERR_NOERROR;
+    } catch (const std::bad_alloc&) {
+      return MMSYSERR_NOMEM;
+    } catch (...) {
+      return MMSYSERR_ERROR;
+    }
+  }
+
+  MMResult midiOutShortMsg(MidiOutHandle handle, std::uint32_t message) override {
+    // Nothing here allocates or throws: a lookup, a cut and the driver's call.
+    const auto it = outputs_.find(handle);
+    if (it == outputs_.end()) return MMSYSERR_INVALHANDLE;
+    return it->second->send(message);
+  }
+
+  MMResult midiOutReset(MidiOutHandle handle) override {
+    const auto it = outputs_.find(handle);
+    if (it == outputs_.end()) return MMSYSERR_INVALHANDLE;
+    return it->second->reset();
+  }
+
+  MMResult midiOutClose(MidiOutHandle handle) override {
+    const auto it = outputs_.find(handle);
+    if (it == outputs_.end()) return MMSYSERR_INVALHANDLE;
+    const std::shared_ptr<WinMmKept> output = std::move(it->second);
+    outputs_.erase(it);
+    keeper_.close(output);
+    return MMSYSERR_NOERROR;
+  }
+
+  MMResult midiOutGetErrorText(MMResult code, char* text, std::size_t size) override {
+    try {
+      if (!text || size == 0) return MMSYSERR_INVALPARAM;
+      std::string words = midi::WinMmErrorText(code);
+      if (words.empty()) return MMSYSERR_INVALPARAM;
+      if (code == MIDIERR_NODEVICE) words += " Korvane opens it again when it is back.";
+      std::snprintf(text, size, "%s", words.c_str());
+      return MMSYSERR_NOERROR;
+    } catch (...) {
+      return MMSYSERR_NOMEM;
+    }
+  }
+
+  MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,
+                         bool changedOnly) override {
+    try {
+      return capture_.setCapture(window, joyId, periodMs, changedOnly);
+    } catch (...) {
+      return JOYERR_NOCANDO;
+    }
+  }
+  MMResult joySetThreshold(unsigned joyId, unsigned threshold) override {
+    return capture_.setThreshold(joyId, threshold);
+  }
+  MMResult joyReleaseCapture(unsigned joyId) override { return capture_.release(joyId); }
+  unsigned joyGetNumDevs() override { return joysticks_.count(); }
+  MMResult joyGetDevCaps(unsigned joyId, JoyCaps& caps) override {
+    return joysticks_.caps(joyId, caps);
+  }
+  MMResult joyGetPosEx(unsigned joyId, JoyInfoEx& info) override {
+    return joysticks_.position(joyId, info);
+  }
+  MMResult joyFeedback(unsigned joyId, const JoyFeedback& feedback) override {
+    return capture_.feedback(joyId, feedback);
+  }
+  MMResult joySetTiltCentre(unsigned joyId, const PadTilt& centre) override {
+    return capture_.setTiltCentre(joyId, centre);
+  }
+
+ private:
+  WinMmKeeper keeper_;
+  std::map<MidiOutHandle, std::shared_ptr<WinMmKept>> outputs_;
+  MidiOutHandle nextHandle_ = 1;  // never reused, so a stale handle is never someone else's
+  JoystickCapture capture_;       // before the list, which reads through its thread
+  JoystickList joysticks_{capture_};
+};
+
+}  // namespace
+
+std::unique_ptr<MultimediaServices> CreateSystemServices(
+    const std::filesystem::path& settingsFile) {
+  return std::make_unique<WindowsServices>(settingsFile);
+}
+
+}  // namespace korvane

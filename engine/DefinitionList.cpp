@@ -81,6 +81,11 @@ int Follow(const ListedDefinition* chosen, const std::vector<ListedDefinition>& 
 
 }  // namespace
 
+int FollowDefinition(const ListedDefinition& chosen, const std::vector<ListedDefinition>& after,
+                     DefinitionKind kind) {
+  return Follow(&chosen, after, kind);
+}
+
 int FollowChoice(const std::vector<ListedDefinition>& before,
                  const std::vector<ListedDefinition>& after, DefinitionKind kind, int index) {
   return Follow(AtListIndex(before, kind, index), after, kind);

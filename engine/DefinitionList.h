@@ -39,6 +39,10 @@ int ListIndexOfKey(const std::vector<ListedDefinition>& definitions, DefinitionK
 // else nowhere (-1).
 int FollowChoice(const std::vector<ListedDefinition>& before,
                  const std::vector<ListedDefinition>& after, DefinitionKind kind, int index);
+// The same for a choice of `chosen` (its key, kind and name count): its list index in
+// `after`, or -1.
+int FollowDefinition(const ListedDefinition& chosen, const std::vector<ListedDefinition>& after,
+                     DefinitionKind kind);
 
 // A definition that choices wait for while the file does not hold it (another editor saving
 // in steps, a half-written file): the lists keep it after the listed definitions, marked

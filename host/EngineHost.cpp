@@ -92,26 +92,37 @@ EngineHost::Loaded EngineHost::load() {
   definitions_ = loaded.definitions;
   loaded.counts = counts;
   // The load leaves in the records what the window's controls' handlers would.
-  const SetUpRead read = readSetUp(profile, counts, false);
+  const SetUpRead read = readSetUp(profile, loaded.definitions, false);
   loaded.shown = read.shown;
   choices_ = ChoicesOf(read.shown);
-  gamepadRead_ = read.gamepad;
+  // The places as the file holds them, so that the close writes those that followed their
+  // definitions elsewhere.
+  gamepadRead_ = ReadGamepadSettings(profile, counts);
+  gamepadRead_.names = read.gamepad.names;
   loaded.output = LoadOutputChoice(profile);
   sets_.read(ReadSets(profile));
-  loaded.joystick = gamepadRead_.joystick;
-  loaded.gamepad = gamepadRead_;
-  joystick_ = loaded.joystick;
-  device_.setUpsRead(gamepadRead_);
+  joystick_ = read.gamepad.joystick;
+  device_.setUpsRead(read.gamepad);
   if (!unreadable_) followFile();
   return loaded;
 }
 
 EngineHost::SetUpRead EngineHost::readSetUp(const ProfileSnapshot& profile,
-                                            const DefinitionCounts& counts, bool padLayout) {
+                                            const std::vector<ListedDefinition>& definitions,
+                                            bool padLayout) {
+  const DefinitionCounts counts{CountOf(definitions, DefinitionKind::Slider),
+                                CountOf(definitions, DefinitionKind::Button)};
   SetUpRead read;
   read.shown = LoadSettings(profile, counts, records_);
   read.gamepad = ReadGamepadSettings(profile, counts);
   read.gamepad.padLayout = padLayout;
+  ListSelection main{read.shown.x.definition, read.shown.y.definition, read.shown.b1.definition,
+                     read.shown.b2.definition};
+  read.gamepad.names = FollowNamedChoices(profile, definitions, read.gamepad, main);
+  read.shown.x.definition = main.x;
+  read.shown.y.definition = main.y;
+  read.shown.b1.definition = main.b1;
+  read.shown.b2.definition = main.b2;
   ApplyGamepadSettings(read.gamepad, records_);
   return read;
 }
@@ -150,9 +161,7 @@ void EngineHost::useSet(int index) {
   ReleaseHeld(records_, services_, midiOut_, view_);
   const ProfileSnapshot set = SetupSnapshot(sets_.sets()[static_cast<std::size_t>(index)].keys);
   // The set-up of the device's kind plays on; the other waits in the device's keeping.
-  const DefinitionCounts counts{CountOf(definitions_, DefinitionKind::Slider),
-                                CountOf(definitions_, DefinitionKind::Button)};
-  SetUpRead read = readSetUp(set, counts, device_.setUps().padLayout);
+  SetUpRead read = readSetUp(set, definitions_, device_.setUps().padLayout);
   read.gamepad.joystick = joystick_;  // the pad that plays is no part of a set
   device_.setUpsRead(read.gamepad);
   sets_.setActive(index);
@@ -169,7 +178,10 @@ SetKeys EngineHost::setupKeys() const {
   // The file as the close would leave it, of which a set keeps the set-up's sections.
   IniDocument document(ReadTextFile(settingsFile_).text);
   std::vector<IniDocument::Write> writes = SettingsWrites(records_, savedControls());
-  for (IniDocument::Write& write : setupWrites(savedGamepadSettings()))
+  const GamepadSettings gamepad = savedGamepadSettings();
+  for (IniDocument::Write& write : setupWrites(gamepad)) writes.push_back(std::move(write));
+  // A set names what every choice plays, so that it plays the same after a hand edit.
+  for (IniDocument::Write& write : ChoiceNameWrites({}, gamepad.names))
     writes.push_back(std::move(write));
   document.applyWritable(writes);
   return SetupKeys(document);

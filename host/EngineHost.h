@@ -83,10 +83,8 @@ class EngineHost {
   struct Loaded {
     std::vector<ListedDefinition> definitions;  // what the lists hold, with their keys
     std::optional<OutputChoice> output;         // the output chosen last
-    JoystickChoice joystick;                    // the pad that plays
     LoadedSettings shown;                       // what the window's controls show
     std::string unreadable;                     // why the file could not be read; empty if read
-    GamepadSettings gamepad;                    // the gamepad's keys as read
     DefinitionCounts counts;                    // how many entries the lists hold
   };
   // Reads the file once: the definitions into the template tables and the lists' names,
@@ -293,9 +291,10 @@ class EngineHost {
   std::thread::id thread_;
   // The set-up's readers in turn, each group's read and then put into the records (the
   // gamepad's in the set-up `padLayout` names): the start and a switch to a set share them,
-  // so that a set carries whatever the start reads. A group's new keys are read here.
-  SetUpRead readSetUp(const ProfileSnapshot& profile, const DefinitionCounts& counts,
-                      bool padLayout);
+  // so that a set carries whatever the start reads. A group's new keys are read here. The
+  // choices then follow their definitions in `definitions` by key and name.
+  SetUpRead readSetUp(const ProfileSnapshot& profile,
+                      const std::vector<ListedDefinition>& definitions, bool padLayout);
   // The close's keys beyond the 18: those of the inputs' sections, where they changed.
   std::vector<IniDocument::Write> setupWrites(const GamepadSettings& gamepad) const;
   // Whether the capture's press or release of a button or hat direction reaches the

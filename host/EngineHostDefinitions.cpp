@@ -17,42 +17,6 @@ namespace {
 
 constexpr int kReloadDelayMs = 100;  // a save is a burst of changes: a new file, a rename
 
-// Calls visit(place) for every list place of `kind` the set-up `pad` of `settings` keeps:
-// the further inputs' definitions and, in the axis list, every axis's split.
-template <class Settings, class Visit>
-void ForEachPlace(Settings& settings, bool pad, DefinitionKind kind, Visit visit) {
-  if (kind == DefinitionKind::Slider) {
-    if (pad) {
-      for (auto& axis : settings.padAxes) visit(axis.definition);
-      for (auto& axis : settings.options.padAxes) visit(axis.splitDefinition);
-    } else {
-      for (auto& axis : settings.axes) visit(axis.definition);
-      for (auto& axis : settings.options.axes) visit(axis.splitDefinition);
-    }
-    return;
-  }
-  if (pad) {
-    for (auto& button : settings.padButtons) visit(button.definition);
-    return;
-  }
-  for (auto& button : settings.buttons) visit(button.definition);
-  for (auto& direction : settings.hatDirections) visit(direction.definition);
-}
-
-// The same for the records: the set-up they hold now.
-template <class Visit>
-void ForEachPlace(Records& records, DefinitionKind kind, Visit visit) {
-  if (kind == DefinitionKind::Slider) {
-    for (FurtherInput& input : records.furtherAxes) visit(input.Definition);
-    visit(records.xSlot.SplitDefinition);
-    visit(records.ySlot.SplitDefinition);
-    for (FurtherInput& input : records.furtherAxes) visit(input.Slot.SplitDefinition);
-    return;
-  }
-  for (FurtherInput& input : records.furtherButtons) visit(input.Definition);
-  for (FurtherInput& input : records.hatDirections) visit(input.Definition);
-}
-
 ControlSlot& AxisSlot(Records& records, unsigned axis) {
   if (axis < kMainInputs) return axis == 0 ? records.xSlot : records.ySlot;
   return records.further(InputKind::Axis, axis)->Slot;
@@ -132,38 +96,29 @@ void EngineHost::followChoices(const std::vector<ListedDefinition>& now) {
       if (k == kind) keys.push_back(key);
     return keys;
   };
-  // Every choice of a kind, in one row: the two lists, the places the records hold, then
-  // those of the set-up they do not hold now (a pad's while a numbered joystick plays),
-  // then every input's shift layer choice.
-  std::vector<ControlSlot*> shiftSliders, shiftButtons;
-  ForEachSlot(records_, [&](InputKind kind, unsigned, ControlSlot& slot) {
-    (kind == InputKind::Axis ? shiftSliders : shiftButtons).push_back(&slot);
-  });
-  GamepadSettings& kept = device_.setUps();
-  auto follow = [&](DefinitionKind kind, DefinitionChoice& first, DefinitionChoice& second,
-                    std::vector<WaitingDefinition>& waiting, const TemplateTable& table) {
-    std::vector<int> choices = {first, second};
-    ForEachPlace(records_, kind, [&](DefinitionChoice place) { choices.push_back(place); });
-    ForEachPlace(kept, !kept.padLayout, kind, [&](int place) { choices.push_back(place); });
-    const std::vector<ControlSlot*>& shifts =
-        kind == DefinitionKind::Slider ? shiftSliders : shiftButtons;
-    for (const ControlSlot* slot : shifts) choices.push_back(slot->ShiftDefinition);
+  // Every choice, in the one walk: the four lists', the set-up the records hold, and the
+  // one they do not hold now (a pad's while a numbered joystick plays).
+  GamepadSettings all = CurrentGamepadSettings(records_, joystick_, device_.setUps());
+  ListSelection& lists = choices_.lists;
+  auto follow = [&](DefinitionKind kind, std::vector<WaitingDefinition>& waiting,
+                    const TemplateTable& table) {
+    std::vector<DefinitionChoice> choices;
+    ForEachChoice(all, lists, [&](const ChoiceKey& key, DefinitionChoice& choice) {
+      if (key.kind == kind) choices.push_back(choice);
+    });
     FollowedChoices followed =
         FollowChoices(definitions_, waiting, table, now, kind, choices, droppedOf(kind));
     waiting = std::move(followed.waiting);
-    first = followed.choices[0];
-    second = followed.choices[1];
-    std::size_t next = 2;
-    ForEachPlace(records_, kind,
-                 [&](DefinitionChoice& place) { place = followed.choices[next++]; });
-    ForEachPlace(kept, !kept.padLayout, kind,
-                 [&](int& place) { place = followed.choices[next++]; });
-    for (ControlSlot* slot : shifts) slot->ShiftDefinition = followed.choices[next++];
+    std::size_t next = 0;
+    ForEachChoice(all, lists, [&](const ChoiceKey& key, DefinitionChoice& choice) {
+      if (key.kind == kind) choice = followed.choices[next++];
+    });
   };
   const TemplateTable sliders = records_.SliderTemplates, buttons = records_.ButtonTemplates;
-  ListSelection& lists = choices_.lists;
-  follow(DefinitionKind::Slider, lists.x, lists.y, waitingSliders_, sliders);
-  follow(DefinitionKind::Button, lists.b1, lists.b2, waitingButtons_, buttons);
+  follow(DefinitionKind::Slider, waitingSliders_, sliders);
+  follow(DefinitionKind::Button, waitingButtons_, buttons);
+  ApplyChoices(all, records_);
+  device_.setUps() = all;
 
   // The values as the read gave them: the reader sees only what the lists list.
   records_.SliderTemplates = {};
@@ -209,26 +164,8 @@ SavedControls EngineHost::savedControls() const {
 
 GamepadSettings EngineHost::savedGamepadSettings() const {
   GamepadSettings settings = CurrentGamepadSettings(records_, joystick_, device_.setUps());
-  for (const DefinitionKind kind : {DefinitionKind::Slider, DefinitionKind::Button}) {
-    const int listed = CountOf(definitions_, kind);
-    const std::vector<WaitingDefinition>& waits = waiting(kind);
-    for (const bool pad : {false, true}) {
-      ForEachPlace(settings, pad, kind,
-                   [&](int& place) { place = SavedPlace(listed, waits, place); });
-    }
-    // The shift layer's choices, of both set-ups, likewise.
-    auto layer = [&](auto& inputs) {
-      for (LayerKeys& keys : inputs) keys.definition = SavedPlace(listed, waits, keys.definition);
-    };
-    if (kind == DefinitionKind::Slider) {
-      layer(settings.layer.axes);
-      layer(settings.layer.padAxes);
-    } else {
-      layer(settings.layer.buttons);
-      layer(settings.layer.hatDirections);
-      layer(settings.layer.padButtons);
-    }
-  }
+  ListSelection lists = choices_.lists;
+  settings.names = SavedChoices(settings, lists, definitions_, waitingSliders_, waitingButtons_);
   return settings;
 }
 

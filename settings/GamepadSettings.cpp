@@ -222,6 +222,8 @@ std::vector<IniDocument::Write> GamepadWrites(const GamepadSettings& read,
     changes.push_back(std::move(write));
   for (IniDocument::Write& write : ShiftLayerWrites(read.layer, now.layer))
     changes.push_back(std::move(write));
+  for (IniDocument::Write& write : ChoiceNameWrites(read.names, now.names))
+    changes.push_back(std::move(write));
   return changes;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/DefinitionReader.h"
 #include "services/JoystickChoice.h"
 #include "services/PadControls.h"
+#include "settings/Choices.h"
 #include "settings/PlayingOptionsSettings.h"
 #include "settings/PrivateProfile.h"
 #include "settings/ShiftLayerSettings.h"
@@ -63,6 +64,9 @@ struct GamepadSettings {
   // The tilt, in tenths of a degree, that plays the middle of the tilt axes ("HeldAngle"
   // in [Pad.TiltForward] and [Pad.TiltSide]): the pad held as it is played.
   int heldForward = 0, heldSide = 0;
+  // What every choice plays, by its definition's key and name (settings/Choices.h): the
+  // names as read, or as the close and a set keep them.
+  ChoiceNames names;
   // Not a key: which of the two set-ups the records hold (the named one while the device
   // that plays is a pad).
   bool padLayout = false;

@@ -68,6 +68,7 @@ class IniDocument {
 
   struct Write {
     std::string section, key, value;
+    bool operator==(const Write&) const = default;
   };
   // The writes in one pass over the text: the result is byte for byte what set() of each
   // write in turn gives, but a large text is copied once rather than once per write.

@@ -22,8 +22,7 @@ MainWindowSettings::Loaded MainWindowSettings::load(QWidget* parent) {
   }
   // The load left in the records what the controls' handlers would; the controls are set
   // to show it without running them again (show).
-  return {std::move(read.definitions), std::move(read.output), read.joystick, read.gamepad,
-          read.shown};
+  return {std::move(read.definitions), std::move(read.output), read.shown};
 }
 
 void MainWindowSettings::show(const LoadedSettings& shown) {

@@ -33,8 +33,6 @@ class MainWindowSettings {
   struct Loaded {
     std::vector<ListedDefinition> definitions;  // what the lists hold, with their keys
     std::optional<OutputChoice> output;         // the output chosen last
-    JoystickChoice joystick;                    // the pad that plays
-    GamepadSettings gamepad;                    // the gamepad's keys as read
     LoadedSettings shown;                       // what the controls show (show)
   };
   // Reads the definitions into the template tables and the host's lists, then the choices

@@ -258,6 +258,34 @@ constexpr const char* kPadSettings =
     "[Pad.LeftTrigger]\nControllerID=0\nChannel=2\nDeadZone=4000\n"
     "[Pad.West]\nControllerID=0\nChannel=3\nRumble=1\nLight=1\n";
 
+// A file closed with its choices named, then given two definitions by hand that list before
+// what the left trigger and button 1 play: the rig plays what they played, not what now
+// stands at their places.
+TEST_F(RigTest, AChoiceOutlivesADefinitionAddedByHand) {
+  WriteFile(settings,
+            "[Controllers]\n"
+            "1=SLIDER Modulation 176 1 L B 0 T 127\n"
+            "2=SLIDER Drive 176 12 L B 0 T 127\n"  // added by hand
+            "3=BUTTON Low 144 48 L B 0 T 127\n"    // added by hand
+            "5=SLIDER Expression 176 11 L B 0 T 127\n"
+            "6=BUTTON Note 144 60 L B 0 T 127\n"
+            "[Settings]\nResolution=10\nPeriod=10\n"
+            "[Button1]\nb1ControllerID=0\nb1Definition=6 Note 0\n"
+            "[Pad.LeftTrigger]\nControllerID=1\nDefinition=5 Expression 1\n");
+  VirtualStick pad(kXbox360Pad, true);
+  ASSERT_TRUE(pad.attach());
+  pad.setAxis(2, 0);  // the left trigger, at rest
+  auto rig = play();
+  ASSERT_TRUE(rig);
+  ASSERT_TRUE(rig->capturing());
+  RunFor(100);
+  arrived();
+  pad.setAxis(2, 65535);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB0, 0x0B, 0x7F})});
+  pad.setButton(0, true);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOn});
+}
+
 // Each pad with the raw axis SDL's mapping reads its left trigger from; its west face
 // button is raw button 2 on both.
 struct RigPad {

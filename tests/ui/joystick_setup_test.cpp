@@ -465,7 +465,9 @@ TEST_F(GamepadThroughTheWindow, TheShiftLayerSetUpIsSavedInItsInputsSections) {
   w.close();
   std::string expected = kFile;
   expected.insert(expected.find("\n\n[Button1]") + 1, "ShiftChannel=3\n");
-  expected.insert(expected.find("\n\n[Button9]") + 1, "ShiftControllerID=0\n");
+  // Beside the place, what it plays: the definition's key and name.
+  expected.insert(expected.find("\n\n[Button9]") + 1,
+                  "ShiftControllerID=0\nShiftDefinition=1 Mod 0\n");
   EXPECT_EQ(readSettings(), expected + "Shift=1\n");
 }
 

@@ -22,6 +22,9 @@ MMResult ErrorCode(MMResult result) {
   return result & 0xFFFF;
 }
 
+// How often the open output's state is looked at: a cheap question to the services.
+constexpr int kOutputLookMs = 250;
+
 // The host's thread check is on in debug builds and in builds with the tests.
 #if !defined(NDEBUG) || defined(KORVANE_THREAD_CHECKS)
 constexpr bool kThreadChecks = true;
@@ -53,6 +56,7 @@ EngineHost::EngineHost(MultimediaServices& services, Records& records,
   });
   switchTimer_.setSingleShot(true);
   switchTimer_.callOnTimeout([this] { runSwitches(); });
+  outputTimer_.callOnTimeout([this] { followOutput(); });
 }
 
 EngineHost::~EngineHost() {
@@ -401,8 +405,29 @@ MMResult EngineHost::openOutput(unsigned id) {
   closeOutput();
   MidiOutHandle handle = 0;
   const MMResult code = ErrorCode(services_.midiOutOpen(&handle, id));
-  if (code == MMSYSERR_NOERROR) setPlaying(capturing_, handle);
-  return code;
+  if (code != MMSYSERR_NOERROR) return code;
+  outputState_ = services_.midiOutGetState(handle);
+  everConnected_ = outputState_ == MidiOutState::Connected;
+  setPlaying(capturing_, handle);
+  outputTimer_.start(kOutputLookMs);
+  return MMSYSERR_NOERROR;
+}
+
+MMResult EngineHost::openOutput(const OutputChoice& choice) {
+  const unsigned id =
+      choice.kind ? services_.midiOutFindDevice(*choice.kind, choice.name) : kNoMidiDevice;
+  return id == kNoMidiDevice ? MMSYSERR_BADDEVICEID : openOutput(id);
+}
+
+void EngineHost::followOutput() {
+  if (midiOut_ == 0) return;
+  const MidiOutState now = services_.midiOutGetState(midiOut_);
+  if (now == outputState_) return;
+  const MidiOutState before = std::exchange(outputState_, now);
+  everConnected_ = everConnected_ || now == MidiOutState::Connected;
+  if (before == MidiOutState::Lost && now == MidiOutState::Connected)
+    ReleaseHeld(records_, services_, midiOut_, view_);
+  owner_.outputStateChanged(before, now);
 }
 
 void EngineHost::closeOutput() {
@@ -413,12 +438,9 @@ void EngineHost::closeOutput() {
     owner_.outputError(code, "midiOutReset");
   if (const MMResult code = ErrorCode(services_.midiOutClose(midiOut_)))
     owner_.outputError(code, "midiOutClose");
+  outputTimer_.stop();
+  outputState_ = MidiOutState::Connected;
   setPlaying(capturing_, 0);
-}
-
-void EngineHost::outputStateChanged(MidiOutState before, MidiOutState now) {
-  if (before == MidiOutState::Lost && now == MidiOutState::Connected)
-    ReleaseHeld(records_, services_, midiOut_, view_);
 }
 
 void EngineHost::panic() {

@@ -45,6 +45,8 @@ class HostOwner {
   virtual void joyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) = 0;
   // A reset or close of the output failed: its error code and the failed step.
   virtual void outputError(MMResult code, const char* caption) = 0;
+  // The open output was lost or connected again (EngineHost::outputState).
+  virtual void outputStateChanged(MidiOutState /*before*/, MidiOutState /*now*/) {}
   // Whether the host captures, and the output it holds open (0: none), each time either
   // changes: the owner's copy of them is written here alone.
   virtual void playingChanged(bool /*capturing*/, MidiOutHandle /*output*/) {}
@@ -212,15 +214,20 @@ class EngineHost {
   void joyInput(std::uint32_t wParam, std::uint32_t lParam);
 
   // ---- The output ----
-  // Opens output `id` (closing the one open first). Returns the open's error code (its
-  // low 16 bits), 0 when it opened.
+  // Opens output `id` (closing the one open first), also while its port is away: the
+  // services connect it when it appears. Returns the open's error code (its low 16 bits),
+  // 0 when it opened. From then on its state is looked at four times a second; each
+  // change is told to the owner (outputStateChanged).
   MMResult openOutput(unsigned id);
+  // The output of `choice`'s kind and name, opened as above; MMSYSERR_BADDEVICEID when the
+  // services know none.
+  MMResult openOutput(const OutputChoice& choice);
+  // The open output's state as last seen, and whether it was connected since it opened.
+  MidiOutState outputState() const { return outputState_; }
+  bool everConnected() const { return everConnected_; }
   // Releases what the buttons hold on the output it sounds on, then resets and closes it;
   // failures go to the owner. Nothing when none is open.
   void closeOutput();
-  // The open output's state changed: back after a loss, whatever the buttons held may have
-  // lost its note off on the way, so it ends now.
-  void outputStateChanged(MidiOutState before, MidiOutState now);
   // Panic on the open output (SendPanic).
   void panic();
 
@@ -268,6 +275,12 @@ class EngineHost {
   std::vector<ListedDefinition> definitions_;
   CaptureTarget captureTarget_{owner_};
   void setPlaying(bool capturing, MidiOutHandle output);
+  // One look at the open output's state. Back after a loss, whatever the buttons held may
+  // have lost its note off on the way, so it ends now.
+  void followOutput();
+  QTimer outputTimer_;
+  MidiOutState outputState_ = MidiOutState::Connected;
+  bool everConnected_ = false;
   // The lists' names as the definitions' reader gives them.
   struct ListNames : ControllerListSink {
     std::array<std::vector<std::string>, 4> lists;

@@ -74,14 +74,11 @@ int Rig::begin(std::string& error) {
     return kRigUsageError;
   }
   // Opened at once; a port that is not there yet is connected when it appears.
-  const unsigned id = services.midiOutFindDevice(*output->kind, output->name);
-  const MMResult code = id == kNoMidiDevice ? MMSYSERR_BADDEVICEID : host_.openOutput(id);
-  if (code != MMSYSERR_NOERROR) {
+  if (const MMResult code = host_.openOutput(*output)) {
     error = "cannot open the output " + output->name + ": " + ErrorText(services, code);
     return kRigFailure;
   }
-  outputState_ = services.midiOutGetState(host_.midiOut());
-  if (outputState_ != MidiOutState::Connected)
+  if (host_.outputState() != MidiOutState::Connected)
     std::fprintf(stderr, "korvane: waiting for %s\n", output->name.c_str());
   // The stop rules and the chosen definitions, as a stopped window leaves them.
   host_.applyPlayRules();
@@ -110,12 +107,12 @@ void Rig::startCapture() {
 void Rig::look() {
   if (stopped_) return;
   if (playing_ && !host_.capturing()) startCapture();
-  const MidiOutState now = host_.services().midiOutGetState(host_.midiOut());
-  if (now != outputState_) {
-    host_.outputStateChanged(std::exchange(outputState_, now), now);
-    std::fprintf(stderr, "korvane: output %s\n",
-                 now == MidiOutState::Connected ? "connected" : "lost - reconnecting");
-  }
+}
+
+void Rig::outputStateChanged(MidiOutState, MidiOutState now) {
+  if (stopped_) return;
+  std::fprintf(stderr, "korvane: output %s\n",
+               now == MidiOutState::Connected ? "connected" : "lost - reconnecting");
 }
 
 void Rig::stop() {

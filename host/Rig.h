@@ -45,8 +45,7 @@ class Rig : public QObject, private HostOwner, private StatusView {
   EngineHost& host() { return host_; }
 
  private:
-  // Looked at a few times a second: the pad while it should play and is not captured, and
-  // the output's state.
+  // Looked at a few times a second: the pad while it should play and is not captured.
   void look();
   void startCapture();
 
@@ -54,6 +53,8 @@ class Rig : public QObject, private HostOwner, private StatusView {
   WindowHandle captureHandle() const override { return 1; }
   void joyMessage(unsigned message, std::uint32_t wParam, std::uint32_t lParam) override;
   void outputError(MMResult code, const char* caption) override;
+  // Says that the output was lost or is connected again.
+  void outputStateChanged(MidiOutState before, MidiOutState now) override;
   // Says which set plays after a switch from the pad.
   void setSwitched(const LoadedSettings& shown) override;
   // StatusView: there is nothing to show.
@@ -62,7 +63,6 @@ class Rig : public QObject, private HostOwner, private StatusView {
 
   RigOptions options_;
   EngineHost host_;
-  MidiOutState outputState_ = MidiOutState::Connected;
   QTimer lookTimer_;
   bool playing_ = false;  // asked to play: captures the pad whenever it is there
   bool told_ = false;     // the wait for the pad was said once

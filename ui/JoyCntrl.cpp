@@ -60,8 +60,7 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
   buildControls();
   outputs_ = new OutputChooser(
       services_, *OutPuts, MidiOut, [this](unsigned id) { return host_.openOutput(id); },
-      host_.settingsFile(), this);
-  connect(outputs_, &OutputChooser::stateChanged, this, &TJoyCntrl::OutputStateChanged);
+      [this] { return host_.outputState(); }, host_.settingsFile(), this);
   connectHandlers();
   OutPuts->setFocus();
   connect(&status_, &StatusThrottle::due, this, &TJoyCntrl::showStatus);
@@ -260,9 +259,9 @@ void TJoyCntrl::ShowOutputState() {
   }
   const QString entry = outputs_->entryText();
   // The state as the chooser last saw it, so that the strip and the list never disagree.
-  if (outputs_->state() == MidiOutState::Connected) {
+  if (host_.outputState() == MidiOutState::Connected) {
     Strip->showOutput(tr("Connected: %1").arg(entry), false);
-  } else if (outputs_->everConnected()) {
+  } else if (host_.everConnected()) {
     Strip->showOutput(tr("Lost - reconnecting: %1").arg(entry), true);
   } else {
     Strip->showOutput(tr("Not connected - waiting for %1").arg(entry), true);
@@ -384,10 +383,9 @@ void TJoyCntrl::SetupOutputs() {
   outputs_->list();
 }
 
-void TJoyCntrl::OutputStateChanged(MidiOutState before, MidiOutState now) {
-  // Back after a loss: whatever the buttons held may have lost its note off on the way,
-  // so it ends now on the output it sounds on again.
-  host_.outputStateChanged(before, now);
+void TJoyCntrl::outputStateChanged(MidiOutState, MidiOutState) {
+  // The host ended what the buttons held at a regain; the list and the strip catch up.
+  outputs_->catchUp();
   ShowOutputState();
 }
 

@@ -130,8 +130,8 @@ class TJoyCntrl : public QWidget,
   QStringList definitionUsers(DefinitionKind kind, int index);
   QStringList shiftLayerUsers(bool slider, int index);  // the inputs whose shift layer plays it
   void SaveSettings();
-  // The open output's state changed as the chooser followed it.
-  void OutputStateChanged(MidiOutState before, MidiOutState now);
+  // The open output's state changed as the host followed it.
+  void outputStateChanged(MidiOutState before, MidiOutState now) override;
   // Says why Start could not start, without a box: a tooltip at the button.
   void ShowStartReason(const QString& reason);
   // --start: Start pressed as the user would, once an output is open and a pad is there.

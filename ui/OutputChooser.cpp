@@ -246,12 +246,14 @@ void InstrumentPicker::picked(int channel) {
 
 OutputChooser::OutputChooser(MultimediaServices& services, DropDownList& list,
                              const MidiOutHandle& open, std::function<MMResult(unsigned id)> opener,
+                             std::function<MidiOutState()> stateOf,
                              std::filesystem::path settingsFile, QObject* parent)
     : QObject(parent),
       services_(services),
       list_(list),
       open_(open),
       opener_(std::move(opener)),
+      stateOf_(std::move(stateOf)),
       settingsFile_(std::move(settingsFile)) {
   connect(&timer_, &QTimer::timeout, this, &OutputChooser::followOnce);
   list_.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -328,17 +330,13 @@ void OutputChooser::listAround(unsigned current) {
 
 void OutputChooser::followOnce() {
   const std::uint32_t version = services_.midiOutGetListVersion();
-  const MidiOutState state =
-      open_ != 0 ? services_.midiOutGetState(open_) : MidiOutState::Connected;
-  const MidiOutState before = state_;
-  if (version == listVersion_ && state == before) return;
+  const MidiOutState state = open_ != 0 ? stateOf_() : MidiOutState::Connected;
+  if (version == listVersion_ && state == state_) return;
   // The open list is left alone while the user reads it; it catches up once closed.
   if (list_.view()->isVisible()) return;
   listVersion_ = version;
   state_ = state;
-  everConnected_ = everConnected_ || state == MidiOutState::Connected;
   list();
-  if (state != before) emit stateChanged(before, state);
 }
 
 MMResult OutputChooser::openChosen() {
@@ -350,7 +348,7 @@ MMResult OutputChooser::openChosen() {
     showChoice();
     return code;
   }
-  opened();
+  state_ = stateOf_();
   showChoice();
   MidiOutDevice device;
   if (services_.midiOutGetDevice(id, device) == MMSYSERR_NOERROR)
@@ -363,14 +361,9 @@ MMResult OutputChooser::openRemembered(const std::optional<OutputChoice>& rememb
   const unsigned id = services_.midiOutFindDevice(*remembered->kind, remembered->name);
   if (id == kNoMidiDevice) return MMSYSERR_NOERROR;
   if (const MMResult code = opener_(id) & 0xFFFF) return code;
-  opened();
+  state_ = stateOf_();
   listAround(id);  // listed even when its port is not there yet, as not connected
   return MMSYSERR_NOERROR;
-}
-
-void OutputChooser::opened() {
-  state_ = services_.midiOutGetState(open_);
-  everConnected_ = state_ == MidiOutState::Connected;
 }
 
 void OutputChooser::choseNone() {

@@ -55,16 +55,19 @@ class OutputChooser : public QObject {
  public:
   // `list` is the window's output list; `open` the window's handle of the open output,
   // which `opener` opens (a device's number in, the open's error code out) and the
-  // window closes. `settingsFile` keeps the built-in synth's instruments.
+  // window closes, and whose state `stateOf` tells. `settingsFile` keeps the built-in
+  // synth's instruments.
   OutputChooser(MultimediaServices& services, DropDownList& list, const MidiOutHandle& open,
-                std::function<MMResult(unsigned id)> opener, std::filesystem::path settingsFile,
-                QObject* parent);
+                std::function<MMResult(unsigned id)> opener, std::function<MidiOutState()> stateOf,
+                std::filesystem::path settingsFile, QObject* parent);
 
   // Lists the devices after "None", choosing the entry of the device chosen now.
   void list() { listAround(chosenDevice()); }
-  // From now on, rebuilds the list when devices come or go and follows the open output's
-  // state (stateChanged).
+  // From now on, rebuilds the list when devices come or go or the open output's state
+  // changes.
   void follow();
+  // Rebuilds the list now if it changed, unless the user is reading it.
+  void catchUp() { followOnce(); }
   // The device the current entry stands for, or kNoMidiDevice.
   unsigned chosenDevice() const;
 
@@ -81,32 +84,25 @@ class OutputChooser : public QObject {
   // Opens the built-in synth's instruments (the list's context menu does).
   InstrumentPicker& showInstruments();
 
-  // The open output's state as last seen, and whether it was ever connected since it opened.
-  MidiOutState state() const { return state_; }
-  bool everConnected() const { return everConnected_; }
   // The current entry's text without the not-connected mark.
   QString entryText() const;
   // What the user chose in this run, to be saved; nothing when the list was not touched.
   const std::optional<OutputChoice>& choice() const { return choice_; }
 
- signals:
-  void stateChanged(MidiOutState before, MidiOutState now);
-
  private:
   void listAround(unsigned current);
   void followOnce();
-  void opened();
   bool synthPlays() const;
 
   MultimediaServices& services_;
   DropDownList& list_;
   const MidiOutHandle& open_;
   std::function<MMResult(unsigned id)> opener_;
+  std::function<MidiOutState()> stateOf_;
   QTimer timer_;
   QString hint_;  // the list's own hint, from the layout
   std::uint32_t listVersion_ = 0;
-  MidiOutState state_ = MidiOutState::Connected;
-  bool everConnected_ = false;
+  MidiOutState state_ = MidiOutState::Connected;  // as the list shows it
   std::optional<OutputChoice> choice_;
   std::filesystem::path settingsFile_;
   InstrumentPicker* instruments_ = nullptr;  // made at its first use

@@ -191,6 +191,48 @@ SetKeys EngineHost::setupKeys() const {
   return SetupKeys(document);
 }
 
+namespace {
+
+constexpr const char* kNoSetPlays = "No set plays: choose one first.";
+
+}  // namespace
+
+std::string EngineHost::saveSet(const std::string& name) {
+  if (std::string problem = SetNameProblem(name); !problem.empty()) return problem;
+  if (unreadable_)
+    return "The settings file could not be read at the start: nothing is saved into it.";
+  PrivateProfile file(settingsFile_);
+  std::string error;
+  if (!sets_.save(file, {name, setupKeys()}, &error))
+    return "The set could not be saved to " + file.path().string() + ": " + error;
+  return {};
+}
+
+std::string EngineHost::renameSet(int index, const std::string& name) {
+  if (index < 0) return kNoSetPlays;
+  if (std::string problem = SetNameProblem(name); !problem.empty()) return problem;
+  PrivateProfile file(settingsFile_);
+  std::string error;
+  if (!sets_.rename(file, index, name, &error)) return error;
+  return {};
+}
+
+std::string EngineHost::deleteSet(int index) {
+  if (index < 0) return kNoSetPlays;
+  PrivateProfile file(settingsFile_);
+  std::string error;
+  if (!sets_.remove(file, index, &error)) return error;
+  return {};
+}
+
+std::string EngineHost::setSetButton(int index, const std::string& button) {
+  if (index < 0) return kNoSetPlays;
+  PrivateProfile file(settingsFile_);
+  std::string error;
+  if (!sets_.setButton(file, index, button, &error)) return error;
+  return {};
+}
+
 bool EngineHost::buttonPlays(InputKind kind, unsigned index, ButtonEvent event) {
   const bool press = event == ButtonEvent::Press;
   auto follow = [&](auto& held) {

@@ -150,6 +150,13 @@ class EngineHost {
   void useSet(int index);
   // The set-up as the close would save it, as a set keeps it.
   SetKeys setupKeys() const;
+  // The user's edits of the sets, each written into the file at once: the set-up saved as
+  // set `name` (which then plays), set `index` renamed or deleted, or given its own switch
+  // button (empty: none). Each returns why it could not, or an empty text when done.
+  std::string saveSet(const std::string& name);
+  std::string renameSet(int index, const std::string& name);
+  std::string deleteSet(int index);
+  std::string setSetButton(int index, const std::string& button);
 
   // ---- The capture ----
   // The pad chosen to play (none chosen: the first), and the one the capture follows.

@@ -208,6 +208,8 @@ class TJoyCntrl : public QWidget,
   QString saveSet(const QString& name) override;
   QString renameSet(int index, const QString& name) override;
   QString deleteSet(int index) override;
+  // The text of an edit's error; none: the title and the strip follow the edit.
+  QString editedSet(const std::string& error);
   SetSwitchButtons switchButtons() const override { return host_.sets().buttons(); }
   void setSwitchButtons(const SetSwitchButtons& buttons) override;
   QString setSetButton(int index, const std::string& button) override;

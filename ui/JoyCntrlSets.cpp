@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's part in sets: switching from the set-up window's box, from the pad's
-// switch buttons and from the command line, and the user's saves, renames and deletions.
+// The main window's part in sets: what it shows when the host switched, and the set-up
+// window's Sets box handed to the host, which switches and edits them.
 #include "ui/JoyCntrl.h"
 #include "ui/SetupWindow.h"
 #include "ui/StatusStrip.h"
@@ -27,11 +27,7 @@ void TJoyCntrl::showActiveSet() {
 }
 
 QString TJoyCntrl::setSetButton(int index, const std::string& button) {
-  if (index < 0) return QStringLiteral("No set plays: choose one first.");
-  PrivateProfile file(host_.settingsFile());
-  std::string error;
-  if (!host_.sets().setButton(file, index, button, &error)) return QString::fromStdString(error);
-  return {};
+  return QString::fromStdString(host_.setSetButton(index, button));
 }
 
 QStringList TJoyCntrl::setNames() const {
@@ -40,41 +36,21 @@ QStringList TJoyCntrl::setNames() const {
   return names;
 }
 
+QString TJoyCntrl::editedSet(const std::string& error) {
+  if (error.empty()) showActiveSet();
+  return QString::fromStdString(error);
+}
+
 QString TJoyCntrl::saveSet(const QString& name) {
-  const std::string text = name.toStdString();
-  if (const std::string problem = SetNameProblem(text); !problem.empty())
-    return QString::fromStdString(problem);
-  if (settings_.unreadable())
-    return QStringLiteral(
-        "The settings file could not be read at the start: nothing is saved into it.");
-  PrivateProfile file(host_.settingsFile());
-  std::string error;
-  if (!host_.sets().save(file, {text, host_.setupKeys()}, &error))
-    return QStringLiteral("The set could not be saved to %1: %2")
-        .arg(QString::fromStdString(file.path().string()), QString::fromStdString(error));
-  showActiveSet();
-  return {};
+  return editedSet(host_.saveSet(name.toStdString()));
 }
 
 QString TJoyCntrl::renameSet(int index, const QString& name) {
-  if (index < 0) return QStringLiteral("No set plays: choose one first.");
-  const std::string text = name.toStdString();
-  if (const std::string problem = SetNameProblem(text); !problem.empty())
-    return QString::fromStdString(problem);
-  PrivateProfile file(host_.settingsFile());
-  std::string error;
-  if (!host_.sets().rename(file, index, text, &error)) return QString::fromStdString(error);
-  showActiveSet();
-  return {};
+  return editedSet(host_.renameSet(index, name.toStdString()));
 }
 
 QString TJoyCntrl::deleteSet(int index) {
-  if (index < 0) return QStringLiteral("No set plays: choose one first.");
-  PrivateProfile file(host_.settingsFile());
-  std::string error;
-  if (!host_.sets().remove(file, index, &error)) return QString::fromStdString(error);
-  showActiveSet();
-  return {};
+  return editedSet(host_.deleteSet(index));
 }
 
 void TJoyCntrl::setSwitchButtons(const SetSwitchButtons& buttons) {

@@ -217,8 +217,8 @@ std::optional<std::uint8_t> NoteValueNamed(std::string_view word) {
   return std::nullopt;
 }
 
-bool PlayArpeggioButton(Records& records, ControlSlot& slot, bool press,
-                        MultimediaServices& services, MidiOutHandle out, StatusView& /*view*/) {
+bool PlayArpeggioButton(Records& records, MultimediaServices& services, MidiOutHandle out,
+                        ControlSlot& slot, bool press, StatusView& /*view*/) {
   const ControllerTemplate& t = press || !slot.Held ? slot.Template : slot.HeldTemplate;
   if (!IsMine(t)) return false;
   ArpeggioState& arp = records.Arpeggio;
@@ -251,8 +251,8 @@ bool PlayArpeggioButton(Records& records, ControlSlot& slot, bool press,
   return true;
 }
 
-bool PlayArpeggioAxis(Records& records, ControlSlot& slot, std::uint16_t position,
-                      MultimediaServices& services, StatusText& shown) {
+bool PlayArpeggioAxis(Records& records, MultimediaServices& services, ControlSlot& slot,
+                      std::uint16_t position, StatusText& shown) {
   ArpeggioState& arp = records.Arpeggio;
   const PlayParams& play = slot.Template.Play;
   const std::uint32_t p = StickPosition(position, slot);

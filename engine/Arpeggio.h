@@ -61,13 +61,13 @@ constexpr std::int64_t SwingDelay(std::int64_t gridPoint, std::int64_t length, i
 // the button's notes to the arpeggio (the first one begins it on the clock), the release
 // takes them out (the last one ends it and its note). A TAP press taps the tempo. False,
 // doing nothing, for every other button.
-bool PlayArpeggioButton(Records& records, ControlSlot& slot, bool press,
-                        MultimediaServices& services, MidiOutHandle out, StatusView& view);
+bool PlayArpeggioButton(Records& records, MultimediaServices& services, MidiOutHandle out,
+                        ControlSlot& slot, bool press, StatusView& view);
 
 // A movement of an ARPRATE or ARPGATE axis: the note value or gate it points at plays from
 // the next step on. True when that changed (its words are then in `shown`).
-bool PlayArpeggioAxis(Records& records, ControlSlot& slot, std::uint16_t position,
-                      MultimediaServices& services, StatusText& shown);
+bool PlayArpeggioAxis(Records& records, MultimediaServices& services, ControlSlot& slot,
+                      std::uint16_t position, StatusText& shown);
 
 // The clock's tick for `generation` at `position`: the note whose gate has passed ends, the
 // step that is due plays, and the next tick is asked for.

@@ -146,8 +146,8 @@ std::int32_t AxisMiddle(const ControlSlot& slot) {
   return static_cast<std::int32_t>(slot.Template.Bottom + (FineSpan(slot.Template) + 1) / 2);
 }
 
-bool SendAxisValue(std::int32_t v, ControlSlot& slot, std::int32_t& lastValue,
-                   MultimediaServices& services, MidiOutHandle out, StatusText& shown,
+bool SendAxisValue(MultimediaServices& services, MidiOutHandle out, std::int32_t v,
+                   ControlSlot& slot, std::int32_t& lastValue, StatusText& shown,
                    StatusView& view) {
   if (v == lastValue) return false;
   lastValue = v;
@@ -156,7 +156,7 @@ bool SendAxisValue(std::int32_t v, ControlSlot& slot, std::int32_t& lastValue,
   if (t.HighSlot != 0 && t.HighSlot < kTemplateBytes) {
     t.Bytes[t.HighSlot] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) >> 7) & 0x7F);
   }
-  if (SendTemplate(slot, services, out)) TellSent(view, slot);
+  if (SendTemplate(services, out, slot)) TellSent(slot, view);
   shown = FormatStatus(WrapSub(v, AxisMiddle(slot)));
   return true;
 }
@@ -169,7 +169,7 @@ namespace {
 bool AxisStep(Records& records, unsigned index, std::uint16_t position, Axis axis,
               ControlSlot& slot, std::int32_t& lastValue, MultimediaServices& services,
               MidiOutHandle out, StatusText& shown, StatusView& view) {
-  if (const auto played = PlayNoteAxis(records, index, position, slot, services, out, shown, view))
+  if (const auto played = PlayNoteAxis(records, services, out, index, position, slot, shown, view))
     return *played;
   if (slot.Stop) return false;
   if (slot.Rate) {  // the clock moves the value (TickRateAxes)
@@ -177,9 +177,9 @@ bool AxisStep(Records& records, unsigned index, std::uint16_t position, Axis axi
     return false;
   }
   if (slot.SplitDefinition >= 0)
-    return SplitStep(StickPosition(position, slot), axis, slot, lastValue, services, out, shown,
+    return SplitStep(services, out, StickPosition(position, slot), axis, slot, lastValue, shown,
                      view);
-  return SendAxisValue(AxisValue(position, slot, axis), slot, lastValue, services, out, shown,
+  return SendAxisValue(services, out, AxisValue(position, slot, axis), slot, lastValue, shown,
                        view);
 }
 

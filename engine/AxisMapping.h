@@ -30,9 +30,8 @@ std::int32_t MappedValue(std::uint16_t position, const ControlSlot& slot, Axis a
 
 // Sends `v` through the slot's template unless it repeats `lastValue`; true when it went
 // out, with its status text in `shown`.
-bool SendAxisValue(std::int32_t v, ControlSlot& slot, std::int32_t& lastValue,
-                   MultimediaServices& services, MidiOutHandle out, StatusText& shown,
-                   StatusView& view);
+bool SendAxisValue(MultimediaServices& services, MidiOutHandle out, std::int32_t v,
+                   ControlSlot& slot, std::int32_t& lastValue, StatusText& shown, StatusView& view);
 
 // What an axis's status text counts from: HalfSpan for the stepped curve, the middle of
 // Bottom to Top for fine steps, the value at rest for an axis that rests at zero.

@@ -24,7 +24,7 @@ void Act(Records& records, ControlSlot& slot, bool press, MultimediaServices& se
     if (t.LowSlot != 0 && t.LowSlot < kTemplateBytes) {
       t.Bytes[t.LowSlot] = static_cast<std::uint8_t>(press ? t.Top : t.Bottom);
     }
-    if (SendTemplate(slot, services, out)) TellSent(view, slot);
+    if (SendTemplate(services, out, slot)) TellSent(slot, view);
   }
 }
 
@@ -37,10 +37,10 @@ void PlayButton(Records& records, ControlSlot& slot, ButtonEvent event,
   // A shift button plays nothing but the layer, and a release is a shift's when its press
   // was (or, once ReleaseHeld ended the press, when the button is a shift button).
   if (press ? slot.ShiftButton : slot.HeldShift || (slot.ShiftButton && !slot.Held)) {
-    ShiftButtonStep(records, slot, press, services, out, view);
+    ShiftButtonStep(records, services, out, slot, press, view);
     return;
   }
-  if (PlayNoteButton(records, slot, press, services, out, view)) return;
+  if (PlayNoteButton(records, services, out, slot, press, view)) return;
   const bool changedWhileHeld =
       !press && slot.Held &&
       (slot.HeldTemplate != slot.Template || slot.HeldChannel != PlayingChannel(slot));
@@ -86,7 +86,7 @@ std::string_view ButtonText(ButtonEvent event) {
 
 }  // namespace
 
-bool EndLatch(Records& records, ControlSlot& slot, MultimediaServices& services, MidiOutHandle out,
+bool EndLatch(Records& records, MultimediaServices& services, MidiOutHandle out, ControlSlot& slot,
               StatusView& view) {
   if (!slot.HeldLatched || !slot.Held) return false;
   // HeldLatched stays: the button's own release, if it is still down, is passed over.

@@ -29,7 +29,7 @@ void JoyInputButton(Records& records, MultimediaServices& services, MidiOutHandl
 
 // Ends a toggle's latched press as its release would, for a change of what the button
 // plays; false when it holds none.
-bool EndLatch(Records& records, ControlSlot& slot, MultimediaServices& services, MidiOutHandle out,
+bool EndLatch(Records& records, MultimediaServices& services, MidiOutHandle out, ControlSlot& slot,
               StatusView& view);
 
 // Ends whatever the buttons and hat directions hold, as their releases would: a held note

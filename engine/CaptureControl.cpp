@@ -7,7 +7,7 @@
 
 namespace korvane {
 
-bool CaptureRequest(MultimediaServices& services, JoyWindow& window, const Records& records,
+bool CaptureRequest(const Records& records, MultimediaServices& services, JoyWindow& window,
                     unsigned joyId) {
   services.joySetTiltCentre(joyId, records.TiltCentre);  // before its first position
   const bool held =
@@ -63,7 +63,7 @@ void ApplyFurtherStopRule(Records& records, bool capturing) {
     ApplyStopRule(axis.Slot, axis.PauseDown, capturing);
 }
 
-int SendPanic(MultimediaServices& services, MidiOutHandle out, Records& records, StatusView& view) {
+int SendPanic(Records& records, MultimediaServices& services, MidiOutHandle out, StatusView& view) {
   // Channel-mode messages as control changes on channel 1, value 0.
   constexpr std::uint32_t kResetAllControllers = 0x79B0;  // controller 121
   constexpr std::uint32_t kAllNotesOff = 0x7BB0;          // controller 123

@@ -11,7 +11,7 @@ namespace korvane {
 
 // Asks for the capture of joystick `joyId` for `window` with the current period, then
 // sets the threshold whatever the answer. Returns whether the window holds the capture.
-bool CaptureRequest(MultimediaServices& services, JoyWindow& window, const Records& records,
+bool CaptureRequest(const Records& records, MultimediaServices& services, JoyWindow& window,
                     unsigned joyId = JOYSTICKID1);
 
 // An axis runs only while its pause button is up and the capture is held.
@@ -54,6 +54,6 @@ void ApplyFurtherStopRule(Records& records, bool capturing);
 // Sound Off on each channel, so that nothing keeps sounding, whoever started it. Each
 // message is offered as OfferShortMsg offers it. Returns how many of the 48 channel
 // messages went out.
-int SendPanic(MultimediaServices& services, MidiOutHandle out, Records& records, StatusView& view);
+int SendPanic(Records& records, MultimediaServices& services, MidiOutHandle out, StatusView& view);
 
 }  // namespace korvane

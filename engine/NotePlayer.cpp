@@ -150,9 +150,9 @@ bool PlayAxisSlot(Records& records, unsigned axis, ControlSlot& slot, Multimedia
   if (t.Mode == PlayMode::Note)
     return PlayTrigger(slot, position, records.Play, rest, services, out, shown, view);
   if (t.Mode == PlayMode::Strum)
-    return PlayStrumAxis(records, axis, slot, position, rest, services, out, shown, view);
+    return PlayStrumAxis(records, services, out, axis, slot, position, rest, shown, view);
   if (t.Mode == PlayMode::ArpRate || t.Mode == PlayMode::ArpGate)
-    return PlayArpeggioAxis(records, slot, position, services, shown);
+    return PlayArpeggioAxis(records, services, slot, position, shown);
   if (t.Mode != PlayMode::Scale) {
     Silence(slot, services, out);  // a button's kind on an axis plays nothing
     return false;
@@ -203,8 +203,8 @@ int ScaleDegreeAtAngle(const PlayParams& play, std::uint16_t x, std::uint16_t y)
   return static_cast<int>(std::floor(turn * degrees + 0.5)) % degrees;
 }
 
-std::optional<bool> PlayNoteAxis(Records& records, unsigned axis, std::uint16_t position,
-                                 ControlSlot& slot, MultimediaServices& services, MidiOutHandle out,
+std::optional<bool> PlayNoteAxis(Records& records, MultimediaServices& services, MidiOutHandle out,
+                                 unsigned axis, std::uint16_t position, ControlSlot& slot,
                                  StatusText& shown, StatusView& view) {
   if (axis >= kJoyInputAxes) return std::nullopt;
   records.Play.Positions[axis] = position;
@@ -224,10 +224,10 @@ std::optional<bool> PlayNoteAxis(Records& records, unsigned axis, std::uint16_t 
   return PlayAxisSlot(records, axis, slot, services, out, shown, view);
 }
 
-bool PlayNoteButton(Records& records, ControlSlot& slot, bool press, MultimediaServices& services,
-                    MidiOutHandle out, StatusView& view) {
-  if (PlayStrumChordButton(records, slot, press, services, out) ||
-      PlayArpeggioButton(records, slot, press, services, out, view))
+bool PlayNoteButton(Records& records, MultimediaServices& services, MidiOutHandle out,
+                    ControlSlot& slot, bool press, StatusView& view) {
+  if (PlayStrumChordButton(records, services, out, slot, press) ||
+      PlayArpeggioButton(records, services, out, slot, press, view))
     return true;
   // A release is ours when our press was (or, once ReleaseHeld ended the press, when the
   // definition is ours): a message button's press keeps its own release.
@@ -291,15 +291,15 @@ bool PlayNoteButton(Records& records, ControlSlot& slot, bool press, MultimediaS
   return true;
 }
 
-bool EndReplacedNotes(ControlSlot& slot, const ControllerTemplate& before,
-                      MultimediaServices& services, MidiOutHandle out) {
+bool EndReplacedNotes(MultimediaServices& services, MidiOutHandle out, ControlSlot& slot,
+                      const ControllerTemplate& before) {
   if (slot.Template == before) return false;
   const bool sounding = slot.Playing.Count != 0;
   Silence(slot, services, out);
   return sounding;
 }
 
-void EndAxisNotes(ControlSlot& slot, MultimediaServices& services, MidiOutHandle out) {
+void EndAxisNotes(MultimediaServices& services, MidiOutHandle out, ControlSlot& slot) {
   Silence(slot, services, out);
 }
 

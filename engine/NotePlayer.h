@@ -29,24 +29,24 @@ int ScaleDegreeAtAngle(const PlayParams& play, std::uint16_t x, std::uint16_t y)
 // (for an angle scale on its stick's other axis, played here too) and, when the slot holds
 // a note-playing definition or still has notes sounding from one, plays it: the result is
 // whether `shown` holds a new status text. Nothing when the slot plays messages.
-std::optional<bool> PlayNoteAxis(Records& records, unsigned axis, std::uint16_t position,
-                                 ControlSlot& slot, MultimediaServices& services, MidiOutHandle out,
+std::optional<bool> PlayNoteAxis(Records& records, MultimediaServices& services, MidiOutHandle out,
+                                 unsigned axis, std::uint16_t position, ControlSlot& slot,
                                  StatusText& shown, StatusView& view);
 
 // One press or release of a button whose definition plays notes, or whose press did;
 // false, doing nothing, for a message button.
-bool PlayNoteButton(Records& records, ControlSlot& slot, bool press, MultimediaServices& services,
-                    MidiOutHandle out, StatusView& view);
+bool PlayNoteButton(Records& records, MultimediaServices& services, MidiOutHandle out,
+                    ControlSlot& slot, bool press, StatusView& view);
 
 // An axis's definition was replaced by another (a choice, a reload) while it held
 // `before`: what the old one sounds ends now, on the channel it sounded on, and the next
 // movement plays the new one from rest. True when a note ended. Nothing happens while the
 // definition stays the same.
-bool EndReplacedNotes(ControlSlot& slot, const ControllerTemplate& before,
-                      MultimediaServices& services, MidiOutHandle out);
+bool EndReplacedNotes(MultimediaServices& services, MidiOutHandle out, ControlSlot& slot,
+                      const ControllerTemplate& before);
 
 // Ends the notes one axis has sounding and forgets where it stood.
-void EndAxisNotes(ControlSlot& slot, MultimediaServices& services, MidiOutHandle out);
+void EndAxisNotes(MultimediaServices& services, MidiOutHandle out, ControlSlot& slot);
 
 // Ends the notes every axis has sounding (legato scales, triggers). Returns how many axes
 // had any.

@@ -66,18 +66,17 @@ std::uint16_t HalfPosition(std::uint16_t position, bool upper) {
   return pos >= kMiddle ? 0 : static_cast<std::uint16_t>((kMiddle - pos) * 65535 / kMiddle);
 }
 
-bool SplitStep(std::uint16_t position, Axis axis, ControlSlot& slot, std::int32_t& lastValue,
-               MultimediaServices& services, MidiOutHandle out, StatusText& shown,
-               StatusView& view) {
+bool SplitStep(MultimediaServices& services, MidiOutHandle out, std::uint16_t position, Axis axis,
+               ControlSlot& slot, std::int32_t& lastValue, StatusText& shown, StatusView& view) {
   // The lower half plays through a copy of the slot holding its definition, so that its
   // range, centre, curve and channel are the axis's own.
   ControlSlot lower = slot;
   lower.Template = slot.SplitTemplate;
-  bool sent = SendAxisValue(MappedValue(HalfPosition(position, false), lower, axis), lower,
-                            slot.SplitLastValue, services, out, shown, view);
+  bool sent = SendAxisValue(services, out, MappedValue(HalfPosition(position, false), lower, axis),
+                            lower, slot.SplitLastValue, shown, view);
   slot.SplitTemplate = lower.Template;
-  sent |= SendAxisValue(MappedValue(HalfPosition(position, true), slot, axis), slot, lastValue,
-                        services, out, shown, view);
+  sent |= SendAxisValue(services, out, MappedValue(HalfPosition(position, true), slot, axis), slot,
+                        lastValue, shown, view);
   return sent;
 }
 
@@ -107,8 +106,8 @@ bool RateStep(ControlSlot& slot, Axis axis, std::int32_t& lastValue, std::chrono
   AdvanceRate(slot, std::chrono::milliseconds(last < 0 ? 0 : now.count() - last));
   const auto position = static_cast<std::uint16_t>(slot.RatePosition >> 16);
   if (slot.SplitDefinition >= 0)
-    return SplitStep(position, axis, slot, lastValue, services, out, shown, view);
-  return SendAxisValue(MappedValue(position, slot, axis), slot, lastValue, services, out, shown,
+    return SplitStep(services, out, position, axis, slot, lastValue, shown, view);
+  return SendAxisValue(services, out, MappedValue(position, slot, axis), slot, lastValue, shown,
                        view);
 }
 

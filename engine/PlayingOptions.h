@@ -47,9 +47,8 @@ std::uint16_t HalfPosition(std::uint16_t position, bool upper);
 // half's definition (SplitTemplate) and then the upper half's (Template), each unless it
 // repeats its last value. True when something went out; `shown` then holds the status
 // text of the last of them.
-bool SplitStep(std::uint16_t position, Axis axis, ControlSlot& slot, std::int32_t& lastValue,
-               MultimediaServices& services, MidiOutHandle out, StatusText& shown,
-               StatusView& view);
+bool SplitStep(MultimediaServices& services, MidiOutHandle out, std::uint16_t position, Axis axis,
+               ControlSlot& slot, std::int32_t& lastValue, StatusText& shown, StatusView& view);
 
 // Moves a rate axis's value by `elapsed` at the speed its stick's deflection gives: a full
 // deflection sweeps the whole travel in RateTime, a smaller one slower, as its square.

@@ -24,7 +24,7 @@ std::int32_t* LastValueOf(Records& records, InputKind kind, unsigned index) {
 
 }  // namespace
 
-void SwitchLayer(Records& records, bool on, MultimediaServices& services, MidiOutHandle out,
+void SwitchLayer(Records& records, MultimediaServices& services, MidiOutHandle out, bool on,
                  StatusView& view) {
   ForEachSlot(records, [&](InputKind kind, unsigned index, ControlSlot& slot) {
     if (slot.Shifted == on) return;  // a slot set afresh meanwhile plays its first layer
@@ -32,10 +32,10 @@ void SwitchLayer(Records& records, bool on, MultimediaServices& services, MidiOu
       if (kind == InputKind::Axis) {
         // What the axis sounds belongs to the layer that is ending; its next movement
         // plays the other layer from wherever the stick stands.
-        EndAxisNotes(slot, services, out);
+        EndAxisNotes(services, out, slot);
         *LastValueOf(records, kind, index) = kNoValue;
         slot.SplitLastValue = kNoValue;
-      } else if (EndLatch(records, slot, services, out, view)) {
+      } else if (EndLatch(records, services, out, slot, view)) {
         if (kind == InputKind::Button && index < kMainInputs)
           view.setStatusText(index == 0 ? StatusLabel::First : StatusLabel::Second, "Off");
         else
@@ -49,15 +49,15 @@ void SwitchLayer(Records& records, bool on, MultimediaServices& services, MidiOu
   });
 }
 
-void ShiftButtonStep(Records& records, ControlSlot& slot, bool press, MultimediaServices& services,
-                     MidiOutHandle out, StatusView& view) {
+void ShiftButtonStep(Records& records, MultimediaServices& services, MidiOutHandle out,
+                     ControlSlot& slot, bool press, StatusView& view) {
   if (press == slot.Held) return;
   slot.Held = press;
   slot.HeldShift = press;
   if (press) {
-    if (records.ShiftsHeld++ == 0) SwitchLayer(records, true, services, out, view);
+    if (records.ShiftsHeld++ == 0) SwitchLayer(records, services, out, true, view);
   } else if (records.ShiftsHeld != 0 && --records.ShiftsHeld == 0) {
-    SwitchLayer(records, false, services, out, view);
+    SwitchLayer(records, services, out, false, view);
   }
 }
 

@@ -19,12 +19,12 @@ constexpr bool HasShiftLayer(const ControlSlot& slot) {
 
 // Makes every input play the shift layer (`on`) or the first one. Nothing happens when
 // they play it already. Bounded work over the fixed slots, no allocation.
-void SwitchLayer(Records& records, bool on, MultimediaServices& services, MidiOutHandle out,
+void SwitchLayer(Records& records, MultimediaServices& services, MidiOutHandle out, bool on,
                  StatusView& view);
 
 // A shift button's press or release: the layer plays while at least one is held.
-void ShiftButtonStep(Records& records, ControlSlot& slot, bool press, MultimediaServices& services,
-                     MidiOutHandle out, StatusView& view);
+void ShiftButtonStep(Records& records, MultimediaServices& services, MidiOutHandle out,
+                     ControlSlot& slot, bool press, StatusView& view);
 
 // Copies every input's shift-layer template from the tables, as Start copies the first
 // layer's (CopyShiftTemplate).

@@ -22,7 +22,7 @@ StatusText FormatStatus(std::int32_t value) {
   return status;
 }
 
-void TellSent(StatusView& view, const ControlSlot& slot) {
+void TellSent(const ControlSlot& slot, StatusView& view) {
   if (slot.Template.ByteCount == 0) return;
   int length = 0;
   view.messageSent(TemplateMessage(slot, 0, length));

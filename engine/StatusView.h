@@ -31,7 +31,7 @@ class StatusView {
 
 // Tells `view` the first message of the slot's template, which just went out; nothing for an
 // empty template.
-void TellSent(StatusView& view, const ControlSlot& slot);
+void TellSent(const ControlSlot& slot, StatusView& view);
 
 // A status text without allocation: room for any 32-bit decimal with its sign, or
 // "On"/"Off".

@@ -133,8 +133,8 @@ std::uint8_t SweepVelocity(std::uint32_t distance, std::int64_t ns) {
   return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 1, 127));
 }
 
-bool PlayStrumAxis(Records& records, unsigned axis, ControlSlot& slot, std::uint16_t position,
-                   bool rest, MultimediaServices& services, MidiOutHandle out, StatusText& shown,
+bool PlayStrumAxis(Records& records, MultimediaServices& services, MidiOutHandle out, unsigned axis,
+                   ControlSlot& slot, std::uint16_t position, bool rest, StatusText& shown,
                    StatusView& view) {
   if (axis >= kJoyInputAxes) return false;
   StrumState& strum = records.Strum;
@@ -197,8 +197,8 @@ bool PlayStrumAxis(Records& records, unsigned axis, ControlSlot& slot, std::uint
   return true;
 }
 
-bool PlayStrumChordButton(Records& records, ControlSlot& slot, bool press,
-                          MultimediaServices& services, MidiOutHandle out) {
+bool PlayStrumChordButton(Records& records, MultimediaServices& services, MidiOutHandle out,
+                          ControlSlot& slot, bool press) {
   const ControllerTemplate& t = press || !slot.Held ? slot.Template : slot.HeldTemplate;
   if (!IsStrumChord(t)) return false;
   StrumState& strum = records.Strum;

@@ -32,14 +32,14 @@ std::uint8_t SweepVelocity(std::uint32_t distance, std::int64_t ns);
 // places it crossed sound in the order it crossed them. True when one did (its name is
 // then in `shown`). At `rest` (where the axis rests when its device is opened, or gone)
 // the places are taken and nothing sounds.
-bool PlayStrumAxis(Records& records, unsigned axis, ControlSlot& slot, std::uint16_t position,
-                   bool rest, MultimediaServices& services, MidiOutHandle out, StatusText& shown,
+bool PlayStrumAxis(Records& records, MultimediaServices& services, MidiOutHandle out, unsigned axis,
+                   ControlSlot& slot, std::uint16_t position, bool rest, StatusText& shown,
                    StatusView& view);
 
 // A press or release of a CHORD button with `Play Strum` (or one whose press was): a press
 // chooses its chord for the strum, a release gives the choice back to the chord held
 // before it. False, doing nothing, for every other button.
-bool PlayStrumChordButton(Records& records, ControlSlot& slot, bool press,
-                          MultimediaServices& services, MidiOutHandle out);
+bool PlayStrumChordButton(Records& records, MultimediaServices& services, MidiOutHandle out,
+                          ControlSlot& slot, bool press);
 
 }  // namespace korvane

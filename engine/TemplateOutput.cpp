@@ -36,7 +36,7 @@ std::uint32_t TemplateMessage(const ControlSlot& slot, int position, int& length
   return message;
 }
 
-bool SendTemplate(const ControlSlot& slot, MultimediaServices& services, MidiOutHandle out) {
+bool SendTemplate(MultimediaServices& services, MidiOutHandle out, const ControlSlot& slot) {
   const int count =
       slot.Template.ByteCount < kTemplateBytes ? slot.Template.ByteCount : kTemplateBytes;
   bool allSent = true;

@@ -31,6 +31,6 @@ std::uint32_t TemplateMessage(const ControlSlot& slot, int position, int& length
 // built. An output still busy past the bound ends the walk: the rest of the template is
 // dropped. A message refused for good is passed over. Returns true when every message
 // went out.
-bool SendTemplate(const ControlSlot& slot, MultimediaServices& services, MidiOutHandle out);
+bool SendTemplate(MultimediaServices& services, MidiOutHandle out, const ControlSlot& slot);
 
 }  // namespace korvane

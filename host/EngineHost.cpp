@@ -293,7 +293,7 @@ void EngineHost::captureRequest() {
     return;
   }
   capturedJoy_ = static_cast<unsigned>(found);
-  setPlaying(CaptureRequest(services_, captureTarget_, records_, capturedJoy_), midiOut_);
+  setPlaying(CaptureRequest(records_, services_, captureTarget_, capturedJoy_), midiOut_);
   // A capture begins by telling the buttons held: those held already are no news.
   buttons_.toldAgain = capturing_ ? buttons_.down : decltype(buttons_.down){};
   hats_.toldAgain = capturing_ ? hats_.down : decltype(hats_.down){};
@@ -363,7 +363,7 @@ bool EngineHost::chooseDefinition(int input, int index) {
   const ControllerTemplate before = slot.Template;
   CopyTemplate(slot, axis ? records_.SliderTemplates : records_.ButtonTemplates, index);
   // A note the axis's old definition sounds ends now, not at the stick's next movement.
-  return axis && EndReplacedNotes(slot, before, services_, midiOut_);
+  return axis && EndReplacedNotes(services_, midiOut_, slot, before);
 }
 
 void EngineHost::applyPlayRules() {
@@ -487,7 +487,7 @@ void EngineHost::closeOutput() {
 
 void EngineHost::panic() {
   onOwnThread("panic");
-  SendPanic(services_, midiOut_, records_, view_);
+  SendPanic(records_, services_, midiOut_, view_);
 }
 
 }  // namespace korvane

@@ -146,7 +146,7 @@ void EngineHost::followChoices(const std::vector<ListedDefinition>& now) {
     before[axis] = AxisSlot(records_, axis).Template;
   CopyTemplates(records_, choices_.lists);
   for (unsigned axis = 0; axis < kAxisCount; ++axis)
-    EndReplacedNotes(AxisSlot(records_, axis), before[axis], services_, midiOut_);
+    EndReplacedNotes(services_, midiOut_, AxisSlot(records_, axis), before[axis]);
 }
 
 SavedControls EngineHost::savedControls() const {

@@ -488,26 +488,27 @@ void TJoyCntrl::evSetJoy() {
     for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
     return names;
   };
-  const SetupContext setup{records_,
-                           items(XControllers),
-                           items(b1Controllers),
-                           [this] { return Capturing; },
-                           host_.joystick(),
-                           [this] {
-                             // The capture follows the new choice at once.
-                             if (Capturing) host_.captureRequest();
-                           },
-                           [this] { editDefinitions(); },
-                           [this] { return host_.followDeviceKind(); },
-                           [this] { host_.followRateMode(); },
-                           [this](unsigned axis, const ControllerTemplate& before) {
-                             if (EndReplacedNotes(records_.further(InputKind::Axis, axis)->Slot,
-                                                  before, services_, MidiOut)) {
-                               setInputStatus(InputKind::Axis, axis, "Off");
-                               scheduleStatus();
-                             }
-                           },
-                           [this] { return host_.setTiltCentre(); }};
+  const SetupContext setup{
+      records_,
+      items(XControllers),
+      items(b1Controllers),
+      [this] { return Capturing; },
+      host_.joystick(),
+      [this] {
+        // The capture follows the new choice at once.
+        if (Capturing) host_.captureRequest();
+      },
+      [this] { editDefinitions(); },
+      [this] { return host_.followDeviceKind(); },
+      [this] { host_.followRateMode(); },
+      [this](unsigned axis, const ControllerTemplate& before) {
+        if (EndReplacedNotes(services_, MidiOut, records_.further(InputKind::Axis, axis)->Slot,
+                             before)) {
+          setInputStatus(InputKind::Axis, axis, "Off");
+          scheduleStatus();
+        }
+      },
+      [this] { return host_.setTiltCentre(); }};
   ShowJoystickTest(this, services_, &setup);
   if (auto* window = findChild<SetupWindow*>(QString(), Qt::FindDirectChildrenOnly))
     window->showSets(*this);

@@ -93,7 +93,7 @@ BENCHMARK(BM_AxisValue)->Arg(0)->Arg(1)->Arg(2)->ArgName("fine_dead_zone");
 void BM_SendTemplate(benchmark::State& state) {
   const ControlSlot slot = Slot("SLIDER Bank 176 0 0 176 32 0 192 5 176 7 L");
   test::NullServices output;
-  for (auto _ : state) benchmark::DoNotOptimize(SendTemplate(slot, output, 1));
+  for (auto _ : state) benchmark::DoNotOptimize(SendTemplate(output, 1, slot));
 }
 BENCHMARK(BM_SendTemplate);
 

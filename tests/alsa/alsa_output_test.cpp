@@ -131,7 +131,7 @@ TEST_F(AlsaOutputTest, TemplateResetAndCloseArriveByteForByteInOrder) {
   slot.Channel = 2;
   slot.Template.ByteCount = 8;
   slot.Template.Bytes = {0x90, 60, 100, 0xC0, 5, 0xE0, 0x00, 0x40};
-  ASSERT_TRUE(SendTemplate(slot, *services, out));
+  ASSERT_TRUE(SendTemplate(*services, out, slot));
   ASSERT_EQ(services->midiOutShortMsg(out, 0x7F3E), MMSYSERR_NOERROR);  // running status: E2 3E 7F
   ASSERT_EQ(services->midiOutShortMsg(out, 0x005A82), MMSYSERR_NOERROR);  // note off, velocity 0x5A
   ASSERT_EQ(services->midiOutShortMsg(out, 0x00003C), MMSYSERR_NOERROR);  // running: 82 3C 00

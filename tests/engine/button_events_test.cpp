@@ -180,7 +180,7 @@ TEST_F(ButtonTest, PanicResetsThenReleasesThenSilencesEveryChannel) {
   services.sent.clear();
   services.refuseMessages = 2;  // a busy output delays, loses nothing
 
-  EXPECT_EQ(SendPanic(services, out, records, view), 48);
+  EXPECT_EQ(SendPanic(records, services, out, view), 48);
   std::vector<std::uint32_t> expected;
   for (std::uint32_t c = 0; c < 16; ++c) expected.push_back(0x79B0 + c);
   expected.push_back(0x003C93);

@@ -386,7 +386,7 @@ TEST_F(NotePlayerTest, AReplacedDefinitionEndsItsNotesAtOnce) {
                           ? test::Definition(c.chosen)
                           : Play(c.chosen);
     services.sent.clear();
-    EXPECT_EQ(EndReplacedNotes(slot, before, services, out), !c.ended.empty());
+    EXPECT_EQ(EndReplacedNotes(services, out, slot, before), !c.ended.empty());
     EXPECT_EQ(services.sent, c.ended);
     EXPECT_EQ(slot.Playing.Count, c.chosen ? 0 : 1);
   }
@@ -395,7 +395,7 @@ TEST_F(NotePlayerTest, AReplacedDefinitionEndsItsNotesAtOnce) {
   move(0);
   const ControllerTemplate before = axisSlot().Template;
   axisSlot().Template = Play("SCALE S Root D4");
-  EndReplacedNotes(axisSlot(), before, services, out);
+  EndReplacedNotes(services, out, axisSlot(), before);
   EXPECT_EQ(move(0), (Words{On(62, 100, 9)}));
 }
 
@@ -425,7 +425,7 @@ TEST_F(NotePlayerTest, ReleaseHeldEndsEveryNoteAModeStarted) {
   move(0);
   move(65535);
   services.sent.clear();
-  SendPanic(services, out, records, view);
+  SendPanic(records, services, out, view);
   EXPECT_NE(std::find(services.sent.begin(), services.sent.end(), Off(36)), services.sent.end());
 }
 

@@ -36,7 +36,7 @@ TEST_F(TemplateOutputTest, BuildsShortMessagesFromTheBytes) {
   };
   for (const auto& c : cases) {
     services.sent.clear();
-    EXPECT_TRUE(SendTemplate(Slot(c.line, c.channel), services, out));
+    EXPECT_TRUE(SendTemplate(services, out, Slot(c.line, c.channel)));
     EXPECT_EQ(services.sent, c.words) << c.line;
   }
 }
@@ -44,23 +44,23 @@ TEST_F(TemplateOutputTest, BuildsShortMessagesFromTheBytes) {
 TEST_F(TemplateOutputTest, NeverReadsPastTheElevenBytes) {
   // Messages starting at positions 9 and 10 have data places past the template: 0.
   ControlSlot slot = Slot("BUTTON Eleven 176 1 2 176 3 4 176 5 6 192 34");
-  EXPECT_TRUE(SendTemplate(slot, services, out));
+  EXPECT_TRUE(SendTemplate(services, out, slot));
   EXPECT_EQ(services.sent.back(), 0x000022C0u);
   slot = Slot("BUTTON Eleven 176 1 2 176 3 4 176 5 6 193 34");
   services.sent.clear();
-  EXPECT_TRUE(SendTemplate(slot, services, out));
+  EXPECT_TRUE(SendTemplate(services, out, slot));
   EXPECT_EQ(services.sent.back(), 0x000022C1u);
   // Six messages, the last starting at position 10 with both data places outside.
   slot = Slot("BUTTON Six 192 1 192 2 192 3 192 4 192 5 144");
   services.sent.clear();
-  EXPECT_TRUE(SendTemplate(slot, services, out));
+  EXPECT_TRUE(SendTemplate(services, out, slot));
   ASSERT_EQ(services.sent.size(), 6u);
   EXPECT_EQ(services.sent.back(), 0x00000090u);
 }
 
 TEST_F(TemplateOutputTest, OffersARefusedMessageAgainUntilTaken) {
   services.refuseMessages = 2;
-  EXPECT_TRUE(SendTemplate(Slot("BUTTON Both 192 5 176 7 64"), services, out));
+  EXPECT_TRUE(SendTemplate(services, out, Slot("BUTTON Both 192 5 176 7 64")));
   EXPECT_EQ(services.offers, 4);  // the first message three times, then the second once
   EXPECT_EQ(services.sent, (std::vector<std::uint32_t>{0x05C0, 0x4007B0}));
 }
@@ -68,7 +68,7 @@ TEST_F(TemplateOutputTest, OffersARefusedMessageAgainUntilTaken) {
 TEST_F(TemplateOutputTest, GivesUpOnAnOutputThatNeverTakesAMessage) {
   services.refuseAllMessages = true;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(SendTemplate(Slot("BUTTON Two 176 1 2 176 3 4"), services, out));
+  EXPECT_FALSE(SendTemplate(services, out, Slot("BUTTON Two 176 1 2 176 3 4")));
   const auto spent = std::chrono::steady_clock::now() - start;
   EXPECT_GT(services.offers, 1);
   EXPECT_TRUE(services.sent.empty());
@@ -79,7 +79,7 @@ TEST_F(TemplateOutputTest, GivesUpOnAnOutputThatNeverTakesAMessage) {
 
 TEST_F(TemplateOutputTest, AMessageRefusedForGoodIsPassedOverAtOnce) {
   services.rejected = {0x00FF01B0};  // a data byte the output cannot carry
-  EXPECT_FALSE(SendTemplate(Slot("BUTTON Two 176 1 255 176 7 100"), services, out));
+  EXPECT_FALSE(SendTemplate(services, out, Slot("BUTTON Two 176 1 255 176 7 100")));
   EXPECT_EQ(services.offers, 2);  // not asked again
   EXPECT_EQ(services.sent, std::vector<std::uint32_t>{0x6407B0});
 }

@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CopyTemplate(records.b1Slot, records.ButtonTemplates, i);
     records.b1Slot.ShiftDefinition = static_cast<std::int16_t>((i + 1) % counts.buttons);
     CopyShiftTemplate(records.b1Slot, records.ButtonTemplates);
-    SendTemplate(records.b1Slot, output, 1);
+    SendTemplate(output, 1, records.b1Slot);
     // A note-playing button pressed and left held: ReleaseHeld below must end it.
     JoyButton(records, output, 1, JOY_BUTTON1CHG | JOY_BUTTON1, ButtonEvent::Press, view);
     JoyButton(records, output, 1, JOY_BUTTON2CHG,

@@ -232,7 +232,7 @@ TEST_F(JackOutputTest, TemplateResetAndCloseArriveByteForByteInOrder) {
   slot.Channel = 2;
   slot.Template.ByteCount = 8;
   slot.Template.Bytes = {0x90, 60, 100, 0xC0, 5, 0xE0, 0x00, 0x40};
-  ASSERT_TRUE(SendTemplate(slot, *services, out));
+  ASSERT_TRUE(SendTemplate(*services, out, slot));
   ASSERT_EQ(services->midiOutShortMsg(out, 0x7F3E), MMSYSERR_NOERROR);  // running status: E2 3E 7F
   ASSERT_EQ(services->midiOutReset(out), MMSYSERR_NOERROR);
   ASSERT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);

@@ -118,7 +118,7 @@ TEST_F(SynthJackTest, ANoteFromTheEngineSoundsAtAnotherClientAndTheResetSilences
   ControlSlot slot;  // a button's note: A4 on channel 1
   slot.Template.ByteCount = 3;
   slot.Template.Bytes = {0x90, 69, 100};
-  ASSERT_TRUE(SendTemplate(slot, *services, out));
+  ASSERT_TRUE(SendTemplate(*services, out, slot));
   EXPECT_TRUE(recorder->waitUntil([&] { return recorder->peak() > 0.005f; }))
       << "peak " << recorder->peak();
 

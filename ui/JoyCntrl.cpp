@@ -511,7 +511,7 @@ void TJoyCntrl::evSetJoy() {
       [this] { return host_.setTiltCentre(); }};
   ShowJoystickTest(this, services_, &setup);
   if (auto* window = findChild<SetupWindow*>(QString(), Qt::FindDirectChildrenOnly))
-    window->showSets(*this);
+    window->showSets(sets_);
 }
 
 // ---- Close ----

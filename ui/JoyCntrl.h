@@ -43,11 +43,7 @@ class OutputChooser;
 class DefinitionsLoader;
 struct DefinitionsFile;
 
-class TJoyCntrl : public QWidget,
-                  private JoyCntrlControls,
-                  private StatusView,
-                  private HostOwner,
-                  private SetsOwner {
+class TJoyCntrl : public QWidget, private JoyCntrlControls, private StatusView, private HostOwner {
   Q_OBJECT
 
  public:
@@ -202,20 +198,31 @@ class TJoyCntrl : public QWidget,
   // title and the strip follow.
   void setSwitched(const LoadedSettings& shown) override;
   void showActiveSet();
-  QStringList setNames() const override;
-  int activeSet() const override { return host_.sets().active(); }
-  void chooseSet(int index) override { host_.useSet(index); }
-  QString saveSet(const QString& name) override;
-  QString renameSet(int index, const QString& name) override;
-  QString deleteSet(int index) override;
-  // The text of an edit's error; none: the title and the strip follow the edit.
-  QString editedSet(const std::string& error);
-  SetSwitchButtons switchButtons() const override { return host_.sets().buttons(); }
-  void setSwitchButtons(const SetSwitchButtons& buttons) override;
-  QString setSetButton(int index, const std::string& button) override;
-  std::string setButton(int index) const override {
-    return host_.sets().sets()[static_cast<std::size_t>(index)].button;
-  }
+  // The set-up window's Sets box asks the host; after an edit the title and the strip
+  // follow.
+  class HostSets : public SetsOwner {
+   public:
+    HostSets(EngineHost& host, TJoyCntrl& window) : host_(host), window_(window) {}
+    QStringList setNames() const override;
+    int activeSet() const override { return host_.sets().active(); }
+    void chooseSet(int index) override { host_.useSet(index); }
+    QString saveSet(const QString& name) override;
+    QString renameSet(int index, const QString& name) override;
+    QString deleteSet(int index) override;
+    SetSwitchButtons switchButtons() const override { return host_.sets().buttons(); }
+    void setSwitchButtons(const SetSwitchButtons& buttons) override;
+    QString setSetButton(int index, const std::string& button) override;
+    std::string setButton(int index) const override {
+      return host_.sets().sets()[static_cast<std::size_t>(index)].button;
+    }
+
+   private:
+    // The text of an edit's error; none: the window shows the set that plays.
+    QString edited(const std::string& error);
+    EngineHost& host_;
+    TJoyCntrl& window_;
+  };
+  HostSets sets_{host_, *this};
   std::string startSet_;  // --set
 };
 

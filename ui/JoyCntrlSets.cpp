@@ -26,34 +26,34 @@ void TJoyCntrl::showActiveSet() {
   Strip->showSet(name);
 }
 
-QString TJoyCntrl::setSetButton(int index, const std::string& button) {
+QString TJoyCntrl::HostSets::setSetButton(int index, const std::string& button) {
   return QString::fromStdString(host_.setSetButton(index, button));
 }
 
-QStringList TJoyCntrl::setNames() const {
+QStringList TJoyCntrl::HostSets::setNames() const {
   QStringList names;
   for (const SetupSet& set : host_.sets().sets()) names << QString::fromStdString(set.name);
   return names;
 }
 
-QString TJoyCntrl::editedSet(const std::string& error) {
-  if (error.empty()) showActiveSet();
+QString TJoyCntrl::HostSets::edited(const std::string& error) {
+  if (error.empty()) window_.showActiveSet();
   return QString::fromStdString(error);
 }
 
-QString TJoyCntrl::saveSet(const QString& name) {
-  return editedSet(host_.saveSet(name.toStdString()));
+QString TJoyCntrl::HostSets::saveSet(const QString& name) {
+  return edited(host_.saveSet(name.toStdString()));
 }
 
-QString TJoyCntrl::renameSet(int index, const QString& name) {
-  return editedSet(host_.renameSet(index, name.toStdString()));
+QString TJoyCntrl::HostSets::renameSet(int index, const QString& name) {
+  return edited(host_.renameSet(index, name.toStdString()));
 }
 
-QString TJoyCntrl::deleteSet(int index) {
-  return editedSet(host_.deleteSet(index));
+QString TJoyCntrl::HostSets::deleteSet(int index) {
+  return edited(host_.deleteSet(index));
 }
 
-void TJoyCntrl::setSwitchButtons(const SetSwitchButtons& buttons) {
+void TJoyCntrl::HostSets::setSwitchButtons(const SetSwitchButtons& buttons) {
   host_.sets().setButtons(buttons);
 }
 

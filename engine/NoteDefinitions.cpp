@@ -374,6 +374,13 @@ PlayMode ReadPlayDefinition(std::string_view value, ControllerTemplate& tmpl,
   return mode;
 }
 
+ControllerTemplate PlayDefaults(PlayMode mode) {
+  ControllerTemplate tmpl;
+  tmpl.Mode = mode;
+  ModeDefaults(mode, tmpl.Play);
+  return tmpl;
+}
+
 std::string PlayDefinitionLine(std::string_view name, const ControllerTemplate& tmpl) {
   const PlayMode mode = tmpl.Mode;
   const PlayParams& p = tmpl.Play;

@@ -56,6 +56,9 @@ constexpr bool OnButtonLists(PlayMode mode) {
 PlayMode ReadPlayDefinition(std::string_view value, ControllerTemplate& tmpl,
                             std::string_view& name, std::vector<std::string>* warnings = nullptr);
 
+// What a definition of `mode` plays when its line gives no items: each kind's defaults.
+ControllerTemplate PlayDefaults(PlayMode mode);
+
 // The [Controllers] value that reads back into `tmpl` (a note-playing template) with the
 // name `name`, each item written only where it differs from the default.
 std::string PlayDefinitionLine(std::string_view name, const ControllerTemplate& tmpl);

@@ -7,10 +7,12 @@
 #include <iterator>
 #include <utility>
 
+#include "engine/Arpeggio.h"
 #include "engine/AxisMapping.h"
 #include "engine/NotePlayer.h"
 #include "engine/PlayingOptions.h"
 #include "settings/PrivateProfile.h"
+#include "settings/TempoSettings.h"
 
 namespace korvane {
 
@@ -57,11 +59,14 @@ EngineHost::EngineHost(MultimediaServices& services, Records& records,
   switchTimer_.setSingleShot(true);
   switchTimer_.callOnTimeout([this] { runSwitches(); });
   outputTimer_.callOnTimeout([this] { followOutput(); });
+  services_.clockSetTarget(&clockListener_);
 }
 
 EngineHost::~EngineHost() {
-  // The capture posts to the target; it must not outlive it.
+  // The capture and the clock post to their targets; they must not outlive them.
   services_.joyReleaseCapture(capturedJoy_);
+  EndArpeggio(records_, services_, midiOut_);
+  services_.clockSetTarget(nullptr);
 }
 
 void EngineHost::onOwnThread(const char* step) const {
@@ -104,6 +109,8 @@ EngineHost::Loaded EngineHost::load() {
   gamepadRead_ = ReadGamepadSettings(profile, counts);
   gamepadRead_.names = read.gamepad.names;
   loaded.output = LoadOutputChoice(profile);
+  tempoRead_ = ReadTempo(profile);
+  services_.clockSetTempo(tempoRead_);
   sets_.read(ReadSets(profile));
   joystick_ = read.gamepad.joystick;
   device_.setUpsRead(read.gamepad);
@@ -141,6 +148,8 @@ SaveResult EngineHost::save(const std::optional<OutputChoice>& output) const {
     for (IniDocument::Write& write : OutputChoiceWrites(*output)) more.push_back(std::move(write));
   }
   for (IniDocument::Write& write : sets_.closeWrites()) more.push_back(std::move(write));
+  for (IniDocument::Write& write : TempoWrites(tempoRead_, services_.clockGetTempo()))
+    more.push_back(std::move(write));
   return SaveSettings(profile, records_, savedControls(), more);
 }
 
@@ -488,6 +497,18 @@ void EngineHost::closeOutput() {
 void EngineHost::panic() {
   onOwnThread("panic");
   SendPanic(records_, services_, midiOut_, view_);
+}
+
+// ---- The tempo clock ----
+
+void EngineHost::clockTick(std::uint32_t generation, std::int64_t position) {
+  onOwnThread("clockTick");
+  ArpeggioTick(records_, services_, midiOut_, generation, position, view_);
+}
+
+void EngineHost::ClockListener::clockStopped() {
+  host_.onOwnThread("clockStopped");
+  ArpeggioClockStopped(host_.records_, host_.services_, host_.midiOut_);
 }
 
 }  // namespace korvane

@@ -238,6 +238,10 @@ class EngineHost {
   // Panic on the open output (SendPanic).
   void panic();
 
+  // ---- The tempo clock ----
+  // Its ticks play the arpeggio's steps (ArpeggioTick) on the open output.
+  void clockTick(std::uint32_t generation, std::int64_t position);
+
  private:
   class CaptureTarget : public JoyWindow {
    public:
@@ -281,6 +285,19 @@ class EngineHost {
   PlayChoices choices_;
   std::vector<ListedDefinition> definitions_;
   CaptureTarget captureTarget_{owner_};
+  class ClockListener : public ClockTarget {
+   public:
+    explicit ClockListener(EngineHost& host) : host_(host) {}
+    void clockTick(std::uint32_t generation, std::int64_t position) override {
+      host_.clockTick(generation, position);
+    }
+    void clockStopped() override;
+
+   private:
+    EngineHost& host_;
+  };
+  ClockListener clockListener_{*this};
+  std::uint32_t tempoRead_ = kDefaultTempo;  // the file's tempo, to save only a change
   void setPlaying(bool capturing, MidiOutHandle output);
   // One look at the open output's state. Back after a loss, whatever the buttons held may
   // have lost its note off on the way, so it ends now.

@@ -57,8 +57,9 @@ std::string Value(const QString& s) {
 }
 
 // The kinds the builder offers after SLIDER and BUTTON, in its list's order.
-constexpr PlayMode kPlayKinds[] = {PlayMode::Note, PlayMode::Scale, PlayMode::Chord,
-                                   PlayMode::Degree, PlayMode::Shift};
+constexpr PlayMode kPlayKinds[] = {
+    PlayMode::Note,  PlayMode::Scale,    PlayMode::Chord,   PlayMode::Degree,  PlayMode::Shift,
+    PlayMode::Strum, PlayMode::Arpeggio, PlayMode::ArpRate, PlayMode::ArpGate, PlayMode::Tap};
 
 // The lists a definition of kind `kind` (a SLIDER or BUTTON) or mode `mode` joins.
 bool InLists(DefinitionKind lists, DefinitionKind kind, PlayMode mode) {
@@ -101,7 +102,8 @@ QString PlaySaveReason(const std::string& name, const std::string& line) {
   ControllerTemplate t;
   std::string_view read;
   ReadPlayDefinition(line, t, read);
-  if (t.Mode == PlayMode::Chord && !t.Play.OnDegree && t.Play.ChordCount == 0)
+  if ((t.Mode == PlayMode::Chord || t.Mode == PlayMode::Arpeggio) && !t.Play.OnDegree &&
+      t.Play.ChordCount == 0)
     return QStringLiteral("The chord has no notes: give it intervals.");
   return {};
 }
@@ -191,7 +193,12 @@ QGroupBox* DefinitionsWindow::buildBuilder() {
                    QStringLiteral("SCALE (an axis or a stick plays a scale)"),
                    QStringLiteral("CHORD (a button plays a chord)"),
                    QStringLiteral("DEGREE (a button plays the scale's pointed degree)"),
-                   QStringLiteral("SHIFT (a button shifts octave or key)")});
+                   QStringLiteral("SHIFT (a button shifts octave or key)"),
+                   QStringLiteral("STRUM (an axis strums the chord a held button chose)"),
+                   QStringLiteral("ARPEGGIO (a button plays its chord one note after another)"),
+                   QStringLiteral("ARPRATE (an axis sets the arpeggio's note value)"),
+                   QStringLiteral("ARPGATE (an axis sets the arpeggio's gate)"),
+                   QStringLiteral("TAP (a button taps the tempo)")});
   form->addRow(QStringLiteral("Kind:"), kind_);
   name_ = new QLineEdit(box);
   name_->setObjectName(QStringLiteral("name"));
@@ -433,11 +440,10 @@ void DefinitionsWindow::showForm(const DefinitionForm& f) {
 void DefinitionsWindow::formChanged() {
   const PlayMode mode = playMode();
   if (play_->mode() != mode) {
-    // A new note-playing definition starts from the musical defaults (C major from C4).
+    // A new note-playing definition starts from its kind's musical defaults (C major from
+    // C4).
     const QSignalBlocker blocker(play_);
-    ControllerTemplate defaults;
-    defaults.Mode = mode;
-    play_->showTemplate(defaults);
+    play_->showTemplate(PlayDefaults(mode));
   }
   DefinitionForm f = form();
   // Only the message types the kind can send are offered.

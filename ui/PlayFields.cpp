@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 
+#include "engine/Arpeggio.h"
+#include "engine/NoteDefinitions.h"
 #include "engine/Scales.h"
 #include "ui/NoteSpinBox.h"
 
@@ -85,16 +87,69 @@ PlayFields::PlayFields(QWidget* box, QFormLayout* form, int row)
   reset_ = new QCheckBox(QStringLiteral("Back to no shift first"), parent);
   addRow(QString(), reset_, "reset");
 
-  for (QSpinBox* spin :
-       {static_cast<QSpinBox*>(root_), octaves_, velocity_, threshold_, octaveShift_, transpose_})
+  chordPlay_ = new QComboBox(parent);
+  chordPlay_->addItems({QStringLiteral("At its press"),
+                        QStringLiteral("Strummed: the press chooses it for a STRUM axis")});
+  addRow(QStringLiteral("Sounds:"), chordPlay_, "chordPlay");
+  speed_ = new QCheckBox(QStringLiteral("From the sweep's speed"), parent);
+  addRow(QString(), speed_, "speed");
+  strokes_ = new QComboBox(parent);
+  strokes_->addItems({QStringLiteral("Both ways"),
+                      QStringLiteral("Down only: from the axis's low end, low note first"),
+                      QStringLiteral("Up only: towards the low end, high note first")});
+  addRow(QStringLiteral("Strikes:"), strokes_, "strokes");
+  ring_ = new QCheckBox(QStringLiteral("Let ring until the next strum (else end at the release)"),
+                        parent);
+  addRow(QString(), ring_, "ring");
+  order_ = new QComboBox(parent);
+  order_->addItems({QStringLiteral("Up"), QStringLiteral("Down"), QStringLiteral("Up and down"),
+                    QStringLiteral("As played"), QStringLiteral("Random")});
+  addRow(QStringLiteral("Order:"), order_, "order");
+  auto noteValues = [parent] {
+    auto* combo = new QComboBox(parent);
+    for (const NoteValue& v : kNoteValues)
+      combo->addItem(QString::fromLatin1(v.label.data(), static_cast<qsizetype>(v.label.size())));
+    return combo;
+  };
+  rate_ = noteValues();
+  rate_->setToolTip(QStringLiteral("How long each step is: T marks a triplet"));
+  addRow(QStringLiteral("Steps of:"), rate_, "rate");
+  auto percent = [parent](int low, int high) {
+    auto* spin = new QSpinBox(parent);
+    spin->setRange(low, high);
+    spin->setSuffix(QStringLiteral(" %"));
+    return spin;
+  };
+  gate_ = percent(1, 100);
+  gate_->setToolTip(QStringLiteral("How much of each step the note sounds"));
+  addRow(QStringLiteral("Gate:"), gate_, "gate");
+  span_ = new QSpinBox(parent);
+  span_->setRange(1, 4);
+  addRow(QStringLiteral("Octaves:"), span_, "span");
+  swing_ = percent(50, 75);
+  swing_->setToolTip(
+      QStringLiteral("How much of each pair of steps the first takes: 50 % is straight"));
+  addRow(QStringLiteral("Swing:"), swing_, "swing");
+  rateFrom_ = noteValues();
+  addRow(QStringLiteral("From:"), rateFrom_, "rateFrom");
+  rateTo_ = noteValues();
+  addRow(QStringLiteral("To:"), rateTo_, "rateTo");
+  gateFrom_ = percent(1, 100);
+  addRow(QStringLiteral("From:"), gateFrom_, "gateFrom");
+  gateTo_ = percent(1, 100);
+  addRow(QStringLiteral("To:"), gateTo_, "gateTo");
+
+  for (QSpinBox* spin : {static_cast<QSpinBox*>(root_), octaves_, velocity_, threshold_,
+                         octaveShift_, transpose_, gate_, span_, swing_, gateFrom_, gateTo_})
     connect(spin, &QSpinBox::valueChanged, this, &PlayFields::changed);
-  for (QComboBox* combo : {scale_, chord_, play_, pick_}) {
+  for (QComboBox* combo :
+       {scale_, chord_, play_, pick_, chordPlay_, strokes_, order_, rate_, rateFrom_, rateTo_}) {
     connect(combo, &QComboBox::currentIndexChanged, this, [this] {
       showRows();
       emit changed();
     });
   }
-  for (QCheckBox* check : {depth_, reset_}) {
+  for (QCheckBox* check : {depth_, reset_, speed_, ring_}) {
     connect(check, &QCheckBox::toggled, this, [this] {
       showRows();
       emit changed();
@@ -116,8 +171,11 @@ void PlayFields::setMode(PlayMode mode) {
 
 void PlayFields::showRows() {
   const PlayMode m = mode_;
-  const bool scale = m == PlayMode::Scale, chord = m == PlayMode::Chord, note = m == PlayMode::Note,
-             shift = m == PlayMode::Shift;
+  const bool scale = m == PlayMode::Scale, note = m == PlayMode::Note, shift = m == PlayMode::Shift,
+             strum = m == PlayMode::Strum, arpeggio = m == PlayMode::Arpeggio,
+             rate = m == PlayMode::ArpRate, gate = m == PlayMode::ArpGate, tap = m == PlayMode::Tap;
+  // An arpeggio holds a chord as a CHORD does.
+  const bool chord = m == PlayMode::Chord || arpeggio;
   const bool ownScale = scale && scale_->currentText() == kOwnIntervals;
   const bool ownChord = chord && chord_->currentText() == kOwnIntervals;
   const bool onDegree = chord && chord_->currentText().startsWith(QStringLiteral("Scale"));
@@ -127,7 +185,8 @@ void PlayFields::showRows() {
       {chord_, chord},
       {intervals_, ownScale || ownChord},
       {octaves_, scale},
-      {velocity_, !shift && m != PlayMode::Message && !(note && depth_->isChecked())},
+      {velocity_, !shift && !rate && !gate && !tap && m != PlayMode::Message &&
+                      !(note && depth_->isChecked()) && !(strum && speed_->isChecked())},
       {depth_, note},
       {threshold_, note},
       {play_, scale},
@@ -135,6 +194,19 @@ void PlayFields::showRows() {
       {octaveShift_, shift},
       {transpose_, shift},
       {reset_, shift},
+      {chordPlay_, m == PlayMode::Chord},
+      {speed_, strum},
+      {strokes_, strum},
+      {ring_, strum},
+      {order_, arpeggio},
+      {rate_, arpeggio},
+      {gate_, arpeggio},
+      {span_, arpeggio},
+      {swing_, arpeggio},
+      {rateFrom_, rate},
+      {rateTo_, rate},
+      {gateFrom_, gate},
+      {gateTo_, gate},
   };
   for (const auto& [field, shown] : rows)
     form_->setRowVisible(field, shown && m != PlayMode::Message);
@@ -147,7 +219,8 @@ ControllerTemplate PlayFields::played() const {
   t.Mode = mode_;
   PlayParams& p = t.Play;
   p.Root = static_cast<std::uint8_t>(root_->value());
-  p.Velocity = mode_ == PlayMode::Note && depth_->isChecked()
+  p.Velocity = (mode_ == PlayMode::Note && depth_->isChecked()) ||
+                       (mode_ == PlayMode::Strum && speed_->isChecked())
                    ? kDepthVelocity
                    : static_cast<std::uint8_t>(velocity_->value());
   p.Threshold = static_cast<std::uint8_t>(threshold_->value());
@@ -177,6 +250,21 @@ ControllerTemplate PlayFields::played() const {
   p.OctaveShift = static_cast<std::int8_t>(octaveShift_->value());
   p.Transpose = static_cast<std::int8_t>(transpose_->value());
   p.Reset = reset_->isChecked();
+  p.ForStrum = mode_ == PlayMode::Chord && chordPlay_->currentIndex() == 1;
+  p.Ring = ring_->isChecked();
+  p.Strokes = static_cast<StrumStrokes>(strokes_->currentIndex());
+  p.Order = static_cast<ArpOrder>(order_->currentIndex());
+  p.Rate = static_cast<std::uint8_t>(rate_->currentIndex());
+  p.Gate = static_cast<std::uint8_t>(gate_->value());
+  p.Span = static_cast<std::uint8_t>(span_->value());
+  p.Swing = static_cast<std::uint8_t>(swing_->value());
+  if (mode_ == PlayMode::ArpRate) {
+    p.From = static_cast<std::uint8_t>(rateFrom_->currentIndex());
+    p.To = static_cast<std::uint8_t>(rateTo_->currentIndex());
+  } else if (mode_ == PlayMode::ArpGate) {
+    p.From = static_cast<std::uint8_t>(gateFrom_->value());
+    p.To = static_cast<std::uint8_t>(gateTo_->value());
+  }
   return t;
 }
 
@@ -188,7 +276,11 @@ void PlayFields::showTemplate(const ControllerTemplate& tmpl) {
         QSignalBlocker(intervals_), QSignalBlocker(octaves_),     QSignalBlocker(velocity_),
         QSignalBlocker(depth_),     QSignalBlocker(threshold_),   QSignalBlocker(play_),
         QSignalBlocker(pick_),      QSignalBlocker(octaveShift_), QSignalBlocker(transpose_),
-        QSignalBlocker(reset_)};
+        QSignalBlocker(reset_),     QSignalBlocker(chordPlay_),   QSignalBlocker(speed_),
+        QSignalBlocker(strokes_),   QSignalBlocker(ring_),        QSignalBlocker(order_),
+        QSignalBlocker(rate_),      QSignalBlocker(gate_),        QSignalBlocker(span_),
+        QSignalBlocker(swing_),     QSignalBlocker(rateFrom_),    QSignalBlocker(rateTo_),
+        QSignalBlocker(gateFrom_),  QSignalBlocker(gateTo_)};
     root_->setValue(p.Root);
     const std::string_view scale = ScaleName(p.ScaleMask);
     const std::string_view chord = ChordName(p);
@@ -201,12 +293,14 @@ void PlayFields::showTemplate(const ControllerTemplate& tmpl) {
       for (int s = 0; s < 12; ++s) {
         if ((p.ScaleMask >> s) & 1u) intervals << QString::number(s);
       }
-    } else if (tmpl.Mode == PlayMode::Chord && chord.empty()) {
+    } else if ((tmpl.Mode == PlayMode::Chord || tmpl.Mode == PlayMode::Arpeggio) && chord.empty()) {
       for (int i = 0; i < p.ChordCount; ++i) intervals << QString::number(p.Chord[i]);
     }
     intervals_->setText(intervals.join(' '));
     octaves_->setValue(p.Octaves);
     depth_->setChecked(p.Velocity == kDepthVelocity);
+    // A strum plays the sweep's speed unless its definition says otherwise.
+    speed_->setChecked(tmpl.Mode != PlayMode::Strum || p.Velocity == kDepthVelocity);
     velocity_->setValue(p.Velocity == kDepthVelocity ? 100 : p.Velocity);
     threshold_->setValue(p.Threshold);
     play_->setCurrentIndex(p.Legato ? 0 : 1);
@@ -214,6 +308,23 @@ void PlayFields::showTemplate(const ControllerTemplate& tmpl) {
     octaveShift_->setValue(p.OctaveShift);
     transpose_->setValue(p.Transpose);
     reset_->setChecked(p.Reset);
+    chordPlay_->setCurrentIndex(p.ForStrum ? 1 : 0);
+    strokes_->setCurrentIndex(static_cast<int>(p.Strokes));
+    ring_->setChecked(p.Ring);
+    order_->setCurrentIndex(static_cast<int>(p.Order));
+    rate_->setCurrentIndex(p.Rate % kNoteValueCount);
+    gate_->setValue(p.Gate);
+    span_->setValue(p.Span);
+    swing_->setValue(p.Swing);
+    // Each kind's own ends; the other kind's fields keep their defaults.
+    const PlayParams rates =
+        tmpl.Mode == PlayMode::ArpRate ? p : PlayDefaults(PlayMode::ArpRate).Play;
+    const PlayParams gates =
+        tmpl.Mode == PlayMode::ArpGate ? p : PlayDefaults(PlayMode::ArpGate).Play;
+    rateFrom_->setCurrentIndex(rates.From % kNoteValueCount);
+    rateTo_->setCurrentIndex(rates.To % kNoteValueCount);
+    gateFrom_->setValue(gates.From);
+    gateTo_->setValue(gates.To);
   }
   setMode(tmpl.Mode);
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The definitions window's fields for a note-playing definition (NOTE, SCALE, CHORD,
-// DEGREE, SHIFT): each item a real widget in a row of the builder's own form, so that they
-// line up with its other rows; only those of the chosen kind are shown.
+// DEGREE, SHIFT, STRUM, ARPEGGIO, ARPRATE, ARPGATE, TAP): each item a real widget in a row
+// of the builder's own form, so that they line up with its other rows; only those of the
+// chosen kind are shown.
 #pragma once
 
 #include <QObject>
@@ -56,6 +57,20 @@ class PlayFields : public QObject {
   QSpinBox* octaveShift_ = nullptr;
   QSpinBox* transpose_ = nullptr;
   QCheckBox* reset_ = nullptr;
+  // The strum's and the arpeggio's.
+  QComboBox* chordPlay_ = nullptr;  // CHORD: at its press, or for a STRUM axis
+  QCheckBox* speed_ = nullptr;      // STRUM: velocity from the sweep's speed
+  QComboBox* strokes_ = nullptr;
+  QCheckBox* ring_ = nullptr;
+  QComboBox* order_ = nullptr;
+  QComboBox* rate_ = nullptr;
+  QSpinBox* gate_ = nullptr;
+  QSpinBox* span_ = nullptr;
+  QSpinBox* swing_ = nullptr;
+  QComboBox* rateFrom_ = nullptr;  // ARPRATE's ends
+  QComboBox* rateTo_ = nullptr;
+  QSpinBox* gateFrom_ = nullptr;  // ARPGATE's ends
+  QSpinBox* gateTo_ = nullptr;
 };
 
 }  // namespace korvane

@@ -13,6 +13,7 @@
 
 #include "ui/InputLearn.h"
 #include "ui/PadDrawing.h"
+#include "ui/TempoBox.h"
 
 namespace korvane {
 
@@ -97,6 +98,7 @@ SetupWindow::SetupWindow(MultimediaServices& services, QWidget* owner, const Set
       second->addStretch();
       layout->addLayout(second);
     }
+    layout->addWidget(new TempoBox(services_, this));
   }
   noJoystick_ = new QLabel(
       QStringLiteral("No joystick is connected. Plug one in: it shows here at once."), this);

@@ -854,10 +854,18 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // "arpeggio" as the third argument: the tempo clock's thread runs beside the path,
+  // waiting with nothing asked, as after an arpeggio played and ended.
+  const bool arpeggio = argc > 3 && std::strcmp(argv[3], "arpeggio") == 0;
+  if (arpeggio) {
+    services->clockBegin(0, true);
+    services->clockHalt();
+  }
   std::printf(
       "korvane-latency: jackd dummy driver, realtime, %d Hz, %d frames (cycle %.2f ms); %d "
-      "changes per column, half axis moves, half button presses\n\n",
-      kSampleRate, kFrames, 1000.0 * kFrames / kSampleRate, changes);
+      "changes per column, half axis moves, half button presses%s\n\n",
+      kSampleRate, kFrames, 1000.0 * kFrames / kSampleRate, changes,
+      arpeggio ? "; the tempo clock's thread idle beside" : "");
   std::fflush(stdout);
 
   Bench bench(pipeFds[0]);

@@ -2,6 +2,7 @@
 // The joystick set-up window: the choice of the joystick, and every input beyond the
 // main window's, set through real widgets into the records.
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -415,6 +416,28 @@ TEST_F(GamepadThroughTheWindow, WhatTheSetUpChangesIsSavedAndPlaysAtStart) {
   // The output chosen in the run is remembered too.
   EXPECT_EQ(readSettings(),
             expected + "\n[Hat2]\nDownChannel=7\n\n[Output]\nKind=ALSA\nName=Synth A\n");
+}
+
+// The tempo the arpeggios play on: set or tapped in the set-up window, shown when a pad's
+// TAP button taps it, read from the file and saved at the close only when it changed.
+TEST_F(GamepadThroughTheWindow, TheTempoIsSetAndTappedInTheSetUpAndSavedWhenItChanged) {
+  writeSettings(kFile + "\n[Tempo]\nBPM=96\n");
+  TJoyCntrl& w = open();
+  EXPECT_EQ(services.tempo, 9600u);
+  click(ui(w).JoySetup);
+  auto* setup = w.findChild<SetupWindow*>();
+  ASSERT_NE(setup, nullptr);
+  auto* tempo = setup->findChild<QDoubleSpinBox*>("tempo");
+  ASSERT_NE(tempo, nullptr);
+  EXPECT_DOUBLE_EQ(tempo->value(), 96.0);
+  tempo->setValue(93.75);
+  EXPECT_EQ(services.tempo, 9375u);
+  click(setup->findChild<QPushButton*>("tap"));
+  EXPECT_EQ(services.clockCalls, std::vector<std::string>{"tap"});
+  services.tempo = 14000;  // a TAP button of the pad tapped it
+  EXPECT_SOON_EQ(tempo->value(), 140.0);
+  w.close();
+  EXPECT_EQ(readSettings(), kFile + "\n[Tempo]\nBPM=140\n");
 }
 
 // Playing options set in the set-up window play at once, a rate axis turned on while

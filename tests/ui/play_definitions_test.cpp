@@ -28,7 +28,20 @@ constexpr const char* kPlayBase =
     "[Button1]\nb1Channel=3\n";
 
 // The builder's kinds, in its list's order.
-enum KindIndex { kSlider, kButton, kNote, kScale, kChord, kDegree, kShift };
+enum KindIndex {
+  kSlider,
+  kButton,
+  kNote,
+  kScale,
+  kChord,
+  kDegree,
+  kShift,
+  kStrum,
+  kArpeggio,
+  kArpRate,
+  kArpGate,
+  kTap
+};
 
 QRadioButton* Entry(ChannelGroup* group, int index) {
   return group->findChildren<QRadioButton*>().at(index);
@@ -65,6 +78,13 @@ class PlayDefinitionsTest : public WindowTest {
     click(control<QPushButton>(e, "new"));
     control<QComboBox>(e, "kind")->setCurrentIndex(kind);
     QTest::keyClicks(control<QLineEdit>(e, "name"), QString::fromLatin1(name));
+  }
+  // Saves what the builder shows and waits until the list holds it.
+  void save(DefinitionsWindow& e) {
+    QTreeWidget* list = control<QTreeWidget>(e, "list");
+    const int count = list->topLevelItemCount();
+    click(control<QPushButton>(e, "save"));
+    EXPECT_SOON_EQ(list->topLevelItemCount(), count + 1);
   }
   // Chooses the last entry of `list`, presses Start, plays, and gives the notes sent.
   std::vector<std::uint32_t> playLast(QComboBox* list, const std::function<void()>& play) {
@@ -246,6 +266,71 @@ TEST_F(PlayDefinitionsTest, AnotherChoiceEndsTheNoteAScaleSoundsAtOnce) {
   services.post(MM_JOYINPUT, JOYINPUT_AXIS << 8 | 2, 0);
   settle();
   EXPECT_TRUE(notes().empty());
+}
+
+TEST_F(PlayDefinitionsTest, TheStrumAndTheArpeggioAreBuiltFromTheirWidgets) {
+  DefinitionsWindow& e = openEditor();
+  startNew(e, kStrum, "Strum");
+  // A new strum plays the sweep's speed, both ways, its notes ending at the release.
+  EXPECT_EQ(e.lineShown().toStdString(), "5=STRUM Strum Velocity Speed");
+  for (const char* name : {"speed", "strokes", "ring"}) EXPECT_TRUE(shown(e, name)) << name;
+  for (const char* name : {"velocity", "root", "chord", "order", "rate"})
+    EXPECT_FALSE(shown(e, name)) << name;
+  control<QComboBox>(e, "strokes")->setCurrentIndex(1);
+  control<QCheckBox>(e, "ring")->setChecked(true);
+  control<QCheckBox>(e, "speed")->setChecked(false);
+  ASSERT_TRUE(shown(e, "velocity"));
+  control<QSpinBox>(e, "velocity")->setValue(70);
+  EXPECT_EQ(e.lineShown().toStdString(), "5=STRUM Strum Velocity 70 Strokes Down Ring");
+  save(e);
+  EXPECT_SOON_EQ(ui(*window).XControllers->itemText(3).toStdString(), "Strum");
+
+  // A chord for it: the CHORD's own "Sounds" row.
+  startNew(e, kChord, "Em");
+  control<QSpinBox>(e, "root")->setValue(52);
+  control<QComboBox>(e, "chord")->setCurrentText(QStringLiteral("Minor"));
+  control<QComboBox>(e, "chordPlay")->setCurrentIndex(1);
+  EXPECT_EQ(e.lineShown().toStdString(), "6=CHORD Em Root E3 Chord Minor Velocity 100 Play Strum");
+  save(e);
+
+  startNew(e, kArpeggio, "Arp");
+  EXPECT_EQ(e.lineShown().toStdString(), "7=ARPEGGIO Arp Root C4 Chord Major");
+  for (const char* name : {"root", "chord", "velocity", "order", "rate", "gate", "span", "swing"})
+    EXPECT_TRUE(shown(e, name)) << name;
+  EXPECT_FALSE(shown(e, "chordPlay"));
+  control<QComboBox>(e, "order")->setCurrentIndex(2);
+  control<QComboBox>(e, "rate")->setCurrentText(QStringLiteral("1/8T"));
+  control<QSpinBox>(e, "gate")->setValue(80);
+  control<QSpinBox>(e, "span")->setValue(2);
+  control<QSpinBox>(e, "swing")->setValue(60);
+  EXPECT_EQ(e.lineShown().toStdString(),
+            "7=ARPEGGIO Arp Root C4 Chord Major Order UpDown Rate 8T Gate 80 Octaves 2 Swing 60");
+  save(e);
+
+  startNew(e, kArpRate, "Speed");
+  EXPECT_EQ(e.lineShown().toStdString(), "8=ARPRATE Speed From 4 To 32");
+  control<QComboBox>(e, "rateTo")->setCurrentText(QStringLiteral("1/16T"));
+  EXPECT_EQ(e.lineShown().toStdString(), "8=ARPRATE Speed From 4 To 16T");
+  control<QComboBox>(e, "kind")->setCurrentIndex(kArpGate);
+  EXPECT_EQ(e.lineShown().toStdString(), "8=ARPGATE Speed From 10 To 100");
+  control<QComboBox>(e, "kind")->setCurrentIndex(kTap);
+  EXPECT_EQ(e.lineShown().toStdString(), "8=TAP Speed");
+  save(e);
+
+  // What was saved comes back into the widgets.
+  e.selectKey(5);
+  EXPECT_EQ(control<QComboBox>(e, "kind")->currentIndex(), kStrum);
+  EXPECT_FALSE(control<QCheckBox>(e, "speed")->isChecked());
+  EXPECT_TRUE(control<QCheckBox>(e, "ring")->isChecked());
+  e.selectKey(7);
+  EXPECT_EQ(control<QComboBox>(e, "kind")->currentIndex(), kArpeggio);
+  EXPECT_EQ(control<QComboBox>(e, "rate")->currentText(), "1/8T");
+  EXPECT_EQ(control<QSpinBox>(e, "swing")->value(), 60);
+  EXPECT_EQ(e.lineShown().toStdString(),
+            "7=ARPEGGIO Arp Root C4 Chord Major Order UpDown Rate 8T Gate 80 Octaves 2 Swing 60");
+  // The buttons' lists take the chord, the arpeggio and the tap after the other kinds.
+  EXPECT_SOON_EQ(ui(*window).b1Controllers->count(), 5);
+  EXPECT_EQ(ui(*window).b1Controllers->itemText(4).toStdString(), "Speed");
 }
 
 }  // namespace

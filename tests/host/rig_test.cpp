@@ -624,6 +624,9 @@ TEST_F(RigTest, WaitsForItsOutputToAppear) {
   ASSERT_TRUE(later.ok());
   ASSERT_TRUE(RunUntil(
       [&] { return services->midiOutGetState(rig->output()) == MidiOutState::Connected; }, 3000));
+  // The rig hears of it at its next look, a quarter of a second at most, and ends then what
+  // the buttons hold: the press comes after that.
+  RunFor(300);
   stick.setButton(0, true);
   ASSERT_TRUE(RunUntil([&] { return !later.events().empty(); }, 3000));
   EXPECT_EQ(later.events().back().bytes, kNoteOn);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "midi/JackClient.h"
 #include "support/JackGraphPoller.h"
 #include "support/JackMidiMonitor.h"
 #include "support/JackServer.h"
@@ -76,8 +77,19 @@ class JackStartTest : public ::testing::Test {
       stalls += stalled;
       EXPECT_FALSE(stalled) << "start " << i;
     }
-    std::printf("%d stalled starts; jack_lsp: %u runs, %u hung\n", stalls, poller.runs(),
-                poller.hung());
+    const midi::JackClient::Waits waits = midi::JackClient::waits();
+    std::printf(
+        "%d stalled starts; jack_lsp: %u runs, %u hung; JACK calls: %llu, longest %llu us, "
+        "%llu over %lld ms; callbacks %llu, longest %llu us; removals that waited %llu, "
+        "longest %llu us\n",
+        stalls, poller.runs(), poller.hung(), static_cast<unsigned long long>(waits.calls),
+        static_cast<unsigned long long>(waits.longestCallUs),
+        static_cast<unsigned long long>(waits.slowCalls),
+        static_cast<long long>(midi::JackClient::kSlowCall.count()),
+        static_cast<unsigned long long>(waits.callbacks),
+        static_cast<unsigned long long>(waits.longestCallbackUs),
+        static_cast<unsigned long long>(waits.removals),
+        static_cast<unsigned long long>(waits.longestRemovalUs));
     EXPECT_EQ(poller.hung(), 0u);
   }
 

@@ -15,9 +15,11 @@ constexpr std::size_t kTextBuffer = 256;
 
 constexpr KeyRule kFlag{0, 0, 1};
 constexpr KeyRule kDeadZone{0, 0, kMaxDeadZone};
-constexpr KeyRule kChannel{1, 1, 16};
-constexpr KeyRule kCenter{5, 0, 10};
-constexpr KeyRule kSensitivity{10, 0, 10};
+// The defaults are the settings' own (from the engine's slot), the bounds the controls'.
+constexpr FurtherAxisSettings kAxisDefaults{};
+constexpr KeyRule kChannel{kAxisDefaults.channel, 1, 16};
+constexpr KeyRule kCenter{kAxisDefaults.center, 0, 10};
+constexpr KeyRule kSensitivity{kAxisDefaults.sensitivity, 0, 10};
 constexpr KeyRule kHeldAngle{0, -900, 900};  // tenths of a degree
 
 template <class Visit>

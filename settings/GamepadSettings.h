@@ -28,11 +28,11 @@ struct MainAxisSettings {
 
 struct FurtherAxisSettings {
   DefinitionChoice definition = kNoDefinition;
-  int channel = 1;  // 1 to 16
+  int channel = AxisDefaults().Channel + 1;  // 1 to 16
   int reverse = 0;
   int stop = 0;  // the pause button is down
-  int center = 5;
-  int sensitivity = 10;
+  int center = AxisDefaults().Center;
+  int sensitivity = AxisDefaults().Sensitivity;
   int fineSteps = 0;
   int deadZone = 0;
   bool operator==(const FurtherAxisSettings&) const = default;
@@ -40,7 +40,7 @@ struct FurtherAxisSettings {
 
 struct FurtherButtonSettings {
   DefinitionChoice definition = kNoDefinition;
-  int channel = 1;
+  int channel = AxisDefaults().Channel + 1;  // 1 to 16
   int rumble = 0;  // a pad's feedback on a press (kept in [Pad.*] sections only)
   int light = 0;
   bool operator==(const FurtherButtonSettings&) const = default;

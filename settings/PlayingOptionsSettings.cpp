@@ -19,8 +19,8 @@ struct Rule : KeyRule {
 
 constexpr Rule kFlag{{0, 0, 1}};
 constexpr Rule kCurve{{0, 0, 3}, true};
-constexpr Rule kCurveAmount{{50, 0, kMaxCurveAmount}};
-constexpr Rule kRateTime{{2000, kMinRateTime, kMaxRateTime}};
+constexpr Rule kCurveAmount{{AxisOptions{}.curveAmount, 0, kMaxCurveAmount}};
+constexpr Rule kRateTime{{AxisOptions{}.rateTime, kMinRateTime, kMaxRateTime}};
 
 // The keys of one axis's options, in its section.
 template <class Options, class Visit>

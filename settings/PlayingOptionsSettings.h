@@ -21,9 +21,9 @@ namespace korvane {
 
 struct AxisOptions {
   int curve = 0;  // CurveKind
-  int curveAmount = 50;
+  int curveAmount = ControlSlot{}.CurveAmount;
   int rate = 0;
-  int rateTime = 2000;
+  int rateTime = ControlSlot{}.RateTime;
   DefinitionChoice splitDefinition = kNoDefinition;  // what the lower half plays
   bool operator==(const AxisOptions&) const = default;
 };

@@ -20,9 +20,6 @@ ProfileReader MakeProfileReader(const ProfileSnapshot& profile) {
 
 namespace {
 
-// Spin edits Resolution and Period: 10 to 1000.
-constexpr int kSpinMin = 10;
-constexpr int kSpinMax = 1000;
 constexpr int kLastChannelIndex = 15;
 constexpr int kLastBarPosition = 10;
 
@@ -30,7 +27,7 @@ constexpr int kLastBarPosition = 10;
 // 2 would poll every 2 ms while the window shows 10.
 int LoadSpinEdit(std::int32_t read, std::uint16_t& value) {
   value = static_cast<std::uint16_t>(
-      std::clamp<int>(static_cast<std::uint16_t>(read), kSpinMin, kSpinMax));
+      std::clamp<int>(static_cast<std::uint16_t>(read), kSpinEditMin, kSpinEditMax));
   return value;
 }
 
@@ -60,12 +57,14 @@ struct AxisKeys {
   std::int32_t reverseDefault;
 };
 
-constexpr AxisKeys kHorizontal{
-    "HorisontalAxis",       "xChannel",      "xReverse", "xStop", "xCenterPosition",
-    "xSensitivityPosition", "xControllerID", 0};
-constexpr AxisKeys kVertical{
-    "VerticalAxis",         "yChannel",      "yReverse", "yStop", "yCenterPosition",
-    "ySensitivityPosition", "yControllerID", 1};  // a new installation reverses the vertical axis
+constexpr AxisKeys kHorizontal{"HorisontalAxis",  "xChannel",
+                               "xReverse",        "xStop",
+                               "xCenterPosition", "xSensitivityPosition",
+                               "xControllerID",   LoadedSettings{}.x.revChecked};
+constexpr AxisKeys kVertical{"VerticalAxis",    "yChannel",
+                             "yReverse",        "yStop",
+                             "yCenterPosition", "ySensitivityPosition",
+                             "yControllerID",   LoadedSettings{}.y.revChecked};
 
 struct ButtonKeys {
   std::string_view section, controllerId, channel;
@@ -78,16 +77,19 @@ constexpr std::string_view kSettingsSection = "Settings";
 
 AxisControls LoadAxis(const ProfileSnapshot& file, const AxisKeys& keys, int entries,
                       ControlSlot& slot) {
-  const std::int32_t channel = ReadSetting(file, keys.section, keys.channel, 1);
+  const AxisControls defaults;
+  const std::int32_t channel = ReadSetting(file, keys.section, keys.channel, defaults.channel);
   slot.Reverse = ReadSetting(file, keys.section, keys.reverse, keys.reverseDefault) == 1;
   slot.Stop = ReadSetting(file, keys.section, keys.stop, 0) == 1;
-  const std::int32_t center = ReadSetting(file, keys.section, keys.center, 5);
-  const std::int32_t sensitivity = ReadSetting(file, keys.section, keys.sensitivity, 10);
-  const std::int32_t controllerId = ReadSetting(file, keys.section, keys.controllerId, 0);
+  const std::int32_t center = ReadSetting(file, keys.section, keys.center, defaults.centerPosition);
+  const std::int32_t sensitivity =
+      ReadSetting(file, keys.section, keys.sensitivity, defaults.sensPosition);
+  const std::int32_t controllerId =
+      ReadSetting(file, keys.section, keys.controllerId, kControllerIdDefault);
 
   AxisControls shown;
   shown.revChecked = slot.Reverse;
-  shown.chanIndex = LoadChannel(channel, slot.Channel);
+  shown.channel = LoadChannel(channel, slot.Channel) + 1;
   shown.pauseDown = slot.Stop;
   shown.centerPosition = LoadBar(center, slot.Center);
   shown.sensPosition = LoadBar(sensitivity, slot.Sensitivity);
@@ -97,10 +99,12 @@ AxisControls LoadAxis(const ProfileSnapshot& file, const AxisKeys& keys, int ent
 
 ButtonControls LoadButton(const ProfileSnapshot& file, const ButtonKeys& keys, int entries,
                           ControlSlot& slot) {
-  const std::int32_t controllerId = ReadSetting(file, keys.section, keys.controllerId, 0);
-  const std::int32_t channel = ReadSetting(file, keys.section, keys.channel, 1);
+  const std::int32_t controllerId =
+      ReadSetting(file, keys.section, keys.controllerId, kControllerIdDefault);
+  const std::int32_t channel =
+      ReadSetting(file, keys.section, keys.channel, ButtonControls{}.channel);
   ButtonControls shown;
-  shown.chanIndex = LoadChannel(channel, slot.Channel);
+  shown.channel = LoadChannel(channel, slot.Channel) + 1;
   shown.definition = LoadList(controllerId, entries, slot.ControllerID);
   return shown;
 }
@@ -220,8 +224,9 @@ std::int32_t ReadSetting(const ProfileSnapshot& file, std::string_view section,
 LoadedSettings LoadSettings(const ProfileSnapshot& file, const DefinitionCounts& definitions,
                             Records& records) {
   LoadedSettings shown;
-  const std::int32_t resolution = ReadSetting(file, kSettingsSection, "Resolution", 0);
-  const std::int32_t period = ReadSetting(file, kSettingsSection, "Period", 50);
+  const std::int32_t resolution =
+      ReadSetting(file, kSettingsSection, "Resolution", kResolutionDefault);
+  const std::int32_t period = ReadSetting(file, kSettingsSection, "Period", kPeriodDefault);
   shown.resolution = LoadSpinEdit(resolution, records.ResolutionValue);
   shown.period = LoadSpinEdit(period, records.PeriodValue);
   shown.x = LoadAxis(file, kHorizontal, definitions.sliders, records.xSlot);

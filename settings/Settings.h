@@ -4,6 +4,7 @@
 // definition reader.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -67,29 +68,46 @@ ProfileSnapshot ReadSettingsFile(const std::filesystem::path& file);
 std::int32_t ReadSetting(const ProfileSnapshot& file, std::string_view section,
                          std::string_view key, std::int32_t defaultValue);
 
+// The spin edits Resolution and Period hold 10 to 1000.
+inline constexpr int kSpinEditMin = 10;
+inline constexpr int kSpinEditMax = 1000;
+
+// The defaults of the 18 keys, given once: what a file without them reads as, and so what
+// LoadedSettings holds before a load. An axis's and a button's own are the engine's slot's
+// (AxisDefaults), the channel counted 1 to 16 as the file and the window count it.
+inline constexpr std::int32_t kResolutionDefault = 0;  // the spin edit raises it to 10
+inline constexpr std::int32_t kPeriodDefault = 50;
+inline constexpr std::int32_t kControllerIdDefault = 0;  // the first entry, where there is one
+inline constexpr bool kVerticalReverseDefault = true;    // a new installation reverses it
+
 // What one axis's controls show after the load.
 struct AxisControls {
   bool revChecked = false;
-  int chanIndex = 0;  // 0 to 15: the channel less one
+  int channel = AxisDefaults().Channel + 1;  // 1 to 16
   bool pauseDown = false;
-  int centerPosition = 5;                       // 0 to 10
-  int sensPosition = 10;                        // 0 to 10
-  DefinitionChoice definition = kNoDefinition;  // the list's selection
+  int centerPosition = AxisDefaults().Center;     // 0 to 10
+  int sensPosition = AxisDefaults().Sensitivity;  // 0 to 10
+  DefinitionChoice definition = kNoDefinition;    // the list's selection
+  bool operator==(const AxisControls&) const = default;
 };
 
 // What one button's controls show after the load.
 struct ButtonControls {
-  int chanIndex = 0;
+  int channel = AxisDefaults().Channel + 1;  // 1 to 16
   DefinitionChoice definition = kNoDefinition;
+  bool operator==(const ButtonControls&) const = default;
 };
 
 // What the window's controls show after the load, to be set without running their
-// handlers: the handlers' effects are already in the records.
+// handlers: the handlers' effects are already in the records. Before a load: what a file
+// without the keys (and lists without entries) gives.
 struct LoadedSettings {
-  int resolution = 600;  // spin edit Resolution, 10 to 1000
-  int period = 10;       // spin edit Period, 10 to 1000
-  AxisControls x, y;
+  int resolution = std::clamp<int>(kResolutionDefault, kSpinEditMin, kSpinEditMax);
+  int period = std::clamp<int>(kPeriodDefault, kSpinEditMin, kSpinEditMax);
+  AxisControls x;
+  AxisControls y{.revChecked = kVerticalReverseDefault};
   ButtonControls b1, b2;
+  bool operator==(const LoadedSettings&) const = default;
 };
 
 // Reads the user's choices into ResolutionValue, PeriodValue and the four slots (their

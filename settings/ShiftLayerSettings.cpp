@@ -11,7 +11,7 @@ namespace korvane {
 namespace {
 
 constexpr KeyRule kFlag{0, 0, 1};
-constexpr KeyRule kChannel{0, 0, 16};
+constexpr KeyRule kChannel{LayerKeys{}.channel, 0, 16};
 
 // Calls visit(section, key, rule, value) for every key of `settings`. `prefix` goes
 // before each key name (a hat direction's); an axis has no Shift key.

@@ -36,7 +36,7 @@ void MainWindowSettings::show(const LoadedSettings& shown) {
   auto axis = [](const AxisControls& s, QCheckBox* rev, ChannelGroup* chan, SpeedButton* pause,
                  QScrollBar* center, QScrollBar* sens, DropDownList* list) {
     rev->setChecked(s.revChecked);
-    chan->setSelectedIndex(s.chanIndex);
+    chan->setSelectedIndex(s.channel - 1);
     pause->setChecked(s.pauseDown);
     center->setValue(s.centerPosition);
     sens->setValue(s.sensPosition);
@@ -44,9 +44,9 @@ void MainWindowSettings::show(const LoadedSettings& shown) {
   };
   axis(shown.x, c.xRev, c.xChan, c.xPause, c.XCenter, c.XSens, c.XControllers);
   axis(shown.y, c.yRev, c.YChan, c.yPause, c.YCenter, c.YSens, c.YControllers);
-  c.b1Chan->setSelectedIndex(shown.b1.chanIndex);
+  c.b1Chan->setSelectedIndex(shown.b1.channel - 1);
   c.b1Controllers->setCurrentIndex(shown.b1.definition);
-  c.b2Chan->setSelectedIndex(shown.b2.chanIndex);
+  c.b2Chan->setSelectedIndex(shown.b2.channel - 1);
   c.b2Controllers->setCurrentIndex(shown.b2.definition);
 }
 

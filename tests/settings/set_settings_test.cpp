@@ -151,12 +151,12 @@ TEST(SetKeys, ReadBackAsTheFileItWasTakenFrom) {
   const LoadedSettings shownSet = LoadSettings(set, kCounts, fromSet);
   EXPECT_EQ(shownSet.resolution, shownFile.resolution);
   EXPECT_EQ(shownSet.period, shownFile.period);
-  EXPECT_EQ(shownSet.x.chanIndex, 3);
+  EXPECT_EQ(shownSet.x.channel, 4);
   EXPECT_EQ(shownSet.x.definition, shownFile.x.definition);
   EXPECT_EQ(shownSet.y.pauseDown, true);
   EXPECT_EQ(shownSet.y.centerPosition, 3);
-  EXPECT_EQ(shownSet.b1.chanIndex, 8);
-  EXPECT_EQ(shownSet.b2.chanIndex, 15);
+  EXPECT_EQ(shownSet.b1.channel, 9);
+  EXPECT_EQ(shownSet.b2.channel, 16);
 
   GamepadSettings gamepadFile = ReadGamepadSettings(file, kCounts);
   const GamepadSettings gamepadSet = ReadGamepadSettings(set, kCounts);

@@ -8,7 +8,10 @@
 #include <string_view>
 #include <utility>
 
+#include "settings/GamepadSettings.h"
+#include "settings/PlayingOptionsSettings.h"
 #include "settings/Settings.h"
+#include "settings/ShiftLayerSettings.h"
 #include "support/TempDir.h"
 
 namespace korvane {
@@ -38,6 +41,18 @@ TEST(SettingsFilePath, IsTheRunningProgramsWhateverTheCurrentDirectory) {
   EXPECT_TRUE(fs::exists(before.parent_path() / "settings_tests"));
 }
 
+// The defaults are given once: every group of settings before a load is what a file
+// without its keys reads as.
+TEST(SettingsLoad, EveryGroupBeforeALoadIsWhatAFileWithoutItsKeysReads) {
+  TempDir dir;
+  const ProfileSnapshot none(dir / "korvane.ini");
+  Records records;
+  EXPECT_EQ(LoadSettings(none, {}, records), LoadedSettings{});
+  EXPECT_EQ(ReadGamepadSettings(none, {4, 3}), GamepadSettings{});
+  EXPECT_EQ(ReadPlayingOptions(none, {4, 3}), PlayingOptions{});
+  EXPECT_EQ(ReadShiftLayer(none, {4, 3}), ShiftLayerSettings{});
+}
+
 TEST(SettingsLoad, NoFileGivesTheDefaults) {
   TempDir dir;
   Records records;
@@ -49,7 +64,7 @@ TEST(SettingsLoad, NoFileGivesTheDefaults) {
   EXPECT_EQ(shown.period, 50);
   EXPECT_EQ(records.PeriodValue, 50);
   for (const auto* axis : {&shown.x, &shown.y}) {
-    EXPECT_EQ(axis->chanIndex, 0);
+    EXPECT_EQ(axis->channel, 1);
     EXPECT_FALSE(axis->pauseDown);
     EXPECT_EQ(axis->centerPosition, 5);
     EXPECT_EQ(axis->sensPosition, 10);
@@ -68,7 +83,7 @@ TEST(SettingsLoad, NoFileGivesTheDefaults) {
   }
   for (const auto& [button, slot] :
        {std::pair{&shown.b1, &records.b1Slot}, {&shown.b2, &records.b2Slot}}) {
-    EXPECT_EQ(button->chanIndex, 0);
+    EXPECT_EQ(button->channel, 1);
     EXPECT_EQ(button->definition, -1);
     EXPECT_EQ(slot->Channel, 0);
     EXPECT_EQ(slot->ControllerID, 0);
@@ -106,11 +121,11 @@ const struct {
      }},
     {"xChannel",
      [](const LoadedSettings& s, const Records& r) {
-       return std::pair{s.x.chanIndex, int{r.xSlot.Channel}};
+       return std::pair{s.x.channel - 1, int{r.xSlot.Channel}};
      }},
     {"b2Channel",
      [](const LoadedSettings& s, const Records& r) {
-       return std::pair{s.b2.chanIndex, int{r.b2Slot.Channel}};
+       return std::pair{s.b2.channel - 1, int{r.b2Slot.Channel}};
      }},
     {"xReverse",
      [](const LoadedSettings& s, const Records& r) {

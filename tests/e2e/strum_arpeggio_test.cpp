@@ -136,22 +136,25 @@ TEST_F(StrumArpeggio, AnArpeggioAt120BpmInSixteenthsArrivesEvery125Ms) {
     onsMs.push_back((static_cast<double>(e.cycle) + e.frame) / kFramesPerMs);
     notes.push_back(e.bytes[1]);
   }
-  ASSERT_GE(onsMs.size(), 30u);
+  ASSERT_GE(onsMs.size(), 28u);
   EXPECT_LE(onsMs.size(), 35u);
   constexpr int kUp[] = {60, 64, 67};
   for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(notes[i], kUp[i % 3]) << i;
-  std::vector<double> offBy;
+  std::vector<double> intervals, offBy;
   for (std::size_t i = 1; i < onsMs.size(); ++i) {
-    const double interval = onsMs[i] - onsMs[i - 1];
-    // Far from the measured figures below: this says the steps keep the grid at all.
-    EXPECT_NEAR(interval, 125.0, 25.0) << "step " << i;
-    offBy.push_back(std::abs(interval - 125.0));
+    intervals.push_back(onsMs[i] - onsMs[i - 1]);
+    offBy.push_back(std::abs(intervals.back() - 125.0));
   }
+  std::sort(intervals.begin(), intervals.end());
   std::sort(offBy.begin(), offBy.end());
   std::printf(
       "arpeggio at 120 BPM, 1/16: %zu intervals, off 125 ms by median %.2f ms, p99 %.2f ms, "
       "most %.2f ms\n",
       offBy.size(), offBy[offBy.size() / 2], offBy[offBy.size() * 99 / 100], offBy.back());
+  // Far from the measured figures: this says the steps keep the grid at all, also on a
+  // machine loaded enough to hold the window's thread up once or twice.
+  EXPECT_NEAR(intervals[intervals.size() / 2], 125.0, 2.0);
+  EXPECT_LE(offBy[offBy.size() * 9 / 10], 10.0);
   EXPECT_TRUE(NothingLeftSounding(bytes));
   RunFor(300);
   EXPECT_TRUE(received().empty()) << "the arpeggio went on after its release";

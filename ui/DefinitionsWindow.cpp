@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -132,6 +133,21 @@ DefinitionsWindow::DefinitionsWindow(DefinitionsContext context, QWidget* owner)
   auto* right = new QVBoxLayout;
   right->addWidget(buildBuilder());
   right->addWidget(buildCurve(), 1);
+  // While the curve is hidden the space goes here, so that what follows stays at the
+  // window's bottom edge.
+  right->addStretch(0);
+  // Save keeps its place at the bottom, beside New and Delete, however many rows the
+  // builder shows: a click aimed at it never lands elsewhere.
+  auto* saveRow = new QHBoxLayout;
+  saveReason_ = new QLabel(this);
+  saveReason_->setObjectName(QStringLiteral("saveReason"));
+  saveReason_->setWordWrap(true);
+  saveRow->addWidget(saveReason_, 1);
+  save_ = new QPushButton(QStringLiteral("Save"), this);
+  save_->setObjectName(QStringLiteral("save"));
+  connect(save_, &QPushButton::clicked, this, &DefinitionsWindow::save);
+  saveRow->addWidget(save_, 0, Qt::AlignBottom);
+  right->addLayout(saveRow);
   layout->addLayout(right, 4);
   resize(980, 600);
 
@@ -183,8 +199,13 @@ void DefinitionsWindow::buildList(QWidget* parent) {
 
 QGroupBox* DefinitionsWindow::buildBuilder() {
   auto* box = new QGroupBox(this);
+  auto* column = new QVBoxLayout(box);
   heading_ = new QLabel(box);
-  auto* form = new QFormLayout(box);
+  // The rows that come and go hold no text that wraps: Qt's form layout keeps the heights
+  // it found for a width, so a row shown again after others changed could get none.
+  auto* form = new QFormLayout;
+  form_ = form;
+  column->addLayout(form);
   form->addRow(heading_);
   kind_ = new QComboBox(box);
   kind_->setObjectName(QStringLiteral("kind"));
@@ -235,23 +256,25 @@ QGroupBox* DefinitionsWindow::buildBuilder() {
   top_->setRange(-kBoundLimit, kBoundLimit);
   form->addRow(topLabel_, top_);
 
+  // The line and the warnings, which wrap, in rows that are always there.
+  result_ = new QGridLayout;
+  column->addLayout(result_);
   line_ = new QLabel(box);
   line_->setObjectName(QStringLiteral("line"));
   line_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   line_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   line_->setWordWrap(true);
-  form->addRow(QStringLiteral("Writes:"), line_);
   warnings_ = new QLabel(box);
   warnings_->setObjectName(QStringLiteral("warnings"));
   warnings_->setWordWrap(true);
-  form->addRow(QStringLiteral("Check:"), warnings_);
-  save_ = new QPushButton(QStringLiteral("Save"), box);
-  save_->setObjectName(QStringLiteral("save"));
-  connect(save_, &QPushButton::clicked, this, &DefinitionsWindow::save);
-  saveReason_ = new QLabel(box);
-  saveReason_->setObjectName(QStringLiteral("saveReason"));
-  saveReason_->setWordWrap(true);
-  form->addRow(save_, saveReason_);
+  int row = 0;
+  for (const auto& [label, field] : {std::pair{QStringLiteral("Writes:"), line_},
+                                     std::pair{QStringLiteral("Check:"), warnings_}}) {
+    result_->addWidget(new QLabel(label, box), row, 0, Qt::AlignLeft | Qt::AlignTop);
+    result_->addWidget(field, row++, 1);
+  }
+  result_->setColumnStretch(1, 1);
+  result_->setHorizontalSpacing(form->horizontalSpacing());
 
   connect(kind_, &QComboBox::currentIndexChanged, this, &DefinitionsWindow::formChanged);
   connect(type_, &QComboBox::currentIndexChanged, this, &DefinitionsWindow::formChanged);
@@ -441,9 +464,11 @@ void DefinitionsWindow::formChanged() {
   const PlayMode mode = playMode();
   if (play_->mode() != mode) {
     // A new note-playing definition starts from its kind's musical defaults (C major from
-    // C4).
+    // C4; a SHIFT an octave up, since one that shifts nothing is no use).
     const QSignalBlocker blocker(play_);
-    play_->showTemplate(PlayDefaults(mode));
+    ControllerTemplate defaults = PlayDefaults(mode);
+    if (mode == PlayMode::Shift) defaults.Play.OctaveShift = 1;
+    play_->showTemplate(defaults);
   }
   DefinitionForm f = form();
   // Only the message types the kind can send are offered.
@@ -476,9 +501,7 @@ void DefinitionsWindow::formChanged() {
   rawLabel_->setVisible(t == MessageType::Raw && message);
   raw_->setVisible(t == MessageType::Raw && message);
   type_->setVisible(message);
-  if (auto* label =
-          qobject_cast<QFormLayout*>(type_->parentWidget()->layout())->labelForField(type_))
-    label->setVisible(message);
+  if (QWidget* label = form_->labelForField(type_)) label->setVisible(message);
   const bool bounds = t != MessageType::ProgramChange && message;
   bottomLabel_->setText(t == MessageType::Note ? QStringLiteral("Release value (B):")
                         : button               ? QStringLiteral("Released (B):")
@@ -502,16 +525,29 @@ void DefinitionsWindow::formChanged() {
   const std::string line = builtLine();
   const int key = key_ != 0 ? key_ : read_ ? read_->nextFreeKey : 0;
   line_->setText((key != 0 ? QString::number(key) : QStringLiteral("?")) + '=' + Text(line));
+  // Without a name the line reads its first item as the name and the rest out of place:
+  // nothing the player did is wrong yet, and Save already asks for the name.
+  const bool named = !NameToken(f.name).empty();
   QStringList warnings;
-  for (const std::string& w : DefinitionWarnings(line)) warnings << Text(w);
-  warnings_->setText(warnings.isEmpty() ? QStringLiteral("No warnings.")
-                                        : QStringLiteral("\u26A0 ") + warnings.join("\n\u26A0 "));
+  if (named) {
+    for (const std::string& w : DefinitionWarnings(line)) warnings << Text(w);
+  }
+  warnings_->setText(!named               ? QString()
+                     : warnings.isEmpty() ? QStringLiteral("No warnings.")
+                                          : QStringLiteral("\u26A0 ") + warnings.join("\n\u26A0 "));
   warnings_->setProperty("warnings", warnings);
   const QString reason = message ? SaveReason(f, line) : PlaySaveReason(f.name, line);
   save_->setEnabled(reason.isEmpty());
   saveReason_->setText(reason);
-  saveReason_->setVisible(!reason.isEmpty());
   curveBox_->setVisible(!button && message);
+  // The fields below line up with the form's.
+  int labelWidth = 0;
+  for (int row = 0; row < form_->rowCount(); ++row) {
+    const QLayoutItem* item = form_->itemAt(row, QFormLayout::LabelRole);
+    if (item && item->widget() && !item->widget()->isHidden())
+      labelWidth = std::max(labelWidth, item->widget()->sizeHint().width());
+  }
+  result_->setColumnMinimumWidth(0, labelWidth);
   updateCurve();
 }
 

@@ -26,6 +26,8 @@
 #include "ui/NoteSpinBox.h"
 
 class QComboBox;
+class QFormLayout;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -113,6 +115,7 @@ class DefinitionsWindow : public QWidget {
 
   QTreeWidget* list_ = nullptr;
   QLabel* fileWarnings_ = nullptr;
+  QFormLayout* form_ = nullptr;  // the builder's rows
   QLabel* heading_ = nullptr;
   QComboBox* kind_ = nullptr;
   QLineEdit* name_ = nullptr;
@@ -125,7 +128,8 @@ class DefinitionsWindow : public QWidget {
   QSpinBox* bottom_ = nullptr;
   QLabel* topLabel_ = nullptr;
   QSpinBox* top_ = nullptr;
-  PlayFields* play_ = nullptr;  // the items of a note-playing kind
+  PlayFields* play_ = nullptr;     // the items of a note-playing kind
+  QGridLayout* result_ = nullptr;  // the line and the warnings
   QLabel* line_ = nullptr;
   QLabel* warnings_ = nullptr;
   QPushButton* save_ = nullptr;

@@ -208,6 +208,10 @@ TEST_F(PlayDefinitionsTest, ListedKindsComeBackIntoTheirWidgets) {
   EXPECT_EQ(e.lineShown(), "4=NOTE Kick Note C2 Velocity 100 Threshold 20");
 
   startNew(e, kShift, "Up");
+  // A new SHIFT starts an octave up; one that shifts nothing is warned about.
+  EXPECT_EQ(e.lineShown(), "5=SHIFT Up Octave 1");
+  EXPECT_TRUE(e.warningsShown().isEmpty());
+  control<QSpinBox>(e, "octaveShift")->setValue(0);
   EXPECT_EQ(e.saveReasonShown(), "");
   EXPECT_EQ(e.warningsShown(),
             QStringList{"the SHIFT shifts nothing: give Octave, Transpose or Reset"});

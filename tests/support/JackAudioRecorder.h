@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A JACK client with two audio inputs, like a mixer or a recorder: it listens to whatever
 // is connected to it and tells how loud it was, and when it first heard a sound; asked, it
-// keeps a stretch of what it heard.
+// keeps a stretch of what it heard. Its client is one of the program's own
+// (midi::JackClient), as the tests' MIDI receiver's is: libjack frees the clients of a dead
+// server when the next client opens, which the program's output keeper may do at any
+// moment, so the recorder's client must be closed first with the program's.
 #pragma once
 
 #include <jack/jack.h>
@@ -11,9 +14,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "midi/JackClient.h"
 
 namespace korvane::test {
 
@@ -21,29 +28,28 @@ class JackAudioRecorder {
  public:
   explicit JackAudioRecorder(const char* client = "TestRecorder") {
     jack_status_t status{};
-    client_ = jack_client_open(client, JackNoStartServer, &status);
-    if (!client_) return;
+    const std::lock_guard lock(midi::JackLock());
+    jack_ = midi::JackClient::open(client, status);
+    if (!jack_) return;
+    client_ = jack_->get();
     ports_[0] = jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     ports_[1] = jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client_, &JackAudioRecorder::process, this);
-    jack_on_shutdown(
-        client_, [](void* self) { static_cast<JackAudioRecorder*>(self)->dead_ = true; }, this);
-    ok_ = ports_[0] && ports_[1] && jack_activate(client_) == 0;
+    ok_ = ports_[0] && ports_[1] && jack_->activate();
   }
-  ~JackAudioRecorder() {
-    if (client_) {
-      if (!dead_) jack_deactivate(client_);
-      jack_client_close(client_);
-    }
-  }
+  // Under the lock; a client its server took along is closed already.
+  ~JackAudioRecorder() { jack_.reset(); }
   JackAudioRecorder(const JackAudioRecorder&) = delete;
   JackAudioRecorder& operator=(const JackAudioRecorder&) = delete;
 
   bool ok() const { return ok_; }
-  jack_client_t* client() const { return client_; }
+  // The client; null once its server died and the program's clients were closed.
+  jack_client_t* client() const { return jack_ ? jack_->get() : nullptr; }
 
   // Connects the two full port names to our two inputs (a connection already made counts).
   bool connectFrom(const std::string& left, const std::string& right) {
+    const std::lock_guard lock(midi::JackLock());
+    if (!client()) return false;
     const auto connect = [this](const std::string& from, jack_port_t* to) {
       const int result = jack_connect(client_, from.c_str(), jack_port_name(to));
       return result == 0 || result == EEXIST;
@@ -73,7 +79,7 @@ class JackAudioRecorder {
     toRecord_.store(frames, std::memory_order_release);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (toRecord_.load(std::memory_order_acquire) != 0) {
-      if (std::chrono::steady_clock::now() > deadline || dead_) {
+      if (std::chrono::steady_clock::now() > deadline || dead()) {
         toRecord_.store(0, std::memory_order_release);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a cycle in flight ends
         return {};
@@ -82,7 +88,10 @@ class JackAudioRecorder {
     }
     return recording_;
   }
-  double sampleRate() const { return client_ ? jack_get_sample_rate(client_) : 0; }
+  double sampleRate() const {
+    const std::lock_guard lock(midi::JackLock());
+    return client() ? jack_get_sample_rate(client()) : 0;
+  }
 
   // Waits until a cycle has run after listen() and `holds` is true, or the time is up.
   template <typename Condition>
@@ -90,7 +99,7 @@ class JackAudioRecorder {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
       if (!restart_.load(std::memory_order_acquire) && holds()) return true;
-      if (std::chrono::steady_clock::now() > deadline || dead_) return false;
+      if (std::chrono::steady_clock::now() > deadline || dead()) return false;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
@@ -129,10 +138,13 @@ class JackAudioRecorder {
     return 0;
   }
 
+  bool dead() const { return !jack_ || jack_->dead(); }
+
+  std::unique_ptr<midi::JackClient> jack_;
+  // The client for the process callback, which runs on while jack_ is being reset.
   jack_client_t* client_ = nullptr;
   jack_port_t* ports_[2] = {};
   bool ok_ = false;
-  std::atomic<bool> dead_{false};
   std::atomic<bool> restart_{false};
   std::atomic<float> peak_{0};
   std::atomic<float> threshold_{1e30f};

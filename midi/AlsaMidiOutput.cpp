@@ -45,7 +45,9 @@ std::vector<std::pair<std::string, snd_seq_addr_t>> Destinations(snd_seq_t* seq)
       SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_SYNTH | SND_SEQ_PORT_TYPE_APPLICATION;
   std::vector<std::pair<std::string, snd_seq_addr_t>> destinations;
   for (const SequencerPort& port : SequencerPorts(seq)) {
+    // Our own ports (the input's) are no destination: a message would come back to us.
     if (port.address.client == SND_SEQ_CLIENT_SYSTEM || (port.type & kMidi) == 0 ||
+        port.pid == ::getpid() ||
         !port.allows(SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE))
       continue;
     destinations.emplace_back(port.name() + " " + std::to_string(port.address.client) + ":" +

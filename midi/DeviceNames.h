@@ -18,6 +18,9 @@ inline constexpr std::string_view kVirtualEntry = "Korvane:midi_out (virtual por
 inline constexpr std::string_view kSynthEntry = "Korvane synth (built-in)";
 inline constexpr const char* kClientName = "Korvane";
 inline constexpr const char* kPortName = "midi_out";
+// Our own input port, on JACK and on the ALSA sequencer.
+inline constexpr const char* kInputPortName = "midi_in";
+inline constexpr std::string_view kVirtualInputEntry = "Korvane:midi_in (virtual port)";
 
 // An ALSA port as RtMidi names it ("Client:Port 128:0") without the client and port
 // numbers, which change from run to run: "Client:Port".

@@ -2,6 +2,7 @@
 #include "midi/JackWatch.h"
 
 #include <mutex>
+#include <string_view>
 
 #include "midi/MidiLog.h"
 #include "midi/OutputErrors.h"
@@ -21,6 +22,7 @@ bool JackWatch::poll() {
     MidiLog("JACK server gone");
     client_.reset();
     destinations_.clear();
+    sources_.clear();
     changed = true;
   }
   const auto now = std::chrono::steady_clock::now();
@@ -40,29 +42,38 @@ bool JackWatch::poll() {
     changesSeen_ = changes;
   }
   if (client_ && now <= rereadUntil_) {
-    const std::vector<std::string> before = destinations_;
+    const std::vector<std::string> before = destinations_, sourcesBefore = sources_;
     readPorts();
-    changed = changed || destinations_ != before;
+    changed = changed || destinations_ != before || sources_ != sourcesBefore;
   }
   return changed;
 }
 
 void JackWatch::readPorts() {
-  std::vector<std::string> names;
+  std::vector<std::string> inputs, outputs;
   {
     const std::lock_guard lock(JackLock());
-    if (!client_->get()) return;
-    const JackClient::Timed timed("jack_get_ports");
-    if (const char** ports =
-            jack_get_ports(client_->get(), nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
-      for (const char** p = ports; *p; ++p) names.emplace_back(*p);
-      jack_free(ports);
-    }
+    jack_client_t* client = client_->get();
+    if (!client) return;
+    // Our own ports are neither: a message would come back to us.
+    const std::string ours = std::string(jack_get_client_name(client)) + ":";
+    const auto read = [&](unsigned long flags, std::vector<std::string>& names) {
+      const JackClient::Timed timed("jack_get_ports");
+      if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
+        for (const char** p = ports; *p; ++p)
+          if (std::string_view(*p).substr(0, ours.size()) != ours) names.emplace_back(*p);
+        jack_free(ports);
+      }
+    };
+    read(JackPortIsInput, inputs);
+    read(JackPortIsOutput, outputs);
   }
   if (MidiLogOn()) {
-    for (const std::string& name : names) MidiLog("JACK MIDI input: %s", name.c_str());
+    for (const std::string& name : inputs) MidiLog("JACK MIDI input: %s", name.c_str());
+    for (const std::string& name : outputs) MidiLog("JACK MIDI output: %s", name.c_str());
   }
-  destinations_ = std::move(names);
+  destinations_ = std::move(inputs);
+  sources_ = std::move(outputs);
 }
 
 }  // namespace korvane::midi

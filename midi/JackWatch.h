@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Follows the JACK server: whether one runs, and the MIDI inputs of its clients.
+// Follows the JACK server: whether one runs, and the MIDI inputs and outputs of its clients.
 //
 // Holds the program's shared client (JackClient::shared) while a server runs, which hears
 // of every port that is registered, renamed or goes. With no server, poll() tries again at
@@ -33,14 +33,17 @@ class JackWatch {
   bool poll();
 
   bool serverRunning() const { return client_ != nullptr; }
-  // The full names of the MIDI inputs of the server's clients, as of the last poll.
+  // The full names of the MIDI inputs of the server's clients, as of the last poll, and of
+  // their MIDI outputs (the sources an input may listen to); our own ports left out.
   const std::vector<std::string>& destinations() const { return destinations_; }
+  const std::vector<std::string>& sources() const { return sources_; }
 
  private:
   void readPorts();
 
   std::shared_ptr<JackClient> client_;
   std::vector<std::string> destinations_;
+  std::vector<std::string> sources_;
   std::uint32_t changesSeen_ = 0;  // the client's count of port changes at the last look
   std::chrono::steady_clock::time_point lastLook_{};
   // A port's unregistration is announced before the port is gone from the server's

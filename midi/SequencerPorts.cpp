@@ -16,7 +16,8 @@ std::vector<SequencerPort> SequencerPorts(snd_seq_t* seq) {
     while (snd_seq_query_next_port(seq, port) >= 0) {
       ports.push_back({snd_seq_client_info_get_name(client), snd_seq_port_info_get_name(port),
                        *snd_seq_port_info_get_addr(port), snd_seq_port_info_get_type(port),
-                       snd_seq_port_info_get_capability(port)});
+                       snd_seq_port_info_get_capability(port),
+                       snd_seq_client_info_get_pid(client)});
     }
   }
   return ports;

@@ -16,6 +16,7 @@ struct SequencerPort {
   snd_seq_addr_t address{};
   unsigned type = 0;        // SND_SEQ_PORT_TYPE_* bits
   unsigned capability = 0;  // SND_SEQ_PORT_CAP_* bits
+  int pid = -1;             // the client's process; -1 for the kernel's own clients
 
   // "Client:Port", as the sequencer's tools name a port.
   std::string name() const { return client + ":" + port; }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/MidiInput.h"
 #include "services/PadControls.h"
 #include "services/TempoClock.h"
 
@@ -243,6 +244,34 @@ class MultimediaServices {
   // plain words; empty for an output that passes the messages on.
   virtual std::string midiOutGetAudioOutput(MidiOutHandle) { return {}; }
 
+  // MIDI input, kept like the outputs: identifiers stable for the run, a port that goes
+  // listed as not present, and an open input that loses its server or source stays open
+  // (Lost) and connects again by name when they are back. The defaults have no input.
+  virtual unsigned midiInGetNumDevs() { return 0; }
+  virtual MMResult midiInGetDevice(unsigned /*deviceId*/, MidiInDevice& /*device*/) {
+    return MMSYSERR_BADDEVICEID;
+  }
+  // As midiOutFindDevice: a source not seen yet is added as not present.
+  virtual unsigned midiInFindDevice(MidiInKind /*kind*/, std::string_view /*name*/) {
+    return kNoMidiDevice;
+  }
+  virtual std::uint32_t midiInGetListVersion() { return 0; }
+  // Opens input `deviceId` (at once, or as soon as its port appears): its channel messages
+  // reach `target` from the event loop of the calling thread; its clock's messages go to
+  // the tempo clock while it follows them (clockFollowInput). The codes are the outputs'.
+  virtual MMResult midiInOpen(MidiInHandle* /*handle*/, unsigned /*deviceId*/,
+                              MidiInTarget& /*target*/) {
+    return MMSYSERR_NODRIVER;
+  }
+  // The handle is not used again afterwards, whatever the result; nothing reaches the
+  // target once it returns.
+  virtual MMResult midiInClose(MidiInHandle /*handle*/) { return MMSYSERR_INVALHANDLE; }
+  virtual MidiOutState midiInGetState(MidiInHandle) { return MidiOutState::Lost; }
+  // As midiOutGetErrorText, in the words of an input.
+  virtual MMResult midiInGetErrorText(MMResult code, char* text, std::size_t size) {
+    return midiOutGetErrorText(code, text, size);
+  }
+
   // Joystick capture of the joystick numbered joyId now (0 to joyGetNumDevs() - 1). While
   // held, the window receives MM_JOY1MOVE when the stick moved farther than the threshold,
   // MM_JOY1BUTTONDOWN/UP when button 1 or 2 changed, and MM_JOYINPUT for the other inputs.
@@ -295,6 +324,10 @@ class MultimediaServices {
   virtual std::uint32_t clockGetTempo() { return kDefaultTempo; }
   // A tap of the tempo now: from the second tap on, the taps' pace becomes the tempo.
   virtual void clockTap() {}
+  // The clock follows the open MIDI inputs' clock (24 pulses a quarter, Start, Stop and
+  // Continue) instead of its own tempo (false): it waits where it stands for the incoming
+  // clock's Start or Continue.
+  virtual void clockFollowInput(bool /*on*/) {}
 };
 
 inline MMResult MultimediaServices::midiOutGetDevice(unsigned deviceId, MidiOutDevice& device) {

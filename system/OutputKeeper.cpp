@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "midi/AlsaMidiInput.h"
 #include "midi/DeviceNames.h"
 #include "midi/MidiLog.h"
 
@@ -25,7 +26,8 @@ std::string NameOf(MidiOutKind kind, const std::string& address) {
 
 }  // namespace
 
-OutputKeeper::OutputKeeper(SynthOpener openSynth) : openSynth_(std::move(openSynth)) {}
+OutputKeeper::OutputKeeper(SynthOpener openSynth, InputKeeper* inputs)
+    : openSynth_(std::move(openSynth)), inputs_(inputs) {}
 
 OutputKeeper::~OutputKeeper() {
   {
@@ -132,7 +134,14 @@ bool OutputKeeper::refresh(bool alsa) {
     statesChanged = statesChanged || output->state() != before;
   }
   if (statesChanged) version_.fetch_add(1, std::memory_order_acq_rel);
-  return changed || statesChanged;
+  bool inputsChanged = false;
+  if (inputs_) {
+    bool sequencer = false;
+    std::vector<std::string> sources;
+    if (alsa) sources = AlsaMidiSources(sequencer);
+    inputsChanged = inputs_->refresh(jack_, alsa, sources, sequencer);
+  }
+  return changed || statesChanged || inputsChanged;
 }
 
 bool OutputKeeper::present(const KeptOutput& output, std::string* address) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI outputs that can be reached, kept up to date on a thread of its own, and the
-// open outputs kept connected.
+// open outputs kept connected; the inputs' keeper likewise, in the same rounds.
 //
 // The thread follows the JACK server every quarter of a second (JackWatch: ports as
 // they come and go, a server looked for every second while there is none) and reads the ALSA
@@ -25,6 +25,7 @@
 #include "midi/MidiPort.h"
 #include "midi/OutputErrors.h"
 #include "services/MultimediaServices.h"
+#include "system/InputKeeper.h"
 #include "system/KeptOutput.h"
 
 namespace korvane {
@@ -41,7 +42,8 @@ class OutputKeeper {
   // Opens the built-in synth, which needs what the services know (its soundfont).
   using SynthOpener = std::function<std::unique_ptr<midi::MidiPort>(midi::OpenResult& result)>;
 
-  explicit OutputKeeper(SynthOpener openSynth);
+  // `inputs`, when given, is brought up to date in each round too (the MIDI inputs).
+  explicit OutputKeeper(SynthOpener openSynth, InputKeeper* inputs = nullptr);
   ~OutputKeeper();
   OutputKeeper(const OutputKeeper&) = delete;
   OutputKeeper& operator=(const OutputKeeper&) = delete;
@@ -61,8 +63,10 @@ class OutputKeeper {
   // Stops keeping the output and closes its ports (letting what it took go out first).
   void close(const std::shared_ptr<KeptOutput>& output);
 
- private:
+  // Reads the systems at once and starts the thread, the first time; the calls above do.
   void start();
+
+ private:
   void run();
   // One round: the systems read again, the list and the open outputs brought up to date.
   // `alsa` reads the sequencer's ports too. Returns whether anything visible changed.
@@ -79,6 +83,7 @@ class OutputKeeper {
   void wake();
 
   SynthOpener openSynth_;
+  InputKeeper* inputs_;
   midi::JackWatch jack_;
   std::mutex lock_;  // guards devices_, systems_, outputs_
   std::vector<Device> devices_;

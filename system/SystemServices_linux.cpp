@@ -21,6 +21,8 @@
 #include "midi/SynthSound.h"
 #include "settings/PrivateProfile.h"
 #include "settings/SynthSettings.h"
+#include "system/ClockFeed.h"
+#include "system/InputKeeper.h"
 #include "system/OutputKeeper.h"
 
 namespace korvane {
@@ -93,6 +95,33 @@ const char* ErrorText(MMResult code) {
   }
 }
 
+// Where an input's words differ from an output's.
+const char* InputErrorText(MMResult code) {
+  switch (code) {
+    case MMSYSERR_BADDEVICEID:
+      return "There is no MIDI input device with this number.";
+    case MMSYSERR_NOTENABLED:
+      return "The MIDI input could not be set up: its port could not be created.";
+    case MMSYSERR_ALLOCATED:
+      return "The MIDI source admits no one else: another program holds it.";
+    case MMSYSERR_INVALHANDLE:
+      return "The MIDI input is not open.";
+    case MIDIERR_NODEVICE:
+      return "The MIDI source has gone away: the JACK server stopped, or the source port is no "
+             "longer there. Korvane listens again when it is back.";
+    case KVERR_JACK_PORT:
+      return "The JACK server refused to create Korvane's input port.";
+    case KVERR_JACK_CONNECT:
+      return "The JACK server refused to connect the source to Korvane.";
+    case KVERR_NODESTINATION:
+      return "The source port is not there: its program was closed, or renamed the port.";
+    case KVERR_ALSA_OTHER:
+      return "The ALSA input failed.";
+    default:
+      return nullptr;
+  }
+}
+
 // The built-in synth's failures, with what the last failed open found.
 std::string SynthErrorText(MMResult code, const std::string& why) {
   if (code == MIDIERR_NOSOUNDFONT)
@@ -110,6 +139,13 @@ class SystemServices final : public MultimediaServices {
   explicit SystemServices(std::filesystem::path settingsFile)
       : settingsFile_(std::move(settingsFile)) {
     if (!settingsFile_.empty()) capture_.setPadMappings(PadMappingsFile(settingsFile_).string());
+  }
+  ~SystemServices() override {
+    // Inputs still open stop reading before anything they feed goes.
+    for (auto& [handle, input] : inputs_) {
+      input->unwatch();
+      inputKeeper_.close(input);
+    }
   }
 
   unsigned midiOutGetNumDevs() override {
@@ -255,6 +291,86 @@ class SystemServices final : public MultimediaServices {
     }
   }
 
+  unsigned midiInGetNumDevs() override {
+    try {
+      keeper_.start();
+      return static_cast<unsigned>(inputKeeper_.devices().size());
+    } catch (...) {
+      return 0;
+    }
+  }
+
+  MMResult midiInGetDevice(unsigned deviceId, MidiInDevice& device) override {
+    try {
+      keeper_.start();
+      InputKeeper::Device d;
+      if (!inputKeeper_.device(deviceId, d)) return MMSYSERR_BADDEVICEID;
+      device.kind = d.kind;
+      device.name = d.name;
+      device.entry = InputEntryOf(d);
+      device.present = d.present;
+      return MMSYSERR_NOERROR;
+    } catch (...) {
+      return MMSYSERR_NOMEM;
+    }
+  }
+
+  unsigned midiInFindDevice(MidiInKind kind, std::string_view name) override {
+    try {
+      keeper_.start();
+      return inputKeeper_.find(kind, name);
+    } catch (...) {
+      return kNoMidiDevice;
+    }
+  }
+
+  std::uint32_t midiInGetListVersion() override { return inputKeeper_.version(); }
+
+  MMResult midiInOpen(MidiInHandle* handle, unsigned deviceId, MidiInTarget& target) override {
+    try {
+      if (!handle) return MMSYSERR_INVALPARAM;
+      keeper_.start();
+      lastOpen_ = {MMSYSERR_ERROR, {}};
+      auto input = inputKeeper_.open(deviceId, target, lastOpen_);
+      if (!input) return lastOpen_.code;
+      const MidiInHandle opened = nextHandle_++;
+      inputs_[opened] = std::move(input);
+      *handle = opened;
+      return MMSYSERR_NOERROR;
+    } catch (const std::bad_alloc&) {
+      return MMSYSERR_NOMEM;
+    } catch (...) {
+      return MMSYSERR_ERROR;
+    }
+  }
+
+  MMResult midiInClose(MidiInHandle handle) override {
+    const auto it = inputs_.find(handle);
+    if (it == inputs_.end()) return MMSYSERR_INVALHANDLE;
+    const std::shared_ptr<KeptInput> input = std::move(it->second);
+    inputs_.erase(it);
+    input->unwatch();  // on this thread, which watched it: nothing reaches its target now
+    inputKeeper_.close(input);
+    return MMSYSERR_NOERROR;
+  }
+
+  MidiOutState midiInGetState(MidiInHandle handle) override {
+    const auto it = inputs_.find(handle);
+    return it == inputs_.end() ? MidiOutState::Lost : it->second->state();
+  }
+
+  MMResult midiInGetErrorText(MMResult code, char* text, std::size_t size) override {
+    const char* own = InputErrorText(code);
+    if (!own) return midiOutGetErrorText(code, text, size);
+    if (!text || size == 0) return MMSYSERR_INVALPARAM;
+    const std::string detail = code == lastOpen_.code ? lastOpen_.detail : std::string();
+    if (detail.empty())
+      std::snprintf(text, size, "%s", own);
+    else
+      std::snprintf(text, size, "%s (%s)", own, detail.c_str());
+    return MMSYSERR_NOERROR;
+  }
+
   MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,
                          bool changedOnly) override {
     try {
@@ -299,8 +415,19 @@ class SystemServices final : public MultimediaServices {
   void clockSetTempo(std::uint32_t centiBpm) override { clock_.setTempo(centiBpm); }
   std::uint32_t clockGetTempo() override { return clock_.tempo(); }
   void clockTap() override { clock_.tap(); }
+  void clockFollowInput(bool on) override { clockFeed_.follow(on); }
 
  private:
+  static std::string InputEntryOf(const InputKeeper::Device& d) {
+    switch (d.kind) {
+      case MidiInKind::Virtual:
+        return std::string(kVirtualInputEntry);
+      case MidiInKind::Alsa:
+        return d.name + std::string(kAlsaSuffix);
+      default:
+        return d.name + std::string(kJackSuffix);
+    }
+  }
   static std::string_view Suffix(MidiOutKind kind) {
     return kind == MidiOutKind::Alsa ? kAlsaSuffix : kJackSuffix;
   }
@@ -327,17 +454,24 @@ class SystemServices final : public MultimediaServices {
   }
 
   std::filesystem::path settingsFile_;
+  // Made first and gone last: the inputs' ports feed the tempo clock from their threads.
+  clock::ClockThread clock_;
+  ClockFeed clockFeed_{clock_};
+  InputKeeper inputKeeper_{clockFeed_};
   midi::OpenResult lastOpen_;  // the last open's result: its code, with the cause's words
   OutputKeeper keeper_{[this](midi::OpenResult& result) -> std::unique_ptr<MidiPort> {
-    auto synth = FluidSynthOutput::open(soundFont(), FluidSynthOutput::Audio::Desktop, result);
-    if (synth) midi::ChooseInstruments(*synth, ReadSynthPrograms(settingsFile_));
-    return synth;
-  }};
+                         auto synth = FluidSynthOutput::open(
+                             soundFont(), FluidSynthOutput::Audio::Desktop, result);
+                         if (synth)
+                           midi::ChooseInstruments(*synth, ReadSynthPrograms(settingsFile_));
+                         return synth;
+                       },
+                       &inputKeeper_};
   std::map<MidiOutHandle, std::shared_ptr<KeptOutput>> outputs_;
+  std::map<MidiInHandle, std::shared_ptr<KeptInput>> inputs_;
   MidiOutHandle nextHandle_ = 1;  // never reused, so a stale handle is never someone else's
   JoystickCapture capture_;       // before the list, which reads through its thread
   JoystickList joysticks_{capture_};
-  clock::ClockThread clock_;
 };
 
 }  // namespace

@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "system/InputKeeper.h"
+
+#include <algorithm>
+
+#include "midi/DeviceNames.h"
+#include "midi/MidiLog.h"
+
+namespace korvane {
+
+namespace {
+
+using namespace midi;
+
+constexpr std::string_view kOwnPortName = "Korvane:midi_in";
+
+std::string NameOf(MidiInKind kind, const std::string& address) {
+  return kind == MidiInKind::Alsa ? WithoutAlsaNumbers(address) : address;
+}
+
+}  // namespace
+
+bool InputKeeper::merge(MidiInKind kind, const std::vector<std::string>& addresses) {
+  bool changed = false;
+  std::vector<bool> seen(addresses.size(), false);
+  for (Device& d : devices_) {
+    if (d.kind != kind) continue;
+    bool present = false;
+    for (std::size_t i = 0; i < addresses.size() && !present; ++i) {
+      if (!seen[i] && NameOf(kind, addresses[i]) == d.name) {
+        seen[i] = present = true;
+        changed = changed || d.address != addresses[i];
+        d.address = addresses[i];
+      }
+    }
+    changed = changed || d.present != present;
+    d.present = present;
+  }
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    if (seen[i]) continue;
+    devices_.push_back({kind, NameOf(kind, addresses[i]), addresses[i], true});
+    changed = true;
+  }
+  return changed;
+}
+
+bool InputKeeper::refresh(const JackWatch& jack, bool alsaRead,
+                          const std::vector<std::string>& alsaSources, bool alsaPresent) {
+  std::vector<std::shared_ptr<KeptInput>> inputs;
+  bool changed = false;
+  {
+    const std::lock_guard guard(lock_);
+    if (alsaRead) {
+      changed = merge(MidiInKind::Alsa, alsaSources) || changed;
+      alsaPresent_ = alsaPresent;
+    }
+    changed = merge(MidiInKind::Jack, jack.sources()) || changed;
+    // Our own port exists wherever one of the systems does.
+    const bool any = alsaPresent_ || jack.serverRunning();
+    changed = merge(MidiInKind::Virtual, any ? std::vector<std::string>{std::string(kOwnPortName)}
+                                             : std::vector<std::string>{}) ||
+              changed;
+    if (changed) version_.fetch_add(1, std::memory_order_acq_rel);
+    inputs = inputs_;
+  }
+  bool statesChanged = false;
+  for (const auto& input : inputs) {
+    const MidiOutState before = input->state();
+    keep(*input, jack.serverRunning());
+    statesChanged = statesChanged || input->state() != before;
+  }
+  if (statesChanged) version_.fetch_add(1, std::memory_order_acq_rel);
+  return changed || statesChanged;
+}
+
+bool InputKeeper::present(const KeptInput& input, std::string* address) {
+  const std::lock_guard guard(lock_);
+  for (const Device& d : devices_) {
+    if (d.kind == input.kind && d.name == input.name) {
+      if (address) *address = d.address;
+      return d.present;
+    }
+  }
+  return false;
+}
+
+void InputKeeper::keep(KeptInput& input, bool jackRunning) {
+  const std::lock_guard work(input.work);
+  if (input.closed) return;
+  switch (input.kind) {
+    case MidiInKind::Jack:
+      keepJack(input, jackRunning);
+      break;
+    case MidiInKind::Alsa:
+      keepAlsa(input);
+      break;
+    case MidiInKind::Virtual:
+      keepOwnPort(input, jackRunning);
+      break;
+  }
+}
+
+void InputKeeper::keepJack(KeptInput& input, bool jackRunning) {
+  if (input.jack() && input.jack()->gone()) {
+    input.setState(MidiOutState::Lost);
+    input.retire(input.setJack(nullptr));
+    MidiLog("input lost: %s (JACK server gone)", input.name.c_str());
+  }
+  const bool there = present(input, nullptr) && jackRunning;
+  if (input.jack()) {
+    if (input.jack()->connectedFrom(input.name)) {
+      input.setState(MidiOutState::Connected);
+    } else if (there && input.jack()->connect(input.name) == MMSYSERR_NOERROR) {
+      MidiLog("input connected again: %s", input.name.c_str());
+      input.setState(MidiOutState::Connected);
+    } else {
+      if (!input.lost()) MidiLog("input lost: %s (port gone)", input.name.c_str());
+      input.setState(MidiOutState::Lost);
+    }
+  } else if (there) {
+    OpenResult result;  // a reopen that fails is tried again at the next look
+    if (auto port = JackMidiInput::open(input.name, input, result)) {
+      MidiLog("input opened again: %s", input.name.c_str());
+      input.setJack(std::move(port));
+      input.setState(MidiOutState::Connected);
+    }
+  }
+}
+
+void InputKeeper::keepAlsa(KeptInput& input) {
+  std::string address;
+  const bool there = present(input, &address);
+  if (input.alsa() && (!there || address != input.alsaAddress() || !input.alsa()->connected())) {
+    // The port went, came back as another client, or its program ended: that connection
+    // is dead.
+    input.setState(MidiOutState::Lost);
+    input.retire(input.setAlsa(nullptr, {}));
+    MidiLog("input lost: %s", input.name.c_str());
+  }
+  if (!input.alsa() && there) {
+    OpenResult result;
+    if (auto port = AlsaMidiInput::open(address, input, result)) {
+      MidiLog("input opened again: %s", input.name.c_str());
+      input.setAlsa(std::move(port), address);
+      input.setState(MidiOutState::Connected);
+    }
+  }
+}
+
+void InputKeeper::keepOwnPort(KeptInput& input, bool jackRunning) {
+  if (input.jack() && input.jack()->gone()) input.retire(input.setJack(nullptr));
+  if (!input.jack() && jackRunning) {
+    OpenResult result;
+    if (auto port = JackMidiInput::open({}, input, result)) input.setJack(std::move(port));
+  }
+  bool alsa = false;
+  {
+    const std::lock_guard guard(lock_);
+    alsa = alsaPresent_;
+  }
+  if (!input.alsa() && alsa) {
+    OpenResult result;
+    if (auto port = AlsaMidiInput::open({}, input, result)) input.setAlsa(std::move(port), {});
+  }
+  input.setState(input.jack() || input.alsa() ? MidiOutState::Connected : MidiOutState::Lost);
+}
+
+std::vector<InputKeeper::Device> InputKeeper::devices() {
+  const std::lock_guard guard(lock_);
+  return devices_;
+}
+
+bool InputKeeper::device(unsigned id, Device& device) {
+  const std::lock_guard guard(lock_);
+  if (id >= devices_.size()) return false;
+  device = devices_[id];
+  return true;
+}
+
+unsigned InputKeeper::find(MidiInKind kind, std::string_view name) {
+  const std::lock_guard guard(lock_);
+  for (std::size_t id = 0; id < devices_.size(); ++id)
+    if (devices_[id].kind == kind && devices_[id].name == name) return static_cast<unsigned>(id);
+  // Only sources of the systems can be waited for; our own port has its one name.
+  if (name.empty() || kind == MidiInKind::Virtual) return kNoMidiDevice;
+  devices_.push_back({kind, std::string(name), std::string(name), false});
+  version_.fetch_add(1, std::memory_order_acq_rel);
+  return static_cast<unsigned>(devices_.size() - 1);
+}
+
+std::shared_ptr<KeptInput> InputKeeper::open(unsigned id, MidiInTarget& target,
+                                             OpenResult& result) {
+  Device d;
+  if (!device(id, d)) {
+    result = {MMSYSERR_BADDEVICEID};
+    return nullptr;
+  }
+  auto input = std::make_shared<KeptInput>(d.kind, d.name, clock_, target);
+  if (!input->valid()) {
+    result = {MMSYSERR_NOMEM};
+    return nullptr;
+  }
+  input->watch();
+  result = {};
+  switch (d.kind) {
+    case MidiInKind::Virtual: {
+      OpenResult jackResult, alsaResult;
+      input->setJack(JackMidiInput::open({}, *input, jackResult));
+      input->setAlsa(AlsaMidiInput::open({}, *input, alsaResult), {});
+      if (!input->jack() && !input->alsa()) {
+        result = jackResult;
+        return nullptr;
+      }
+      break;
+    }
+    case MidiInKind::Jack:
+    case MidiInKind::Alsa:
+      if (d.kind == MidiInKind::Jack) {
+        input->setJack(JackMidiInput::open(d.address, *input, result));
+      } else {
+        input->setAlsa(AlsaMidiInput::open(d.address, *input, result), d.address);
+      }
+      if (!input->jack() && !input->alsa()) {
+        // A source the list knows is not there (a remembered input, or one that went while
+        // the list was open) is kept and opened as soon as it appears.
+        const bool waitable = result.code == KVERR_NODESTINATION ||
+                              result.code == KVERR_JACK_NOSERVER || result.code == KVERR_ALSA_NOSEQ;
+        if (d.present || !waitable) return nullptr;
+        input->setState(MidiOutState::Lost);
+        result = {};
+      }
+      break;
+  }
+  {
+    const std::lock_guard guard(lock_);
+    inputs_.push_back(input);
+  }
+  version_.fetch_add(1, std::memory_order_acq_rel);
+  return input;
+}
+
+void InputKeeper::close(const std::shared_ptr<KeptInput>& input) {
+  {
+    const std::lock_guard guard(lock_);
+    inputs_.erase(std::remove(inputs_.begin(), inputs_.end(), input), inputs_.end());
+  }
+  std::unique_ptr<JackMidiInput> jack;
+  std::unique_ptr<AlsaMidiInput> alsa;
+  {
+    const std::lock_guard work(input->work);
+    input->closed = true;
+    jack = input->setJack(nullptr);
+    alsa = input->setAlsa(nullptr, {});
+  }
+  input->retire(std::move(jack));
+  input->retire(std::move(alsa));
+}
+
+}  // namespace korvane

@@ -108,8 +108,10 @@ void JackMidiInput::process(jack_nframes_t frames, jack_nframes_t began) {
   }
   read_ = true;
   readCycle_ = began;
-  // Each event at the time of its frame: the cycle's start, on the steady clock, and the
-  // cycle's length spread over its frames.
+  // Each event at the time of its frame, as JACK counts frames: the cycle's start on the
+  // steady clock, and the cycle's length spread over its frames. A sender's event late in
+  // the cycle so lies a little ahead of now; what counts for a clock is that the pulses
+  // keep their distances, however many one cycle brings.
   jack_nframes_t cycleFrame = 0;
   jack_time_t cycleUs = 0, nextUs = 0;
   float periodUs = 0;
@@ -128,7 +130,7 @@ void JackMidiInput::process(jack_nframes_t frames, jack_nframes_t began) {
     jack_midi_event_t event;
     if (jack_midi_event_get(&event, buffer, i) != 0) continue;
     const std::int64_t at = startNs + static_cast<std::int64_t>(event.time * nsPerFrame);
-    queued = arrived(event.buffer, event.size, at < now ? at : now) || queued;
+    queued = arrived(event.buffer, event.size, at) || queued;
   }
   listener().looked(id(), now);
   if (queued) listener().messagesArrived();

@@ -258,25 +258,30 @@ TEST_P(IncomingClock, DrivesTheTempoClockPulseByPulseAndItsStopHaltsIt) {
   QTest::qWait(20);  // Start goes before the first pulse
   sender->clock(tempo);
   EXPECT_TRUE(RunUntil([&] { return ticks.ticks.size() >= 9; }));
-  std::vector<jack_nframes_t> pulses;
+  std::vector<test::JackSender::Pulse> pulses;
   EXPECT_SOON((pulses = sender->takePulses(), !pulses.empty()));
   // The first pulse after Start is position 0: each sixteenth's tick comes with its sixth
-  // pulse, a few milliseconds after the pulse's frame.
-  std::vector<std::int64_t> lags;
+  // pulse, a few milliseconds after the JACK cycle that brought it began: nothing can
+  // know of a pulse before its cycle runs.
+  std::vector<std::int64_t> afterCycle, afterFrame;
   for (const auto& tick : ticks.ticks) {
     const auto index = static_cast<std::size_t>(tick.position / kTicksPerPulse);
     if (tick.position == 0 || index >= pulses.size()) continue;
-    EXPECT_LT(tick.position % TickRecorder::step, kTicksPerPulse) << tick.position;
-    lags.push_back(tick.atNs - sender->steadyNsOf(pulses[index]));
+    // Where a cycle brings two pulses (140 BPM on 1024 frames), the tick says it stands
+    // at the second.
+    EXPECT_LE(tick.position % TickRecorder::step, 2 * kTicksPerPulse) << tick.position;
+    afterCycle.push_back(tick.atNs - sender->steadyNsOf(pulses[index].cycle));
+    afterFrame.push_back(tick.atNs - sender->steadyNsOf(pulses[index].frame));
   }
-  ASSERT_GE(lags.size(), 6u);
-  const std::int64_t median = Percentile(lags, 0.5), worst = Percentile(lags, 1.0);
+  ASSERT_GE(afterCycle.size(), 6u);
   std::printf(
-      "incoming clock at %.0f BPM: tick after its pulse median %.2f ms, worst %.2f ms "
+      "incoming clock at %.0f BPM, %u-frame cycles: tick after its pulse's cycle began "
+      "median %.2f ms, worst %.2f ms; after the pulse's own frame median %.2f ms "
       "(%zu ticks)\n",
-      tempo / 100.0, median / 1e6, worst / 1e6, lags.size());
-  EXPECT_GT(Percentile(lags, 0.0), -3'000'000);  // not before its pulse, the pace's rounding aside
-  EXPECT_LT(worst, 20'000'000);
+      tempo / 100.0, sender->cycleFrames(), Percentile(afterCycle, 0.5) / 1e6,
+      Percentile(afterCycle, 1.0) / 1e6, Percentile(afterFrame, 0.5) / 1e6, afterCycle.size());
+  EXPECT_GT(Percentile(afterCycle, 0.0), -1'000'000);  // the pace's rounding aside
+  EXPECT_LT(Percentile(afterCycle, 1.0), 20'000'000);
   // The sixteenths are as far apart as the tempo says.
   const double expectedNs = 60e9 / (tempo / 100.0) / 4;
   const auto& t = ticks.ticks;

@@ -2,8 +2,8 @@
 // A JACK client with one MIDI output port, like a keyboard or a drum machine: it sends the
 // messages it is given at the start of its next cycle, and a MIDI clock (24 pulses a
 // quarter) at a tempo, each pulse at its own frame, exactly, whatever the server's period.
-// It keeps the frame of every pulse it sent. Its client is one of the program's own
-// (midi::JackClient), closed under the program's lock, as JackReceiver's is.
+// It keeps the frame of every pulse it sent, and its cycle's. Its client is one of the program's
+// own (midi::JackClient), closed under the program's lock, as JackReceiver's is.
 #pragma once
 
 #include <jack/jack.h>
@@ -70,15 +70,21 @@ class JackSender {
   // of tempo takes the pulse after the next. Start, Stop and Continue go by send().
   void clock(std::uint32_t centiBpm) { tempo_.store(centiBpm, std::memory_order_release); }
 
-  // The frames (the server's frame time) of the pulses sent since the last call.
-  std::vector<jack_nframes_t> takePulses() {
-    std::vector<jack_nframes_t> frames;
+  // A pulse sent: its frame and the first frame of the cycle that carried it (the
+  // server's frame time).
+  struct Pulse {
     jack_nframes_t frame;
-    while (jack_ringbuffer_read_space(pulses_) >= sizeof frame) {
-      jack_ringbuffer_read(pulses_, reinterpret_cast<char*>(&frame), sizeof frame);
-      frames.push_back(frame);
+    jack_nframes_t cycle;
+  };
+  // The pulses sent since the last call.
+  std::vector<Pulse> takePulses() {
+    std::vector<Pulse> pulses;
+    Pulse pulse;
+    while (jack_ringbuffer_read_space(pulses_) >= sizeof pulse) {
+      jack_ringbuffer_read(pulses_, reinterpret_cast<char*>(&pulse), sizeof pulse);
+      pulses.push_back(pulse);
     }
-    return frames;
+    return pulses;
   }
   // A frame of the server's as a time of the steady clock.
   std::int64_t steadyNsOf(jack_nframes_t frame) const {
@@ -91,6 +97,10 @@ class JackSender {
     return now - (static_cast<std::int64_t>(jackNow) - static_cast<std::int64_t>(at)) * 1000;
   }
   std::uint32_t sampleRate() const { return rate_; }
+  std::uint32_t cycleFrames() const {
+    const std::lock_guard lock(midi::JackLock());
+    return client() ? jack_get_buffer_size(client()) : 0;
+  }
 
  private:
   struct Message {
@@ -125,8 +135,8 @@ class JackSender {
       const auto at = static_cast<jack_nframes_t>(offset > 0 ? offset : 0);
       const std::uint8_t pulse = 0xF8;
       jack_midi_event_write(buffer, at, &pulse, 1);
-      const jack_nframes_t frame = began + at;
-      jack_ringbuffer_write(self->pulses_, reinterpret_cast<const char*>(&frame), sizeof frame);
+      const Pulse sent{began + at, began};
+      jack_ringbuffer_write(self->pulses_, reinterpret_cast<const char*>(&sent), sizeof sent);
       self->nextPulse_ += framesPerPulse;
     }
     return 0;

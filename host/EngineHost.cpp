@@ -101,7 +101,12 @@ EngineHost::Loaded EngineHost::load() {
   definitions_ = loaded.definitions;
   loaded.counts = counts;
   // The load leaves in the records what the window's controls' handlers would.
-  const SetUpRead read = readSetUp(profile, loaded.definitions, false);
+  SetUpRead read = readSetUp(profile, loaded.definitions, false);
+  if (profile.missing()) {
+    // A new file: what it plays beyond the read's defaults, saved at the close as a change.
+    UseNewFileDefaults(read.gamepad);
+    ApplyGamepadSettings(read.gamepad, records_);
+  }
   loaded.shown = read.shown;
   choices_ = ChoicesOf(read.shown);
   // The places as the file holds them, so that the close writes those that followed their

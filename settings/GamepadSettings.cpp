@@ -162,6 +162,14 @@ GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
   return settings;
 }
 
+void UseNewFileDefaults(GamepadSettings& settings) {
+  settings.x.fineSteps = settings.y.fineSteps = 1;
+  for (FurtherAxisSettings& axis : settings.axes) axis.fineSteps = 1;
+  for (unsigned a = kMainInputs; a < kPadAxes; ++a) {
+    if (PadAxisGroup(a) == PadGroup::Sticks) settings.padAxes[a - kMainInputs].fineSteps = 1;
+  }
+}
+
 void ApplyGamepadSettings(const GamepadSettings& settings, Records& records) {
   ApplyMainAxis(settings.x, records.xSlot);
   ApplyMainAxis(settings.y, records.ySlot);

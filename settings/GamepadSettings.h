@@ -85,6 +85,12 @@ struct GamepadSettings {
 GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
                                     const DefinitionCounts& definitions);
 
+// What a settings file made anew plays: its sticks in fine steps (every value from B to T),
+// as the starter file's do and as a pad's triggers always have; a numbered joystick's axes
+// are its sticks. A file that exists keeps what its keys say, and where they say nothing
+// the steps it always had. The close writes the keys, so the next start reads them.
+void UseNewFileDefaults(GamepadSettings& settings);
+
 // Puts them into the records (the further inputs' templates are copied at Start): the
 // numbered set-up, or the named one when `settings.padLayout`, each with its inputs'
 // playing options and shift layer.

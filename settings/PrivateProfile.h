@@ -30,6 +30,8 @@ class ProfileSnapshot {
   // The file exists but could not be read (no permission, a directory, a device): every
   // read gives its default, and `reason()` tells why.
   bool unreadable() const { return status_ == TextFileRead::Status::Unreadable; }
+  // There is no such file (yet).
+  bool missing() const { return status_ == TextFileRead::Status::Missing; }
   const std::string& reason() const { return reason_; }
 
   // The key's value as a buffer of `bufferSize` characters holds it: cut to

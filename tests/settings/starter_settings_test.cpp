@@ -127,8 +127,10 @@ TEST_P(StarterNoteExamples, TheRightStickPlaysAScaleShiftedByTheShoulders) {
   NoLists lists;
   const DefinitionCounts counts = ReadControllerDefinitions(
       MakeProfileReader(file), records.SliderTemplates, records.ButtonTemplates, lists);
-  EXPECT_EQ(counts.sliders, 8);
-  EXPECT_EQ(counts.buttons, 8);
+  // Beside them the strum's and the arpeggio's: STRUM and ARPRATE on the axes, two strum
+  // chords, ARPEGGIO and TAP on the buttons.
+  EXPECT_EQ(counts.sliders, 10);
+  EXPECT_EQ(counts.buttons, 12);
   const LoadedSettings shown = LoadSettings(file, counts, records);
   EXPECT_EQ(shown.y.definition, 5);   // PitchBend, as before
   EXPECT_EQ(shown.b1.definition, 1);  // NoteC4, as before

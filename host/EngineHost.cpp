@@ -125,12 +125,13 @@ EngineHost::Loaded EngineHost::load() {
 
 EngineHost::SetUpRead EngineHost::readSetUp(const ProfileSnapshot& profile,
                                             const std::vector<ListedDefinition>& definitions,
-                                            bool padLayout) {
+                                            bool padLayout, const SetUpBase* base) {
   const DefinitionCounts counts{CountOf(definitions, DefinitionKind::Slider),
                                 CountOf(definitions, DefinitionKind::Button)};
   SetUpRead read;
-  read.shown = LoadSettings(profile, counts, records_);
-  read.gamepad = ReadGamepadSettings(profile, counts);
+  read.shown = LoadSettings(profile, counts, records_, base ? &base->shown : nullptr);
+  read.gamepad = base ? ReadGamepadSettings(profile, counts, base->gamepad)
+                      : ReadGamepadSettings(profile, counts);
   read.gamepad.padLayout = padLayout;
   ListSelection main{read.shown.x.definition, read.shown.y.definition, read.shown.b1.definition,
                      read.shown.b2.definition};
@@ -177,9 +178,16 @@ void EngineHost::useSet(int index) {
   for (std::size_t i = 0; i < records_.hatDirections.size(); ++i)
     hats_.ended[i] = records_.hatDirections[i].Slot.Held;
   ReleaseHeld(records_, services_, midiOut_, view_);
-  const ProfileSnapshot set = SetupSnapshot(sets_.sets()[static_cast<std::size_t>(index)].keys);
+  const SetupSet& chosen = sets_.sets()[static_cast<std::size_t>(index)];
+  const ProfileSnapshot set = SetupSnapshot(chosen.keys);
+  // A set saved whole is the whole set-up; one that names only some keys (written by hand)
+  // leaves every other as it plays.
+  std::optional<SetUpBase> base;
+  if (!chosen.whole)
+    base = SetUpBase{ShownSettings(records_, savedControls()), savedGamepadSettings()};
   // The set-up of the device's kind plays on; the other waits in the device's keeping.
-  SetUpRead read = readSetUp(set, definitions_, device_.setUps().padLayout);
+  SetUpRead read =
+      readSetUp(set, definitions_, device_.setUps().padLayout, base ? &*base : nullptr);
   read.gamepad.joystick = joystick_;  // the pad that plays is no part of a set
   device_.setUpsRead(read.gamepad);
   sets_.setActive(index);
@@ -217,7 +225,7 @@ std::string EngineHost::saveSet(const std::string& name) {
     return "The settings file could not be read at the start: nothing is saved into it.";
   PrivateProfile file(settingsFile_);
   std::string error;
-  if (!sets_.save(file, {name, setupKeys()}, &error))
+  if (!sets_.save(file, {name, setupKeys(), {}, true}, &error))
     return "The set could not be saved to " + file.path().string() + ": " + error;
   return {};
 }

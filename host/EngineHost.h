@@ -329,9 +329,15 @@ class EngineHost {
   // The set-up's readers in turn, each group's read and then put into the records (the
   // gamepad's in the set-up `padLayout` names): the start and a switch to a set share them,
   // so that a set carries whatever the start reads. A group's new keys are read here. The
-  // choices then follow their definitions in `definitions` by key and name.
+  // choices then follow their definitions in `definitions` by key and name. A key the
+  // profile does not hold reads as `base` has it when given (what plays), else as its default.
+  struct SetUpBase {
+    LoadedSettings shown;
+    GamepadSettings gamepad;
+  };
   SetUpRead readSetUp(const ProfileSnapshot& profile,
-                      const std::vector<ListedDefinition>& definitions, bool padLayout);
+                      const std::vector<ListedDefinition>& definitions, bool padLayout,
+                      const SetUpBase* base = nullptr);
   // The close's keys beyond the 18: those of the inputs' sections, where they changed.
   std::vector<IniDocument::Write> setupWrites(const GamepadSettings& gamepad) const;
   // Whether the capture's press or release of a button or hat direction reaches the

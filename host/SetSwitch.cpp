@@ -93,7 +93,8 @@ bool SetSwitch::rename(PrivateProfile& file, int index, const std::string& name,
   }
   const bool wasActive = index == active();
   const std::string active = wasActive ? name : active_;
-  if (!WriteSet(file, {name, set.keys, set.button}, set.name, active, error)) return false;
+  if (!WriteSet(file, {name, set.keys, set.button, set.whole}, set.name, active, error))
+    return false;
   set.name = name;
   active_ = activeInFile_ = active;
   reindex();

@@ -17,10 +17,11 @@ constexpr std::string_view kPlaceSuffix = "ControllerID";
 constexpr std::string_view kNameSuffix = "Definition";
 constexpr std::size_t kNameBuffer = 256;
 
-ChoiceKey Key(DefinitionKind kind, std::string section, std::string placeKey) {
+ChoiceKey Key(DefinitionKind kind, std::string section, std::string placeKey,
+              int placeDefault = kNoDefinition) {
   std::string nameKey = placeKey.substr(0, placeKey.size() - kPlaceSuffix.size());
   nameKey += kNameSuffix;
-  return {kind, std::move(section), std::move(placeKey), std::move(nameKey)};
+  return {kind, std::move(section), std::move(placeKey), std::move(nameKey), placeDefault};
 }
 
 std::string ButtonSection(std::size_t button) {
@@ -77,10 +78,11 @@ std::optional<NamedChoice> ParseNamedChoice(std::string_view text) {
 void ForEachChoice(GamepadSettings& settings, ListSelection& main, const ChoiceVisit& visit) {
   constexpr DefinitionKind kSlider = DefinitionKind::Slider;
   constexpr DefinitionKind kButton = DefinitionKind::Button;
-  visit(Key(kSlider, "HorisontalAxis", "xControllerID"), main.x);
-  visit(Key(kSlider, "VerticalAxis", "yControllerID"), main.y);
-  visit(Key(kButton, "Button1", "b1ControllerID"), main.b1);
-  visit(Key(kButton, "Button2", "b2ControllerID"), main.b2);
+  // The 18 keys' places read as the first entry when missing.
+  visit(Key(kSlider, "HorisontalAxis", "xControllerID", 0), main.x);
+  visit(Key(kSlider, "VerticalAxis", "yControllerID", 0), main.y);
+  visit(Key(kButton, "Button1", "b1ControllerID", 0), main.b1);
+  visit(Key(kButton, "Button2", "b2ControllerID", 0), main.b2);
   // Each input's own, the numbered set-up's and then the pad's.
   for (std::size_t i = 0; i < settings.axes.size(); ++i)
     visit(Key(kSlider, AxisSection(i + kMainInputs), "ControllerID"), settings.axes[i].definition);
@@ -138,7 +140,7 @@ ChoiceNames FollowNamedChoices(const ProfileSnapshot& file,
     names.push_back(named);
     // The place as the file has it, before its bounds: a place another program wrote since
     // is that program's choice.
-    if (!named || file.getInt(key.section, key.placeKey, INT32_MIN) != named->place) return;
+    if (!named || file.getInt(key.section, key.placeKey, key.placeDefault) != named->place) return;
     const int followed =
         FollowDefinition({named->key, key.kind, named->name, {}}, listed, key.kind);
     if (followed >= 0) choice = followed;

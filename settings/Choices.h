@@ -36,6 +36,7 @@ struct ChoiceKey {
   std::string section;
   std::string placeKey;  // "xControllerID", "ControllerID", "SplitControllerID", ...
   std::string nameKey;   // the key beside it: "xDefinition", "Definition", "SplitDefinition", ...
+  int placeDefault = kNoDefinition;  // what a missing place key reads as (0 for the 18 keys')
 };
 
 // What a choice plays, as the file names it: the definition's key and name, and the list

@@ -149,16 +149,19 @@ ShiftLayerSettings LayerOf(const GamepadSettings& settings) {
 }  // namespace
 
 GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
-                                    const DefinitionCounts& definitions) {
-  GamepadSettings settings;
-  settings.joystick.guid = file.getString(kJoystickSection, "GUID", "", kTextBuffer);
-  settings.joystick.name = file.getString(kJoystickSection, "Name", "", kTextBuffer);
+                                    const DefinitionCounts& definitions,
+                                    const GamepadSettings& base) {
+  GamepadSettings settings = base;
+  settings.joystick.guid =
+      file.getString(kJoystickSection, "GUID", base.joystick.guid, kTextBuffer);
+  settings.joystick.name =
+      file.getString(kJoystickSection, "Name", base.joystick.name, kTextBuffer);
   ForEachKey(settings, definitions.sliders, definitions.buttons,
              [&](std::string_view section, std::string_view key, const KeyRule& rule, int& value) {
-               value = Limited(file.getInt(section, key, rule.defaultValue), rule);
+               value = Limited(file.getInt(section, key, value), rule);
              });
-  settings.options = ReadPlayingOptions(file, definitions);
-  settings.layer = ReadShiftLayer(file, definitions);
+  settings.options = ReadPlayingOptions(file, definitions, base.options);
+  settings.layer = ReadShiftLayer(file, definitions, base.layer);
   return settings;
 }
 

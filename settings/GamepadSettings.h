@@ -81,9 +81,11 @@ struct GamepadSettings {
 };
 
 // The settings as the file holds them, each limited to what its control can show; a
-// definition the lists do not have reads as none.
+// definition the lists do not have reads as none. A key the file does not hold reads as
+// `base` has it (the defaults, or what plays when a set names only some keys).
 GamepadSettings ReadGamepadSettings(const ProfileSnapshot& file,
-                                    const DefinitionCounts& definitions);
+                                    const DefinitionCounts& definitions,
+                                    const GamepadSettings& base = {});
 
 // What a settings file made anew plays: its sticks in fine steps (every value from B to T),
 // as the starter file's do and as a pad's triggers always have; a numbered joystick's axes

@@ -52,15 +52,18 @@ void ForEachKey(Options& options, int sliders, Visit visit) {
 }
 
 int Read(const ProfileSnapshot& file, std::string_view section, std::string_view key,
-         const Rule& rule) {
+         const Rule& rule, int missing) {
   if (rule.curveName) {
-    const std::string name = file.getString(section, key, "", kTextBuffer);
+    // A marker no value can hold tells a missing key from an empty one.
+    constexpr std::string_view kMissing = "\n";
+    const std::string name = file.getString(section, key, kMissing, kTextBuffer);
+    if (name == kMissing) return missing;
     std::string_view trimmed = name;
     while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
       trimmed.remove_suffix(1);
     return static_cast<int>(CurveNamed(trimmed).value_or(CurveKind::Linear));
   }
-  return Limited(file.getInt(section, key, rule.defaultValue), rule);
+  return Limited(file.getInt(section, key, missing), rule);
 }
 
 // The slot of axis or button `index` (numbered from 0), for records const or not.
@@ -80,12 +83,12 @@ auto& ButtonSlot(R& records, std::size_t button) {
 
 }  // namespace
 
-PlayingOptions ReadPlayingOptions(const ProfileSnapshot& file,
-                                  const DefinitionCounts& definitions) {
-  PlayingOptions options;
+PlayingOptions ReadPlayingOptions(const ProfileSnapshot& file, const DefinitionCounts& definitions,
+                                  const PlayingOptions& base) {
+  PlayingOptions options = base;
   ForEachKey(options, definitions.sliders,
              [&](std::string_view section, std::string_view key, const Rule& rule, int& value) {
-               value = Read(file, section, key, rule);
+               value = Read(file, section, key, rule, value);
              });
   return options;
 }

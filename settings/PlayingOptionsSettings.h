@@ -48,7 +48,9 @@ struct PlayingOptions {
 
 // The options of both set-ups as the file holds them, each limited to its bounds; a curve
 // of another name reads as Linear, a split definition the axis lists do not have as none.
-PlayingOptions ReadPlayingOptions(const ProfileSnapshot& file, const DefinitionCounts& definitions);
+// A key the file does not hold reads as `base` has it.
+PlayingOptions ReadPlayingOptions(const ProfileSnapshot& file, const DefinitionCounts& definitions,
+                                  const PlayingOptions& base = {});
 
 // Puts one set-up's options into the records' slots: the pad's when `pad` (the inputs a pad
 // does not have get the defaults), else the numbered one's. A split's template is copied

@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kSetPrefix = "Set.";
 constexpr std::string_view kButtonKey = "Button";  // no '/': no set-up key
+constexpr std::string_view kWholeKey = "Whole";
 constexpr std::size_t kTextBuffer = 256;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -62,7 +63,13 @@ SetsRead ReadSets(const ProfileSnapshot& file) {
     SetupSet set{name, {}};
     std::unordered_set<std::string> seen;
     bool buttonRead = false;
+    bool wholeRead = false;
     for (auto& [key, value] : file.keys(section)) {
+      if (!wholeRead && SameName(key, kWholeKey)) {
+        wholeRead = true;
+        set.whole = value == "1";
+        continue;
+      }
       if (!buttonRead && SameName(key, kButtonKey)) {  // as getString reads it: the first one
         buttonRead = true;
         set.button = value.substr(0, kTextBuffer - 1);
@@ -151,6 +158,7 @@ bool WriteSet(PrivateProfile& file, const SetupSet& set, std::string_view replac
           std::unordered_set<std::string> kept;
           for (const auto& [key, value] : set.keys) kept.insert(Lowered(key));
           if (!set.button.empty()) kept.insert(Lowered(kButtonKey));
+          if (set.whole) kept.insert(Lowered(kWholeKey));
           std::vector<std::string> gone;
           for (const auto& [key, value] : document.keys(section))
             if (!kept.count(Lowered(key))) gone.emplace_back(key);
@@ -159,6 +167,7 @@ bool WriteSet(PrivateProfile& file, const SetupSet& set, std::string_view replac
         std::vector<IniDocument::Write> writes;
         writes.reserve(set.keys.size() + 1);
         if (!set.button.empty()) writes.push_back({section, std::string(kButtonKey), set.button});
+        if (set.whole) writes.push_back({section, std::string(kWholeKey), "1"});
         for (const auto& [key, value] : set.keys) writes.push_back({section, key, value});
         writes.push_back(ActiveSetWrite(active));
         return document.apply(writes);

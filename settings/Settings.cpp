@@ -75,17 +75,19 @@ constexpr ButtonKeys kButton2{"Button2", "b2ControllerID", "b2Channel"};
 
 constexpr std::string_view kSettingsSection = "Settings";
 
+// A key the file does not hold reads as `base` shows it, when there is a base; else as its
+// default.
 AxisControls LoadAxis(const ProfileSnapshot& file, const AxisKeys& keys, int entries,
-                      ControlSlot& slot) {
-  const AxisControls defaults;
+                      ControlSlot& slot, const AxisControls* base) {
+  const AxisControls defaults = base ? *base : AxisControls{.revChecked = keys.reverseDefault != 0};
   const std::int32_t channel = ReadSetting(file, keys.section, keys.channel, defaults.channel);
-  slot.Reverse = ReadSetting(file, keys.section, keys.reverse, keys.reverseDefault) == 1;
-  slot.Stop = ReadSetting(file, keys.section, keys.stop, 0) == 1;
+  slot.Reverse = ReadSetting(file, keys.section, keys.reverse, defaults.revChecked ? 1 : 0) == 1;
+  slot.Stop = ReadSetting(file, keys.section, keys.stop, defaults.pauseDown ? 1 : 0) == 1;
   const std::int32_t center = ReadSetting(file, keys.section, keys.center, defaults.centerPosition);
   const std::int32_t sensitivity =
       ReadSetting(file, keys.section, keys.sensitivity, defaults.sensPosition);
-  const std::int32_t controllerId =
-      ReadSetting(file, keys.section, keys.controllerId, kControllerIdDefault);
+  const std::int32_t controllerId = ReadSetting(file, keys.section, keys.controllerId,
+                                                base ? base->definition : kControllerIdDefault);
 
   AxisControls shown;
   shown.revChecked = slot.Reverse;
@@ -98,11 +100,11 @@ AxisControls LoadAxis(const ProfileSnapshot& file, const AxisKeys& keys, int ent
 }
 
 ButtonControls LoadButton(const ProfileSnapshot& file, const ButtonKeys& keys, int entries,
-                          ControlSlot& slot) {
-  const std::int32_t controllerId =
-      ReadSetting(file, keys.section, keys.controllerId, kControllerIdDefault);
+                          ControlSlot& slot, const ButtonControls* base) {
+  const std::int32_t controllerId = ReadSetting(file, keys.section, keys.controllerId,
+                                                base ? base->definition : kControllerIdDefault);
   const std::int32_t channel =
-      ReadSetting(file, keys.section, keys.channel, ButtonControls{}.channel);
+      ReadSetting(file, keys.section, keys.channel, (base ? *base : ButtonControls{}).channel);
   ButtonControls shown;
   shown.channel = LoadChannel(channel, slot.Channel) + 1;
   shown.definition = LoadList(controllerId, entries, slot.ControllerID);
@@ -222,17 +224,37 @@ std::int32_t ReadSetting(const ProfileSnapshot& file, std::string_view section,
 }
 
 LoadedSettings LoadSettings(const ProfileSnapshot& file, const DefinitionCounts& definitions,
-                            Records& records) {
+                            Records& records, const LoadedSettings* base) {
   LoadedSettings shown;
-  const std::int32_t resolution =
-      ReadSetting(file, kSettingsSection, "Resolution", kResolutionDefault);
-  const std::int32_t period = ReadSetting(file, kSettingsSection, "Period", kPeriodDefault);
+  const std::int32_t resolution = ReadSetting(file, kSettingsSection, "Resolution",
+                                              base ? base->resolution : kResolutionDefault);
+  const std::int32_t period =
+      ReadSetting(file, kSettingsSection, "Period", base ? base->period : kPeriodDefault);
   shown.resolution = LoadSpinEdit(resolution, records.ResolutionValue);
   shown.period = LoadSpinEdit(period, records.PeriodValue);
-  shown.x = LoadAxis(file, kHorizontal, definitions.sliders, records.xSlot);
-  shown.y = LoadAxis(file, kVertical, definitions.sliders, records.ySlot);
-  shown.b1 = LoadButton(file, kButton1, definitions.buttons, records.b1Slot);
-  shown.b2 = LoadButton(file, kButton2, definitions.buttons, records.b2Slot);
+  shown.x =
+      LoadAxis(file, kHorizontal, definitions.sliders, records.xSlot, base ? &base->x : nullptr);
+  shown.y =
+      LoadAxis(file, kVertical, definitions.sliders, records.ySlot, base ? &base->y : nullptr);
+  shown.b1 =
+      LoadButton(file, kButton1, definitions.buttons, records.b1Slot, base ? &base->b1 : nullptr);
+  shown.b2 =
+      LoadButton(file, kButton2, definitions.buttons, records.b2Slot, base ? &base->b2 : nullptr);
+  return shown;
+}
+
+LoadedSettings ShownSettings(const Records& records, const SavedControls& controls) {
+  auto axis = [](const ControlSlot& slot, bool pauseDown, DefinitionChoice definition) {
+    return AxisControls{slot.Reverse, slot.Channel + 1, pauseDown,
+                        slot.Center,  slot.Sensitivity, definition};
+  };
+  LoadedSettings shown;
+  shown.resolution = records.ResolutionValue;
+  shown.period = records.PeriodValue;
+  shown.x = axis(records.xSlot, controls.xPauseDown, controls.xDefinition);
+  shown.y = axis(records.ySlot, controls.yPauseDown, controls.yDefinition);
+  shown.b1 = {records.b1Slot.Channel + 1, controls.b1Definition};
+  shown.b2 = {records.b2Slot.Channel + 1, controls.b2Definition};
   return shown;
 }
 

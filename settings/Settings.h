@@ -116,8 +116,10 @@ struct LoadedSettings {
 // limited to them in the records too, so that what the window shows is what plays and
 // what the close saves. `definitions` tells how many entries the axis lists and the
 // button lists hold.
+// A key the file does not hold reads as `base` shows it when given (what plays, for a set
+// that names only some keys), else as its default.
 LoadedSettings LoadSettings(const ProfileSnapshot& file, const DefinitionCounts& definitions,
-                            Records& records);
+                            Records& records, const LoadedSettings* base = nullptr);
 
 // The controls' states that the save takes instead of the slots' fields.
 struct SavedControls {
@@ -129,6 +131,10 @@ struct SavedControls {
   DefinitionChoice b1Definition = kNoDefinition;
   DefinitionChoice b2Definition = kNoDefinition;
 };
+
+// What the controls show for the records and the controls' own states: what LoadSettings
+// would give for the file the close writes of them.
+LoadedSettings ShownSettings(const Records& records, const SavedControls& controls);
 
 struct SaveResult {
   bool saved = true;

@@ -80,12 +80,12 @@ void ForEachInput(S& settings, R& records, Visit visit) {
 
 }  // namespace
 
-ShiftLayerSettings ReadShiftLayer(const ProfileSnapshot& file,
-                                  const DefinitionCounts& definitions) {
-  ShiftLayerSettings settings;
+ShiftLayerSettings ReadShiftLayer(const ProfileSnapshot& file, const DefinitionCounts& definitions,
+                                  const ShiftLayerSettings& base) {
+  ShiftLayerSettings settings = base;
   ForEachKey(settings, definitions.sliders, definitions.buttons,
              [&](std::string_view section, std::string_view key, const KeyRule& rule, int& value) {
-               value = Limited(file.getInt(section, key, rule.defaultValue), rule);
+               value = Limited(file.getInt(section, key, value), rule);
              });
   return settings;
 }

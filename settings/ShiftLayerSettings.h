@@ -41,7 +41,9 @@ struct ShiftLayerSettings {
 
 // The keys as the file holds them, each limited to its bounds; a definition the lists do
 // not have reads as none.
-ShiftLayerSettings ReadShiftLayer(const ProfileSnapshot& file, const DefinitionCounts& definitions);
+// A key the file does not hold reads as `base` has it.
+ShiftLayerSettings ReadShiftLayer(const ProfileSnapshot& file, const DefinitionCounts& definitions,
+                                  const ShiftLayerSettings& base = {});
 
 // Puts them into the records' slots, for the set-up `settings.padLayout` names (the
 // templates are copied at Start).

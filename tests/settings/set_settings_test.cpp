@@ -168,6 +168,49 @@ TEST(SetKeys, ReadBackAsTheFileItWasTakenFrom) {
   EXPECT_EQ(set.getString("Settings", "SoundFont", "none", 16), "none");
 }
 
+// A set that names only some keys is read over what plays: a key it does not name reads
+// as the base has it, in every group.
+TEST(SetKeys, ASetOfSomeKeysReadsTheRestAsTheBaseHasThem) {
+  const ProfileSnapshot set = SetupSnapshot(
+      {{"Settings/Resolution", "50"}, {"Button1/b1ControllerID", "0"}, {"Axis3/Channel", "5"}});
+  Records records;
+  LoadedSettings base;
+  base.period = 200;
+  base.x = {false, 7, true, 3, 8, 1};
+  base.b1.channel = 4;
+  const LoadedSettings shown = LoadSettings(set, kCounts, records, &base);
+  LoadedSettings expected = base;
+  expected.resolution = 50;
+  expected.b1.definition = 0;
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(records.PeriodValue, 200);
+  EXPECT_EQ(records.xSlot.Channel, 6);
+
+  GamepadSettings gamepadBase;
+  gamepadBase.axes[1].channel = 9;  // [Axis4]
+  gamepadBase.options.axes[2].curve = 2;
+  gamepadBase.layer.buttons[0].shift = 1;
+  GamepadSettings gamepadExpected = gamepadBase;
+  gamepadExpected.axes[0].channel = 5;
+  EXPECT_EQ(ReadGamepadSettings(set, kCounts, gamepadBase), gamepadExpected);
+  // Without a base, the defaults.
+  EXPECT_EQ(ReadGamepadSettings(set, kCounts).axes[1].channel, 1);
+}
+
+// The window saves a set whole (Whole=1); a set without it names only what it changes.
+TEST(Sets, AWholeSetSaysSo) {
+  TempDir dir;
+  PrivateProfile file(dir / "k.ini");
+  std::string error;
+  ASSERT_TRUE(WriteSet(file, {"Lead", {{"Button1/b1Channel", "3"}}, "", true}, "", "Lead", &error));
+  WriteFile(dir / "k.ini", ReadFile(dir / "k.ini") + "[Set.Hand]\nButton1/b1Channel=4\n");
+  const SetsRead read = ReadSets(ProfileSnapshot(dir / "k.ini"));
+  ASSERT_EQ(read.sets.size(), 2u);
+  EXPECT_TRUE(read.sets[0].whole);
+  EXPECT_EQ(read.sets[0].keys, (SetKeys{{"Button1/b1Channel", "3"}}));
+  EXPECT_FALSE(read.sets[1].whole);
+}
+
 TEST(Sets, AreReadInFileOrderWithTheSwitchButtons) {
   const ProfileSnapshot file(TextFileRead{
       TextFileRead::Status::Read,

@@ -115,6 +115,44 @@ TEST_F(SetsThroughTheWindow, SavedSetsSwitchTheWholeSetUpAndTheCloseKeepsTheOneT
             kFile.substr(0, kFile.find("[Settings]")));
 }
 
+// A set written by hand names only what it changes: every key it does not name stays as it
+// plays. A set the window saves is the whole set-up (Whole=1): a key it does not hold plays
+// its default.
+TEST_F(SetsThroughTheWindow, AHandWrittenSetChangesOnlyWhatItNamesASavedOneIsWhole) {
+  writeSettings(kFile + "\n[Set.Drive]\nSettings/Resolution=50\nButton1/b1ControllerID=1\n");
+  TJoyCntrl& w = open();
+  SetsBox* box = openSets(w);
+  ASSERT_NE(box, nullptr);
+  ui(w).Period->setValue(200);
+  ui(w).YChan->setSelectedIndex(6);
+  records.further(InputKind::Axis, 4)->Slot.Channel = 5;  // [Axis5], not in the file
+  ASSERT_TRUE(box->saveAs("Whole"));                      // [Axis6] at its default
+  records.further(InputKind::Axis, 4)->Slot.Channel = 2;
+  records.further(InputKind::Axis, 5)->Slot.Channel = 7;
+  choose(setList(box), 0);  // Drive
+  ASSERT_EQ(w.windowTitle(), "Korvane - Drive");
+  EXPECT_EQ(records.ResolutionValue, 50);
+  EXPECT_EQ(ui(w).b1Controllers->currentText(), "High");
+  EXPECT_EQ(records.PeriodValue, 200) << "not in the set: as it played";
+  EXPECT_EQ(ui(w).Period->value(), 200);
+  EXPECT_EQ(ui(w).YChan->selectedIndex(), 6);
+  EXPECT_EQ(ui(w).XControllers->currentText(), "Mod");
+  EXPECT_EQ(records.further(InputKind::Axis, 2)->Slot.Channel, 3);
+  EXPECT_EQ(records.further(InputKind::Axis, 4)->Slot.Channel, 2);
+  EXPECT_EQ(records.further(InputKind::Axis, 5)->Slot.Channel, 7);
+
+  choose(setList(box), 1);  // Whole, as it was saved
+  EXPECT_EQ(records.ResolutionValue, 600);
+  EXPECT_EQ(ui(w).b1Controllers->currentText(), "Note");
+  EXPECT_EQ(records.PeriodValue, 200);
+  EXPECT_EQ(records.further(InputKind::Axis, 4)->Slot.Channel, 5);
+  EXPECT_EQ(records.further(InputKind::Axis, 5)->Slot.Channel, 0) << "not in the set: its default";
+  w.close();
+  const ProfileSnapshot saved(settings);
+  EXPECT_EQ(saved.getString("Set.Whole", "Whole", "", 8), "1");
+  EXPECT_EQ(saved.getString("Set.Drive", "Whole", "none", 8), "none");
+}
+
 TEST_F(SetsThroughTheWindow, RenameAndDeleteChangeOnlyTheSetsAndWhatPlaysStays) {
   writeSettings(kWithSets);
   TJoyCntrl& w = open();

@@ -221,6 +221,16 @@ void UseGamepadLayout(GamepadSettings& kept, Records& records, bool pad) {
   ApplyShiftLayer(LayerOf(kept), records);
 }
 
+std::vector<IniDocument::Write> GamepadKeys(const GamepadSettings& settings) {
+  std::vector<IniDocument::Write> keys = EveryKey(
+      settings, [](GamepadSettings& s, auto visit) { ForEachKey(s, 0, 0, visit); },
+      [](const KeyRule&, int value) { return std::to_string(value); });
+  for (IniDocument::Write& key : PlayingOptionKeys(settings.options))
+    keys.push_back(std::move(key));
+  for (IniDocument::Write& key : ShiftLayerKeys(settings.layer)) keys.push_back(std::move(key));
+  return keys;
+}
+
 std::vector<IniDocument::Write> GamepadWrites(const GamepadSettings& read,
                                               const GamepadSettings& now) {
   std::vector<IniDocument::Write> changes;

@@ -108,6 +108,10 @@ GamepadSettings CurrentGamepadSettings(const Records& records, const JoystickCho
 // presses stay held, to be released as they were pressed.
 void UseGamepadLayout(GamepadSettings& kept, Records& records, bool pad);
 
+// Every integer key of the gamepad's sections, the playing options' and the shift layer's
+// (both set-ups), as the save would write it.
+std::vector<IniDocument::Write> GamepadKeys(const GamepadSettings& settings);
+
 // The keys whose values differ between what was read and what is to be saved, in the
 // file's order of sections, as writes for the save.
 std::vector<IniDocument::Write> GamepadWrites(const GamepadSettings& read,

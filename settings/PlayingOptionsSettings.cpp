@@ -140,14 +140,25 @@ PlayingOptions CurrentPlayingOptions(const Records& records, const PlayingOption
   return options;
 }
 
+namespace {
+
+std::string OptionText(const Rule& rule, int value) {
+  return rule.curveName ? std::string(CurveName(static_cast<CurveKind>(value)))
+                        : std::to_string(value);
+}
+
+}  // namespace
+
 std::vector<IniDocument::Write> PlayingOptionWrites(const PlayingOptions& read,
                                                     const PlayingOptions& now) {
   return ChangedKeys(
       read, now, [](PlayingOptions& options, auto visit) { ForEachKey(options, 0, visit); },
-      [](const Rule& rule, int value) {
-        return rule.curveName ? std::string(CurveName(static_cast<CurveKind>(value)))
-                              : std::to_string(value);
-      });
+      OptionText);
+}
+
+std::vector<IniDocument::Write> PlayingOptionKeys(const PlayingOptions& options) {
+  return EveryKey(
+      options, [](PlayingOptions& o, auto visit) { ForEachKey(o, 0, visit); }, OptionText);
 }
 
 }  // namespace korvane

@@ -66,5 +66,7 @@ PlayingOptions CurrentPlayingOptions(const Records& records, const PlayingOption
 // section, as writes for the save.
 std::vector<IniDocument::Write> PlayingOptionWrites(const PlayingOptions& read,
                                                     const PlayingOptions& now);
+// Every key of both set-ups, as the save would write it.
+std::vector<IniDocument::Write> PlayingOptionKeys(const PlayingOptions& options);
 
 }  // namespace korvane

@@ -59,6 +59,19 @@ std::vector<IniDocument::Write> ChangedKeys(Settings read, Settings now, ForEach
   return changes;
 }
 
+// Every key of `settings` as the save would write it, changed or not, in the same order:
+// what the program makes of each value it read (the settings' check compares it with the
+// file's text).
+template <class Settings, class ForEachKey, class Text>
+std::vector<IniDocument::Write> EveryKey(Settings settings, ForEachKey forEachKey, Text text) {
+  std::vector<IniDocument::Write> keys;
+  forEachKey(settings,
+             [&](std::string_view section, std::string_view key, const auto& rule, int& value) {
+               keys.push_back({std::string(section), std::string(key), text(rule, value)});
+             });
+  return keys;
+}
+
 // The same, each written as its number.
 template <class Settings, class ForEachKey>
 std::vector<IniDocument::Write> ChangedKeys(const Settings& read, const Settings& now,

@@ -109,4 +109,10 @@ std::vector<IniDocument::Write> ShiftLayerWrites(const ShiftLayerSettings& read,
                      [](ShiftLayerSettings& s, auto visit) { ForEachKey(s, 0, 0, visit); });
 }
 
+std::vector<IniDocument::Write> ShiftLayerKeys(const ShiftLayerSettings& settings) {
+  return EveryKey(
+      settings, [](ShiftLayerSettings& s, auto visit) { ForEachKey(s, 0, 0, visit); },
+      [](const KeyRule&, int value) { return std::to_string(value); });
+}
+
 }  // namespace korvane

@@ -57,5 +57,7 @@ ShiftLayerSettings CurrentShiftLayer(const Records& records, const ShiftLayerSet
 // for the save.
 std::vector<IniDocument::Write> ShiftLayerWrites(const ShiftLayerSettings& read,
                                                  const ShiftLayerSettings& now);
+// Every key of both set-ups, as the save would write it.
+std::vector<IniDocument::Write> ShiftLayerKeys(const ShiftLayerSettings& settings);
 
 }  // namespace korvane

@@ -26,6 +26,7 @@
 #include "engine/PlayingOptions.h"
 #include "engine/Scales.h"
 #include "settings/Settings.h"
+#include "settings/SettingsCheck.h"
 
 namespace korvane {
 namespace {
@@ -34,12 +35,14 @@ struct Definition {
   int key;
   std::string name;
   ControllerTemplate tmpl;
+  std::string words = {};  // a SLIDER's or BUTTON's message as the window puts it
 };
 
 struct Section {
   std::vector<Definition> sliders, buttons;
   std::vector<std::string> fileWarnings;  // about the file as a whole
   std::vector<KeyWarning> warnings;
+  std::vector<SettingWarning> settings;  // about the keys of the other sections
 };
 
 // Collects the names the reader hands to the lists, with the key each came from.
@@ -89,6 +92,15 @@ Section ReadSection(const ProfileSnapshot& profile) {
   ReadControllerDefinitions(read, sliders, buttons, names);
   for (std::size_t i = 0; i < section.sliders.size(); ++i) section.sliders[i].tmpl = sliders[i];
   for (std::size_t i = 0; i < section.buttons.size(); ++i) section.buttons[i].tmpl = buttons[i];
+  // The message in words, as the definitions window says it ("Note D4 (62), ...").
+  for (std::vector<Definition>* defs : {&section.sliders, &section.buttons}) {
+    for (Definition& d : *defs) {
+      if (d.tmpl.Mode != PlayMode::Message) continue;
+      const std::string value =
+          profile.getString(kControllersSection, std::to_string(d.key), "", kDefinitionBufferSize);
+      if (const std::optional<DefinitionForm> form = FormOf(value)) d.words = Describe(*form);
+    }
+  }
 
   std::vector<SectionEntry> entries;
   for (auto& [name, value] : profile.keys(kControllersSection))
@@ -157,6 +169,7 @@ void PrintListing(const Section& section) {
       std::printf("key %d: %s %zu \"%s\"  bytes [%s]  ByteCount %d  B %d T %d", d.key, kind, i,
                   Printable(d.name).c_str(), RawItems(t).c_str(), t.ByteCount, t.Bottom, t.Top);
       if (slider) std::printf("  HalfSpan %d", t.HalfSpan);
+      if (!d.words.empty()) std::printf("  %s", Printable(d.words).c_str());
       std::printf("\n");
     }
   };
@@ -167,6 +180,10 @@ void PrintListing(const Section& section) {
     std::printf("warning: %s\n", Printable(message).c_str());
   for (const auto& [key, message] : section.warnings)
     std::printf("warning: key %s: %s\n", Printable(key).c_str(), Printable(message).c_str());
+  for (const SettingWarning& w : section.settings) {
+    std::printf("warning: [%s]%s%s: %s\n", Printable(w.section).c_str(), w.key.empty() ? "" : " ",
+                Printable(w.key).c_str(), Printable(w.message).c_str());
+  }
 }
 
 // JSON string, always valid UTF-8: well-formed UTF-8 passes through; any other byte is
@@ -216,7 +233,8 @@ void PrintJson(const Section& section) {
               ",\"lowSlot\":" + std::to_string(t.LowSlot) +
               ",\"highSlot\":" + std::to_string(t.HighSlot) +
               ",\"bottom\":" + std::to_string(t.Bottom) + ",\"top\":" + std::to_string(t.Top) +
-              ",\"halfSpan\":" + std::to_string(t.HalfSpan) + "}";
+              ",\"halfSpan\":" + std::to_string(t.HalfSpan) +
+              (defs[i].words.empty() ? "" : ",\"words\":" + JsonString(defs[i].words)) + "}";
     }
     return text + (defs.empty() ? "]" : "\n ]");
   };
@@ -234,7 +252,13 @@ void PrintJson(const Section& section) {
                                                                  : JsonString(all[i].first)) +
         ",\"message\":" + JsonString(all[i].second) + "}";
   }
-  warnings += all.empty() ? "]" : "\n ]";
+  // Those of the other sections name their section and key as the file has them.
+  for (const SettingWarning& w : section.settings) {
+    warnings += (warnings.size() > 1 ? ",\n  " : "\n  ");
+    warnings += "{\"section\":" + JsonString(w.section) + ",\"key\":" + JsonString(w.key) +
+                ",\"message\":" + JsonString(w.message) + "}";
+  }
+  warnings += warnings.size() == 1 ? "]" : "\n ]";
   std::printf("{\"sliders\": %s,\n \"buttons\": %s,\n \"warnings\": %s}\n",
               array(section.sliders).c_str(), array(section.buttons).c_str(), warnings.c_str());
 }
@@ -449,7 +473,9 @@ int Run(const Options& options) {
                 (read.status == TextFileRead::Status::Missing ? "no such file" : read.reason));
   }
   std::optional<std::string> loneCr = LoneCarriageReturns(read.text);
-  Section section = ReadSection(ProfileSnapshot(std::move(read)));
+  const ProfileSnapshot profile(std::move(read));
+  Section section = ReadSection(profile);
+  section.settings = SettingsWarnings(profile);
   if (loneCr) section.fileWarnings.push_back(std::move(*loneCr));
   if (const std::optional<int> map = options.map) {
     if (*map >= static_cast<int>(section.sliders.size())) {
@@ -465,7 +491,10 @@ int Run(const Options& options) {
     PrintListing(section);
   }
   // For scripts: any warning fails the check.
-  return options.strict && !(section.warnings.empty() && section.fileWarnings.empty()) ? 1 : 0;
+  return options.strict && !(section.warnings.empty() && section.fileWarnings.empty() &&
+                             section.settings.empty())
+             ? 1
+             : 0;
 }
 
 int Main(int argc, char** argv) {

@@ -153,15 +153,15 @@ TEST_F(KorvaneDefsTest, JsonListsEveryDefinition) {
       "  "
       "{\"key\":1,\"name\":\"PitchBend\",\"bytes\":[224,0,0],\"byteCount\":3,\"lowSlot\":1,"
       "\"highSlot\":2,"
-      "\"bottom\":0,\"top\":16383,\"halfSpan\":8191},\n"
+      "\"bottom\":0,\"top\":16383,\"halfSpan\":8191,\"words\":\"Pitch bend, 14-bit\"},\n"
       "  "
       "{\"key\":3,\"name\":\"Volume\",\"bytes\":[176],\"byteCount\":1,\"lowSlot\":0,\"highSlot\":0,"
-      "\"bottom\":0,\"top\":0,\"halfSpan\":0}\n ],\n"
+      "\"bottom\":0,\"top\":0,\"halfSpan\":0,\"words\":\"Bytes 176\"}\n ],\n"
       " \"buttons\": [\n"
       "  "
       "{\"key\":2,\"name\":\"Sustain\",\"bytes\":[176,64,0],\"byteCount\":3,\"lowSlot\":2,"
       "\"highSlot\":0,"
-      "\"bottom\":0,\"top\":127,\"halfSpan\":63}\n ],\n"
+      "\"bottom\":0,\"top\":127,\"halfSpan\":63,\"words\":\"CC 64 Sustain, 127 / 0\"}\n ],\n"
       " \"warnings\": [\n"
       "  {\"key\":3,\"message\":\"the character \\\",\\\" at column 18 ends the definition: \\\",7 "
       "L\\\" is "
@@ -184,7 +184,7 @@ TEST_F(KorvaneDefsTest, ListingShowsPlacesAndWarnings) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "key 1: SLIDER 0 \"Mod14\"  bytes [176 1 H 176 33 L]  ByteCount 6  B 0 T 16383  "
-            "HalfSpan 8191\n"
+            "HalfSpan 8191  CC 1 Modulation, 14-bit\n"
             "warning: key 2: keyword \"slider\" must be upper case: the key is passed over\n");
   EXPECT_EQ(run(file("[Other]\nx=1\n")).out, "no definitions\n");
 }
@@ -200,7 +200,8 @@ TEST_F(KorvaneDefsTest, ListsAndMapsTheNotePlayingDefinitions) {
   const Outcome r = run(path);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "key 2: SLIDER 0 \"Mod\"  bytes [176 1 L]  ByteCount 3  B 0 T 127  HalfSpan 63\n"
+            "key 2: SLIDER 0 \"Mod\"  bytes [176 1 L]  ByteCount 3  B 0 T 127  HalfSpan 63  "
+            "CC 1 Modulation, 7-bit\n"
             "key 1: SLIDER 1 \"Penta\"  SCALE  Scale MinorPentatonic from D3 over 1 octave (6 "
             "degrees), velocity 100, legato\n"
             "key 4: SLIDER 2 \"Kick\"  NOTE  Note C2 (36), velocity from the depth; on an axis "
@@ -253,7 +254,8 @@ TEST_F(KorvaneDefsTest, WarnsAboutKeysTheReaderNeverAsksFor) {
       "[Controllers]\n1=SLIDER Mod 176 1 L B 0 T 127\nfoot=BUTTON F 176 4 L T 127\n"
       "1=BUTTON Lost 176 64 L T 127\n");
   EXPECT_EQ(run(path).out,
-            "key 1: SLIDER 0 \"Mod\"  bytes [176 1 L]  ByteCount 3  B 0 T 127  HalfSpan 63\n"
+            "key 1: SLIDER 0 \"Mod\"  bytes [176 1 L]  ByteCount 3  B 0 T 127  HalfSpan 63  "
+            "CC 1 Modulation, 7-bit\n"
             "warning: key foot: the key is never read: definitions take the keys 1 to 127, "
             "written without sign or leading zeros\n"
             "warning: key 1: the key is given twice: only its first line is read, this one is "
@@ -337,7 +339,8 @@ TEST_F(KorvaneDefsTest, ShowsControlCharactersInWarningsAsEscapes) {
   static constexpr char kText[] = "[Controllers]\n1=SLIDER N\x01\\ 1 x\0y\x1b[2J\n";
   const auto path = file(std::string(kText, sizeof kText - 1));
   EXPECT_EQ(run(path).out,
-            "key 1: SLIDER 0 \"N\\x01\\\\\"  bytes [1 0]  ByteCount 2  B 0 T 0  HalfSpan 0\n"
+            "key 1: SLIDER 0 \"N\\x01\\\\\"  bytes [1 0]  ByteCount 2  B 0 T 0  HalfSpan 0  "
+            "Bytes 1 0\n"
             "warning: key 1: \"x\" is not a plain decimal number: it reads as 0\n"
             "warning: key 1: the character \"\\x00\" at column 15 ends the definition: "
             "\"\\x00y\\x1B[2J\" is ignored\n"
@@ -367,3 +370,111 @@ TEST_F(KorvaneDefsTest, ArbitraryBytesNeverCrashIt) {
 }
 
 }  // namespace
+
+// Each SLIDER and BUTTON says what it sends in the words the definitions window uses: the
+// note a BUTTON's bytes play by its name.
+TEST_F(KorvaneDefsTest, NamesWhatEachDefinitionSends) {
+  const struct {
+    const char* line;
+    const char* words;  // at the end of its listing line
+  } cases[] = {
+      {"BUTTON Kick 144 62 L B 0 T 100", "  Note D4 (62), velocity 100 / 0\n"},
+      {"BUTTON Hat 144 42 L T 90", "  Note F#2 (42), velocity 90 / 0\n"},
+      {"BUTTON Organ 192 19", "  Program 19\n"},
+      {"SLIDER Bend 224 L H B 0 T 16383", "  Pitch bend, 14-bit\n"},
+      {"SLIDER Cutoff 176 74 L B 0 T 127", "  CC 74 Cutoff, 7-bit\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(file(std::string("[Controllers]\n1=") + c.line + "\n"));
+    EXPECT_EQ(r.status, 0);
+    const std::string ending = c.words;
+    EXPECT_TRUE(r.out.size() > ending.size() &&
+                r.out.compare(r.out.size() - ending.size(), ending.size(), ending) == 0)
+        << c.line << "\n"
+        << r.out;
+  }
+  EXPECT_NE(run("--json " + file("[Controllers]\n1=BUTTON Kick 144 62 L B 0 T 100\n"))
+                .out.find("\"words\":\"Note D4 (62), velocity 100 / 0\""),
+            std::string::npos);
+}
+
+// What the program reads otherwise than written, in every section it reads, is a warning
+// that --strict fails on; what it reads as written is none.
+TEST_F(KorvaneDefsTest, StrictWarnsAboutTheOtherSectionsValues) {
+  const std::string defs =
+      "[Controllers]\n1=SLIDER Mod 176 1 L B 0 T 127\n2=BUTTON Hold 176 64 L B 0 T 127\n";
+  const struct {
+    const char* keys;
+    const char* warning;  // "" for none
+  } cases[] = {
+      {"[HorisontalAxis]\nCurve=Exponentail\n",
+       "[HorisontalAxis] Curve: \"Exponentail\" is no curve (Linear, Exponential, Logarithmic or "
+       "SCurve): it reads as Linear"},
+      {"[Pad.RightX]\nShiftChannel=99\n",
+       "[Pad.RightX] ShiftChannel: 99 is out of its range: it reads as 16"},
+      {"[Button3]\nToggle=abc\n", "[Button3] Toggle: \"abc\" is not a number: it reads as 0"},
+      {"[Sets]\nNext=Pad.Nothing\n",
+       "[Sets] Next: \"Pad.Nothing\" names no button (Pad.<name> or Button1 to Button32): no "
+       "button switches to the next set"},
+      {"[HorisontalAxis]\nxChannel=99\n",
+       "[HorisontalAxis] xChannel: 99 is out of its range: it reads as 16"},
+      {"[VerticalAxis]\nyReverse=2\n",
+       "[VerticalAxis] yReverse: 2 is out of its range: it reads as 0"},
+      {"[Settings]\nPeriod=5\n", "[Settings] Period: 5 is out of its range: it reads as 10"},
+      {"[Settings]\nResolution=5000\n",
+       "[Settings] Resolution: 5000 is out of its range: it reads as 1000"},
+      {"[Button1]\nb1ControllerID=9\n",
+       "[Button1] b1ControllerID: 9 is no entry of the buttons' list (it has 1 entry, counted from "
+       "0): the input plays none"},
+      {"[Pad.LeftTrigger]\nDeadZone=x\n",
+       "[Pad.LeftTrigger] DeadZone: \"x\" is not a number: it reads as 0"},
+      {"[HorisontalAxis]\nxChanel=3\n",
+       "[HorisontalAxis] xChanel: Korvane reads no such key here: it is passed over"},
+      {"[Hat7]\nUpChannel=3\n", "[Hat7]: Korvane has no such input: the section is passed over"},
+      {"[Sets]\nActive=Gone\n",
+       "[Sets] Active: \"Gone\" names no set: the set-up's own sections play"},
+      {"[Set.Live]\nButton=Pad.Nope\nPad.South/Toggle=7\n",
+       "[Set.Live] Button: \"Pad.Nope\" names no button (Pad.<name> or Button1 to Button32): no "
+       "button switches to this set"},
+      {"[Set.Live]\nPad.South/Toggle=7\n",
+       "[Set.Live] Pad.South/Toggle: 7 is out of its range: it reads as 1"},
+      {"[Set. Live]\nPad.South/Toggle=1\n",
+       "[Set. Live]: the set is passed over: A set's name cannot begin or end with a space."},
+      {"[Output]\nKind=Midi\n",
+       "[Output] Kind: \"Midi\" is no kind of output (JACK, ALSA, Virtual or Synth): no output "
+       "opens"},
+      {"[Synth]\nProgram10=200\n",
+       "[Synth] Program10: \"200\" is no program (0 to 127): the channel starts on the soundfont's "
+       "own"},
+      {"[Tempo]\nBPM=fast\n", "[Tempo] BPM: \"fast\" is not a tempo: it plays 120"},
+      {"[Tempo]\nBPM=2000\n", "[Tempo] BPM: \"2000\" is out of the clock's range: it plays 300"},
+      // Read as written: no warning.
+      {"[HorisontalAxis]\nCurve=exponential\nxChannel=16\nxReverse=1\nxControllerID=-1\n", ""},
+      {"[Settings]\nResolution=600\nPeriod=50\n", ""},
+      {"[Pad.RightX]\nShiftChannel=0\nShiftControllerID=0\nFineSteps=1\n[Pad.South]\nToggle=1\n",
+       ""},
+      {"[Sets]\nNext=Pad.Start\nPrevious=Button7\nActive=live\n[Set.Live]\nButton=Pad.West\n"
+       "Pad.South/Toggle=1\nHorisontalAxis/Curve=SCurve\n",
+       ""},
+      {"[Synth]\nProgram1=0\nProgram10=127\n[Tempo]\nBPM=93.75\n[Output]\nKind=Synth\nName=x\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    const std::string path = file(defs + c.keys);
+    const Outcome r = run("--strict " + path);
+    const std::string warning = c.warning;
+    if (warning.empty()) {
+      EXPECT_EQ(r.status, 0) << c.keys << r.out;
+      EXPECT_EQ(r.out.find("warning:"), std::string::npos) << c.keys << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << c.keys;
+    EXPECT_NE(r.out.find("\nwarning: " + warning + "\n"), std::string::npos) << c.keys << r.out;
+    // Without --strict it is only said; JSON names the section and the key.
+    EXPECT_EQ(run(path).status, 0);
+    EXPECT_NE(run("--json " + path).out.find("{\"section\":\""), std::string::npos) << c.keys;
+  }
+  // The starter file reads as written throughout.
+  const Outcome starter = run(std::string("--strict ") + KORVANE_STARTER_SETTINGS);
+  EXPECT_EQ(starter.status, 0) << starter.out;
+}

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: every control, the handlers of the user's events and of the joystick
 // messages (the two axes, the two buttons' press and release, the further inputs), the
-// initialisation at the first activation and the shutdown at close. The output list is
-// kept by OutputChooser, the labels' texts by StatusThrottle, the settings' load and save
-// by MainWindowSettings. The names of the controls and of the handlers above
-// `editDefinitions` are the window's given ones, kept as they are.
+// initialisation at the first activation and the shutdown at close. What plays is the
+// host's (EngineHost: the play choices, the capture, the output, the sets, the
+// definitions' reload); the window shows and edits, and holds what the host tells it. The
+// output list is kept by OutputChooser, the labels' texts by StatusThrottle, the settings'
+// boxes by MainWindowSettings. The names of the controls (JoyCntrlControls.h) and of the
+// handlers above `editDefinitions` are the window's given ones, kept as they are.
 #pragma once
 
 #include <QCheckBox>

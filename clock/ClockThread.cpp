@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clock/ClockThread.h"
 
-#include <QSocketNotifier>
+#include <QObject>
 #include <algorithm>
 
 namespace korvane::clock {
@@ -38,8 +38,7 @@ ClockThread::~ClockThread() {
 void ClockThread::setTarget(ClockTarget* target) {
   target_ = target;
   if (!notifier_ && target) {
-    notifier_ = std::make_unique<QSocketNotifier>(ownerWake_.handle(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { deliver(); });
+    notifier_ = ownerWake_.watch([this] { deliver(); });
   }
 }
 

@@ -22,7 +22,7 @@
 #include "clock/SingleRing.h"
 #include "services/TempoClock.h"
 
-class QSocketNotifier;
+class QObject;
 
 namespace korvane::clock {
 
@@ -94,7 +94,7 @@ class ClockThread {
   MusicalClock clock_;  // the clock thread's alone once it runs
 
   // The owner's.
-  std::unique_ptr<QSocketNotifier> notifier_;
+  std::unique_ptr<QObject> notifier_;
   ClockTarget* target_ = nullptr;
   TapTempo taps_;
   std::uint32_t tempo_ = kDefaultTempo;

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+
+class QObject;
 
 namespace korvane::clock {
 
@@ -25,10 +29,11 @@ class ThreadWake {
   void sleep(std::int64_t untilNs);
 
  private:
-  int fd_ = -1;
+  std::intptr_t fd_ = -1;  // an eventfd, or an event object's handle
 };
 
-// The wake-up of the owner's event loop: a handle it watches (a file descriptor here).
+// The wake-up of the owner's event loop: a handle it watches (an eventfd, or an event
+// object on Windows).
 class OwnerWake {
  public:
   OwnerWake();
@@ -38,10 +43,12 @@ class OwnerWake {
 
   void wake();
   void take();  // on the owner's thread, before it looks at what came
-  int handle() const { return fd_; }
+  // Runs `onWake` on the calling thread's Qt event loop at each wake-up; destroying the
+  // returned object stops it.
+  std::unique_ptr<QObject> watch(std::function<void()> onWake) const;
 
  private:
-  int fd_ = -1;
+  std::intptr_t fd_ = -1;
 };
 
 // Best effort: where the system does not allow it, the calling thread stays as it was.

@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <QSocketNotifier>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -20,14 +21,14 @@ namespace {
 // beside the joystick thread's: a tick is as urgent as a movement.
 constexpr int kRealtimePriority = 5;
 
-void Take(int fd) {
+void Take(std::intptr_t fd) {
   std::uint64_t count;
-  (void)!::read(fd, &count, sizeof count);
+  (void)!::read(static_cast<int>(fd), &count, sizeof count);
 }
 
-void Give(int fd) {
+void Give(std::intptr_t fd) {
   const std::uint64_t one = 1;
-  (void)!::write(fd, &one, sizeof one);
+  (void)!::write(static_cast<int>(fd), &one, sizeof one);
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ std::int64_t SteadyNowNs() {
 
 ThreadWake::ThreadWake() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 ThreadWake::~ThreadWake() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) ::close(static_cast<int>(fd_));
 }
 
 void ThreadWake::wake() {
@@ -48,7 +49,7 @@ void ThreadWake::wake() {
 }
 
 void ThreadWake::sleep(std::int64_t untilNs) {
-  pollfd fds[1] = {{fd_, POLLIN, 0}};
+  pollfd fds[1] = {{static_cast<int>(fd_), POLLIN, 0}};
   timespec timeout{};
   timespec* wait = nullptr;
   if (untilNs != kNever) {
@@ -64,7 +65,7 @@ void ThreadWake::sleep(std::int64_t untilNs) {
 
 OwnerWake::OwnerWake() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 OwnerWake::~OwnerWake() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) ::close(static_cast<int>(fd_));
 }
 
 void OwnerWake::wake() {
@@ -73,6 +74,12 @@ void OwnerWake::wake() {
 
 void OwnerWake::take() {
   Take(fd_);
+}
+
+std::unique_ptr<QObject> OwnerWake::watch(std::function<void()> onWake) const {
+  auto notifier = std::make_unique<QSocketNotifier>(static_cast<int>(fd_), QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, std::move(onWake));
+  return notifier;
 }
 
 bool AskForRealtime() {

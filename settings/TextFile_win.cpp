@@ -195,8 +195,9 @@ void RemoveLeftoversOf(const std::filesystem::path& target) {
 }
 
 // A new file beside `target`, named after it with a unique suffix, written through to the
-// disk. It stays open, sharing nothing but its renaming, until it has its new name: a
-// clean-up of leftovers knows it from one whose writer was killed.
+// disk. While it is written it is open without sharing, so a clean-up of leftovers (which
+// opens without sharing too) knows it from one whose writer was killed. It is closed just
+// before its rename: ReplaceFileW refuses a replacement that any handle holds.
 HANDLE CreateSibling(const std::filesystem::path& target, std::filesystem::path& sibling) {
   std::random_device entropy;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -204,9 +205,8 @@ HANDLE CreateSibling(const std::filesystem::path& target, std::filesystem::path&
     swprintf(suffix, 16, L".%08x.tmp", static_cast<unsigned>(entropy()));
     sibling = target;
     sibling += suffix;
-    const HANDLE file =
-        CreateFileW(sibling.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+    const HANDLE file = CreateFileW(sibling.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   }
   SetLastError(ERROR_FILE_EXISTS);
@@ -267,6 +267,7 @@ bool ReplaceTextFile(const std::filesystem::path& path, std::string_view text, s
   }
   bool ok = WriteAll(file.get(), text) && FlushFileBuffers(file.get());
   DWORD failure = ok ? 0 : GetLastError();
+  file.close();
   if (ok && exists) {
     // The old file's attributes and access rights go to the new one.
     ok = ReplaceFileW(target.c_str(), sibling.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr,
@@ -286,7 +287,6 @@ bool ReplaceTextFile(const std::filesystem::path& path, std::string_view text, s
     ok = MoveFileExW(sibling.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
     failure = ok ? 0 : GetLastError();
   }
-  file.close();
   if (!ok) {
     error = ErrorText(failure);
     DeleteFileW(sibling.c_str());

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real joystick capture, on its own thread, against SDL virtual joysticks; the
 // messages reach a window through the test's Qt event loop.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32  // device nodes and realtime priorities are POSIX's
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "joystick/JoystickCapture.h"
@@ -26,6 +29,7 @@ std::uint32_t Position(int x, int y) {
   return static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint32_t>(x);
 }
 
+#ifndef _WIN32
 // The virtual stick as a device with a node: the test's pipe stands for it, and a byte
 // written to it is what the kernel does when the device reports something.
 class FakeNode {
@@ -49,6 +53,7 @@ class FakeNode {
  private:
   int fds_[2];
 };
+#endif
 
 // The window the tests watch: the device's own word (JOYINPUT_DEVICE: here, gone) is kept
 // apart from the inputs' messages, with the place among them it came at.
@@ -276,7 +281,8 @@ TEST_F(CaptureTest, ReleaseWhileTheStickMovesDropsWhatWasOnItsWay) {
   captureAt(100, 100, 1, 0);
   for (int i = 0; i < 50; ++i) {
     stick.setX(200 + i * 300);
-    usleep(300);  // the capture's thread makes messages; this thread delivers none yet
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        300));  // the capture's thread makes messages; this thread delivers none yet
   }
   capture->release(JOYSTICKID1);
   RunFor(50);
@@ -474,6 +480,7 @@ TEST_F(CaptureTest, DestroyingTheCaptureEndsIt) {
   EXPECT_TRUE(window.messages.empty());
 }
 
+#ifndef _WIN32
 // A real stick's device node: the thread sleeps on it and looks at the stick only when
 // the node wakes it, so a still stick costs no wake-up at all.
 TEST_F(CaptureTest, WithADeviceNodeTheThreadSleepsUntilTheNodeWakesIt) {
@@ -530,6 +537,7 @@ TEST_F(CaptureTest, TheJoystickThreadRunsRealtimeWhereTheSystemAllowsIt) {
   captureAt(100, 100, 10, 0);  // the thread has run its start by the first message
   EXPECT_EQ(capture->realtime(), allowed);
 }
+#endif
 
 }  // namespace
 }  // namespace korvane

@@ -77,6 +77,9 @@ TEST(ProfileRemoveFile, MissingKeyOrFileWritesNothing) {
 }
 
 TEST(ProfileRemoveFile, ReplacesTheFileAsAWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows replaces no file that a reader holds (tests/windows checks that)";
+#endif
   TempDir dir;
   WriteFile(dir / "korvane.ini", "[Controllers]\n1=a\n2=b\n");
   const auto before = std::filesystem::status(dir / "korvane.ini");

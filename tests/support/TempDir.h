@@ -2,11 +2,11 @@
 // A fresh directory under the system's temporary directory, removed with its contents.
 #pragma once
 
-#include <stdlib.h>
-
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -14,10 +14,22 @@ namespace korvane::test {
 
 class TempDir {
  public:
+  // A name of its own, made at once (create_directory fails for one that exists), so
+  // that tests running side by side never share one.
   TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvane-settings-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    std::random_device entropy;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char name[40];
+      std::snprintf(name, sizeof name, "korvane-settings-%08x", static_cast<unsigned>(entropy()));
+      std::error_code ec;
+      if (std::filesystem::create_directory(base / name, ec)) {
+        path_ = base / name;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
+        return;
+      }
+    }
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

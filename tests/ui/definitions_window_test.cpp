@@ -527,14 +527,18 @@ TEST_F(DefinitionsTest, TheWindowsThreadPlaysWhileAHugeSectionIsChecked) {
       << warnings.toStdString();
 }
 
-// The resident memory of this process, in MiB.
+// The resident memory of this process, in MiB (Linux's /proc; 0 elsewhere).
 double ResidentMiB() {
+#ifdef _WIN32
+  return 0;
+#else
   long pages = 0, resident = 0;
   if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
     std::fclose(statm);
   }
   return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+#endif
 }
 
 // What a huge section takes stays bounded however often the window opens: ten openings and
@@ -542,6 +546,9 @@ double ResidentMiB() {
 TEST_F(DefinitionsTest, ReopeningOnAHugeSectionKeepsTheMemoryBounded) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory aside on purpose";
+#endif
+#ifdef _WIN32
+  GTEST_SKIP() << "the resident memory is read from Linux's /proc";
 #endif
   std::string text = kBase;
   std::string stray;

@@ -97,7 +97,11 @@ TEST_F(AboutBoxTest, LabelsShowTheirTextsInBoldBlackAndFitThePanel) {
   };
   const Case cases[] = {
       {"ProductName", box.ProductName, {96, 24}, QStringLiteral("Korvane")},
+#ifdef _WIN32
+      {"Label2", box.Label2, {128, 40}, QStringLiteral("for Windows")},
+#else
       {"Label2", box.Label2, {128, 40}, QStringLiteral("for Linux")},
+#endif
       {"Version", box.Version, {136, 56}, QStringLiteral("Version 1.01")},
       {"Copyright", box.Copyright, {56, 88}, {}},
       {"Label1", box.Label1, {16, 104}, {}},

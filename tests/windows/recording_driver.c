@@ -12,9 +12,10 @@
 // "<device> reset", "<device> close". A test can make a device refuse its next messages
 // (MIDIERR_NOTREADY) or go away (MMSYSERR_NODRIVER for everything until it is back).
 #include <windows.h>
-// After windows.h, which they need.
-#include <mmddk.h>
+// After windows.h, which they need; mmddk.h after mmsystem.h.
 #include <mmsystem.h>
+// The driver's side of the API.
+#include <mmddk.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

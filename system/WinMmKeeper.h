@@ -4,10 +4,11 @@
 //
 // The multimedia API numbers its devices afresh whenever one comes or goes, so a device
 // is kept by its product name (the second of two devices of one name as "Name (2)") and
-// keeps its own identifier for the run. Every quarter of a second the thread reads the
-// API's list again: a device that goes is marked not present, and comes back under the
-// same identifier; an open output whose device went (a refused message says so at once)
-// is marked lost, and opened again by its name when the device is back.
+// keeps its own identifier for the run. Of two devices of one name, the one there is the
+// first of that name when the other goes: the system cannot tell them apart either. Every quarter
+// of a second the thread reads the API's list again: a device that goes is marked not present, and
+// comes back under the same identifier; an open output whose device went (a refused message says so
+// at once) is marked lost, and opened again by its name when the device is back.
 #pragma once
 
 #include <atomic>

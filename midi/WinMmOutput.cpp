@@ -39,8 +39,7 @@ std::unique_ptr<WinMmOutput> WinMmOutput::open(unsigned deviceId, MMResult& resu
 }
 
 WinMmOutput::~WinMmOutput() {
-  // The API refuses to close a device with buffers still queued; a reset returns them.
-  winmm::Reset(handle_);
+  // The services reset an output before they close it; no buffers are ever queued.
   const MMResult result = winmm::Close(handle_);
   MidiLog("winmm output closed: result %u", static_cast<unsigned>(result));
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/CommandLine.h"
 
+#include "ui/ProgramConsole.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,22 +13,24 @@ namespace korvane {
 
 namespace {
 
+// In order: where the MIDI goes, outputs' names, what ends the rig, where the settings are,
+// what tells more.
 constexpr const char* kHelp =
     "Usage: korvane [OPTION]...\n"
     "Plays MIDI with a game joystick: the stick's axes and buttons send the messages that\n"
-    "the controller definitions in korvane.ini describe, to a JACK or ALSA MIDI output.\n"
+    "the controller definitions in korvane.ini describe, %s.\n"
     "\n"
     "  -h, --help           print this help and exit\n"
     "      --version        print the version and the licence and exit\n"
     "      --settings FILE  read and save the settings in FILE instead of korvane.ini\n"
     "      --output NAME    open the output NAME, its whole entry as --list-outputs\n"
-    "                       prints it (\"Korvane synth (built-in)\", \"client:port (JACK)\");\n"
+    "                       prints it (%s);\n"
     "                       a port that is not there yet is connected when it appears\n"
     "      --start          start playing at once: the joystick is captured as soon as\n"
     "                       it is there, and again after it is plugged in again\n"
     "      --list-outputs   print the MIDI outputs there now, one a line, and exit\n"
     "      --no-window      play without any window or display, from the settings file,\n"
-    "                       until SIGTERM or SIGINT; saves nothing\n"
+    "                       %s; saves nothing\n"
     "      --list-pads      print every joystick and pad with its controls, and exit\n"
     "      --set NAME       play the set NAME (a whole set-up kept in the settings file)\n"
     "                       instead of the one played last, in the window or the rig\n"
@@ -34,9 +38,8 @@ constexpr const char* kHelp =
     "Exit status: 0 when all went well, 2 for a wrong option, a settings file that is\n"
     "not there, or an output or a set that does not exist, 1 when something else failed.\n"
     "Qt's own options, such as -platform or -style, are passed on to the window.\n"
-    "An installed Korvane keeps its settings in ~/.config/korvane/korvane.ini (or under\n"
-    "$XDG_CONFIG_HOME), made at the first start as a copy of the installed starter.\n"
-    "The Help button, and 'man korvane', tell more.\n";
+    "%s"
+    "%s\n";
 
 constexpr const char* kVersion =
     "korvane " KORVANE_VERSION
@@ -54,7 +57,8 @@ bool Set(const char* name) {
 // Qt picks its platform from these, or from -platform; without any of them it would
 // try X11 and abort.
 bool HasDisplay(int argc, char** argv) {
-  if (Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY")) return true;
+  if (DesktopAlwaysThere() || Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY"))
+    return true;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "-platform" || arg == "--platform") return true;
@@ -83,7 +87,13 @@ int Refuse(const std::string& text) {
 std::optional<int> HandleCommandLine(int& argc, char** argv, CommandLine& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help") return Print(kHelp);
+    if (arg == "-h" || arg == "--help") {
+      const HelpWords& words = PlatformHelp();
+      char help[4096];
+      std::snprintf(help, sizeof help, kHelp, words.outputs, words.outputNames, words.rigStop,
+                    words.settings, words.more);
+      return Print(help);
+    }
     if (arg == "--version") return Print(kVersion);
   }
   // Korvane's own options are taken out; the rest stay in argv, in their order.

@@ -10,4 +10,18 @@ namespace korvane {
 // Called first in main(), before anything is printed.
 void UseParentConsole();
 
+// Whether the system always has a desktop for a window (Windows), so that no display
+// needs to be named; elsewhere the display is told by the environment.
+bool DesktopAlwaysThere();
+
+// The words of --help that differ between the systems.
+struct HelpWords {
+  const char* outputs;      // where the MIDI goes
+  const char* outputNames;  // two outputs' names as --output takes them
+  const char* rigStop;      // what ends --no-window
+  const char* settings;     // where an installed program keeps its settings, whole lines
+  const char* more;         // where to read more
+};
+const HelpWords& PlatformHelp();
+
 }  // namespace korvane

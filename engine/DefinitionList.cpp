@@ -34,7 +34,7 @@ std::vector<ListedDefinition> ListDefinitions(const ProfileReader& read) {
 }
 
 const ListedDefinition* AtListIndex(const std::vector<ListedDefinition>& definitions,
-                                    DefinitionKind kind, int index) {
+                                    DefinitionKind kind, DefinitionChoice index) {
   if (index < 0) return nullptr;
   for (const ListedDefinition& d : definitions) {
     if (d.kind == kind && index-- == 0) return &d;
@@ -59,7 +59,8 @@ int FindIndex(const std::vector<ListedDefinition>& definitions, DefinitionKind k
 
 }  // namespace
 
-int ListIndexOfKey(const std::vector<ListedDefinition>& definitions, DefinitionKind kind, int key) {
+DefinitionChoice ListIndexOfKey(const std::vector<ListedDefinition>& definitions,
+                                DefinitionKind kind, int key) {
   return FindIndex(definitions, kind, [key](const ListedDefinition& d) { return d.key == key; });
 }
 
@@ -81,13 +82,14 @@ int Follow(const ListedDefinition* chosen, const std::vector<ListedDefinition>& 
 
 }  // namespace
 
-int FollowDefinition(const ListedDefinition& chosen, const std::vector<ListedDefinition>& after,
-                     DefinitionKind kind) {
+DefinitionChoice FollowDefinition(const ListedDefinition& chosen,
+                                  const std::vector<ListedDefinition>& after, DefinitionKind kind) {
   return Follow(&chosen, after, kind);
 }
 
-int FollowChoice(const std::vector<ListedDefinition>& before,
-                 const std::vector<ListedDefinition>& after, DefinitionKind kind, int index) {
+DefinitionChoice FollowChoice(const std::vector<ListedDefinition>& before,
+                              const std::vector<ListedDefinition>& after, DefinitionKind kind,
+                              DefinitionChoice index) {
   return Follow(AtListIndex(before, kind, index), after, kind);
 }
 
@@ -101,7 +103,8 @@ FollowedChoices FollowChoices(const std::vector<ListedDefinition>& before,
                               const std::vector<WaitingDefinition>& waiting,
                               const TemplateTable& table,
                               const std::vector<ListedDefinition>& after, DefinitionKind kind,
-                              std::span<const int> choices, std::span<const int> droppedKeys) {
+                              std::span<const DefinitionChoice> choices,
+                              std::span<const int> droppedKeys) {
   const int listedBefore = CountOf(before, kind);
   const int listedAfter = CountOf(after, kind);
   FollowedChoices result;
@@ -138,7 +141,8 @@ FollowedChoices FollowChoices(const std::vector<ListedDefinition>& before,
   return result;
 }
 
-int SavedPlace(int listed, const std::vector<WaitingDefinition>& waiting, int index) {
+DefinitionChoice SavedPlace(int listed, const std::vector<WaitingDefinition>& waiting,
+                            DefinitionChoice index) {
   if (index < listed) return index;
   const auto n = static_cast<std::size_t>(index - listed);
   return n < waiting.size() ? waiting[n].place : -1;

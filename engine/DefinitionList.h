@@ -28,21 +28,23 @@ std::vector<ListedDefinition> ListDefinitions(const ProfileReader& read);
 
 // The definition at `index` of the list of `kind` (sliders or buttons), or null.
 const ListedDefinition* AtListIndex(const std::vector<ListedDefinition>& definitions,
-                                    DefinitionKind kind, int index);
+                                    DefinitionKind kind, DefinitionChoice index);
 // The list index of the definition of `kind` at `key`, or -1.
-int ListIndexOfKey(const std::vector<ListedDefinition>& definitions, DefinitionKind kind, int key);
+DefinitionChoice ListIndexOfKey(const std::vector<ListedDefinition>& definitions,
+                                DefinitionKind kind, int key);
 
 // Where a choice of entry `index` in a list of `kind` goes when the definitions `before`
 // are read again as `after`: to the same key while it holds a definition of that kind
 // and name; else to the first definition of that kind and name (a hand edit may have
 // moved it to another key); else to the same key while it holds that kind (renamed);
 // else nowhere (-1).
-int FollowChoice(const std::vector<ListedDefinition>& before,
-                 const std::vector<ListedDefinition>& after, DefinitionKind kind, int index);
+DefinitionChoice FollowChoice(const std::vector<ListedDefinition>& before,
+                              const std::vector<ListedDefinition>& after, DefinitionKind kind,
+                              DefinitionChoice index);
 // The same for a choice of `chosen` (its key, kind and name count): its list index in
 // `after`, or -1.
-int FollowDefinition(const ListedDefinition& chosen, const std::vector<ListedDefinition>& after,
-                     DefinitionKind kind);
+DefinitionChoice FollowDefinition(const ListedDefinition& chosen,
+                                  const std::vector<ListedDefinition>& after, DefinitionKind kind);
 
 // A definition that choices wait for while the file does not hold it (another editor saving
 // in steps, a half-written file): the lists keep it after the listed definitions, marked
@@ -57,7 +59,7 @@ struct WaitingDefinition {
 
 // The choices of the lists of one kind after a reload.
 struct FollowedChoices {
-  std::vector<int> choices;  // per choice: a listed place; listed + n for waiting[n]; -1: none
+  std::vector<DefinitionChoice> choices;  // a listed place; listed + n for waiting[n]; or none
   std::vector<WaitingDefinition> waiting;
 };
 
@@ -72,11 +74,13 @@ FollowedChoices FollowChoices(const std::vector<ListedDefinition>& before,
                               const std::vector<WaitingDefinition>& waiting,
                               const TemplateTable& table,
                               const std::vector<ListedDefinition>& after, DefinitionKind kind,
-                              std::span<const int> choices, std::span<const int> droppedKeys = {});
+                              std::span<const DefinitionChoice> choices,
+                              std::span<const int> droppedKeys = {});
 
 // The list place the settings keep for choice `index` of a list with `listed` definitions
 // and then `waiting`: a waiting choice keeps the place its definition had.
-int SavedPlace(int listed, const std::vector<WaitingDefinition>& waiting, int index);
+DefinitionChoice SavedPlace(int listed, const std::vector<WaitingDefinition>& waiting,
+                            DefinitionChoice index);
 
 // How many definitions of `kind` there are.
 int CountOf(const std::vector<ListedDefinition>& definitions, DefinitionKind kind);

@@ -528,9 +528,7 @@ std::string DescribePlay(const ControllerTemplate& tmpl) {
           p.OnDegree ? std::string("the scale's chord on the degree the scale axis points at")
                      : (chord.empty() ? "(" + notes + ")" : std::string(chord)) + " on " +
                            NoteName(p.Root);
-      std::string order(kArpOrderNames[static_cast<std::size_t>(p.Order)]);
-      std::transform(order.begin(), order.end(), order.begin(),
-                     [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+      std::string order = Lowered(kArpOrderNames[static_cast<std::size_t>(p.Order)]);
       if (p.Order == ArpOrder::UpDown) order = "up and down";
       if (p.Order == ArpOrder::Played) order = "as played";
       std::string text = "Arpeggio of " + what + ", " + order + " in " +

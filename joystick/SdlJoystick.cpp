@@ -4,12 +4,12 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "joystick/JoystickLog.h"
 #include "joystick/PadMappingsFile.h"
 #include "joystick/PadSensors.h"
+#include "services/SameName.h"
 
 namespace korvane::joystick {
 
@@ -28,12 +28,7 @@ std::size_t CountPadMappings(std::string_view text, std::string_view platform) {
     const std::size_t comma = rest.find(',');
     if (comma == std::string_view::npos || comma > kLongestPlatform) continue;
     const std::string_view named = rest.substr(0, comma);
-    if (named.size() == platform.size() &&
-        std::equal(named.begin(), named.end(), platform.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) ==
-                 std::tolower(static_cast<unsigned char>(b));
-        }))
-      ++count;
+    if (SameName(named, platform)) ++count;
   }
   return count;
 }

@@ -141,9 +141,13 @@ class Items {
   std::vector<std::string>* warnings_;
 };
 
-void ReadVelocity(Items& items, PlayParams& play, bool depthAllowed) {
-  if (depthAllowed && items.peek([](std::string_view t) { return SameName(t, "Depth"); })) {
-    play.Velocity = kDepthVelocity;
+// A number, or for a NOTE "Depth" and for a SCALE "Push" (or "Depth", the same on a
+// trigger): the velocity from how far the input is moved.
+void ReadVelocity(Items& items, PlayParams& play, PlayMode mode) {
+  if ((mode == PlayMode::Note || mode == PlayMode::Scale) && items.peek([&](std::string_view t) {
+        return SameName(t, "Depth") || (mode == PlayMode::Scale && SameName(t, "Push"));
+      })) {
+    play.Velocity = mode == PlayMode::Scale ? kPushVelocity : kDepthVelocity;
     return;
   }
   play.Velocity = static_cast<std::uint8_t>(items.number("Velocity", 1, 127, play.Velocity));
@@ -217,7 +221,7 @@ void ReadItem(Items& items, std::string_view item, PlayMode mode, PlayParams& pl
              items.peek([](std::string_view t) { return SameName(t, "Speed"); })) {
     play.Velocity = kDepthVelocity;
   } else if (SameName(item, "Velocity") && velocity) {
-    ReadVelocity(items, play, note);
+    ReadVelocity(items, play, mode);
   } else if (mode == PlayMode::Chord && SameName(item, "Play")) {
     const std::string_view how = items.next();
     if (SameName(how, "Press") || SameName(how, "Strum")) {
@@ -418,7 +422,7 @@ std::string PlayDefinitionLine(std::string_view name, const ControllerTemplate& 
         intervals(steps.data(), count);
       }
       add("Octaves", std::to_string(p.Octaves));
-      add("Velocity", std::to_string(p.Velocity));
+      add("Velocity", p.Velocity == kPushVelocity ? "Push" : std::to_string(p.Velocity));
       if (!p.Legato) add("Play", "Point");
       if (p.Angle) add("Pick", "Angle");
       break;
@@ -492,7 +496,8 @@ std::string DescribePlay(const ControllerTemplate& tmpl) {
       return "Scale " + (scale.empty() ? std::string("of your intervals") : std::string(scale)) +
              " from " + NoteName(p.Root) + " over " + std::to_string(p.Octaves) + " octave" +
              (p.Octaves == 1 ? "" : "s") + " (" + std::to_string(ScaleDegrees(p)) + " degrees), " +
-             velocity + ", " + (p.Legato ? "legato" : "pointing for DEGREE buttons") +
+             (p.Velocity == kPushVelocity ? "velocity from the push" : velocity) + ", " +
+             (p.Legato ? "legato" : "pointing for DEGREE buttons") +
              (p.Angle ? ", by the stick's direction" : "");
     }
     case PlayMode::Chord: {

@@ -3,7 +3,7 @@
 // strum's and the arpeggio's (engine/Strum.h, engine/Arpeggio.h), each
 // a keyword, a name and items written as words with values:
 //   NOTE   Name [Note C4] [Velocity 100|Depth] [Threshold 10]
-//   SCALE  Name [Root C4] [Scale Major | Intervals 0 2 4 7 9] [Octaves 2] [Velocity 100]
+//   SCALE  Name [Root C4] [Scale Major | Intervals 0 2 4 7 9] [Octaves 2] [Velocity 100|Push]
 //               [Play Legato|Point] [Pick Axis|Angle]
 //   CHORD  Name [Root C4] [Chord Major | Intervals 0 4 7 | Chord ScaleTriad] [Velocity 100]
 //   DEGREE Name [Velocity 100]

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/NotePlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -73,9 +74,29 @@ bool IsAngleScale(const ControlSlot& slot) {
   return slot.Template.Mode == PlayMode::Scale && slot.Template.Play.Angle;
 }
 
-// A SCALE axis at `degree`: points the shared state at it and, legato, plays it. At
-// `rest` it only ends what sounds of another degree.
-bool PlayScale(Records& records, ControlSlot& slot, int degree, bool rest,
+// The velocity a SCALE axis's note starts with: its own or, with Velocity Push, how far its
+// input is from rest: a trigger's depth beyond its dead zone; a stick's distance from its
+// centre (the axis with its neighbour, as an angle scale pairs them) beyond its rest (the
+// dead zone; an angle scale's rest circle). 1 just past rest, 127 at the edge.
+std::uint8_t ScaleVelocity(const Records& records, unsigned axis, const ControlSlot& slot) {
+  const PlayParams& play = slot.Template.Play;
+  if (play.Velocity != kPushVelocity) return play.Velocity;
+  const std::uint16_t position = records.Play.Positions[axis];
+  if (slot.RestsAtZero) return DepthVelocity(DepthFromRest(position, slot), 0);
+  const unsigned x = axis & ~1u;
+  const double dx = static_cast<double>(records.Play.Positions[x]) - kCentredPosition;
+  const double dy = static_cast<double>(records.Play.Positions[x + 1]) - kCentredPosition;
+  const double edge = kCentredPosition;
+  const double rest =
+      std::min(play.Angle ? kAngleRest : static_cast<double>(slot.DeadZone), edge - 1);
+  const double push = std::min(std::sqrt(dx * dx + dy * dy), edge);
+  if (push <= rest) return 1;
+  return static_cast<std::uint8_t>(1 + std::floor((push - rest) * 126 / (edge - rest)));
+}
+
+// A SCALE axis at `degree`: points the shared state at it and, legato, plays it with
+// `velocity`. At `rest` it only ends what sounds of another degree.
+bool PlayScale(Records& records, ControlSlot& slot, int degree, std::uint8_t velocity, bool rest,
                MultimediaServices& services, MidiOutHandle out, StatusText& shown,
                StatusView& view) {
   Sounding& playing = slot.Playing;
@@ -94,7 +115,7 @@ bool PlayScale(Records& records, ControlSlot& slot, int degree, bool rest,
       shown = NoteStatus(-1);
       return true;
     }
-    if (note >= 0) StartNotes(slot, &note, 1, play.Velocity, services, out, view);
+    if (note >= 0) StartNotes(slot, &note, 1, velocity, services, out, view);
   }
   shown = NoteStatus(note);
   return true;
@@ -164,7 +185,8 @@ bool PlayAxisSlot(Records& records, unsigned axis, ControlSlot& slot, Multimedia
   } else {
     degree = ScaleDegreeAt(slot, position);
   }
-  return PlayScale(records, slot, degree, rest, services, out, shown, view);
+  return PlayScale(records, slot, degree, ScaleVelocity(records, axis, slot), rest, services, out,
+                   shown, view);
 }
 
 }  // namespace

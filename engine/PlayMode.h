@@ -40,6 +40,9 @@ constexpr std::uint8_t kSixteenth = 4;
 constexpr int kMaxChordNotes = 6;
 constexpr std::uint16_t kMajorScaleMask = 0xAB5;  // C D E F G A B
 constexpr std::uint8_t kDepthVelocity = 0;        // Velocity: from the trigger's depth
+// A SCALE's Velocity Push: from how far its input is from rest as each note starts (the
+// stick's push, the trigger's depth).
+constexpr std::uint8_t kPushVelocity = kDepthVelocity;
 
 struct PlayParams {
   std::uint8_t Root = 60;                     // NOTE's note; SCALE's and CHORD's root

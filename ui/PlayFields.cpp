@@ -186,8 +186,8 @@ void PlayFields::showRows() {
       {intervals_, ownScale || ownChord},
       {octaves_, scale},
       {velocity_, !shift && !rate && !gate && !tap && m != PlayMode::Message &&
-                      !(note && depth_->isChecked()) && !(strum && speed_->isChecked())},
-      {depth_, note},
+                      !((note || scale) && depth_->isChecked()) && !(strum && speed_->isChecked())},
+      {depth_, note || scale},
       {threshold_, note},
       {play_, scale},
       {pick_, scale},
@@ -212,6 +212,9 @@ void PlayFields::showRows() {
     form_->setRowVisible(field, shown && m != PlayMode::Message);
   form_->labelForField(root_)->setProperty(
       "text", note ? QStringLiteral("Note:") : QStringLiteral("Root:"));
+  // A scale's note is as loud as its stick is pushed from the centre, or its trigger pressed.
+  depth_->setText(scale ? QStringLiteral("From the stick's push or the trigger's depth")
+                        : QStringLiteral("From the trigger's depth"));
 }
 
 ControllerTemplate PlayFields::played() const {
@@ -219,7 +222,7 @@ ControllerTemplate PlayFields::played() const {
   t.Mode = mode_;
   PlayParams& p = t.Play;
   p.Root = static_cast<std::uint8_t>(root_->value());
-  p.Velocity = (mode_ == PlayMode::Note && depth_->isChecked()) ||
+  p.Velocity = ((mode_ == PlayMode::Note || mode_ == PlayMode::Scale) && depth_->isChecked()) ||
                        (mode_ == PlayMode::Strum && speed_->isChecked())
                    ? kDepthVelocity
                    : static_cast<std::uint8_t>(velocity_->value());

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTreeWidget>
 #include <map>
 
 #include "WindowFixture.h"
@@ -184,6 +185,34 @@ TEST_F(BuilderTest, EachFormIsWholeWhateverCameBefore) {
   choose(kind, kScale);
   EXPECT_EQ(seen(e), fresh[kScale]);
   EXPECT_EQ(e.lineShown(), "3=SCALE  Root C4 Scale Major Octaves 2 Velocity 100");
+}
+
+// A scale as loud as its stick is pushed: built with one box, written as Velocity Push,
+// loaded back with the box ticked; the fixed velocity's field goes while it is ticked.
+TEST_F(BuilderTest, AScaleTakesItsVelocityFromThePushWhenAsked) {
+  DefinitionsWindow& e = openEditor();
+  click(control<QPushButton>(e, "new"));
+  control<QComboBox>(e, "kind")->setCurrentIndex(kScale);
+  QTest::keyClicks(control<QLineEdit>(e, "name"), QStringLiteral("Swell"));
+  auto* push = control<QCheckBox>(e, "depth");
+  EXPECT_EQ(push->text(), "From the stick's push or the trigger's depth");
+  ASSERT_TRUE(seen(e).at("depth"));
+  click(push);
+  EXPECT_FALSE(seen(e).at("velocity"));
+  EXPECT_EQ(e.lineShown(), "2=SCALE Swell Root C4 Scale Major Octaves 2 Velocity Push");
+  EXPECT_TRUE(e.warningsShown().isEmpty());
+  click(control<QPushButton>(e, "save"));
+  EXPECT_SOON(readSettings().find("2=SCALE Swell Root C4 Scale Major Octaves 2 Velocity Push\n") !=
+              std::string::npos);
+  EXPECT_SOON_EQ(control<QTreeWidget>(e, "list")->topLevelItemCount(), 2);  // read back
+  click(control<QPushButton>(e, "new"));
+  EXPECT_FALSE(push->isChecked());
+  e.selectKey(2);
+  EXPECT_TRUE(push->isChecked());
+  EXPECT_FALSE(seen(e).at("velocity"));
+  // A NOTE's box keeps its own words.
+  control<QComboBox>(e, "kind")->setCurrentIndex(kNote);
+  EXPECT_EQ(push->text(), "From the trigger's depth");
 }
 
 }  // namespace

@@ -108,10 +108,10 @@ TEST_F(PlayDefinitionsTest, AScaleIsBuiltFromItsWidgetsAndPlays) {
   startNew(e, kScale, "Penta");
   // A new scale starts musical: C major over two octaves from C4 at velocity 100.
   EXPECT_EQ(e.lineShown(), "5=SCALE Penta Root C4 Scale Major Octaves 2 Velocity 100");
-  for (const char* name : {"root", "scale", "octaves", "velocity", "play", "pick"})
+  for (const char* name : {"root", "scale", "octaves", "velocity", "depth", "play", "pick"})
     EXPECT_TRUE(shown(e, name)) << name;
   for (const char* name : {"type", "number", "bottom", "top", "chord", "intervals", "threshold",
-                           "depth", "octaveShift", "curve"})
+                           "octaveShift", "curve"})
     EXPECT_FALSE(shown(e, name)) << name;
 
   control<QComboBox>(e, "scale")->setCurrentText(QStringLiteral("MinorPentatonic"));

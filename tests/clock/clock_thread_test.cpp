@@ -58,9 +58,10 @@ TEST_F(ClockThreadTest, BeginAnswersAtOnceAndARestartBeginsAtZero) {
 
 TEST_F(ClockThreadTest, ATickComesWhenThePositionIsReachedNeverBefore) {
   clock.setTempo(12000);
+  // Taken before the restart, so the first tick's way to the event loop does not count.
+  const std::int64_t asked = SteadyNowNs();
   clock.begin(1, true);
   EXPECT_SOON_EQ(target.ticks.size(), 1u);
-  const std::int64_t asked = SteadyNowNs();
   for (const std::int64_t at : {std::int64_t{480}, std::int64_t{960}, std::int64_t{1000}}) {
     const std::size_t before = target.ticks.size();
     clock.wakeAt(1, at);
@@ -71,8 +72,8 @@ TEST_F(ClockThreadTest, ATickComesWhenThePositionIsReachedNeverBefore) {
     // asked for.
     EXPECT_GE(tick.position, at);
   }
-  // 1000 ticks at 120 BPM: 260 ms after the restart at the earliest.
-  EXPECT_GE(target.ticks.back().atNs - asked, 250 * kMs);
+  // 1000 ticks at 120 BPM: 260.4 ms after the restart at the earliest.
+  EXPECT_GE(target.ticks.back().atNs - asked, 260 * kMs);
 }
 
 TEST_F(ClockThreadTest, TheNewestRequestWinsAndAHaltLeavesNoTick) {

@@ -7,6 +7,7 @@
 
 #include "engine/ControllerTemplate.h"
 #include "services/PadControls.h"
+#include "settings/Settings.h"
 
 namespace korvane {
 
@@ -81,6 +82,11 @@ SetsRead ReadSets(const ProfileSnapshot& file) {
         continue;
       if (seen.insert(Lowered(key)).second) set.keys.emplace_back(std::move(key), std::move(value));
     }
+    // Every set the window saved holds the 18 keys, those saved before Whole= was written too.
+    if (!wholeRead)
+      set.whole = std::all_of(kEighteenKeys.begin(), kEighteenKeys.end(), [&](const auto& k) {
+        return seen.count(Lowered(std::string(k.first) + "/" + std::string(k.second))) > 0;
+      });
     read.sets.push_back(std::move(set));
   }
   read.active = file.getString(kSetsSection, "Active", "", kTextBuffer);

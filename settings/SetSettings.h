@@ -28,9 +28,10 @@ struct SetupSet {
   // The pad's button that switches to this set from any other, named as the switch
   // buttons are (its section's Button= key); empty for none.
   std::string button = {};
-  // The set holds the whole set-up (Whole=1, as the window saves one): what it does not
-  // name plays as its default. A set without it (written by hand) names only what it
-  // changes: whatever it does not name stays as it plays.
+  // The set holds the whole set-up (Whole=1, as the window saves one; or, without Whole=,
+  // all of the 18 keys, as every set the window saved holds them): what it does not name
+  // plays as its default. Any other (written by hand) names only what it changes: whatever
+  // it does not name stays as it plays.
   bool whole = false;
 };
 

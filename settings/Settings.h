@@ -5,12 +5,14 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/ControllerTemplate.h"
@@ -67,6 +69,28 @@ ProfileSnapshot ReadSettingsFile(const std::filesystem::path& file);
 
 std::int32_t ReadSetting(const ProfileSnapshot& file, std::string_view section,
                          std::string_view key, std::int32_t defaultValue);
+
+// The 18 keys of the user's choices, section and key, in the order the save writes them.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kEighteenKeys = {{
+    {"Settings", "Resolution"},
+    {"Settings", "Period"},
+    {"HorisontalAxis", "xChannel"},
+    {"HorisontalAxis", "xReverse"},
+    {"HorisontalAxis", "xStop"},
+    {"HorisontalAxis", "xCenterPosition"},
+    {"HorisontalAxis", "xSensitivityPosition"},
+    {"HorisontalAxis", "xControllerID"},
+    {"VerticalAxis", "yChannel"},
+    {"VerticalAxis", "yReverse"},
+    {"VerticalAxis", "yStop"},
+    {"VerticalAxis", "yCenterPosition"},
+    {"VerticalAxis", "ySensitivityPosition"},
+    {"VerticalAxis", "yControllerID"},
+    {"Button1", "b1ControllerID"},
+    {"Button1", "b1Channel"},
+    {"Button2", "b2ControllerID"},
+    {"Button2", "b2Channel"},
+}};
 
 // The spin edits Resolution and Period hold 10 to 1000.
 inline constexpr int kSpinEditMin = 10;

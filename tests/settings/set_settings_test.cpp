@@ -209,6 +209,16 @@ TEST(Sets, AWholeSetSaysSo) {
   EXPECT_TRUE(read.sets[0].whole);
   EXPECT_EQ(read.sets[0].keys, (SetKeys{{"Button1/b1Channel", "3"}}));
   EXPECT_FALSE(read.sets[1].whole);
+
+  // A set of all the 18 keys is whole, as every set the window saved before Whole= is.
+  std::string eighteen = "[Set.Old]\n";
+  for (const auto& [section, key] : kEighteenKeys)
+    eighteen += std::string(section) + "/" + std::string(key) + "=1\n";
+  const SetsRead old = ReadSets(ProfileSnapshot(TextFileRead{
+      TextFileRead::Status::Read, eighteen + "[Set.Said]\nWhole=0\n" + eighteen.substr(10), {}}));
+  ASSERT_EQ(old.sets.size(), 2u);
+  EXPECT_TRUE(old.sets[0].whole);
+  EXPECT_FALSE(old.sets[1].whole) << "Whole=0 says otherwise";
 }
 
 TEST(Sets, AreReadInFileOrderWithTheSwitchButtons) {

@@ -169,6 +169,16 @@ TEST(SettingsSave, WritesBackWhatTheControlsShow) {
   EXPECT_EQ(ReadSetting(ProfileSnapshot(file.path()), "Button1", "b1Channel", 0), 16);
 }
 
+// The table of the 18 keys is the save's own order.
+TEST(SettingsSave, TheEighteenKeysAreWhatTheSaveWrites) {
+  const std::vector<IniDocument::Write> writes = SettingsWrites(Records{}, SavedControls{});
+  ASSERT_EQ(writes.size(), kEighteenKeys.size());
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    EXPECT_EQ(writes[i].section, kEighteenKeys[i].first);
+    EXPECT_EQ(writes[i].key, kEighteenKeys[i].second);
+  }
+}
+
 // The failure that the window shows in its error box: the file and the reason.
 TEST(SettingsSaveFailure, NamesTheFileAndTheReason) {
   TempDir dir;

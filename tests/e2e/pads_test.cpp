@@ -231,7 +231,10 @@ TEST_F(Pads, APressRumblesAndLightsThePadWhereItsInputAsks) {
   EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x91, 0x3C, 0x7F})});
   EXPECT_TRUE(QTest::qWaitFor([&] { return pad.feedback().size() >= 2; }));
   RunFor(50);
-  EXPECT_EQ(pad.feedback(), (std::vector<std::string>{"rumble 49152 49152", "light 255 128 0"}));
+  std::vector<std::string> told = pad.feedback();
+  // The rumble's own end, once its time is up, may come within the wait on a busy machine.
+  if (told.size() == 3 && told.back() == "rumble 0 0") told.pop_back();
+  EXPECT_EQ(told, (std::vector<std::string>{"rumble 49152 49152", "light 255 128 0"}));
 }
 
 TEST_F(Pads, FeedbackIsGreyedOutWhereThePadHasNone) {

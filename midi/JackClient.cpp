@@ -28,12 +28,6 @@ std::weak_ptr<JackClient>& Shared() {
   return shared;
 }
 
-// The port names the shared client has registered, under JackLock().
-std::vector<std::string>& SharedPortNames() {
-  static std::vector<std::string> names;
-  return names;
-}
-
 struct WaitTotals {
   std::atomic<std::uint64_t> calls{0}, longestCallUs{0}, slowCalls{0}, removals{0},
       longestRemovalUs{0}, callbacks{0}, longestCallbackUs{0};
@@ -107,7 +101,6 @@ void JackClient::closeDead() noexcept {
     jack_client_close(c->client_);  // no cycle runs without a server
     c->client_ = nullptr;
     c->dead_.store(true, std::memory_order_release);
-    if (c->shared_) SharedPortNames().clear();
   }
 }
 
@@ -136,10 +129,21 @@ std::shared_ptr<JackClient> JackClient::shared(jack_status_t& status) {
     status = jack_status_t{};
     return current;
   }
+  // One that its last holder let go may still wait for the lock to close: closed here
+  // first, so that the new one opens alone and under the same name.
+  for (JackClient* c : Clients()) {
+    if (!c->shared_ || !c->client_) continue;
+    if (c->active_ && !c->dead()) {
+      const Timed timed("jack_deactivate");
+      jack_deactivate(c->client_);
+    }
+    const Timed timed("jack_client_close");
+    jack_client_close(c->client_);
+    c->client_ = nullptr;
+  }
   std::unique_ptr<JackClient> self = open(kClientName, status);
   if (!self) return nullptr;
   self->shared_ = true;
-  SharedPortNames().clear();
   jack_client_t* client = self->client_;
   const bool set =
       jack_set_process_callback(client, &JackClient::process, self.get()) == 0 &&
@@ -169,7 +173,6 @@ JackClient::~JackClient() {
   auto& clients = Clients();
   if (const auto it = std::find(clients.begin(), clients.end(), this); it != clients.end())
     clients.erase(it);
-  if (shared_) SharedPortNames().clear();
   if (!client_) return;
   // After a shutdown the server is gone and the close only frees our side.
   if (active_ && !dead()) {
@@ -220,7 +223,7 @@ void JackClient::remove(JackProcessor* processor) {
 jack_port_t* JackClient::registerPort(const char* name, const char* type, unsigned long flags) {
   const std::lock_guard lock(JackLock());
   if (!client_ || dead()) return nullptr;
-  auto& names = SharedPortNames();
+  auto& names = portNames_;
   std::string chosen = name;
   for (int n = 2; std::find(names.begin(), names.end(), chosen) != names.end(); ++n)
     chosen = std::string(name) + "-" + std::to_string(n);
@@ -237,7 +240,7 @@ jack_port_t* JackClient::registerPort(const char* name, const char* type, unsign
 void JackClient::unregisterPort(jack_port_t* port) {
   const std::lock_guard lock(JackLock());
   if (!client_ || !port) return;
-  auto& names = SharedPortNames();
+  auto& names = portNames_;
   const std::string shortName = jack_port_short_name(port);
   names.erase(std::remove(names.begin(), names.end(), shortName), names.end());
   if (dead()) return;  // the server is gone: the close frees the port with the client

@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace korvane::midi {
 
@@ -123,6 +125,7 @@ class JackClient {
   bool shared_ = false;
   std::atomic<bool> dead_{false};
   std::atomic<std::uint32_t> portChanges_{0};
+  std::vector<std::string> portNames_;  // the ports registerPort() made, under JackLock()
   // The process callback's processors, and its runs begun and ended: a processor taken
   // out is let go once every run that may have seen it has ended.
   std::atomic<JackProcessor*> processors_[kProcessors] = {};

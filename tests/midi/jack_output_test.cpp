@@ -726,6 +726,42 @@ TEST_F(JackOutputTest, AppearsAsClientKorvaneWithOneOutputPort) {
   }));
 }
 
+// Two outputs open at once are two ports of the one client: each carries its own
+// messages to its own destination, and closing one leaves the other playing.
+TEST_F(JackOutputTest, TwoOutputsAtOnceAreTwoPortsOfTheOneClient) {
+  test::JackReceiver other("OtherSynth", "midi_in");
+  ASSERT_TRUE(other.ok());
+  ASSERT_TRUE(Eventually([&] { return Find(*services, "OtherSynth:midi_in (JACK)") >= 0; }));
+  MidiOutHandle first = 0, second = 0;
+  ASSERT_EQ(services->midiOutOpen(&first, synth), MMSYSERR_NOERROR);
+  ASSERT_EQ(services->midiOutOpen(&second, Find(*services, "OtherSynth:midi_in (JACK)")),
+            MMSYSERR_NOERROR);
+  const auto ours = [&] {
+    std::vector<std::string> names;
+    if (const char** ports = jack_get_ports(receiver->client(), "^Korvane:", nullptr, 0)) {
+      for (const char** p = ports; *p; ++p) names.emplace_back(*p);
+      jack_free(ports);
+    }
+    return names;
+  };
+  EXPECT_TRUE(Eventually([&] {
+    return ours() == std::vector<std::string>{"Korvane:midi_out", "Korvane:midi_out-2"};
+  }));
+  ASSERT_EQ(services->midiOutShortMsg(first, 0x0101C1), MMSYSERR_NOERROR);
+  ASSERT_EQ(services->midiOutShortMsg(second, 0x0202C2), MMSYSERR_NOERROR);
+  ASSERT_TRUE(receiver->waitFor(1));
+  ASSERT_TRUE(other.waitFor(1));
+  EXPECT_EQ(BytesOf(receiver->events()), (std::vector<Bytes>{{0xC1, 0x01}}));
+  EXPECT_EQ(BytesOf(other.events()), (std::vector<Bytes>{{0xC2, 0x02}}));
+  EXPECT_EQ(services->midiOutClose(first), MMSYSERR_NOERROR);
+  other.clear();
+  ASSERT_EQ(services->midiOutShortMsg(second, 0x0303C2), MMSYSERR_NOERROR);
+  ASSERT_TRUE(other.waitFor(1));
+  EXPECT_EQ(BytesOf(other.events()), (std::vector<Bytes>{{0xC2, 0x03}}));
+  EXPECT_EQ(services->midiOutClose(second), MMSYSERR_NOERROR);
+  EXPECT_TRUE(Eventually([&] { return ours().empty(); }));
+}
+
 // A port that went while the list showed it: its entry waits for it instead of failing.
 TEST_F(JackOutputTest, ADestinationThatVanishedIsWaitedFor) {
   receiver.reset();

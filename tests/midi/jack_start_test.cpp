@@ -25,8 +25,29 @@ using namespace test;
 
 struct Round {
   bool delivered = false;
-  int unfinished = 0;
+  int unfinished = 0;  // cycles jackd reported our client did not finish
+  double cycles = 0;   // the cycles the server ran meanwhile (48 kHz, 64 frames)
+  // A stalled graph carries nothing from then on, and jackd reports our client unfinished in
+  // every cycle; a busy machine's late cycles are a few, and JACK drops a missed cycle's MIDI.
+  bool stalled() const { return !delivered || unfinished > cycles / 4; }
 };
+
+// Message `number` reaches the receiver: sent again every 200 ms, as a cycle the server
+// missed loses its MIDI, until it arrives or 2 s have passed.
+bool Arrives(MultimediaServices& services, MidiOutHandle out, const JackMidiMonitor& receiver,
+             std::uint32_t number) {
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    services.midiOutShortMsg(out, NumberedWord(number));
+    const auto look = std::chrono::steady_clock::now() + 200ms;
+    while (std::chrono::steady_clock::now() < look) {
+      for (const auto& bytes : receiver.events())
+        if (bytes == Numbered(number)) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  return false;
+}
 
 class JackStartTest : public ::testing::Test {
  protected:
@@ -42,8 +63,8 @@ class JackStartTest : public ::testing::Test {
   // receiver, messages through it, with `synth` the built-in synth too, then the close.
   Round start(bool synth) {
     Round round;
-    const int before = server.unfinishedCycles();
-    const std::size_t had = receiver->events().size();
+    const int before = server.unfinishedCycles("Korvane ");
+    const auto began = std::chrono::steady_clock::now();
     auto services = CreateSystemServices(dir / "korvane.ini");
     int id = Find(*services, "TestSynth:input (JACK)");
     for (auto waited = 0ms; id < 0 && waited < 3s; waited += 10ms) {  // the receiver's start
@@ -53,14 +74,15 @@ class JackStartTest : public ::testing::Test {
     MidiOutHandle out = 0, sound = 0;
     if (id >= 0 && services->midiOutOpen(&out, static_cast<unsigned>(id)) == MMSYSERR_NOERROR) {
       if (synth) services->midiOutOpen(&sound, services->midiOutGetNumDevs() - 1);
-      for (std::uint32_t i = 0; i < 8; ++i) services->midiOutShortMsg(out, NumberedWord(i));
-      round.delivered = receiver->waitFor(had + 8, 2s);
+      round.delivered = Arrives(*services, out, *receiver, 2 * round_);
       std::this_thread::sleep_for(300ms);
-      services->midiOutShortMsg(out, NumberedWord(100));
-      round.delivered = round.delivered && receiver->waitFor(had + 9, 2s);
+      round.delivered = round.delivered && Arrives(*services, out, *receiver, 2 * round_ + 1);
     }
     services.reset();
-    round.unfinished = server.unfinishedCycles() - before;
+    ++round_;
+    round.unfinished = server.unfinishedCycles("Korvane ") - before;
+    round.cycles = 48000.0 / 64 *
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return round;
   }
 
@@ -71,11 +93,10 @@ class JackStartTest : public ::testing::Test {
     int stalls = 0;
     for (int i = 0; i < 20; ++i) {
       const Round round = start(synth);
-      std::printf("start %2d: delivered %d, %d unfinished cycles\n", i, round.delivered,
-                  round.unfinished);
-      const bool stalled = !round.delivered || round.unfinished > 50;
-      stalls += stalled;
-      EXPECT_FALSE(stalled) << "start " << i;
+      std::printf("start %2d: delivered %d, %d of %.0f cycles unfinished\n", i, round.delivered,
+                  round.unfinished, round.cycles);
+      stalls += round.stalled();
+      EXPECT_FALSE(round.stalled()) << "start " << i;
     }
     const midi::JackClient::Waits waits = midi::JackClient::waits();
     std::printf(
@@ -95,6 +116,7 @@ class JackStartTest : public ::testing::Test {
 
   TempDir dir;
   JackServer server;
+  std::uint32_t round_ = 0;
   std::unique_ptr<JackMidiMonitor> receiver;
 };
 

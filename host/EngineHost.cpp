@@ -78,8 +78,10 @@ void EngineHost::onOwnThread(const char* step) const {
 void EngineHost::setPlaying(bool capturing, MidiOutHandle output) {
   onOwnThread("setPlaying");
   if (capturing == capturing_ && output == midiOut_) return;
+  const bool captureChanged = capturing != capturing_;
   capturing_ = capturing;
   midiOut_ = output;
+  if (captureChanged) music_.playing(capturing_, capturedJoy_);
   owner_.playingChanged(capturing_, midiOut_);
 }
 
@@ -116,6 +118,7 @@ EngineHost::Loaded EngineHost::load() {
   loaded.output = LoadOutputChoice(profile);
   tempoRead_ = ReadTempo(profile);
   services_.clockSetTempo(tempoRead_);
+  music_.read(ReadMidiInSettings(profile));
   sets_.read(ReadSets(profile));
   joystick_ = read.gamepad.joystick;
   device_.setUpsRead(read.gamepad);
@@ -156,6 +159,7 @@ SaveResult EngineHost::save(const std::optional<OutputChoice>& output) const {
   for (IniDocument::Write& write : sets_.closeWrites()) more.push_back(std::move(write));
   for (IniDocument::Write& write : TempoWrites(tempoRead_, services_.clockGetTempo()))
     more.push_back(std::move(write));
+  for (IniDocument::Write& write : music_.writes()) more.push_back(std::move(write));
   return SaveSettings(profile, records_, savedControls(), more);
 }
 
@@ -197,6 +201,7 @@ void EngineHost::useSet(int index) {
   // The set plays at once: its definitions copied into the slots, its stop rules, as a
   // Start leaves them.
   applyPlayRules();
+  music_.followState();
   owner_.setSwitched(read.shown);
 }
 
@@ -441,6 +446,8 @@ void EngineHost::joyButton(std::uint32_t wParam, ButtonEvent event) {
   if (wParam & JOY_BUTTON2CHG && !buttonPlays(InputKind::Button, 1, event))
     wParam &= ~JOY_BUTTON2CHG;
   JoyButton(records_, services_, midiOut_, wParam, event, view_);
+  // The octave shift or the shift layer may have changed: a light that shows them follows.
+  music_.followState();
 }
 
 void EngineHost::joyInput(std::uint32_t wParam, std::uint32_t lParam) {
@@ -460,6 +467,7 @@ void EngineHost::joyInput(std::uint32_t wParam, std::uint32_t lParam) {
     if (!buttonPlays(input, index, event)) return;
     JoyInputButton(records_, services_, midiOut_, input, index, event, view_);
     if (kind == JOYINPUT_BUTTON && lParam != 0 && capturing_) device_.pressed(capturedJoy_, index);
+    music_.followState();
   }
 }
 

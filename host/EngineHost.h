@@ -27,6 +27,7 @@
 #include "engine/DefinitionReader.h"
 #include "engine/StatusView.h"
 #include "host/DefinitionsLoader.h"
+#include "host/MusicInput.h"
 #include "host/PlayingDevice.h"
 #include "host/SetSwitch.h"
 #include "services/JoystickChoice.h"
@@ -238,6 +239,10 @@ class EngineHost {
   // Panic on the open output (SendPanic).
   void panic();
 
+  // ---- The MIDI input and what it makes the pad do ----
+  MusicInput& music() { return music_; }
+  const MusicInput& music() const { return music_; }
+
   // ---- The tempo clock ----
   // Its ticks play the arpeggio's steps (ArpeggioTick) on the open output.
   void clockTick(std::uint32_t generation, std::int64_t position);
@@ -374,6 +379,7 @@ class EngineHost {
   JoystickChoice playingPad_;  // the pad the capture follows
   unsigned capturedJoy_ = JOYSTICKID1;
   PlayingDevice device_{services_, records_};
+  MusicInput music_{services_, records_, sets_};
 };
 
 }  // namespace korvane

@@ -186,7 +186,10 @@ class JoystickCapture::Worker final : private JoyRecordSink {
 
   // Any thread: the newest request of each kind waits for the joystick thread.
   void requestFeedback(const JoyFeedback& f) {
-    if (f.rumbleMs) rumbleMs_.store(f.rumbleMs, std::memory_order_release);
+    // The duration and the strength in one word, so that they go over together.
+    if (f.rumbleMs)
+      rumble_.store(std::uint32_t{f.rumbleStrength ? f.rumbleStrength : 1u} << 16 | f.rumbleMs,
+                    std::memory_order_release);
     if (f.light)
       lightRgb_.store(kLightSet | std::uint32_t{f.red} << 16 | std::uint32_t{f.green} << 8 | f.blue,
                       std::memory_order_release);
@@ -264,10 +267,13 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   }
 
   void giveFeedback() {
-    const std::uint32_t rumble = rumbleMs_.exchange(0, std::memory_order_acquire);
+    const std::uint32_t rumble = rumble_.exchange(0, std::memory_order_acquire);
     const std::uint32_t light = lightRgb_.exchange(0, std::memory_order_acquire);
     if (!capturing_ || !stick_) return;
-    if (rumble) SDL_JoystickRumble(stick_, 0xC000, 0xC000, rumble);
+    if (rumble) {
+      const auto strength = static_cast<Uint16>(rumble >> 16);
+      SDL_JoystickRumble(stick_, strength, strength, rumble & 0xFFFF);
+    }
     if (light & kLightSet)
       SDL_JoystickSetLED(stick_, static_cast<Uint8>(light >> 16), static_cast<Uint8>(light >> 8),
                          static_cast<Uint8>(light));
@@ -440,7 +446,8 @@ class JoystickCapture::Worker final : private JoyRecordSink {
   std::atomic<bool> realtime_{false};
   std::atomic<std::uint64_t> dropped_{0};
   std::atomic<std::uint64_t> reads_{0}, messages_{0};
-  std::atomic<std::uint32_t> rumbleMs_{0}, lightRgb_{0};  // feedback asked for, 0: none
+  // Feedback asked for, 0: none. A rumble's strength in bits 16-31, its milliseconds below.
+  std::atomic<std::uint32_t> rumble_{0}, lightRgb_{0};
   std::atomic<std::uint32_t> tiltCentre_{0};  // PadTilt: forward in bits 16-31, side in 0-15
 
   // The joystick thread's alone.

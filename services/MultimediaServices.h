@@ -164,6 +164,7 @@ struct JoyFeedback {
   std::uint16_t rumbleMs = 0;  // 0: no rumble
   bool light = false;          // set the light to red, green, blue
   std::uint8_t red = 0, green = 0, blue = 0;
+  std::uint16_t rumbleStrength = 0xC000;  // of both motors, 1 to 65535
 };
 
 // A pad's tilt in tenths of a degree, -900 to 900: forward (the far edge down) and to

@@ -58,6 +58,12 @@ class JackSender {
     return client() && jack_connect(client(), jack_port_name(port_), destination.c_str()) == 0;
   }
 
+  // Whether our output is connected to `port` (a full port name) now.
+  bool connectedTo(const std::string& port) const {
+    const std::lock_guard lock(midi::JackLock());
+    return client() && jack_port_connected_to(port_, port.c_str()) != 0;
+  }
+
   // One message (up to 15 bytes), sent at the next cycle's first frame.
   void send(std::vector<std::uint8_t> bytes) {
     Message message{};

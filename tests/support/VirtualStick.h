@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -147,6 +148,11 @@ class VirtualStick {
     const std::lock_guard lock(mutex_);
     return asked_;
   }
+  // When each of them was asked for, on the steady clock (ns), in the same order.
+  std::vector<std::int64_t> feedbackTimes() const {
+    const std::lock_guard lock(mutex_);
+    return askedAt_;
+  }
   // SDL's hat bits: SDL_HAT_UP 1, RIGHT 2, DOWN 4, LEFT 8.
   void setHat(int hat, int bits) {
     SDL_JoystickSetVirtualHat(stick_, hat, static_cast<Uint8>(bits));
@@ -154,14 +160,19 @@ class VirtualStick {
 
  private:
   void record(std::string what) {
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
     const std::lock_guard lock(mutex_);
     asked_.push_back(std::move(what));
+    askedAt_.push_back(now);
   }
   StickShape shape_;
   bool feedback_ = false;
   SDL_Joystick* stick_ = nullptr;
   mutable std::mutex mutex_;
   std::vector<std::string> asked_;
+  std::vector<std::int64_t> askedAt_;
 };
 
 struct JoyMessage {

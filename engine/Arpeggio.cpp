@@ -5,6 +5,7 @@
 
 #include "engine/AxisMapping.h"
 #include "engine/Scales.h"
+#include "engine/Strum.h"
 #include "engine/TemplateOutput.h"
 #include "services/SameName.h"
 
@@ -223,7 +224,15 @@ bool PlayArpeggioButton(Records& records, MultimediaServices& services, MidiOutH
   if (!IsMine(t)) return false;
   ArpeggioState& arp = records.Arpeggio;
   const bool tap = t.Mode == PlayMode::Tap;
-  if (!tap && TakeOut(arp, slot) && arp.count == 0) Stop(arp, services, out);
+  // Whatever the button's last press started ends first, as its release would.
+  for (int i = 0; i < slot.Playing.Count; ++i) {
+    OfferShortMsg(services, out,
+                  (kNoteOff | slot.Playing.Channel) | (std::uint32_t{slot.Playing.Notes[i]} << 8) |
+                      (kReleaseVelocity << 16));
+  }
+  slot.Playing.Count = 0;
+  ForgetStrumChord(records, services, out, slot);
+  ForgetArpeggioInput(records, services, out, slot);
   slot.Held = press;
   if (!press) return true;
   slot.HeldTemplate = slot.Template;
@@ -306,6 +315,12 @@ void ArpeggioTick(Records& records, MultimediaServices& services, MidiOutHandle 
 
 void ArpeggioClockStopped(Records& records, MultimediaServices& services, MidiOutHandle out) {
   EndNote(records.Arpeggio, services, out);
+}
+
+void ForgetArpeggioInput(Records& records, MultimediaServices& services, MidiOutHandle out,
+                         const ControlSlot& slot) {
+  ArpeggioState& arp = records.Arpeggio;
+  if (TakeOut(arp, slot) && arp.count == 0) Stop(arp, services, out);
 }
 
 bool EndArpeggio(Records& records, MultimediaServices& services, MidiOutHandle out) {

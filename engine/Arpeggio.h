@@ -78,6 +78,11 @@ void ArpeggioTick(Records& records, MultimediaServices& services, MidiOutHandle 
 // when the clock does.
 void ArpeggioClockStopped(Records& records, MultimediaServices& services, MidiOutHandle out);
 
+// Takes `slot`'s notes out of the arpeggio as its release would (for a press that ends
+// another way); the last ones end it.
+void ForgetArpeggioInput(Records& records, MultimediaServices& services, MidiOutHandle out,
+                         const ControlSlot& slot);
+
 // Ends the arpeggio: its note, every input's notes, and the clock's next tick. Every path
 // that ends the playing calls it (ReleaseHeld). True when it held or sounded anything.
 bool EndArpeggio(Records& records, MultimediaServices& services, MidiOutHandle out);

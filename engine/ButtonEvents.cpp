@@ -4,6 +4,7 @@
 #include "engine/Arpeggio.h"
 #include "engine/NotePlayer.h"
 #include "engine/ShiftLayer.h"
+#include "engine/Strum.h"
 #include "engine/TemplateOutput.h"
 
 namespace korvane {
@@ -98,6 +99,7 @@ int ReleaseHeld(Records& records, MultimediaServices& services, MidiOutHandle ou
                 StatusView& view) {
   int released = ReleaseAxisNotes(records, services, out);
   if (EndArpeggio(records, services, out)) ++released;
+  if (EndStrumChords(records)) ++released;
   auto release = [&](ControlSlot& slot) {
     if (!slot.Held) return false;
     PlayButton(records, slot, ButtonEvent::Release, services, out, view);

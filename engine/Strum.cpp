@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/Arpeggio.h"
 #include "engine/AxisMapping.h"
 #include "engine/NotePlayer.h"
 #include "engine/Scales.h"
@@ -126,6 +127,24 @@ std::uint8_t LayOut(std::uint16_t position, int count) {
 
 }  // namespace
 
+void ForgetStrumChord(Records& records, MultimediaServices& services, MidiOutHandle out,
+                      const ControlSlot& slot) {
+  StrumState& strum = records.Strum;
+  for (int i = 0; i < strum.count; ++i) {
+    if (strum.held[i].owner != &slot) continue;
+    if (i == strum.count - 1) EndChord(records, strum.held[i].serial, services, out);
+    for (int k = i + 1; k < strum.count; ++k) strum.held[k - 1] = strum.held[k];
+    --strum.count;
+    return;
+  }
+}
+
+bool EndStrumChords(Records& records) {
+  const bool held = records.Strum.count != 0;
+  records.Strum.count = 0;
+  return held;
+}
+
 std::uint8_t SweepVelocity(std::uint32_t distance, std::int64_t ns) {
   if (ns < 1) ns = 1;
   const std::int64_t v =
@@ -202,14 +221,10 @@ bool PlayStrumChordButton(Records& records, MultimediaServices& services, MidiOu
   const ControllerTemplate& t = press || !slot.Held ? slot.Template : slot.HeldTemplate;
   if (!IsStrumChord(t)) return false;
   StrumState& strum = records.Strum;
-  // Whatever this button chose before goes first.
-  for (int i = 0; i < strum.count; ++i) {
-    if (strum.held[i].owner != &slot) continue;
-    if (i == strum.count - 1) EndChord(records, strum.held[i].serial, services, out);
-    for (int k = i + 1; k < strum.count; ++k) strum.held[k - 1] = strum.held[k];
-    --strum.count;
-    break;
-  }
+  // Whatever the button's last press started ends first, as its release would.
+  EndAll(slot.Playing, services, out);
+  ForgetArpeggioInput(records, services, out, slot);
+  ForgetStrumChord(records, services, out, slot);
   slot.Held = press;
   if (!press) return true;
   slot.HeldTemplate = slot.Template;

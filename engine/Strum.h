@@ -42,4 +42,13 @@ bool PlayStrumAxis(Records& records, MultimediaServices& services, MidiOutHandle
 bool PlayStrumChordButton(Records& records, MultimediaServices& services, MidiOutHandle out,
                           ControlSlot& slot, bool press);
 
+// Takes the chord `slot`'s press chose out of the strum, ending what the axes sound of it
+// as its release would (for a press that ends another way).
+void ForgetStrumChord(Records& records, MultimediaServices& services, MidiOutHandle out,
+                      const ControlSlot& slot);
+
+// Every chord the buttons chose is let go: every path that ends the playing calls it
+// (ReleaseHeld), after the axes' notes ended. True when one was held.
+bool EndStrumChords(Records& records);
+
 }  // namespace korvane

@@ -300,5 +300,26 @@ TEST_F(ArpeggioTest, ADefinitionChangedWhileHeldEndsWhatThePressStarted) {
   EXPECT_EQ(records.Arpeggio.count, 0);
 }
 
+// A press that comes without the last one's release (the definition changed meanwhile)
+// ends what that press started, whichever kind it was.
+TEST_F(ArpeggioTest, APressEndsWhatTheLastPressOfAnotherKindStarted) {
+  button().Template = Play("CHORD C Root C4 Intervals 0 4");
+  press();
+  button().Template = Play("ARPEGGIO A Root D4 Intervals 0");
+  services.sent.clear();
+  press();
+  EXPECT_EQ(services.sent, (std::vector<std::uint32_t>{Off(60), Off(64)}));
+  EXPECT_EQ(Started(run(0)), std::vector<int>{62});
+  button().Template = Play("CHORD S Root C4 Chord Major Play Strum");
+  press();  // the arpeggio's notes go with it
+  EXPECT_EQ(records.Arpeggio.count, 0);
+  EXPECT_TRUE(AllEnded(services.sent));
+  EXPECT_EQ(records.Strum.count, 1);
+  button().Template = Play("ARPEGGIO A Root D4 Intervals 0");
+  press();  // and the strum's chord with this one
+  EXPECT_EQ(records.Strum.count, 0);
+  release();
+}
+
 }  // namespace
 }  // namespace korvane

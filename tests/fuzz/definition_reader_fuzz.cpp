@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Arpeggio.h"
 #include "engine/AxisMapping.h"
 #include "engine/ButtonEvents.h"
 #include "engine/DefinitionReader.h"
@@ -96,8 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     JoyButton(records, output, 1, JOY_BUTTON1CHG | JOY_BUTTON1, ButtonEvent::Press, view);
     JoyButton(records, output, 1, JOY_BUTTON2CHG,
               (i + knob) % 3 ? ButtonEvent::Press : ButtonEvent::Release, view);
+    // An arpeggio held: the clock's ticks play its steps, whatever the positions.
+    for (std::int64_t at : {std::int64_t{0}, std::int64_t{knob} * 37, std::int64_t{1} << 39})
+      ArpeggioTick(records, output, 1, records.Arpeggio.generation, at, view);
   }
   ReleaseHeld(records, output, 1, view);
+  if (records.Arpeggio.note >= 0 || records.Arpeggio.count != 0) __builtin_trap();
   for (const ControlSlot* slot : {&records.xSlot, &records.ySlot, &records.b1Slot})
     if (slot->Playing.Count != 0 || slot->Shifted) __builtin_trap();
   if (records.ShiftsHeld != 0) __builtin_trap();

@@ -235,6 +235,26 @@ std::string EngineHost::saveSet(const std::string& name) {
   return {};
 }
 
+std::string EngineHost::exportSet(int index, const std::filesystem::path& file) const {
+  if (index < 0 || index >= static_cast<int>(sets_.sets().size())) return kNoSetPlays;
+  std::string error;
+  if (!ExportSet(file, sets_.sets()[static_cast<std::size_t>(index)], &error))
+    return "The set could not be written to " + file.string() + ": " + error;
+  return {};
+}
+
+std::string EngineHost::importSet(const SetupSet& set) {
+  if (std::string problem = SetNameProblem(set.name); !problem.empty()) return problem;
+  if (unreadable_)
+    return "The settings file could not be read at the start: nothing is saved into it.";
+  PrivateProfile file(settingsFile_);
+  std::string error;
+  if (!sets_.save(file, set, &error))
+    return "The set could not be saved to " + file.path().string() + ": " + error;
+  useSet(sets_.find(set.name));
+  return {};
+}
+
 std::string EngineHost::renameSet(int index, const std::string& name) {
   if (index < 0) return kNoSetPlays;
   if (std::string problem = SetNameProblem(name); !problem.empty()) return problem;

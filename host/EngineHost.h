@@ -158,6 +158,10 @@ class EngineHost {
   std::string renameSet(int index, const std::string& name);
   std::string deleteSet(int index);
   std::string setSetButton(int index, const std::string& button);
+  // Sets in files of their own: set `index` written into `file` as it was last saved; a
+  // set read from a file kept among the sets (in the place of one of its name) and played.
+  std::string exportSet(int index, const std::filesystem::path& file) const;
+  std::string importSet(const SetupSet& set);
 
   // ---- The capture ----
   // The pad chosen to play (none chosen: the first), and the one the capture follows.

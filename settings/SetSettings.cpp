@@ -8,6 +8,7 @@
 #include "engine/ControllerTemplate.h"
 #include "services/PadControls.h"
 #include "settings/Settings.h"
+#include "settings/TextFile.h"
 
 namespace korvane {
 
@@ -45,6 +46,17 @@ bool IsSetupSection(std::string_view section) {
 
 std::string SetSection(std::string_view name) {
   return std::string(kSetPrefix) + std::string(name);
+}
+
+// The set's own section: its button, Whole and its keys.
+std::vector<IniDocument::Write> SectionWrites(const SetupSet& set) {
+  const std::string section = SetSection(set.name);
+  std::vector<IniDocument::Write> writes;
+  writes.reserve(set.keys.size() + 2);
+  if (!set.button.empty()) writes.push_back({section, std::string(kButtonKey), set.button});
+  if (set.whole) writes.push_back({section, std::string(kWholeKey), "1"});
+  for (const auto& [key, value] : set.keys) writes.push_back({section, key, value});
+  return writes;
 }
 
 }  // namespace
@@ -142,6 +154,47 @@ int FindSet(const std::vector<SetupSet>& sets, std::string_view name) {
   return -1;
 }
 
+bool ExportSet(const std::filesystem::path& file, const SetupSet& set, std::string* error) {
+  if (std::string problem = SetNameProblem(set.name); !problem.empty()) {
+    if (error) *error = std::move(problem);
+    return false;
+  }
+  IniDocument document(
+      "; A Korvane set: import it in the Sets box of Korvane's joystick set-up window,\n"
+      "; or copy its section into korvane.ini. Its choices name their definitions' keys.\n");
+  if (!document.apply(SectionWrites(set))) {
+    if (error) *error = "The set's keys cannot be written into a file.";
+    return false;
+  }
+  std::string reason;
+  if (!ReplaceTextFile(file, document.text(), reason)) {
+    if (error) *error = std::move(reason);
+    return false;
+  }
+  return true;
+}
+
+std::optional<SetupSet> ImportSet(const std::filesystem::path& file, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<SetupSet> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  // Only a regular file: a FIFO or a device could keep the read waiting for ever.
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(file, ec);
+  if (ec || !std::filesystem::exists(status)) return fail("There is no such file.");
+  if (!std::filesystem::is_regular_file(status)) return fail("It is not a regular file.");
+  if (std::filesystem::file_size(file, ec) > kLargestSetFile || ec)
+    return fail("It is larger than a set file can be (" + std::to_string(kLargestSetFile >> 20) +
+                " MB).");
+  TextFileRead read = ReadTextFile(file, kLargestSetFile);
+  if (read.status != TextFileRead::Status::Read)
+    return fail(read.reason.empty() ? std::string("It cannot be read.") : read.reason);
+  SetsRead sets = ReadSets(ProfileSnapshot(std::move(read)));
+  if (sets.sets.empty()) return fail("It holds no set: no [Set.<name>] section.");
+  return std::move(sets.sets.front());
+}
+
 IniDocument::Write ActiveSetWrite(std::string_view name) {
   return {std::string(kSetsSection), "Active", std::string(name)};
 }
@@ -170,11 +223,7 @@ bool WriteSet(PrivateProfile& file, const SetupSet& set, std::string_view replac
             if (!kept.count(Lowered(key))) gone.emplace_back(key);
           for (const std::string& key : gone) document.remove(section, key);
         }
-        std::vector<IniDocument::Write> writes;
-        writes.reserve(set.keys.size() + 1);
-        if (!set.button.empty()) writes.push_back({section, std::string(kButtonKey), set.button});
-        if (set.whole) writes.push_back({section, std::string(kWholeKey), "1"});
-        for (const auto& [key, value] : set.keys) writes.push_back({section, key, value});
+        std::vector<IniDocument::Write> writes = SectionWrites(set);
         writes.push_back(ActiveSetWrite(active));
         return document.apply(writes);
       },

@@ -9,6 +9,8 @@
 // the pad's button that switches to it. The definitions are shared.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,6 +83,17 @@ bool WriteSet(PrivateProfile& file, const SetupSet& set, std::string_view replac
 // The set's section removed, and Active naming `active`, in one replacement.
 bool RemoveSet(PrivateProfile& file, std::string_view name, std::string_view active,
                std::string* error);
+
+// A set in a file of its own, to keep or share: its section exactly as the settings file
+// holds it ([Set.<name>] with the same keys, its Whole= and Button= among them), after a
+// comment that says what the file is. The file is replaced whole, atomically.
+bool ExportSet(const std::filesystem::path& file, const SetupSet& set, std::string* error);
+
+// The first set `file` holds, read as the settings file's sets are: a file ExportSet wrote,
+// or a whole settings file. Only a regular file of at most kLargestSetFile bytes is read.
+// Nothing, with the reason in `error`, when it cannot be read or holds no set.
+constexpr std::size_t kLargestSetFile = 16u << 20;
+std::optional<SetupSet> ImportSet(const std::filesystem::path& file, std::string* error);
 
 IniDocument::Write ActiveSetWrite(std::string_view name);
 std::vector<IniDocument::Write> SetSwitchWrites(const SetSwitchButtons& read,

@@ -217,6 +217,8 @@ class TJoyCntrl : public QWidget, private JoyCntrlControls, private StatusView, 
     std::string setButton(int index) const override {
       return host_.sets().sets()[static_cast<std::size_t>(index)].button;
     }
+    QString exportSet(int index, const QString& file) override;
+    QString importSet(const SetupSet& set) override;
 
    private:
     // The text of an edit's error; none: the window shows the set that plays.

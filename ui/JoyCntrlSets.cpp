@@ -53,6 +53,14 @@ QString TJoyCntrl::HostSets::deleteSet(int index) {
   return edited(host_.deleteSet(index));
 }
 
+QString TJoyCntrl::HostSets::exportSet(int index, const QString& file) {
+  return QString::fromStdString(host_.exportSet(index, file.toStdString()));
+}
+
+QString TJoyCntrl::HostSets::importSet(const SetupSet& set) {
+  return edited(host_.importSet(set));
+}
+
 void TJoyCntrl::HostSets::setSwitchButtons(const SetSwitchButtons& buttons) {
   host_.sets().setButtons(buttons);
 }

@@ -2,6 +2,8 @@
 #include "ui/SetsBox.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -73,6 +75,12 @@ SetsBox::SetsBox(SetsOwner& owner, QWidget* parent)
                    QStringLiteral("Give the set that plays another name"));
   delete_ = button(QStringLiteral("Delete"), QStringLiteral("deleteSet"),
                    QStringLiteral("Delete the set that plays (what plays stays as it is)"));
+  export_ = button(QStringLiteral("Export..."), QStringLiteral("exportSet"),
+                   QStringLiteral("Write the set that plays, as last saved, into a file of its "
+                                  "own, to keep or to share"));
+  import_ = button(QStringLiteral("Import..."), QStringLiteral("importSet"),
+                   QStringLiteral("Add the set a file holds (a set's file or a settings "
+                                  "file: its first set) to the sets, and play it"));
   next_ = SwitchList(QStringLiteral("nextSetButton"),
                      QStringLiteral("The pad's button that switches to the next set; it plays "
                                     "nothing else"),
@@ -93,13 +101,15 @@ SetsBox::SetsBox(SetsOwner& owner, QWidget* parent)
   grid->addWidget(saveAs_, 0, 3);
   grid->addWidget(rename_, 0, 4);
   grid->addWidget(delete_, 0, 5);
+  grid->addWidget(export_, 0, 6);
+  grid->addWidget(import_, 0, 7);
   grid->addWidget(new QLabel(QStringLiteral("Next set:"), this), 1, 0);
   grid->addWidget(next_, 1, 1);
   grid->addWidget(new QLabel(QStringLiteral("Previous set:"), this), 1, 2);
   grid->addWidget(previous_, 1, 3, 1, 2);
   grid->addWidget(new QLabel(QStringLiteral("This set:"), this), 2, 0);
   grid->addWidget(own_, 2, 1);
-  grid->setColumnStretch(6, 1);
+  grid->setColumnStretch(8, 1);
 
   connect(sets_, &QComboBox::activated, this, [this](int index) {
     if (index != owner_.activeSet()) owner_.chooseSet(index);
@@ -111,6 +121,8 @@ SetsBox::SetsBox(SetsOwner& owner, QWidget* parent)
   connect(saveAs_, &QPushButton::clicked, this, &SetsBox::askSaveAs);
   connect(rename_, &QPushButton::clicked, this, &SetsBox::askRename);
   connect(delete_, &QPushButton::clicked, this, &SetsBox::askDelete);
+  connect(export_, &QPushButton::clicked, this, &SetsBox::askExport);
+  connect(import_, &QPushButton::clicked, this, &SetsBox::askImport);
   connect(next_, &QComboBox::activated, this, &SetsBox::buttonChosen);
   connect(previous_, &QComboBox::activated, this, &SetsBox::buttonChosen);
   connect(own_, &QComboBox::activated, this, &SetsBox::ownButtonChosen);
@@ -133,6 +145,7 @@ void SetsBox::refresh() {
   save_->setEnabled(active >= 0);
   rename_->setEnabled(active >= 0);
   delete_->setEnabled(active >= 0);
+  export_->setEnabled(active >= 0);
   const SetSwitchButtons buttons = owner_.switchButtons();
   const QSignalBlocker nextBlocker(next_), previousBlocker(previous_), ownBlocker(own_);
   ShowChoice(next_, buttons.next);
@@ -162,6 +175,43 @@ bool SetsBox::renameActive(const QString& name) {
 
 bool SetsBox::deleteActive() {
   return done(owner_.deleteSet(owner_.activeSet()));
+}
+
+bool SetsBox::exportActive(const QString& file) {
+  return done(owner_.exportSet(owner_.activeSet(), file));
+}
+
+bool SetsBox::importFrom(const QString& file) {
+  std::string error;
+  const std::optional<SetupSet> set = ImportSet(file.toStdString(), &error);
+  if (!set)
+    return done(QStringLiteral("No set could be imported from %1: %2")
+                    .arg(file, QString::fromStdString(error)));
+  const QString name = QString::fromStdString(set->name);
+  if (owner_.setNames().contains(name, Qt::CaseInsensitive) &&
+      QMessageBox::question(
+          this, QStringLiteral("Sets"),
+          QStringLiteral("Replace the set %1 with the one in the file?").arg(name)) !=
+          QMessageBox::Yes)
+    return false;
+  return done(owner_.importSet(*set));
+}
+
+void SetsBox::askExport() {
+  const int active = owner_.activeSet();
+  if (active < 0) return;
+  const QString file = QFileDialog::getSaveFileName(
+      this, QStringLiteral("Export the set"),
+      QDir::home().filePath(owner_.setNames()[active] + QStringLiteral(".ini")),
+      QStringLiteral("Korvane sets (*.ini);;All files (*)"));
+  if (!file.isEmpty()) exportActive(file);
+}
+
+void SetsBox::askImport() {
+  const QString file =
+      QFileDialog::getOpenFileName(this, QStringLiteral("Import a set"), QDir::homePath(),
+                                   QStringLiteral("Korvane sets (*.ini);;All files (*)"));
+  if (!file.isEmpty()) importFrom(file);
 }
 
 void SetsBox::askSaveAs() {

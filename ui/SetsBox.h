@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The set-up window's "Sets" box: the sets, the active one chosen in the list (choosing
-// another switches at once), Save, Save as..., Rename..., Delete, the pad's buttons that
+// another switches at once), Save, Save as..., Rename..., Delete, Export... and Import...
+// (a set in a file of its own, to keep or share), the pad's buttons that
 // switch to the next and the previous set, and the one that switches to the set that
 // plays. The owner does the work; the box only asks and shows.
 #pragma once
@@ -30,6 +31,9 @@ class SetsOwner {
   // Set `index`'s own button; why it could not, or empty.
   virtual QString setSetButton(int index, const std::string& button) = 0;
   virtual std::string setButton(int index) const = 0;
+  // Set `index` written into a file of its own; a set read from a file kept and played.
+  virtual QString exportSet(int index, const QString& file) = 0;
+  virtual QString importSet(const SetupSet& set) = 0;
 
  protected:
   ~SetsOwner() = default;
@@ -49,12 +53,18 @@ class SetsBox : public QGroupBox {
   bool saveAs(const QString& name);
   bool renameActive(const QString& name);
   bool deleteActive();
+  // The set that plays into `file`; the first set of `file` among the sets, playing (asked
+  // first when a set has its name).
+  bool exportActive(const QString& file);
+  bool importFrom(const QString& file);
 
  private:
   bool done(const QString& error);
   void askSaveAs();
   void askRename();
   void askDelete();
+  void askExport();
+  void askImport();
   void buttonChosen();
   void ownButtonChosen();
 
@@ -64,6 +74,8 @@ class SetsBox : public QGroupBox {
   QPushButton* saveAs_;
   QPushButton* rename_;
   QPushButton* delete_;
+  QPushButton* export_;
+  QPushButton* import_;
   QComboBox* next_;
   QComboBox* previous_;
   QComboBox* own_;  // the button of the set that plays

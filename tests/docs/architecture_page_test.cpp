@@ -5,10 +5,10 @@
 // "<" and the like) are what the page quotes, not names, and are passed over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -47,23 +47,28 @@ std::vector<fs::path> SourceFiles() {
   return files;
 }
 
+bool WordChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether `word` stands in `text` as a whole word.
+bool HasWord(const std::string& text, const std::string& word) {
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const bool before = at == 0 || !WordChar(text[at - 1]);
+    const bool after = at + word.size() >= text.size() || !WordChar(text[at + word.size()]);
+    if (before && after) return true;
+  }
+  return false;
+}
+
 class Sources {
  public:
   Sources() {
-    static const std::regex word(R"([A-Za-z_][A-Za-z0-9_]*)");
-    static const std::regex qualified(R"(([A-Za-z_][A-Za-z0-9_]*)::(~?[A-Za-z_][A-Za-z0-9_]*))");
-    static const std::regex defined(
-        R"((?:class|struct|enum class|enum|namespace|using)\s+([A-Za-z_][A-Za-z0-9_]*))");
     for (const fs::path& file : SourceFiles()) {
-      const std::string text = Read(file);
-      all_ += text;
+      files_.push_back(Read(file));
+      all_ += files_.back();
       all_ += '\n';
-      for (std::sregex_iterator m(text.begin(), text.end(), word), end; m != end; ++m)
-        words_.insert(m->str());
-      for (std::sregex_iterator m(text.begin(), text.end(), qualified), end; m != end; ++m)
-        qualified_.insert(m->str());
-      for (std::sregex_iterator m(text.begin(), text.end(), defined), end; m != end; ++m)
-        definedIn_[(*m)[1].str()] += text;
+      index(files_.size() - 1);
     }
   }
 
@@ -74,16 +79,47 @@ class Sources {
     if (qualified_.count(owner + "::" + name)) return true;
     const auto it = definedIn_.find(owner);
     if (it == definedIn_.end()) return false;
-    if (name.ends_with("*"))  // a family: Records::further*
-      return it->second.find(name.substr(0, name.size() - 1)) != std::string::npos;
-    return std::regex_search(it->second, std::regex("\\b" + name + "\\b"));
+    for (const std::size_t file : it->second) {
+      const std::string& text = files_[file];
+      if (name.ends_with("*") ? text.find(name.substr(0, name.size() - 1)) != std::string::npos
+                              : HasWord(text, name))  // a family: Records::further*
+        return true;
+    }
+    return false;
   }
   bool defined(const std::string& name) const { return definedIn_.count(name) > 0 || word(name); }
 
  private:
+  // The words of `text`; each "A::b"; and the files that define each class, struct, enum,
+  // namespace or alias.
+  void index(std::size_t file) {
+    const std::string& text = files_[file];
+    std::string previous;
+    std::size_t previousEnd = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      if (!WordChar(text[i]) || (text[i] >= '0' && text[i] <= '9')) {
+        ++i;
+        continue;
+      }
+      const std::size_t start = i;
+      while (i < text.size() && WordChar(text[i])) ++i;
+      const std::string w = text.substr(start, i - start);
+      words_.insert(w);
+      if (start >= 2 && text.compare(start - 2, 2, "::") == 0 && !previous.empty() &&
+          start - 2 == previousEnd)
+        qualified_.insert(previous + "::" + w);
+      if (previous == "class" || previous == "struct" || previous == "enum" ||
+          previous == "namespace" || previous == "using")
+        definedIn_[w].insert(file);
+      previous = w;
+      previousEnd = i;
+    }
+  }
+
+  std::vector<std::string> files_;
   std::string all_;
   std::set<std::string> words_, qualified_;
-  std::map<std::string, std::string> definedIn_;
+  std::map<std::string, std::set<std::size_t>> definedIn_;  // the files that define a name
 };
 
 // Whether the page's `name` names something the tree holds; empty `why` when it does.
@@ -109,17 +145,22 @@ std::string Missing(const Sources& sources, std::string name) {
     return "no file " + name.substr(0, member);
   }
   if (slash != std::string::npos) name.resize(slash);  // MM_JOY1BUTTONDOWN/UP
-  static const std::regex identifier(
-      R"(([A-Za-z_][A-Za-z0-9_]*)((?:::~?[A-Za-z_][A-Za-z0-9_]*)*)(::[A-Za-z_]+\*)?)");
-  std::smatch parts;
-  if (std::regex_match(name, parts, identifier)) {
-    std::vector<std::string> path = {parts[1].str()};
-    const std::string rest = parts[2].str() + parts[3].str();
-    for (std::size_t at = 0; (at = rest.find("::", at)) != std::string::npos;) {
-      at += 2;
-      const std::size_t next = rest.find("::", at);
-      path.push_back(rest.substr(at, next == std::string::npos ? std::string::npos : next - at));
-    }
+  // A name, or names joined by "::"; the last may end in "*" (a family).
+  std::vector<std::string> path;
+  bool identifier = true;
+  for (std::size_t at = 0;;) {
+    const std::size_t next = name.find("::", at);
+    std::string part = name.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    std::string bare = part;
+    if (bare.ends_with("*") && next == std::string::npos) bare.pop_back();
+    if (!bare.empty() && bare[0] == '~') bare.erase(0, 1);
+    identifier = identifier && !bare.empty() && !(bare[0] >= '0' && bare[0] <= '9') &&
+                 std::all_of(bare.begin(), bare.end(), WordChar);
+    path.push_back(std::move(part));
+    if (next == std::string::npos) break;
+    at = next + 2;
+  }
+  if (identifier) {
     if (!sources.defined(path[0])) return "no name " + path[0];
     for (std::size_t i = 1; i < path.size(); ++i) {
       if (!sources.member(path[i - 1], path[i])) return "no " + path[i] + " in " + path[i - 1];
@@ -132,8 +173,10 @@ std::string Missing(const Sources& sources, std::string name) {
 // What the page quotes rather than names: keys and values, sections, commands, options,
 // numbers, strings, patterns (Walls.*, korvane.ini.XXXXXXXX.tmp).
 bool Quoted(const std::string& text) {
-  static const std::regex quoted(R"([\s="'\[<>|,+%]|^-|^\.|^[0-9]|\.\*|XXXX)");
-  return std::regex_search(text, quoted);
+  if (text.find_first_of(" \t=\"'[<>|,+%") != std::string::npos) return true;
+  if (text.find(".*") != std::string::npos || text.find("XXXX") != std::string::npos) return true;
+  const char first = text.front();
+  return first == '-' || first == '.' || (first >= '0' && first <= '9');
 }
 
 TEST(ArchitecturePage, EveryNameItGivesExists) {
@@ -142,9 +185,14 @@ TEST(ArchitecturePage, EveryNameItGivesExists) {
   const Sources sources;
   std::set<std::string> missing;
   std::size_t checked = 0;
-  static const std::regex ticked("`([^`\n]+)`");
-  for (std::sregex_iterator m(page.begin(), page.end(), ticked), end; m != end; ++m) {
-    const std::string name = (*m)[1].str();
+  // Every `name`, in pairs of backticks over the whole page: a span may cross a line's end.
+  for (std::size_t open = page.find('`'); open != std::string::npos;) {
+    const std::size_t close = page.find('`', open + 1);
+    if (close == std::string::npos) break;
+    std::string name = page.substr(open + 1, close - open - 1);
+    std::replace(name.begin(), name.end(), '\n', ' ');
+    open = page.find('`', close + 1);
+    if (name.empty()) continue;
     if (Quoted(name)) continue;
     ++checked;
     if (std::string why = Missing(sources, name); !why.empty()) missing.insert(why);

@@ -510,8 +510,10 @@ void TJoyCntrl::evSetJoy() {
       },
       [this] { return host_.setTiltCentre(); }};
   ShowJoystickTest(this, services_, &setup);
-  if (auto* window = findChild<SetupWindow*>(QString(), Qt::FindDirectChildrenOnly))
+  if (auto* window = findChild<SetupWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
     window->showSets(sets_);
+    window->showMusicInput(host_.music(), [this] { return host_.device().caps(); });
+  }
 }
 
 // ---- Close ----

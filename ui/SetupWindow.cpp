@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "ui/InputLearn.h"
+#include "ui/MusicInputBox.h"
 #include "ui/PadDrawing.h"
 #include "ui/TempoBox.h"
 
@@ -324,6 +325,15 @@ SetsBox* SetupWindow::showSets(SetsOwner& owner) {
   auto* column = static_cast<QVBoxLayout*>(layout());
   column->insertWidget(column->indexOf(noJoystick_), sets_);
   return sets_;
+}
+
+MusicInputBox* SetupWindow::showMusicInput(MusicInput& music, std::function<JoyCaps()> device) {
+  if (music_) return music_;
+  music_ = new MusicInputBox(services_, music, std::move(device), this);
+  // Beside the tempo: what comes in, and what the pad does with it.
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  column->insertWidget(column->indexOf(noJoystick_), music_);
+  return music_;
 }
 
 QStringList SetupWindow::shownState() const {

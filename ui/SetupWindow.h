@@ -22,6 +22,8 @@ class QToolButton;
 
 namespace korvane {
 
+class MusicInput;
+class MusicInputBox;
 class PadDrawing;
 
 class SetupWindow : public QWidget {
@@ -39,6 +41,9 @@ class SetupWindow : public QWidget {
 
   // The sets' box under the choice of the joystick, made at the first call.
   SetsBox* showSets(SetsOwner& owner);
+  // The box of the MIDI input and what the pad answers, under the tempo, made at the first
+  // call; `device` gives the capabilities of the pad that plays.
+  MusicInputBox* showMusicInput(MusicInput& music, std::function<JoyCaps()> device);
   SetsBox* sets() const { return sets_; }
   // The records hold another set-up (a set was switched to): the pages show it.
   void setupChanged();
@@ -67,6 +72,7 @@ class SetupWindow : public QWidget {
   QComboBox* device_ = nullptr;
   InputSetup* inputs_ = nullptr;
   SetsBox* sets_ = nullptr;
+  MusicInputBox* music_ = nullptr;
   void remakePages();
   QToolButton* learn_ = nullptr;
   QLabel* learnStatus_ = nullptr;

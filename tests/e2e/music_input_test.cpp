@@ -12,8 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+
 #include "PlayingFixture.h"
 #include "host/MusicInput.h"
+#include "settings/MidiInSettings.h"
+#include "settings/PrivateProfile.h"
 #include "support/JackSender.h"
 
 namespace korvane::test {
@@ -189,6 +195,62 @@ TEST_F(MusicInputTest, TheLightFollowsTheOctaveShift) {
   RunFor(30);
   pad.setButton(kWest, true);
   EXPECT_EQ(feedback(1), std::vector<std::string>{Light(OctaveColour(2))});
+}
+
+// The set-up window's box, as a player uses it: the input chosen in its list, the rumble
+// ticked, and the close keeps both.
+TEST_F(MusicInputTest, TheSetUpWindowChoosesTheInputAndWhatThePadAnswersAndTheCloseKeepsIt) {
+  auto window = play("", false);
+  ASSERT_TRUE(window);
+  QTest::mouseClick(ui(*window).JoySetup, Qt::LeftButton);
+  auto* box = window->findChild<QGroupBox*>(QStringLiteral("musicInput"));
+  ASSERT_TRUE(box);
+  auto* input = box->findChild<QComboBox*>(QStringLiteral("midiInput"));
+  auto* rumble = box->findChild<QCheckBox*>(QStringLiteral("rumbleNotes"));
+  auto* light = box->findChild<QComboBox*>(QStringLiteral("lightFrom"));
+  ASSERT_TRUE(input && rumble && light);
+  EXPECT_EQ(input->currentText(), QStringLiteral("None"));
+  EXPECT_TRUE(rumble->isEnabled() && !rumble->isChecked());
+  const QString keysEntry = QStringLiteral("TestKeys:out (JACK)");
+  ASSERT_TRUE(RunUntil([&] { return input->findText(keysEntry) > 0; }, 3000));
+  const int item = input->findText(keysEntry);
+  input->setCurrentIndex(item);
+  emit input->activated(item);
+  EXPECT_TRUE(RunUntil([&] { return keys->connectedTo("Korvane:midi_in"); }, 3000));
+  rumble->click();
+  light->setCurrentIndex(light->findText(QStringLiteral("Its notes' pitch")));
+  emit light->activated(light->currentIndex());
+  feedback(0);
+  keys->send({0x90, 64, 127});
+  EXPECT_EQ(feedback(2), (std::vector<std::string>{Rumble(127), Light(NoteColour(4))}));
+  window->close();
+  window.reset();
+  const MidiInSettings kept = ReadMidiInSettings(ProfileSnapshot(settings));
+  EXPECT_EQ(kept.input, (InputChoice{MidiInKind::Jack, "TestKeys:out"}));
+  EXPECT_EQ(kept.feedback.rumble, RumbleFrom::Notes);
+  EXPECT_EQ(kept.feedback.light, LightFrom::Notes);
+  EXPECT_FALSE(kept.followClock);
+}
+
+TEST_F(MusicInputTest, TheBoxGreysTheRumbleAndTheLightOfAPadWithoutThem) {
+  VirtualStick plain(kXbox360Pad);
+  ASSERT_TRUE(plain.attach());
+  WriteFile(settings, std::string(kControllers) + kFromKeys + "[PadFeedback]\nRumble=Notes\n");
+  auto window = startPlaying();
+  ASSERT_TRUE(window);
+  QTest::mouseClick(ui(*window).JoySetup, Qt::LeftButton);
+  auto* box = window->findChild<QGroupBox*>(QStringLiteral("musicInput"));
+  ASSERT_TRUE(box);
+  auto* rumble = box->findChild<QCheckBox*>(QStringLiteral("rumbleNotes"));
+  auto* light = box->findChild<QComboBox*>(QStringLiteral("lightFrom"));
+  auto* input = box->findChild<QComboBox*>(QStringLiteral("midiInput"));
+  ASSERT_TRUE(rumble && light && input);
+  EXPECT_TRUE(rumble->isChecked());  // as the file says, though this pad cannot
+  EXPECT_FALSE(rumble->isEnabled());
+  EXPECT_EQ(rumble->toolTip(), QStringLiteral("This pad cannot rumble."));
+  EXPECT_FALSE(light->isEnabled());
+  EXPECT_TRUE(input->isEnabled());  // the input and its clock need no feedback
+  EXPECT_EQ(input->currentText(), QStringLiteral("TestKeys:out (JACK)"));
 }
 
 // The arpeggio on the incoming clock, end to end: Start, pulses at the tempo, Stop.

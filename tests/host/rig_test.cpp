@@ -20,6 +20,7 @@
 #include "host/OutputList.h"
 #include "host/Rig.h"
 #include "support/JackReceiver.h"
+#include "support/JackSender.h"
 #include "support/JackServer.h"
 #include "support/TempDir.h"
 #include "support/UnplugScenario.h"
@@ -330,6 +331,33 @@ TEST_F(RigTest, APadPlaysItsNamedSetUpAndGetsItsFeedback) {
     arrived();
     EXPECT_EQ(ReadFile(settings), kPadSettings);
   }
+}
+
+// The rig listens to the input the file remembers, as the window does: its notes rumble
+// the pad, its controller colours the light, and the stop saves nothing.
+TEST_F(RigTest, ListensToTheRememberedInputAndThePadAnswersIt) {
+  const std::string text = std::string(kSettings) +
+                           "[MidiIn]\nKind=JACK\nName=TestKeys:out\n"
+                           "[PadFeedback]\nRumble=Notes\nLight=Controller\nLightController=7\n";
+  WriteFile(settings, text);
+  JackSender keys("TestKeys", "out");
+  ASSERT_TRUE(keys.ok());
+  VirtualStick pad(kDualShock4Pad, true);
+  ASSERT_TRUE(pad.attach());
+  auto rig = play();
+  ASSERT_TRUE(rig);
+  ASSERT_TRUE(RunUntil([&] { return keys.connectedTo("Korvane:midi_in"); }, 3000));
+  keys.send({0x90, 60, 127});
+  ASSERT_TRUE(RunUntil([&] { return !pad.feedback().empty(); }));
+  RunFor(30);
+  keys.send({0xB0, 7, 0});
+  ASSERT_TRUE(RunUntil([&] { return pad.feedback().size() >= 2; }));
+  RunFor(30);
+  std::vector<std::string> told = pad.feedback();
+  told.erase(std::remove(told.begin(), told.end(), "rumble 0 0"), told.end());
+  EXPECT_EQ(told, (std::vector<std::string>{"rumble 65535 65535", "light 255 0 0"}));
+  rig->stop();
+  EXPECT_EQ(ReadFile(settings), text);
 }
 
 // Unplugged while every kind of input holds a note, a pad of either make leaves nothing

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "clock/ClockThread.h"
 #include "joystick/JoystickCapture.h"
 #include "joystick/JoystickList.h"
 #include "midi/DeviceNames.h"
@@ -155,12 +156,29 @@ class WindowsServices final : public MultimediaServices {
     return capture_.setTiltCentre(joyId, centre);
   }
 
+  // The tempo clock on its own tempo, as on Linux.
+  MMResult clockSetTarget(ClockTarget* target) override {
+    clock_.setTarget(target);
+    return MMSYSERR_NOERROR;
+  }
+  void clockBegin(std::uint32_t generation, bool restart) override {
+    clock_.begin(generation, restart);
+  }
+  void clockWakeAt(std::uint32_t generation, std::int64_t position) override {
+    clock_.wakeAt(generation, position);
+  }
+  void clockHalt() override { clock_.halt(); }
+  void clockSetTempo(std::uint32_t centiBpm) override { clock_.setTempo(centiBpm); }
+  std::uint32_t clockGetTempo() override { return clock_.tempo(); }
+  void clockTap() override { clock_.tap(); }
+
  private:
   WinMmKeeper keeper_;
   std::map<MidiOutHandle, std::shared_ptr<WinMmKept>> outputs_;
   MidiOutHandle nextHandle_ = 1;  // never reused, so a stale handle is never someone else's
   JoystickCapture capture_;       // before the list, which reads through its thread
   JoystickList joysticks_{capture_};
+  clock::ClockThread clock_;
 };
 
 }  // namespace

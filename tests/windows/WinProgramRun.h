@@ -62,7 +62,8 @@ class WinProgram {
 
   // Waits for the end; the exit code, or -1 when it did not end in time.
   long wait(int ms = 20000) {
-    if (!started_ || WaitForSingleObject(process_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0)
+    if (!started_ ||
+        WaitForSingleObject(process_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0)
       return -1;
     DWORD code = 0;
     GetExitCodeProcess(process_.hProcess, &code);

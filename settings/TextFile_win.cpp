@@ -250,10 +250,13 @@ bool ReplaceTextFile(const std::filesystem::path& path, std::string_view text, s
       error = ErrorText(ERROR_ACCESS_DENIED);
       return false;
     }
-    const Handle writable(CreateFileW(target.c_str(), GENERIC_WRITE,
+    // Its rights, and whether another program holds it without sharing its removal (as
+    // most programs open files): then Windows would not replace it, and the save says so
+    // before anything is written.
+    const Handle writable(CreateFileW(target.c_str(), GENERIC_WRITE | DELETE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!writable.ok() && GetLastError() != ERROR_SHARING_VIOLATION) {
+    if (!writable.ok()) {
       error = ErrorText(GetLastError());
       return false;
     }
@@ -291,6 +294,16 @@ bool ReplaceTextFile(const std::filesystem::path& path, std::string_view text, s
     error = ErrorText(failure);
     DeleteFileW(sibling.c_str());
     return false;
+  }
+  // ReplaceFileW gives the new file the old one's attributes; Wine's does not.
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if (exists) {
+    const DWORD now = GetFileAttributesW(target.c_str());
+    if (now != INVALID_FILE_ATTRIBUTES && (now & kKept) != (attributes & kKept)) {
+      const DWORD wanted = (now & ~(kKept | FILE_ATTRIBUTE_NORMAL)) | (attributes & kKept);
+      SetFileAttributesW(target.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
+    }
   }
   return true;
 }

@@ -48,7 +48,10 @@ bool WaitForWork(WakeEvent& wake, int /*node*/, std::int64_t timeoutNs) noexcept
   const DWORD ms = timeoutNs < 0 ? INFINITE
                                  : static_cast<DWORD>(std::min<std::int64_t>(
                                        (timeoutNs + 999'999) / 1'000'000, 0x7FFFFFFF));
-  WaitForSingleObject(Event(wake.native_), ms);  // an auto-reset event: the wait takes it
+  WaitForSingleObject(Event(wake.native_), ms);
+  // A wake-up that came after the last wait ended but before the thread looked at what it
+  // asks for is taken too: the thread looks now, and would otherwise wake once for nothing.
+  ResetEvent(Event(wake.native_));
   return false;
 }
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -46,6 +47,7 @@ class SdlJoysticks {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ok_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    if (!ok_) std::fprintf(stderr, "SDL_InitSubSystem(SDL_INIT_JOYSTICK): %s\n", SDL_GetError());
   }
   ~SdlJoysticks() {
     if (ok_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);

@@ -78,12 +78,19 @@ int Rig::begin(std::string& error) {
     error = "cannot open the output " + output->name + ": " + ErrorText(services, code);
     return kRigFailure;
   }
+  outputName_ = output->name;
   if (host_.outputState() != MidiOutState::Connected)
     std::fprintf(stderr, "korvane: waiting for %s\n", output->name.c_str());
   // The stop rules and the chosen definitions, as a stopped window leaves them.
   host_.applyPlayRules();
   playing_ = options_.start;
-  if (playing_) startCapture();
+  if (playing_)
+    startCapture();
+  else
+    std::fprintf(stderr,
+                 "korvane: holding %s open without playing (korvane --no-window --start "
+                 "plays)\n",
+                 outputName_.c_str());
   lookTimer_.start(kLookMs);
   return 0;
 }
@@ -100,6 +107,7 @@ void Rig::startCapture() {
     return;
   }
   told_ = false;
+  padGone_ = false;
   const JoystickChoice& pad = host_.playingPad();
   std::fprintf(stderr, "korvane: playing %s\n", pad.chosen() ? pad.name.c_str() : "joystick 1");
 }
@@ -107,11 +115,24 @@ void Rig::startCapture() {
 void Rig::look() {
   if (stopped_) return;
   if (playing_ && !host_.capturing()) startCapture();
+  if (!host_.capturing()) return;
+  // The capture follows its pad through an unplug: said once as it goes, and once as it
+  // comes back.
+  const JoystickChoice& pad = host_.playingPad();
+  if (!pad.chosen()) return;
+  const bool gone = FindJoystick(pad, host_.services()) < 0;
+  if (gone == padGone_) return;
+  padGone_ = gone;
+  if (gone)
+    std::fprintf(stderr, "korvane: %s unplugged; %s stays open, waiting for the pad\n",
+                 pad.name.c_str(), outputName_.c_str());
+  else
+    std::fprintf(stderr, "korvane: playing %s again\n", pad.name.c_str());
 }
 
 void Rig::outputStateChanged(MidiOutState, MidiOutState now) {
   if (stopped_) return;
-  std::fprintf(stderr, "korvane: output %s\n",
+  std::fprintf(stderr, "korvane: output %s %s\n", outputName_.c_str(),
                now == MidiOutState::Connected ? "connected" : "lost - reconnecting");
 }
 

@@ -45,7 +45,8 @@ class Rig : public QObject, private HostOwner, private StatusView {
   EngineHost& host() { return host_; }
 
  private:
-  // Looked at a few times a second: the pad while it should play and is not captured.
+  // Looked at a few times a second: the pad while it should play and is not captured, and
+  // whether the captured pad is still there.
   void look();
   void startCapture();
 
@@ -64,8 +65,10 @@ class Rig : public QObject, private HostOwner, private StatusView {
   RigOptions options_;
   EngineHost host_;
   QTimer lookTimer_;
-  bool playing_ = false;  // asked to play: captures the pad whenever it is there
-  bool told_ = false;     // the wait for the pad was said once
+  bool playing_ = false;    // asked to play: captures the pad whenever it is there
+  bool told_ = false;       // the wait for the pad was said once
+  bool padGone_ = false;    // the captured pad's unplug was said
+  std::string outputName_;  // the output held open, as its messages name it
   bool stopped_ = false;
 };
 

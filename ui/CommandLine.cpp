@@ -149,4 +149,9 @@ std::optional<int> HandleCommandLine(int& argc, char** argv, CommandLine& option
   return std::nullopt;
 }
 
+std::optional<int> RefuseLeftOver(int argc, char** argv) {
+  if (argc <= 1) return std::nullopt;
+  return Refuse("unknown option " + std::string(argv[1]) + " (korvane --help lists them)");
+}
+
 }  // namespace korvane

@@ -28,4 +28,8 @@ struct CommandLine {
 // (-platform, -style and the like), while the rig and --list-outputs take no other.
 std::optional<int> HandleCommandLine(int& argc, char** argv, CommandLine& options);
 
+// For the window, once Qt has taken its own options out of argv: whatever is left is no
+// option of Korvane's nor of Qt's, and ends the program with one line and 2.
+std::optional<int> RefuseLeftOver(int argc, char** argv);
+
 }  // namespace korvane

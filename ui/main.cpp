@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     return RunWithoutWindow(argc, argv, options, settingsFile);
 
   QApplication app(argc, argv);
+  if (const auto exitCode = korvane::RefuseLeftOver(argc, argv)) return *exitCode;
   korvane::InitResources();
   QApplication::setApplicationName(QStringLiteral("Korvane"));
   QApplication::setDesktopFileName(QStringLiteral("org.korvane.Korvane"));

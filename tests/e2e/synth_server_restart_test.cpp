@@ -162,8 +162,10 @@ TEST_F(SynthServerRestart, TheRigSaysItAndItsSynthComesBack) {
     return RunUntil([&] { return ReadFile(dir / "err.txt").find(line) != std::string::npos; },
                     3000);
   };
-  restartServer([&] { EXPECT_TRUE(says("korvane: output lost - reconnecting\n")); });
-  EXPECT_TRUE(says("korvane: output connected\n")) << ReadFile(dir / "err.txt");
+  // Each state names the output.
+  const std::string output = "korvane: output " + kBuiltIn.toStdString();
+  restartServer([&] { EXPECT_TRUE(says(output + " lost - reconnecting\n")); });
+  EXPECT_TRUE(says(output + " connected\n")) << ReadFile(dir / "err.txt");
   EXPECT_TRUE(PlaysToThePlayback(recorder->client()));
   rig.signal(SIGTERM);
   EXPECT_EQ(rig.waitForExit(), 0) << ReadFile(dir / "err.txt");

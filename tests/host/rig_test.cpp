@@ -49,6 +49,34 @@ constexpr const char* kSettings =
 
 const Bytes kNoteOn = {0x90, 0x3C, 0x7F}, kNoteOff = {0x90, 0x3C, 0x00};
 
+// What the rig writes to standard error while one of these lives, read back as a whole.
+class StandardError {
+ public:
+  explicit StandardError(std::filesystem::path file) : file_(std::move(file)) {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~StandardError() { restore(); }
+  std::string text() {
+    restore();
+    return ReadFile(file_);
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  std::filesystem::path file_;
+  int saved_ = -1;
+};
+
 class RigTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -123,12 +151,23 @@ TEST_F(RigTest, PlaysTheFilesAssignmentsAndFollowsAReplug) {
   stick->setButton(0, false);
   EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOff});
 
-  // Unplugged, and back: the capture finds it again and it plays on.
-  stick.reset();
-  RunFor(150);
-  stick = std::make_unique<VirtualStick>();
-  ASSERT_TRUE(stick->attach());
-  RunFor(150);
+  // Unplugged, and back: the capture finds it again and it plays on. The unplug is said
+  // with the pad's name and the output's.
+  {
+    StandardError said(dir / "unplug.txt");
+    stick.reset();
+    RunFor(300);  // the rig looks every quarter of a second
+    EXPECT_EQ(said.text(),
+              "korvane: Korvane test stick unplugged; TestSynth:midi_in stays open, waiting for "
+              "the pad\n");
+  }
+  {
+    StandardError said(dir / "replug.txt");
+    stick = std::make_unique<VirtualStick>();
+    ASSERT_TRUE(stick->attach());
+    RunFor(300);
+    EXPECT_EQ(said.text(), "korvane: playing Korvane test stick again\n");
+  }
   arrived();
   EXPECT_TRUE(rig->capturing());
   stick->setButton(0, true);
@@ -564,34 +603,6 @@ TEST_F(RigTest, ASetSwitchedOnAPadPlaysItsNamedSetUp) {
   EXPECT_EQ(ReadFile(settings), file);
 }
 
-// What the rig writes to standard error while one of these lives, read back as a whole.
-class StandardError {
- public:
-  explicit StandardError(std::filesystem::path file) : file_(std::move(file)) {
-    std::fflush(stderr);
-    saved_ = ::dup(STDERR_FILENO);
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ::dup2(fd, STDERR_FILENO);
-    ::close(fd);
-  }
-  ~StandardError() { restore(); }
-  std::string text() {
-    restore();
-    return ReadFile(file_);
-  }
-
- private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-    saved_ = -1;
-  }
-  std::filesystem::path file_;
-  int saved_ = -1;
-};
-
 // Four sets that differ in Resolution and Period, so that each switch captures the pad
 // again; button 1 plays each set's own note, button 4 switches to the next.
 constexpr const char* kCapturedAgainSettings =
@@ -644,6 +655,7 @@ TEST_F(RigTest, AHeldSwitchButtonSwitchesOncePerPress) {
 TEST_F(RigTest, WaitsForItsOutputToAppear) {
   VirtualStick stick;
   ASSERT_TRUE(stick.attach());
+  StandardError said(dir / "stderr.txt");
   const auto rig = begin({"Later:midi_in (JACK)", true, {}});
   ASSERT_TRUE(rig);
   EXPECT_NE(rig->output(), 0u);
@@ -658,6 +670,10 @@ TEST_F(RigTest, WaitsForItsOutputToAppear) {
   stick.setButton(0, true);
   ASSERT_TRUE(RunUntil([&] { return !later.events().empty(); }, 3000));
   EXPECT_EQ(later.events().back().bytes, kNoteOn);
+  // Each state of the output is said with its name.
+  const std::string text = said.text();
+  EXPECT_NE(text.find("korvane: waiting for Later:midi_in\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("korvane: output Later:midi_in connected\n"), std::string::npos) << text;
 }
 
 // Without --output, the output the file remembers.
@@ -677,11 +693,16 @@ TEST_F(RigTest, PlaysTheRememberedOutputWithoutOne) {
 TEST_F(RigTest, WithoutStartNothingPlays) {
   VirtualStick stick;
   ASSERT_TRUE(stick.attach());
+  StandardError said(dir / "stderr.txt");
   const auto rig = begin({kSynth, false, {}});
   ASSERT_TRUE(rig);
   EXPECT_NE(rig->output(), 0u);
   RunFor(300);
   EXPECT_FALSE(rig->capturing());
+  // It says so, and how to play.
+  EXPECT_EQ(said.text(),
+            "korvane: holding TestSynth:midi_in open without playing (korvane --no-window "
+            "--start plays)\n");
 }
 
 struct Refusal {

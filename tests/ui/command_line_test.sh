@@ -70,6 +70,18 @@ run 2 QT_QPA_PLATFORM=offscreen -- "$bin/korvane" --settings "$settings" --set S
 run 2 QT_QPA_PLATFORM=offscreen -- "$bin/korvane" --set=
 [ "$(cat "$err")" = "korvane: --set needs a set's name" ] || fail "korvane --set=: $(cat "$err")"
 
+# An option that neither Korvane nor Qt knows ends the window's start as it ends the rig's,
+# with one line and 2; Qt's own options still pass.
+for bogus in --bogus -bogus stray; do
+  run 2 QT_QPA_PLATFORM=offscreen -- "$bin/korvane" --settings "$settings" "$bogus"
+  [ "$(tail -n 1 "$err")" = "korvane: unknown option $bogus (korvane --help lists them)" ] ||
+    fail "korvane $bogus: $(cat "$err")"
+done
+run 2 QT_QPA_PLATFORM=offscreen -- "$bin/korvane" --settings "$settings" -style fusion --bogus
+[ "$(tail -n 1 "$err")" = "korvane: unknown option --bogus (korvane --help lists them)" ] ||
+  fail "korvane -style fusion --bogus: $(cat "$err")"
+[ "$(cat "$settings")" = "$before" ] || fail "korvane --bogus changed the settings file"
+
 # A help that cannot be written is not a success.
 env -i "$bin/korvane" --help >/dev/full 2>/dev/null && fail "korvane --help >/dev/full exited 0"
 

@@ -36,7 +36,7 @@ QString EntryText(const MidiInDevice& device) {
 
 MusicInputBox::MusicInputBox(MultimediaServices& services, MusicInput& music,
                              std::function<JoyCaps()> device, QWidget* parent)
-    : QGroupBox(QStringLiteral("What the pad answers"), parent),
+    : QGroupBox(QStringLiteral("MIDI input and what the pad answers"), parent),
       services_(services),
       music_(music),
       device_(std::move(device)) {

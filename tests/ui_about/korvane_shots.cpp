@@ -29,6 +29,10 @@
 //   korvane-shots sets SETTINGS.ini SETUP.png MAIN.png  the set-up window's Sets box and the
 //                                               main window after two sets were saved (on a
 //                                               copy) and the first switched to, a pad in it
+//   korvane-shots music ds4|xbox SETTINGS.ini FILE.png  the set-up window's box of what the
+//                                               pad answers (on a copy that listens to
+//                                               Korvane's own input port), with a pad that
+//                                               has a rumble and a light (ds4) or not (xbox)
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -75,7 +79,8 @@ int Usage() {
       "       korvane-shots joystick FILE.png\n"
       "       korvane-shots setup PAGE FILE.png\n"
       "       korvane-shots pad-setup xbox|ds4 PAGE FILE.png\n"
-      "       korvane-shots sets SETTINGS.ini SETUP.png MAIN.png\n",
+      "       korvane-shots sets SETTINGS.ini SETUP.png MAIN.png\n"
+      "       korvane-shots music ds4|xbox SETTINGS.ini FILE.png\n",
       stderr);
   return 2;
 }
@@ -414,6 +419,47 @@ bool Sets(const QString& settings, const QString& setupFile, const QString& main
   return ok;
 }
 
+// The box of what the pad answers: the input, its clock, its notes' rumble, the light.
+bool MusicInput(const QString& make, const QString& settings, const QString& file) {
+  const QString copy = QDir::temp().filePath(QStringLiteral("korvane-shots-music.ini"));
+  QFile::remove(copy);
+  if (!QFile::copy(settings, copy)) return false;
+  QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  korvane::PrivateProfile(copy.toStdString()).edit([](korvane::IniDocument& document) {
+    document.removeSection("Output");
+    return true;
+  });
+  korvane::PrivateProfile profile(copy.toStdString());
+  const std::vector<korvane::IniDocument::Write> writes = {{"MidiIn", "Kind", "Virtual"},
+                                                           {"MidiIn", "Name", "Korvane:midi_in"},
+                                                           {"MidiIn", "Clock", "1"},
+                                                           {"PadFeedback", "Rumble", "Notes"},
+                                                           {"PadFeedback", "RumbleChannel", "10"},
+                                                           {"PadFeedback", "Light", "Controller"},
+                                                           {"PadFeedback", "LightController", "74"},
+                                                           {"PadFeedback", "LightChannel", "1"}};
+  if (!profile.writeStrings(writes)) return false;
+  korvane::test::SdlJoysticks sdl;
+  const bool ds4 = make == QLatin1String("ds4");
+  korvane::test::VirtualStick pad(ds4 ? korvane::test::kDualShock4Pad : korvane::test::kXbox360Pad,
+                                  ds4);
+  if (!sdl.ok() || !pad.attach()) return false;
+  const auto services = korvane::CreateSystemServices();
+  korvane::Records records;
+  korvane::TJoyCntrl window(*services, records, copy.toStdString());
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return false;
+  QTest::qWait(300);  // the initialisation runs from the event loop; the input opens
+  QTest::mouseClick(ui(window).JoySetup, Qt::LeftButton);
+  auto* setup = window.findChild<korvane::SetupWindow*>();
+  if (!setup) return false;
+  QTest::qWait(300);  // the box has looked at the input's state
+  const bool ok = Grab(*setup, file);
+  window.close();
+  QFile::remove(copy);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -453,6 +499,8 @@ int main(int argc, char** argv) {
     ok = PadSetupWindow(args[1], args[2].toInt(), args[3]);
   } else if (args[0] == QLatin1String("sets") && args.size() == 4) {
     ok = Sets(args[1], args[2], args[3]);
+  } else if (args[0] == QLatin1String("music") && args.size() == 4) {
+    ok = MusicInput(args[1], args[2], args[3]);
   } else {
     return Usage();
   }

@@ -22,11 +22,15 @@ constexpr std::uint32_t kReleaseVelocity = 64;
 // An angle scale's stick rests within this distance of its centre.
 constexpr double kAngleRest = 16384.0;
 
-void EndNotes(Sounding& playing, MultimediaServices& services, MidiOutHandle out) {
+// Ends what sounds; with a `view`, the first note off is told as the news, as the first
+// note on was, so that the status never says a note plays after it ended.
+void EndNotes(Sounding& playing, MultimediaServices& services, MidiOutHandle out,
+              StatusView* view) {
   for (int i = 0; i < playing.Count; ++i) {
-    OfferShortMsg(services, out,
-                  (kNoteOff | playing.Channel) | (std::uint32_t{playing.Notes[i]} << 8) |
-                      (kReleaseVelocity << 16));
+    const std::uint32_t word = (kNoteOff | playing.Channel) |
+                               (std::uint32_t{playing.Notes[i]} << 8) | (kReleaseVelocity << 16);
+    if (OfferShortMsg(services, out, word) == MMSYSERR_NOERROR && view && i == 0)
+      view->messageSent(word);
   }
   playing.Count = 0;
 }
@@ -110,7 +114,7 @@ bool PlayScale(Records& records, ControlSlot& slot, int degree, std::uint8_t vel
   const int note = degree < 0 ? -1 : Shifted(state, ScaleNote(play.Root, play.ScaleMask, degree));
   if (play.Legato) {
     // The previous degree ends before the next starts: a legato line, never a cluster.
-    EndNotes(playing, services, out);
+    EndNotes(playing, services, out, &view);
     if (rest) {
       shown = NoteStatus(-1);
       return true;
@@ -138,7 +142,7 @@ bool PlayTrigger(ControlSlot& slot, std::uint16_t position, const PlayState& sta
   const bool past = std::uint32_t{depth} * 100u > std::uint32_t{play.Threshold} * 65535u;
   if (past == playing.Past) return false;
   playing.Past = past;
-  EndNotes(playing, services, out);
+  EndNotes(playing, services, out, &view);
   int note = -1;
   if (past && !rest) {
     note = Shifted(state, play.Root);
@@ -152,7 +156,7 @@ bool PlayTrigger(ControlSlot& slot, std::uint16_t position, const PlayState& sta
 
 // Ends what the slot sounds and forgets where it stood.
 void Silence(ControlSlot& slot, MultimediaServices& services, MidiOutHandle out) {
-  EndNotes(slot.Playing, services, out);
+  EndNotes(slot.Playing, services, out, nullptr);
   slot.Playing.Degree = -1;
   slot.Playing.Past = false;
 }
@@ -258,7 +262,7 @@ bool PlayNoteButton(Records& records, MultimediaServices& services, MidiOutHandl
             : slot.Playing.Count != 0 || (slot.Held ? slot.HeldTemplate.Mode != PlayMode::Message
                                                     : slot.Template.Mode != PlayMode::Message);
   if (!mine) return false;
-  EndNotes(slot.Playing, services, out);
+  EndNotes(slot.Playing, services, out, &view);
   slot.Held = press;
   if (!press) return true;
   slot.HeldTemplate = slot.Template;

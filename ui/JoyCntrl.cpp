@@ -364,6 +364,10 @@ void TJoyCntrl::OnTopClick() {
     }
     for (std::size_t i = 0; i < std::size(lists); ++i) lists[i]->setCurrentIndex(selected[i]);
   });
+  // The capture asked for again plays: Start's lamp and the strip say so, and the next
+  // Start stops it.
+  Start->setChecked(Capturing);
+  ShowPadState();
 }
 
 void TJoyCntrl::PanicClick() {

@@ -6,6 +6,7 @@
 
 #include "WindowFixture.h"
 #include "support/Soon.h"
+#include "ui/StatusStrip.h"
 
 namespace korvane::test {
 namespace {
@@ -248,7 +249,10 @@ TEST_F(MainWindow, OnTopWhileStoppedStartsTheCapture) {
   click(ui(w).OnTop);
   EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_TRUE(ui(w).Capturing);
-  EXPECT_FALSE(ui(w).Start->isChecked());
+  // Playing, as Start's lamp and the strip say.
+  EXPECT_TRUE(ui(w).Start->isChecked());
+  EXPECT_TRUE(ui(w).Strip->padText().startsWith("Playing: "))
+      << ui(w).Strip->padText().toStdString();
   EXPECT_TRUE(records.xSlot.Stop);  // the axes stay as the last Start/Stop left them
   EXPECT_EQ(services.calls[0], "joyReleaseCapture(0)");
   EXPECT_EQ(services.calls[1], "joySetCapture(" + std::to_string(w.nativeHandle()) + ",0,50,1)");
@@ -274,11 +278,11 @@ TEST_F(MainWindow, StartAndOnTopFormAGroup) {
   EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
   // On Top down again: the window is already on top; the capture is requested again and
-  // Start goes up while the capture goes on.
+  // goes on, as Start's lamp still says.
   services.calls.clear();
   click(ui(w).OnTop);
   EXPECT_TRUE(ui(w).OnTop->isChecked());
-  EXPECT_FALSE(ui(w).Start->isChecked());
+  EXPECT_TRUE(ui(w).Start->isChecked());
   EXPECT_TRUE(ui(w).Capturing);
   EXPECT_EQ(services.count("joySetCapture"), 1);
 
@@ -288,7 +292,8 @@ TEST_F(MainWindow, StartAndOnTopFormAGroup) {
   EXPECT_TRUE(ui(w).Capturing);
   EXPECT_EQ(services.count("joySetCapture"), 2);
 
-  // The next Start acts on the capture, not on what the button showed: a stop.
+  // The next Start stops, as its lamp said playing.
+  EXPECT_TRUE(ui(w).Start->isChecked());
   click(ui(w).Start);
   EXPECT_FALSE(ui(w).Capturing);
   EXPECT_FALSE(ui(w).Start->isChecked());

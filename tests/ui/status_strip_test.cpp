@@ -103,6 +103,22 @@ TEST_F(StatusStripTest, TheLastMessageFollowsAPress) {
   EXPECT_EQ(strip(w).messageText(), "Panic: all notes and sounds off");
 }
 
+// A NOTE definition's release ends its note with a note off (8n): the strip says the note
+// ended instead of still saying it plays.
+TEST_F(StatusStripTest, ANoteDefinitionsReleaseShowsItsNoteOff) {
+  services.joysticks = {{"Pad A", 2, 2, {}, false, 0, "03000000a1"}};
+  writeSettings("[Controllers]\n1=NOTE Lead Note G4 Velocity 100\n[Button1]\nb1ControllerID=0\n");
+  TJoyCntrl& w = open();
+  choose(ui(w).OutPuts, 1);
+  click(ui(w).Start);
+  ASSERT_TRUE(ui(w).Capturing);
+  EXPECT_TRUE(services.post(MM_JOY1BUTTONDOWN, JOY_BUTTON1CHG | JOY_BUTTON1, 0));
+  expectSoon([&] { return strip(w).messageText(); }, "Note G4 (67) on, ch 1");
+  EXPECT_TRUE(services.post(MM_JOY1BUTTONUP, JOY_BUTTON1CHG, 0));
+  expectSoon([&] { return strip(w).messageText(); }, "Note G4 (67) off, ch 1");
+  EXPECT_EQ(services.sent.back(), 0x404380u);
+}
+
 // Start/Stop and Panic from the keyboard, also with the focus in a spin box, whose value the
 // keys leave alone.
 TEST_F(StatusStripTest, KeysStartStopAndPanicFromAnyControl) {

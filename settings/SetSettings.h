@@ -62,8 +62,9 @@ bool IsSetupKey(std::string_view section, std::string_view key);
 // once, with its first value).
 SetKeys SetupKeys(const IniDocument& document);
 
-// The set's keys back in their own sections, for the set-up's readers: the sections a set
-// does not hold read as their defaults.
+// The set's keys back in their own sections, for the set-up's readers: a key a set does not
+// hold reads as the readers' base has it (what plays, for a set written by hand) or as its
+// default (a whole set).
 ProfileSnapshot SetupSnapshot(const SetKeys& keys);
 
 // Why `name` cannot name a set (empty, white space around it, a character a section's

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/InputSetup.h"
 
+#include <QAbstractSlider>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "engine/CaptureControl.h"
 #include "ui/PlayingOptionsFields.h"
@@ -44,6 +48,25 @@ QComboBox* Definitions(const QStringList& names, int chosen, const QString& name
 // A button row's toggle box: after the value shown and a pad's feedback boxes.
 constexpr int kToggleColumn = 6;
 
+// Hands the wheel of a field without the focus to the page it is on.
+class WheelToPage : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* field = qobject_cast<QWidget*>(watched);
+    if (event->type() != QEvent::Wheel || !field || field->hasFocus()) return false;
+    for (QWidget* up = field->parentWidget(); up; up = up->parentWidget()) {
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+        QApplication::sendEvent(area->verticalScrollBar(), event);
+        break;
+      }
+    }
+    return true;  // never the field's
+  }
+};
+
 QWidget* Scrolled(QWidget* page) {
   auto* area = new QScrollArea;
   area->setWidget(page);
@@ -53,6 +76,19 @@ QWidget* Scrolled(QWidget* page) {
 }
 
 }  // namespace
+
+void GuardWheel(QWidget* root) {
+  static auto* const guard = new WheelToPage(QApplication::instance());
+  for (QWidget* field : root->findChildren<QWidget*>()) {
+    if (!qobject_cast<QAbstractSpinBox*>(field) && !qobject_cast<QComboBox*>(field) &&
+        !qobject_cast<QAbstractSlider*>(field))
+      continue;
+    if (qobject_cast<QScrollBar*>(field)) continue;  // the page's own
+    field->setFocusPolicy(Qt::StrongFocus);          // the wheel gives no focus
+    field->removeEventFilter(guard);
+    field->installEventFilter(guard);
+  }
+}
 
 QString InputName(InputKind kind, unsigned index) {
   switch (kind) {
@@ -93,18 +129,30 @@ InputSetup::InputSetup(const SetupContext& context, QWidget* parent)
   addTab(Scrolled(furtherAxesPage()),
          pad ? QStringLiteral("Sticks and triggers") : QStringLiteral("Axes"));
   addTab(Scrolled(buttonsPage(InputKind::Button)), QStringLiteral("Buttons"));
-  if (!pad) addTab(Scrolled(buttonsPage(InputKind::HatDirection)), QStringLiteral("Hats"));
+  if (!pad && (!knownShape() || device_.wNumHats > 0))
+    addTab(Scrolled(buttonsPage(InputKind::HatDirection)), QStringLiteral("Hats"));
   shiftLayer_ = new ShiftLayerPage(context_, *this);
   addTab(Scrolled(shiftLayer_), QStringLiteral("Shift layer"));
+  GuardWheel(this);
+}
+
+bool InputSetup::knownShape() const {
+  return device_.wNumAxes + device_.wNumButtons + device_.wNumHats > 0;
 }
 
 std::vector<InputSetup::RowGroup> InputSetup::rowGroups(InputKind kind) const {
   const bool hat = kind == InputKind::HatDirection;
   if (device_.padMake == PadMake::None || hat) {
     RowGroup all;
-    const unsigned last = hat                       ? kHatDirectionCount
-                          : kind == InputKind::Axis ? kNumberedAxisCount
-                                                    : kButtonCount;
+    unsigned last = hat                       ? kHatDirectionCount
+                    : kind == InputKind::Axis ? kNumberedAxisCount
+                                              : kButtonCount;
+    if (knownShape()) {
+      const unsigned has = hat                       ? 4 * device_.wNumHats
+                           : kind == InputKind::Axis ? device_.wNumAxes
+                                                     : device_.wNumButtons;
+      last = std::min(last, has);
+    }
     for (unsigned index = hat ? 0 : kMainInputs; index < last; ++index) all.inputs.push_back(index);
     return {all};
   }
@@ -243,6 +291,10 @@ QWidget* InputSetup::furtherAxesPage() {
               &AxisOptionsFields::followDefinition);
     }
   }
+  if (row == 0) {
+    grid->addWidget(new QLabel(QStringLiteral("This joystick has no axes beyond X and Y."), page),
+                    ++row, 0, 1, 9);
+  }
   grid->setRowStretch(row + 1, 1);
   return page;
 }
@@ -372,6 +424,7 @@ void InputSetup::followChosenDefinitions() {
 
 void InputSetup::showStatus(InputStatusTexts& texts) {
   texts.take([this](int place, std::string_view text) {
+    if (!statusLabels_[place]) return;  // an input this device has no row for
     statusLabels_[place]->setText(
         QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
   });

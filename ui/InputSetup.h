@@ -89,9 +89,16 @@ class InputSetup : public QTabWidget {
 
   SetupContext context_;
   JoyCaps device_;  // PadMake::None: numbered inputs
+  // A numbered joystick's inputs are those it has; all of them while none is known.
+  bool knownShape() const;
   std::array<QLabel*, InputStatusTexts::kCount> statusLabels_{};
   class ShiftLayerPage* shiftLayer_ = nullptr;
 };
+
+// The fields under `root` (spin boxes, lists, sliders) take the mouse wheel only once they
+// have the focus (clicked, or reached with Tab): until then the wheel scrolls the page
+// they are on, so scrolling past a field never changes it.
+void GuardWheel(QWidget* root);
 
 // The name a further input's controls carry: "axis3", "button14", "hat1Left".
 QString InputName(InputKind kind, unsigned index);

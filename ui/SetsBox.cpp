@@ -18,44 +18,65 @@ namespace korvane {
 
 namespace {
 
-// The buttons a switch can be, by the names the sections give them: a pad's by name,
-// a numbered joystick's by number.
-QStringList SwitchButtonNames() {
-  QStringList names{QStringLiteral("None")};
-  for (const std::string_view key : kPadButtonKeys)
-    names << QStringLiteral("Pad.") +
-                 QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
-  for (int b = 1; b <= kButtonCount; ++b) names << QStringLiteral("Button%1").arg(b);
-  return names;
+QString Latin(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The buttons a switch can be: each entry shows a name and holds the one the settings keep
+// ("Pad.Start", "Button7"). For a pad, its own buttons by the names printed on it; for a
+// numbered joystick, its buttons by number; for no device known, every name the settings
+// know.
+void FillSwitchList(QComboBox* list, const JoyCaps& device) {
+  list->clear();
+  list->addItem(QStringLiteral("None"), QString());
+  const bool known = device.wNumAxes + device.wNumButtons + device.wNumHats > 0;
+  const bool pad = device.padMake != PadMake::None;
+  for (unsigned b = 0; b < kPadButtons; ++b) {
+    if (known && (!pad || !(device.padButtons >> b & 1u))) continue;
+    const QString key = QStringLiteral("Pad.") + Latin(kPadButtonKeys[b]);
+    list->addItem(known ? Latin(PadButtonName(device.padMake, b)) : key, key);
+  }
+  const int buttons =
+      known ? (pad ? 0 : std::min<int>(static_cast<int>(device.wNumButtons), kButtonCount))
+            : kButtonCount;
+  for (int b = 1; b <= buttons; ++b) {
+    const QString key = QStringLiteral("Button%1").arg(b);
+    list->addItem(known ? QStringLiteral("Button %1").arg(b) : key, key);
+  }
 }
 
 QComboBox* SwitchList(const QString& objectName, const QString& tip, QWidget* parent) {
   auto* list = new QComboBox(parent);
   list->setObjectName(objectName);
-  list->addItems(SwitchButtonNames());
   list->setToolTip(tip);
+  list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   return list;
 }
 
 void ShowChoice(QComboBox* list, const std::string& name) {
-  const int at =
-      name.empty() ? 0 : list->findText(QString::fromStdString(name), Qt::MatchFixedString);
+  const QString key = QString::fromStdString(name);
+  int at = 0;
+  if (!name.empty()) {
+    at = -1;
+    for (int i = 1; i < list->count() && at < 0; ++i)
+      if (list->itemData(i).toString().compare(key, Qt::CaseInsensitive) == 0) at = i;
+  }
   if (at >= 0) {
     list->setCurrentIndex(at);
-  } else {  // a name the file holds that the list does not know: shown as it is
-    list->addItem(QString::fromStdString(name));
+  } else {  // a name the file holds that this device does not have: shown as it is
+    list->addItem(key, key);
     list->setCurrentIndex(list->count() - 1);
   }
 }
 
 std::string ChoiceOf(const QComboBox* list) {
-  return list->currentIndex() <= 0 ? std::string() : list->currentText().toStdString();
+  return list->currentIndex() <= 0 ? std::string() : list->currentData().toString().toStdString();
 }
 
 }  // namespace
 
-SetsBox::SetsBox(SetsOwner& owner, QWidget* parent)
-    : QGroupBox(QStringLiteral("Sets"), parent), owner_(owner) {
+SetsBox::SetsBox(SetsOwner& owner, QWidget* parent, std::function<JoyCaps()> device)
+    : QGroupBox(QStringLiteral("Sets"), parent), owner_(owner), device_(std::move(device)) {
   setObjectName(QStringLiteral("setsBox"));
   sets_ = new QComboBox(this);
   sets_->setObjectName(QStringLiteral("sets"));
@@ -148,10 +169,16 @@ void SetsBox::refresh() {
   export_->setEnabled(active >= 0);
   const SetSwitchButtons buttons = owner_.switchButtons();
   const QSignalBlocker nextBlocker(next_), previousBlocker(previous_), ownBlocker(own_);
+  listSwitchButtons();
   ShowChoice(next_, buttons.next);
   ShowChoice(previous_, buttons.previous);
   ShowChoice(own_, active >= 0 ? owner_.setButton(active) : std::string());
   own_->setEnabled(active >= 0);
+}
+
+void SetsBox::listSwitchButtons() {
+  const JoyCaps device = device_ ? device_() : JoyCaps{};
+  for (QComboBox* list : {next_, previous_, own_}) FillSwitchList(list, device);
 }
 
 void SetsBox::ownButtonChosen() {

@@ -9,7 +9,9 @@
 #include <QGroupBox>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
+#include "services/MultimediaServices.h"
 #include "settings/SetSettings.h"
 
 class QComboBox;
@@ -43,9 +45,12 @@ class SetsBox : public QGroupBox {
   Q_OBJECT
 
  public:
-  SetsBox(SetsOwner& owner, QWidget* parent);
+  // `device` gives the device that plays: the switch lists name its buttons as they are
+  // printed on it (Options on a PlayStation pad), and only those it has. Without one, or
+  // while none is known, they give the names the settings keep (Pad.Start, Button7).
+  SetsBox(SetsOwner& owner, QWidget* parent, std::function<JoyCaps()> device = {});
 
-  // Shows the owner's sets and choices as they are now.
+  // Shows the owner's sets and choices as they are now, for the device as it is now.
   void refresh();
 
   // What the buttons do once their question was answered; false with the reason shown
@@ -68,7 +73,10 @@ class SetsBox : public QGroupBox {
   void buttonChosen();
   void ownButtonChosen();
 
+  void listSwitchButtons();
+
   SetsOwner& owner_;
+  std::function<JoyCaps()> device_;
   QComboBox* sets_;
   QPushButton* save_;
   QPushButton* saveAs_;

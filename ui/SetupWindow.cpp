@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <cstring>
 
@@ -82,35 +83,50 @@ SetupWindow::SetupWindow(MultimediaServices& services, QWidget* owner, const Set
     connect(learn_, &QToolButton::toggled, this, &SetupWindow::startLearning);
     learnStatus_ = new QLabel(this);
     learnStatus_->setObjectName(QStringLiteral("learnStatus"));
+    // One line for the choice of the joystick and the tools: the pages below get the room.
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Joystick that plays:"), this));
     row->addWidget(device_, 1);
     row->addWidget(learn_);
     row->addWidget(learnStatus_, 1);
-    layout->addLayout(row);
     if (setup->editDefinitions) {
       auto* definitions = new QPushButton(QStringLiteral("Definitions..."), this);
       definitions->setObjectName(QStringLiteral("definitions"));
-      definitions->setToolTip(QStringLiteral("Build, change and delete controller definitions"));
+      definitions->setToolTip(
+          QStringLiteral("What the inputs can send: build, change and delete controller "
+                         "definitions"));
       connect(definitions, &QPushButton::clicked, this, setup->editDefinitions);
-      auto* second = new QHBoxLayout;
-      second->addWidget(new QLabel(QStringLiteral("What the inputs can send:"), this));
-      second->addWidget(definitions);
-      second->addStretch();
-      layout->addLayout(second);
+      row->addWidget(definitions);
     }
+    layout->addLayout(row);
     layout->addWidget(new TempoBox(services_, this));
   }
-  noJoystick_ = new QLabel(
-      QStringLiteral("No joystick is connected. Plug one in: it shows here at once."), this);
-  noJoystick_->setWordWrap(true);
-  layout->addWidget(noJoystick_);
-  rows_ = new QVBoxLayout;
-  layout->addLayout(rows_);
+  // The joysticks as they are now: bars, lamps and a pad's drawing. In the set-up window
+  // they are the first page, beside the set-up's own.
+  QWidget* live = this;
+  QVBoxLayout* liveLayout = layout;
   if (setup) {
+    live = new QWidget;
+    liveLayout = new QVBoxLayout(live);
+  }
+  noJoystick_ = new QLabel(
+      QStringLiteral("No joystick is connected. Plug one in: it shows here at once."), live);
+  noJoystick_->setWordWrap(true);
+  liveLayout->addWidget(noJoystick_);
+  rows_ = new QVBoxLayout;
+  liveLayout->addLayout(rows_);
+  if (setup) {
+    liveLayout->addStretch();
+    auto* area = new QScrollArea;
+    area->setWidget(live);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    live_ = area;
     setup_ = std::make_unique<SetupContext>(*setup);
     if (setup_->device) pagesFor_ = setup_->device();
     inputs_ = new InputSetup(*setup_, this);
+    addOwnPages(*inputs_);
+    inputs_->setCurrentIndex(0);
     layout->addWidget(inputs_, 1);
   } else {
     layout->addStretch();
@@ -119,6 +135,12 @@ SetupWindow::SetupWindow(MultimediaServices& services, QWidget* owner, const Set
   connect(&timer_, &QTimer::timeout, this, &SetupWindow::poll);
   timer_.start(kPollMs);
   poll();
+}
+
+void SetupWindow::addOwnPages(InputSetup& pages) {
+  const bool pad = pagesFor_.padMake != PadMake::None;
+  pages.insertTab(0, live_, pad ? QStringLiteral("Pad") : QStringLiteral("Joystick"));
+  if (setsPage_) pages.addTab(setsPage_, QStringLiteral("Sets"));
 }
 
 void SetupWindow::rebuild(unsigned count) {
@@ -299,10 +321,12 @@ void SetupWindow::followDevice() {
   if (!setup_ || !setup_->device) return;
   const JoyCaps now = setup_->device();
   if (now.padMake == pagesFor_.padMake && now.padAxes == pagesFor_.padAxes &&
-      now.padButtons == pagesFor_.padButtons)
+      now.padButtons == pagesFor_.padButtons && now.wNumAxes == pagesFor_.wNumAxes &&
+      now.wNumButtons == pagesFor_.wNumButtons && now.wNumHats == pagesFor_.wNumHats)
     return;
   pagesFor_ = now;
   remakePages();
+  if (sets_) sets_->refresh();  // the switch lists name this device's buttons
 }
 
 void SetupWindow::setupChanged() {
@@ -311,7 +335,9 @@ void SetupWindow::setupChanged() {
 
 void SetupWindow::remakePages() {
   auto* pages = new InputSetup(inputs_->context(), this);
-  pages->setCurrentIndex(std::min(inputs_->currentIndex(), pages->count() - 1));
+  const int current = inputs_->currentIndex();
+  addOwnPages(*pages);  // they move over to the new pages before the old ones go
+  pages->setCurrentIndex(std::min(current, pages->count() - 1));
   // The layout gives back the old page's item, which is the caller's to delete.
   delete static_cast<QVBoxLayout*>(layout())->replaceWidget(inputs_, pages);
   delete inputs_;
@@ -320,10 +346,27 @@ void SetupWindow::remakePages() {
 
 SetsBox* SetupWindow::showSets(SetsOwner& owner) {
   if (sets_) return sets_;
-  sets_ = new SetsBox(owner, this);
-  // Under the choice of the joystick, above the rows: a switch is a choice of what plays.
-  auto* column = static_cast<QVBoxLayout*>(layout());
-  column->insertWidget(column->indexOf(noJoystick_), sets_);
+  sets_ = new SetsBox(owner, this, setup_ ? setup_->device : std::function<JoyCaps()>());
+  if (inputs_) {
+    // A page of its own: the box at the top, under a word on what sets are.
+    setsPage_ = new QWidget;
+    auto* column = new QVBoxLayout(setsPage_);
+    auto* about = new QLabel(
+        QStringLiteral("A set keeps the whole set-up by name. Save the set-up as a set, then "
+                       "switch between sets here or with the pad's buttons chosen below; a "
+                       "switch ends whatever sounds first."),
+        setsPage_);
+    about->setWordWrap(true);
+    column->addWidget(about);
+    sets_->setTitle(QString());
+    sets_->setParent(setsPage_);
+    column->addWidget(sets_);
+    column->addStretch();
+    inputs_->addTab(setsPage_, QStringLiteral("Sets"));
+    GuardWheel(sets_);
+  } else {
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, sets_);
+  }
   return sets_;
 }
 

@@ -39,7 +39,7 @@ class SetupWindow : public QWidget {
   // The set-up of the further inputs; null without a set-up context.
   InputSetup* inputs() const { return inputs_; }
 
-  // The sets' box under the choice of the joystick, made at the first call.
+  // The sets' box, a page of its own after the set-up's, made at the first call.
   SetsBox* showSets(SetsOwner& owner);
   // The box of the MIDI input and what the pad answers, under the tempo, made at the first
   // call; `device` gives the capabilities of the pad that plays.
@@ -74,6 +74,10 @@ class SetupWindow : public QWidget {
   SetsBox* sets_ = nullptr;
   MusicInputBox* music_ = nullptr;
   void remakePages();
+  // The joysticks' live view first, the sets last.
+  void addOwnPages(InputSetup& pages);
+  QWidget* live_ = nullptr;      // the live view's page, with a set-up context
+  QWidget* setsPage_ = nullptr;  // the sets' page, once shown
   QToolButton* learn_ = nullptr;
   QLabel* learnStatus_ = nullptr;
   int learnFrom_ = -1;  // the joystick learnt from, -1 while not learning

@@ -39,6 +39,7 @@ class RecordingServices : public MultimediaServices {
     std::string guid = {};
     PadMake padMake = PadMake::None;  // a pad: its make and named axes (JoyCaps)
     std::uint16_t padAxes = 0;
+    std::uint32_t padButtons = 0;
   };
   std::vector<Joystick> joysticks;  // what the set-up window sees
   // The live list: kinds by device identifier (ALSA where none is given), devices whose port
@@ -181,6 +182,7 @@ class RecordingServices : public MultimediaServices {
     std::snprintf(caps.szGuid, sizeof caps.szGuid, "%s", joysticks[id].guid.c_str());
     caps.padMake = joysticks[id].padMake;
     caps.padAxes = joysticks[id].padAxes;
+    caps.padButtons = joysticks[id].padButtons;
     return JOYERR_NOERROR;
   }
   MMResult joyGetPosEx(unsigned id, JoyInfoEx& info) override {

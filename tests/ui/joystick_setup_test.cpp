@@ -553,19 +553,19 @@ TEST_F(JoystickSetup, LearnShowsTheRowOfTheInputMovedNext) {
     const char* said;
   };
   const Case cases[] = {
-      {"the fourth axis beyond a quarter of its travel", [&] { pad.axes[3] = 32768 - 20000; }, 1,
+      {"the fourth axis beyond a quarter of its travel", [&] { pad.axes[3] = 32768 - 20000; }, 2,
        "axis4Controller", "Axis 4"},
-      {"the trigger let go", [&] { pad.axes[2] = 0; }, 1, "axis3Controller", "Axis 3"},
-      {"the tenth button", [&] { pad.dwButtons |= 1u << 9; }, 2, "button10Controller", "Button 10"},
-      {"the hat to the left", [&] { pad.hats[0] = 8; }, 3, "hat1LeftController", "Hat 1 left"},
-      {"the first axis", [&] { pad.axes[0] = 0; }, 0, "xFine", "Axis 1"},
+      {"the trigger let go", [&] { pad.axes[2] = 0; }, 2, "axis3Controller", "Axis 3"},
+      {"the tenth button", [&] { pad.dwButtons |= 1u << 9; }, 3, "button10Controller", "Button 10"},
+      {"the hat to the left", [&] { pad.hats[0] = 8; }, 4, "hat1LeftController", "Hat 1 left"},
+      {"the first axis", [&] { pad.axes[0] = 0; }, 1, "xFine", "Axis 1"},
       {"the second button", [&] { pad.dwButtons |= 2u; }, -1, nullptr,
        "Button 2: in the main window"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const JoyInfoEx rest = pad;
-    setup->inputs()->setCurrentIndex(c.page == 2 ? 3 : 2);  // elsewhere
+    setup->inputs()->setCurrentIndex(c.page == 3 ? 4 : 3);  // elsewhere
     click(learn);
     ASSERT_TRUE(learn->isChecked());
     pad.axes[0] = static_cast<std::uint16_t>(pad.axes[0] + 3000);  // jitter

@@ -263,7 +263,7 @@ TEST_F(PlayDefinitionsTest, AnotherChoiceEndsTheNoteAScaleSoundsAtOnce) {
   click(ui(w).JoySetup);
   auto* setup = window->findChild<SetupWindow*>();
   ASSERT_NE(setup, nullptr);
-  setup->inputs()->setCurrentIndex(1);
+  setup->inputs()->setCurrentIndex(2);  // the axes' page, after the live view
   choose(setup->findChild<QComboBox*>("axis3Controller"), 0);  // None
   EXPECT_EQ(notes(), (std::vector<std::uint32_t>{Short(0x84, 72, 64)}));
   // Nothing more at the next movements: the notes ended once.

@@ -368,6 +368,13 @@ void ChooseText(QComboBox* list, const QString& text) {
   emit list->activated(index);
 }
 
+// Chooses the entry that keeps `key` (a switch button's settings name), as the user does.
+void ChooseKey(QComboBox* list, const QString& key) {
+  const int index = list->findData(key);
+  list->setCurrentIndex(index);
+  emit list->activated(index);
+}
+
 // Two sets saved from the window on a copy of `settings`, Lead and Bass (Bass at another
 // Resolution and the stick on another channel), the pad's Start and Back buttons chosen to
 // switch, Lead switched to and given the d-pad's up button.
@@ -407,12 +414,13 @@ bool Sets(const QString& settings, const QString& setupFile, const QString& main
   ui(window).Resolution->setValue(120);
   ui(window).xChan->setSelectedIndex(3);
   if (!box.saveAs(QStringLiteral("Bass"))) return false;
-  ChooseText(box.findChild<QComboBox*>(QStringLiteral("nextSetButton")),
-             QStringLiteral("Pad.Start"));
-  ChooseText(box.findChild<QComboBox*>(QStringLiteral("previousSetButton")),
-             QStringLiteral("Pad.Back"));
+  ChooseKey(box.findChild<QComboBox*>(QStringLiteral("nextSetButton")),
+            QStringLiteral("Pad.Start"));
+  ChooseKey(box.findChild<QComboBox*>(QStringLiteral("previousSetButton")),
+            QStringLiteral("Pad.Back"));
   ChooseText(box.findChild<QComboBox*>(QStringLiteral("sets")), QStringLiteral("Lead"));
-  ChooseText(box.findChild<QComboBox*>(QStringLiteral("setButton")), QStringLiteral("Pad.DpadUp"));
+  ChooseKey(box.findChild<QComboBox*>(QStringLiteral("setButton")), QStringLiteral("Pad.DpadUp"));
+  setup->inputs()->setCurrentIndex(setup->inputs()->count() - 1);  // the Sets page
   const bool ok = Grab(*setup, setupFile) && Grab(window, mainFile);
   window.close();
   QFile::remove(copy);

@@ -396,7 +396,7 @@ TEST_F(GamepadThroughTheWindow, AnUntouchedFileClosesByteForByte) {
 
 TEST_F(GamepadThroughTheWindow, WhatTheSetUpChangesIsSavedAndPlaysAtStart) {
   writeSettings(kFile);
-  services.joysticks = {{"Pad A", 6, 15, {}, false, 1, "03000000a1"}};
+  services.joysticks = {{"Pad A", 6, 15, {}, false, 2, "03000000a1"}};  // two hats
   TJoyCntrl& w = open();
   click(ui(w).JoySetup);
   auto* setup = w.findChild<SetupWindow*>();

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -76,6 +77,20 @@ class AlsaPeer {
   // True when the peer has its port: its address is "client:port" in numbers.
   bool ok() const { return !address_.empty(); }
   const std::string& address() const { return address_; }
+
+  // A peer started with --send sends these bytes out of its port, as one event.
+  void send(const Bytes& bytes) {
+    std::string line;
+    char hex[4];
+    for (const std::uint8_t b : bytes) {
+      std::snprintf(hex, sizeof hex, "%02x ", b);
+      line += hex;
+    }
+    line += '\n';
+    if (toPeer_ >= 0 &&
+        ::write(toPeer_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+      return;
+  }
 
   // A peer started with --hold begins to read its port.
   void release() {

@@ -19,7 +19,7 @@ enum class QuickKind { Controller, Note, PitchBend, Program, Scale };
 
 struct QuickChoice {
   QuickKind kind = QuickKind::Controller;
-  int number = 0;             // the controller, the note (a scale's root) or the program
+  int number = 0;               // the controller, the note (a scale's root) or the program
   std::string scale = "Major";  // a scale's name
   bool operator==(const QuickChoice&) const = default;
 };

@@ -5,15 +5,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGridLayout>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <span>
 
 #include "engine/CaptureControl.h"
+#include "engine/Scales.h"
+#include "ui/NoteSpinBox.h"
+#include "ui/OutputChooser.h"
 #include "ui/PlayingOptionsFields.h"
 #include "ui/ShiftLayerPage.h"
 
@@ -36,13 +45,99 @@ QCheckBox* Check(const QString& text, bool checked, const QString& name, QWidget
   return box;
 }
 
-QComboBox* Definitions(const QStringList& names, int chosen, const QString& name, QWidget* parent) {
-  auto* list = new QComboBox(parent);
-  list->addItem(QStringLiteral("None"));
-  list->addItems(names);
-  list->setCurrentIndex(chosen + 1 < list->count() ? chosen + 1 : 0);
-  list->setObjectName(name);
-  return list;
+// What a row's list offers beside the definitions, for an axis and for a button or hat
+// direction; an entry with `ask` asks for its number (or note, program, scale) first.
+struct QuickEntry {
+  const char* text;
+  QuickChoice choice;
+  bool ask = false;
+};
+const QuickEntry kAxisQuick[] = {
+    {"CC 1 Modulation", {QuickKind::Controller, 1}},
+    {"CC 2 Breath", {QuickKind::Controller, 2}},
+    {"CC 7 Volume", {QuickKind::Controller, 7}},
+    {"CC 10 Pan", {QuickKind::Controller, 10}},
+    {"CC 11 Expression", {QuickKind::Controller, 11}},
+    {"CC 71 Resonance", {QuickKind::Controller, 71}},
+    {"CC 74 Cutoff", {QuickKind::Controller, 74}},
+    {"CC 91 Reverb", {QuickKind::Controller, 91}},
+    {"CC 93 Chorus", {QuickKind::Controller, 93}},
+    {"Controller...", {QuickKind::Controller, 1}, true},
+    {"Pitch bend", {QuickKind::PitchBend, 0}},
+    {"Note...", {QuickKind::Note, 60}, true},
+    {"Scale...", {QuickKind::Scale, 60}, true},
+};
+const QuickEntry kButtonQuick[] = {
+    {"CC 64 Sustain", {QuickKind::Controller, 64}},
+    {"Controller...", {QuickKind::Controller, 64}, true},
+    {"Note...", {QuickKind::Note, 60}, true},
+    {"Program...", {QuickKind::Program, 0}, true},
+};
+// A quick entry's item data: its place in its table, after this.
+constexpr int kQuickData = 1000;
+
+std::span<const QuickEntry> QuickEntries(InputKind kind) {
+  if (kind == InputKind::Axis) return kAxisQuick;
+  return kButtonQuick;
+}
+
+// Asks what the entry leaves open: the controller's number, the note, the program, the
+// scale's root and name. False when the user cancels.
+bool AskQuick(QWidget* parent, QuickChoice& choice) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("quickChoice"));
+  dialog.setWindowTitle(QStringLiteral("What the input plays"));
+  auto* form = new QFormLayout(&dialog);
+  QSpinBox* number = nullptr;
+  NoteSpinBox* note = nullptr;
+  QComboBox* program = nullptr;
+  QComboBox* scale = nullptr;
+  switch (choice.kind) {
+    case QuickKind::Controller:
+      number = Spin(0, 127, choice.number, QStringLiteral("quickNumber"), &dialog);
+      form->addRow(QStringLiteral("Controller number:"), number);
+      break;
+    case QuickKind::Program:
+      program = new QComboBox(&dialog);
+      program->setObjectName(QStringLiteral("quickProgram"));
+      for (int p = 0; p < 128; ++p)
+        program->addItem(QStringLiteral("%1 %2").arg(p + 1).arg(GeneralMidiName(p)), p);
+      program->setCurrentIndex(choice.number);
+      program->setMaxVisibleItems(16);
+      form->addRow(QStringLiteral("Program:"), program);
+      break;
+    case QuickKind::Note:
+    case QuickKind::Scale:
+      note = new NoteSpinBox(&dialog);
+      note->setObjectName(QStringLiteral("quickNote"));
+      note->setRange(0, 127);
+      note->setNoteNames(true);
+      note->setValue(choice.number);
+      form->addRow(
+          choice.kind == QuickKind::Note ? QStringLiteral("Note:") : QStringLiteral("Root:"), note);
+      if (choice.kind == QuickKind::Scale) {
+        scale = new QComboBox(&dialog);
+        scale->setObjectName(QStringLiteral("quickScale"));
+        for (const NamedScale& named : Scales())
+          scale->addItem(
+              QString::fromLatin1(named.name.data(), static_cast<qsizetype>(named.name.size())));
+        scale->setCurrentText(QString::fromStdString(choice.scale));
+        form->addRow(QStringLiteral("Scale:"), scale);
+      }
+      break;
+    case QuickKind::PitchBend:
+      return true;
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  if (number) choice.number = number->value();
+  if (program) choice.number = program->currentData().toInt();
+  if (note) choice.number = note->value();
+  if (scale) choice.scale = scale->currentText().toStdString();
+  return true;
 }
 
 // A button row's toggle box: after the value shown and a pad's feedback boxes.
@@ -208,22 +303,219 @@ AxisOptionsFields* InputSetup::addAxisOptions(QGridLayout* grid, int row, int co
 QWidget* InputSetup::mainAxesPage() {
   auto* page = new QWidget;
   auto* grid = new QGridLayout(page);
-  grid->addWidget(new QLabel(QStringLiteral("Fine steps"), page), 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Dead zone"), page), 0, 2);
+  const char* const headers[] = {"", "Controller", "Channel", "Fine steps", "Dead zone"};
+  for (int c = 0; c < static_cast<int>(std::size(headers)); ++c)
+    grid->addWidget(new QLabel(QString::fromLatin1(headers[c]), page), 0, c);
   const bool pad = device_.padMake != PadMake::None;
-  grid->addWidget(
-      new QLabel(pad ? rowLabel(InputKind::Axis, PadLeftX) : QStringLiteral("Horizontal"), page), 1,
-      0);
-  addFineAndDeadZone(grid, 1, 1, QStringLiteral("x"), context_.records.xSlot);
-  addAxisOptions(grid, 1, 3, 1, QStringLiteral("x"), context_.records.xSlot);
-  grid->addWidget(
-      new QLabel(pad ? rowLabel(InputKind::Axis, PadLeftY) : QStringLiteral("Vertical"), page), 2,
-      0);
-  addFineAndDeadZone(grid, 2, 1, QStringLiteral("y"), context_.records.ySlot);
-  addAxisOptions(grid, 2, 3, 1, QStringLiteral("y"), context_.records.ySlot);
-  grid->setRowStretch(3, 1);
-  grid->setColumnStretch(4, 1);
+  const struct {
+    const char* name;
+    unsigned axis;
+    const char* numbered;
+    ControlSlot& slot;
+  } axes[] = {{"x", PadLeftX, "Horizontal", context_.records.xSlot},
+              {"y", PadLeftY, "Vertical", context_.records.ySlot}};
+  int row = 0;
+  for (const auto& axis : axes) {
+    const QString name = QString::fromLatin1(axis.name);
+    ++row;
+    grid->addWidget(
+        new QLabel(pad ? rowLabel(InputKind::Axis, axis.axis) : QString::fromLatin1(axis.numbered),
+                   page),
+        row, 0);
+    addMainRow(grid, row, {InputKind::Axis, axis.axis, static_cast<int>(axis.axis)}, name);
+    addFineAndDeadZone(grid, row, 3, name, axis.slot);
+    // Its playing options on the line under it, as the further axes have them.
+    addAxisOptions(grid, ++row, 1, 5, name, axis.slot);
+  }
+  grid->setRowStretch(row + 1, 1);
+  grid->setColumnStretch(6, 1);
   return page;
+}
+
+void InputSetup::addMainRow(QGridLayout* grid, int row, const Row& input, const QString& name) {
+  QWidget* page = grid->parentWidget();
+  if (!context_.mainChoice) {
+    auto* where = new QLabel(QStringLiteral("In the main window"), page);
+    where->setEnabled(false);
+    where->setToolTip(QStringLiteral("Its definition and channel are set in the main window"));
+    grid->addWidget(where, row, 1, 1, 2);
+    return;
+  }
+  const ControlSlot* const mainSlots[] = {&context_.records.xSlot, &context_.records.ySlot,
+                                          &context_.records.b1Slot, &context_.records.b2Slot};
+  auto* list = definitionList(input, name + "Controller", page);
+  list->setToolTip(QStringLiteral("The main window's list of this input, here too"));
+  auto* channel = Spin(1, 16, mainSlots[input.main]->Channel + 1, name + "Channel", page);
+  channel->setToolTip(QStringLiteral("The main window's channel of this input, here too"));
+  const unsigned main = static_cast<unsigned>(input.main);
+  connect(channel, &QSpinBox::valueChanged, this, [this, main](int value) {
+    if (context_.setMainChannel) context_.setMainChannel(main, value - 1);
+  });
+  grid->addWidget(list, row, 1);
+  grid->addWidget(channel, row, 2);
+}
+
+QComboBox* InputSetup::definitionList(const Row& row, const QString& name, QWidget* page) {
+  auto* list = new QComboBox(page);
+  list->setObjectName(name);
+  list->setMaxVisibleItems(24);
+  fillList(list, row);
+  connect(list, &QComboBox::activated, this,
+          [this, list, row](int item) { listChosen(list, row, item); });
+  return list;
+}
+
+void InputSetup::fillList(QComboBox* list, const Row& row) {
+  const QSignalBlocker blocker(list);
+  list->clear();
+  list->addItem(QStringLiteral("None"));
+  const bool axis = row.kind == InputKind::Axis;
+  list->addItems(axis ? context_.sliders : context_.buttons);
+  if (row.main >= 0) {  // the main window's lists have no "None"
+    if (auto* model = qobject_cast<QStandardItemModel*>(list->model()))
+      model->item(0)->setEnabled(false);
+  }
+  if (!context_.settingsFile.empty()) {
+    list->insertSeparator(list->count());
+    list->addItem(QStringLiteral("Or send:"));
+    if (auto* model = qobject_cast<QStandardItemModel*>(list->model()))
+      model->item(list->count() - 1)->setEnabled(false);
+    const std::span<const QuickEntry> quick = QuickEntries(row.kind);
+    for (std::size_t i = 0; i < quick.size(); ++i) {
+      list->addItem(QString::fromLatin1(quick[i].text), kQuickData + static_cast<int>(i));
+      list->setItemData(list->count() - 1,
+                        QStringLiteral("Makes a definition that sends it, or uses one that does"),
+                        Qt::ToolTipRole);
+    }
+  }
+  const int entry = entryOf(row);
+  const int listed = static_cast<int>((axis ? context_.sliders : context_.buttons).size());
+  list->setCurrentIndex(entry >= 0 && entry < listed ? entry + 1 : 0);
+}
+
+int InputSetup::entryOf(const Row& row) const {
+  if (row.main >= 0)
+    return context_.mainChoice ? context_.mainChoice(static_cast<unsigned>(row.main)) : -1;
+  return context_.records.further(row.kind, row.index)->Definition;
+}
+
+void InputSetup::listChosen(QComboBox* list, const Row& row, int item) {
+  const QVariant data = list->itemData(item);
+  if (!data.isValid() || data.toInt() < kQuickData) {  // None or a definition
+    const auto listed = (row.kind == InputKind::Axis ? context_.sliders : context_.buttons).size();
+    if (item - 1 < static_cast<int>(listed))
+      choose(row, item - 1);
+    else
+      fillList(list, row);  // the separator or the heading: nothing to choose
+    return;
+  }
+  // Until the definition is there, the list shows what the input plays now.
+  fillList(list, row);
+  QuickChoice choice =
+      QuickEntries(row.kind)[static_cast<std::size_t>(data.toInt() - kQuickData)].choice;
+  if (QuickEntries(row.kind)[static_cast<std::size_t>(data.toInt() - kQuickData)].ask &&
+      !AskQuick(this, choice))
+    return;
+  const DefinitionKind kind =
+      row.kind == InputKind::Axis ? DefinitionKind::Slider : DefinitionKind::Button;
+  const std::string line = QuickLine(choice, kind);
+  const std::vector<ListedDefinition> listed =
+      context_.definitions ? context_.definitions() : std::vector<ListedDefinition>();
+  if (const int same = SameDefinition(listed, kind, line); same >= 0) {
+    choose(row, same);
+    return;
+  }
+  std::string error;
+  const int key = AddDefinition(context_.settingsFile, line, error);
+  if (key == 0) {
+    QMessageBox::warning(this, QStringLiteral("What the input plays"),
+                         QStringLiteral("The definition %1 could not be written: %2")
+                             .arg(QString::fromStdString(line), QString::fromStdString(error)));
+    return;
+  }
+  std::erase_if(pending_, [&row](const Pending& p) {
+    return p.row.kind == row.kind && p.row.index == row.index && p.row.main == row.main;
+  });
+  pending_.push_back({row, kind, key});
+  if (context_.reloadDefinitions) context_.reloadDefinitions();
+}
+
+void InputSetup::choose(const Row& row, int entry) {
+  Records& records = context_.records;
+  if (row.main >= 0) {
+    if (context_.chooseMain && entry >= 0)
+      context_.chooseMain(static_cast<unsigned>(row.main), entry);
+  } else {
+    FurtherInput& input = *records.further(row.kind, row.index);
+    const ControllerTemplate before = input.Slot.Template;
+    input.Definition = entry;
+    const bool axis = row.kind == InputKind::Axis;
+    CopyTemplate(input.Slot, axis ? records.SliderTemplates : records.ButtonTemplates,
+                 input.Definition);
+    if (axis && context_.axisChosen) context_.axisChosen(row.index, before);
+  }
+  const QString name =
+      row.main >= 0 && row.kind == InputKind::Axis
+          ? (row.index == 0 ? QStringLiteral("xController") : QStringLiteral("yController"))
+          : InputName(row.kind, row.index) + "Controller";
+  if (auto* list = findChild<QComboBox*>(name)) fillList(list, row);
+  followChosenDefinitions();
+}
+
+void InputSetup::resolvePending() {
+  if (!context_.definitions) return;
+  const std::vector<ListedDefinition> listed = context_.definitions();
+  std::vector<Pending> still;
+  for (const Pending& p : pending_) {
+    const int entry = ListIndexOfKey(listed, p.kind, p.key);
+    if (entry >= 0)
+      choose(p.row, entry);
+    else
+      still.push_back(p);
+  }
+  pending_ = std::move(still);
+}
+
+void InputSetup::followMainInputs() {
+  if (!context_.mainChoice) return;
+  const ControlSlot* const mainSlots[] = {&context_.records.xSlot, &context_.records.ySlot,
+                                          &context_.records.b1Slot, &context_.records.b2Slot};
+  const char* const names[] = {"x", "y", "button1", "button2"};
+  for (unsigned main = 0; main < 4; ++main) {
+    const QString name = QString::fromLatin1(names[main]);
+    if (auto* list = findChild<QComboBox*>(name + "Controller")) {
+      const int entry = context_.mainChoice(main);
+      if (list->currentIndex() != entry + 1 && entry + 1 < list->count()) {
+        const QSignalBlocker blocker(list);
+        list->setCurrentIndex(entry + 1);
+      }
+    }
+    if (auto* channel = findChild<QSpinBox*>(name + "Channel")) {
+      if (channel->value() != mainSlots[main]->Channel + 1) {
+        const QSignalBlocker blocker(channel);
+        channel->setValue(mainSlots[main]->Channel + 1);
+      }
+    }
+  }
+}
+
+QString InputSetup::playsText(InputKind kind, unsigned index) const {
+  const bool axis = kind == InputKind::Axis;
+  const bool main = index < kMainInputs && kind != InputKind::HatDirection;
+  int entry = -1;
+  int channel = 0;
+  if (main) {
+    entry = context_.mainChoice ? context_.mainChoice((axis ? 0 : 2) + index) : -1;
+    const ControlSlot* const mainSlots[] = {&context_.records.xSlot, &context_.records.ySlot,
+                                            &context_.records.b1Slot, &context_.records.b2Slot};
+    channel = mainSlots[(axis ? 0 : 2) + index]->Channel;
+  } else if (const FurtherInput* input = context_.records.further(kind, index)) {
+    entry = input->Definition;
+    channel = input->Slot.Channel;
+  }
+  const QStringList& names = axis ? context_.sliders : context_.buttons;
+  if (entry < 0 || entry >= names.size()) return QStringLiteral("nothing");
+  return QStringLiteral("%1, channel %2").arg(names[entry]).arg(channel + 1);
 }
 
 QWidget* InputSetup::furtherAxesPage() {
@@ -249,13 +541,7 @@ QWidget* InputSetup::furtherAxesPage() {
       ++row;
       grid->addWidget(new QLabel(rowLabel(InputKind::Axis, index), page), row, 0);
 
-      auto* list = Definitions(context_.sliders, input.Definition, name + "Controller", page);
-      connect(list, &QComboBox::activated, this, [this, &records, &input, index](int item) {
-        const ControllerTemplate before = input.Slot.Template;
-        input.Definition = item - 1;
-        CopyTemplate(input.Slot, records.SliderTemplates, input.Definition);
-        if (context_.axisChosen) context_.axisChosen(index, before);
-      });
+      auto* list = definitionList({InputKind::Axis, index}, name + "Controller", page);
       auto* channel = Spin(1, 16, slot.Channel + 1, name + "Channel", page);
       connect(channel, &QSpinBox::valueChanged, this,
               [&slot](int value) { slot.Channel = static_cast<std::uint8_t>(value - 1); });
@@ -351,10 +637,8 @@ QWidget* InputSetup::buttonsPage(InputKind kind) {
     for (unsigned index = 0; index < kMainInputs; ++index) {
       ++row;
       grid->addWidget(new QLabel(rowLabel(kind, index), page), row, 0);
-      auto* where = new QLabel(QStringLiteral("In the main window"), page);
-      where->setEnabled(false);
-      where->setToolTip(QStringLiteral("Its definition and channel are set in the main window"));
-      grid->addWidget(where, row, 1, 1, 2);
+      addMainRow(grid, row, {kind, index, static_cast<int>(kMainInputs + index)},
+                 InputName(kind, index));
       grid->addWidget(ToggleBox(*main[index], InputName(kind, index), page), row, kToggleColumn);
     }
   }
@@ -367,11 +651,7 @@ QWidget* InputSetup::buttonsPage(InputKind kind) {
       const QString name = InputName(kind, index);
       ++row;
       grid->addWidget(new QLabel(rowLabel(kind, index), page), row, 0);
-      auto* list = Definitions(context_.buttons, input.Definition, name + "Controller", page);
-      connect(list, &QComboBox::activated, this, [&records, &input](int item) {
-        input.Definition = item - 1;
-        CopyTemplate(input.Slot, records.ButtonTemplates, input.Definition);
-      });
+      auto* list = definitionList({kind, index}, name + "Controller", page);
       auto* channel = Spin(1, 16, input.Slot.Channel + 1, name + "Channel", page);
       connect(channel, &QSpinBox::valueChanged, this,
               [&input](int value) { input.Slot.Channel = static_cast<std::uint8_t>(value - 1); });
@@ -397,25 +677,29 @@ void InputSetup::setDefinitions(const QStringList& sliders, const QStringList& b
   const struct {
     InputKind kind;
     unsigned first, last;
-    const QStringList& names;
-  } groups[] = {{InputKind::Axis, kMainInputs, kAxisCount, sliders},
-                {InputKind::Button, kMainInputs, kButtonCount, buttons},
-                {InputKind::HatDirection, 0, kHatDirectionCount, buttons}};
+  } groups[] = {{InputKind::Axis, kMainInputs, kAxisCount},
+                {InputKind::Button, kMainInputs, kButtonCount},
+                {InputKind::HatDirection, 0, kHatDirectionCount}};
   for (const auto& group : groups) {
     for (unsigned index = group.first; index < group.last; ++index) {
-      auto* list = findChild<QComboBox*>(InputName(group.kind, index) + "Controller");
-      if (!list) continue;
-      const QSignalBlocker blocker(list);
-      list->clear();
-      list->addItem(QStringLiteral("None"));
-      list->addItems(group.names);
-      const int chosen = context_.records.further(group.kind, index)->Definition;
-      list->setCurrentIndex(chosen + 1 < list->count() ? chosen + 1 : 0);
+      if (auto* list = findChild<QComboBox*>(InputName(group.kind, index) + "Controller"))
+        fillList(list, {group.kind, index});
     }
   }
+  const struct {
+    const char* name;
+    Row row;
+  } mains[] = {{"xController", {InputKind::Axis, 0, 0}},
+               {"yController", {InputKind::Axis, 1, 1}},
+               {"button1Controller", {InputKind::Button, 0, 2}},
+               {"button2Controller", {InputKind::Button, 1, 3}}};
+  for (const auto& main : mains)
+    if (auto* list = findChild<QComboBox*>(QString::fromLatin1(main.name)))
+      fillList(list, main.row);
   for (AxisOptionsFields* fields : findChildren<AxisOptionsFields*>())
     fields->setDefinitions(sliders);
   shiftLayer_->setDefinitions(sliders, buttons);
+  resolvePending();
 }
 
 void InputSetup::followChosenDefinitions() {
@@ -432,10 +716,13 @@ void InputSetup::showStatus(InputStatusTexts& texts) {
 
 bool InputSetup::showInput(InputKind kind, unsigned index) {
   const bool main = index < kMainInputs && kind != InputKind::HatDirection;
-  if (main && kind == InputKind::Button) return false;
-  const QString name = main ? (index == 0 ? QStringLiteral("xFine") : QStringLiteral("yFine"))
-                            : InputName(kind, index) + "Controller";
+  QString name = InputName(kind, index) + "Controller";
+  if (main && kind == InputKind::Axis)
+    name = index == 0 ? QStringLiteral("xController") : QStringLiteral("yController");
   auto* target = findChild<QWidget*>(name);
+  // Without the main window's lists here, its axes' first field is their fine steps.
+  if (!target && main && kind == InputKind::Axis)
+    target = findChild<QWidget*>(index == 0 ? QStringLiteral("xFine") : QStringLiteral("yFine"));
   if (!target) return false;
   for (int page = 0; page < count(); ++page) {
     if (!widget(page)->isAncestorOf(target)) continue;

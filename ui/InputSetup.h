@@ -11,13 +11,18 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <vector>
 
 #include "engine/ControllerTemplate.h"
+#include "engine/DefinitionList.h"
 #include "services/JoystickChoice.h"
+#include "ui/QuickDefinitions.h"
 #include "ui/StatusThrottle.h"
+
+class QComboBox;
 
 namespace korvane {
 
@@ -40,6 +45,19 @@ struct SetupContext {
   std::function<void(unsigned axis, const ControllerTemplate& before)> axisChosen = {};
   // Takes the pad's tilt now as the middle of its tilt axes; false when it cannot.
   std::function<bool()> setTiltCentre = {};
+
+  // A choice made in place (a controller, a note...) writes its definition into the
+  // settings file, unless a listed one sends the same, then reads the definitions again;
+  // the row plays it once the lists hold it.
+  std::filesystem::path settingsFile = {};
+  std::function<std::vector<ListedDefinition>()> definitions = {};  // as listed now
+  std::function<void()> reloadDefinitions = {};
+  // The main window's four inputs, by number (0 and 1 its axes, 2 and 3 its buttons):
+  // the list entry each plays (-1: none), a choice of another, and its channel (0 to 15).
+  // Without them their rows here show no list.
+  std::function<int(unsigned main)> mainChoice = {};
+  std::function<void(unsigned main, int entry)> chooseMain = {};
+  std::function<void(unsigned main, int channel)> setMainChannel = {};
 };
 
 class InputSetup : public QTabWidget {
@@ -54,6 +72,8 @@ class InputSetup : public QTabWidget {
   // A list outside these pages (the main window's) chose another definition for an axis:
   // the axes' playing options follow what they play.
   void followChosenDefinitions();
+  // The main window's inputs' rows show what the main window holds now.
+  void followMainInputs();
 
   // What the pages were made with, the definitions' names as they are now.
   const SetupContext& context() const { return context_; }
@@ -73,7 +93,28 @@ class InputSetup : public QTabWidget {
   std::vector<RowGroup> rowGroups(InputKind kind) const;
   QString rowLabel(InputKind kind, unsigned index) const;
 
+  // What an input plays, in words, for the pad's drawing: "FilterCutoff, channel 1".
+  QString playsText(InputKind kind, unsigned index) const;
+
  private:
+  // An input's row, for a choice made in its list: a further input, or one of the main
+  // window's (main 0 to 3).
+  struct Row {
+    InputKind kind;
+    unsigned index;
+    int main = -1;
+  };
+  // The input's list: "None", the definitions, then what the row can make in place.
+  QComboBox* definitionList(const Row& row, const QString& name, QWidget* page);
+  void fillList(QComboBox* list, const Row& row);
+  void listChosen(QComboBox* list, const Row& row, int item);
+  // The row plays entry `entry` of its kind's list.
+  void choose(const Row& row, int entry);
+  // The definitions were read again: the choices made in place whose definitions the
+  // lists now hold are played.
+  void resolvePending();
+  int entryOf(const Row& row) const;
+  void addMainRow(QGridLayout* grid, int row, const Row& input, const QString& name);
   QWidget* mainAxesPage();
   QWidget* furtherAxesPage();
   QWidget* buttonsPage(InputKind kind);
@@ -92,6 +133,12 @@ class InputSetup : public QTabWidget {
   // A numbered joystick's inputs are those it has; all of them while none is known.
   bool knownShape() const;
   std::array<QLabel*, InputStatusTexts::kCount> statusLabels_{};
+  struct Pending {
+    Row row;
+    DefinitionKind kind;
+    int key;
+  };
+  std::vector<Pending> pending_;  // written, waiting for the lists to hold them
   class ShiftLayerPage* shiftLayer_ = nullptr;
 };
 

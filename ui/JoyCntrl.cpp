@@ -492,7 +492,7 @@ void TJoyCntrl::evSetJoy() {
     for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
     return names;
   };
-  const SetupContext setup{
+  SetupContext setup{
       records_,
       items(XControllers),
       items(b1Controllers),
@@ -513,6 +513,20 @@ void TJoyCntrl::evSetJoy() {
         }
       },
       [this] { return host_.setTiltCentre(); }};
+  // Each row's choice made in place, the main window's four inputs' too.
+  DropDownList* const lists[] = {XControllers, YControllers, b1Controllers, b2Controllers};
+  ChannelGroup* const channels[] = {xChan, YChan, b1Chan, b2Chan};
+  setup.settingsFile = host_.settingsFile();
+  setup.definitions = [this] { return host_.definitions(); };
+  setup.reloadDefinitions = [this] { reloadDefinitions(); };
+  setup.mainChoice = [lists](unsigned main) { return lists[main]->currentIndex(); };
+  setup.chooseMain = [this, lists](unsigned main, int entry) {
+    lists[main]->setCurrentIndex(entry);
+    setControllers(lists[main]);
+  };
+  setup.setMainChannel = [channels](unsigned main, int channel) {
+    channels[main]->setSelectedIndex(channel);
+  };
   ShowJoystickTest(this, services_, &setup);
   if (auto* window = findChild<SetupWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
     window->showSets(sets_);

@@ -292,6 +292,7 @@ void SetupWindow::poll() {
   }
   if (!same) rebuild(count);
   followDevice();
+  if (inputs_) inputs_->followMainInputs();
   // The chosen joystick may come back under a name shown already (a replug).
   if (same && device_ && choice_->chosen() &&
       (FindJoystick(*choice_, services_) < 0) != device_->currentText().endsWith(" (missing)"))

@@ -626,7 +626,8 @@ TEST_F(DefinitionsTest, TheSetUpWindowsListsFollowToo) {
   e->selectKey(1);
   QuestionAnswerer yes(QMessageBox::Yes);
   ASSERT_TRUE(e->deleteSelected());
-  EXPECT_SOON_EQ(Names(axis3), (QStringList{"None", "Volume", "Pan"}));
+  // The definitions, then the separator before what the row can make in place.
+  EXPECT_SOON_EQ(Names(axis3).mid(0, 5), (QStringList{"None", "Volume", "Pan", "", "Or send:"}));
   EXPECT_EQ(axis3->currentText(), "Volume");
   EXPECT_EQ(records.furtherAxes[0].Definition, 0);
 }

@@ -33,6 +33,7 @@
 //                                               pad answers (on a copy that listens to
 //                                               Korvane's own input port), with a pad that
 //                                               has a rumble and a light (ds4) or not (xbox)
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -79,6 +80,7 @@ int Usage() {
       "       korvane-shots joystick FILE.png\n"
       "       korvane-shots setup PAGE FILE.png\n"
       "       korvane-shots pad-setup xbox|ds4 PAGE FILE.png\n"
+      "       korvane-shots pad-setup-list xbox|ds4 PAGE LIST FILE.png\n"
       "       korvane-shots sets SETTINGS.ini SETUP.png MAIN.png\n"
       "       korvane-shots music ds4|xbox SETTINGS.ini FILE.png\n",
       stderr);
@@ -91,6 +93,36 @@ bool Grab(QWidget& window, const QString& file) {
   if (!QTest::qWaitForWindowExposed(&window)) return false;
   QTest::qWait(300);  // fonts and the first layout
   return window.grab().save(file);
+}
+
+// Gives `context` what a main window gives it: its four inputs' choices (the left stick's X
+// on the first axis definition, the south button on the first button definition) and a
+// settings file, so that the rows offer their choices made in place.
+void AsFromTheMainWindow(korvane::SetupContext& context) {
+  context.mainChoice = [](unsigned main) { return main == 0 || main == 2 ? 0 : -1; };
+  context.chooseMain = [](unsigned, int) {};
+  context.setMainChannel = [](unsigned, int) {};
+  context.settingsFile =
+      QDir::temp().filePath(QStringLiteral("korvane-shots-rows.ini")).toStdString();
+}
+
+// `list` opened over `window`: the window's picture with the list's popup painted where
+// it shows.
+bool GrabWithPopup(QWidget& window, QComboBox& list, const QString& file) {
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return false;
+  QTest::qWait(300);
+  list.showPopup();
+  QWidget* popup = list.view()->window();
+  if (!QTest::qWaitForWindowExposed(popup)) return false;
+  QTest::qWait(200);
+  QImage shot = window.grab().toImage();
+  const QPoint at = window.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0)));
+  QPainter painter(&shot);
+  painter.drawPixmap(at, popup->grab());
+  painter.end();
+  list.hidePopup();
+  return shot.save(file);
 }
 
 bool DrawIcon(const QString& svgFile, int size, const QString& file) {
@@ -281,13 +313,14 @@ bool SetupWindow(int page, const QString& file) {
   records.xSlot.ShiftChannel = 2;
   records.further(InputKind::Button, 3)->Slot.ShiftChannel = 10;
   korvane::JoystickChoice choice;
-  const korvane::SetupContext context{records,
-                                      {"Modulation", "PitchBend", "Expression"},
-                                      {"Note C4", "Sustain", "XGate"},
-                                      [] { return true; },
-                                      choice,
-                                      [] {},
-                                      [] {}};  // the Definitions button shows
+  korvane::SetupContext context{records,
+                                {"Modulation", "PitchBend", "Expression"},
+                                {"Note C4", "Sustain", "XGate"},
+                                [] { return true; },
+                                choice,
+                                [] {},
+                                [] {}};  // the Definitions button shows
+  AsFromTheMainWindow(context);
   QWidget owner;
   korvane::ShowJoystickTest(&owner, *services, &context);
   auto* window = owner.findChild<korvane::SetupWindow*>();
@@ -303,7 +336,8 @@ bool SetupWindow(int page, const QString& file) {
 }
 
 // The set-up window with a pad SDL knows, "xbox" or "ds4": its controls by the names on it.
-bool PadSetupWindow(const QString& make, int page, const QString& file) {
+bool PadSetupWindow(const QString& make, int page, const QString& file,
+                    const QString& openList = {}) {
   using korvane::InputKind;
   korvane::test::SdlJoysticks sdl;
   const bool xbox = make == QLatin1String("xbox");
@@ -337,18 +371,19 @@ bool PadSetupWindow(const QString& make, int page, const QString& file) {
   records.further(InputKind::Button, korvane::PadWest)->Slot.ShiftDefinition = 1;
   korvane::JoystickChoice choice;
   korvane::MultimediaServices& on = *services;
-  const korvane::SetupContext context{records,
-                                      {"Modulation", "PitchBend", "Expression"},
-                                      {"Note C4", "Sustain", "XGate"},
-                                      [] { return true; },
-                                      choice,
-                                      [] {},
-                                      [] {},
-                                      [&on] {
-                                        korvane::JoyCaps caps;
-                                        on.joyGetDevCaps(0, caps);
-                                        return caps;
-                                      }};
+  korvane::SetupContext context{records,
+                                {"Modulation", "PitchBend", "Expression"},
+                                {"Note C4", "Sustain", "XGate"},
+                                [] { return true; },
+                                choice,
+                                [] {},
+                                [] {},
+                                [&on] {
+                                  korvane::JoyCaps caps;
+                                  on.joyGetDevCaps(0, caps);
+                                  return caps;
+                                }};
+  AsFromTheMainWindow(context);
   QWidget owner;
   korvane::ShowJoystickTest(&owner, *services, &context);
   auto* window = owner.findChild<korvane::SetupWindow*>();
@@ -358,6 +393,10 @@ bool PadSetupWindow(const QString& make, int page, const QString& file) {
   texts.set(InputKind::Axis, korvane::PadLeftTrigger, "127");
   texts.set(InputKind::Button, korvane::PadWest, "On");
   window->inputs()->showStatus(texts);
+  if (!openList.isEmpty()) {
+    auto* list = window->findChild<QComboBox*>(openList);
+    return list && GrabWithPopup(*window, *list, file);
+  }
   return Grab(*window, file);
 }
 
@@ -503,6 +542,8 @@ int main(int argc, char** argv) {
     ok = JoystickWindow(args[1]);
   } else if (args[0] == QLatin1String("setup") && args.size() == 3) {
     ok = SetupWindow(args[1].toInt(), args[2]);
+  } else if (args[0] == QLatin1String("pad-setup-list") && args.size() == 5) {
+    ok = PadSetupWindow(args[1], args[2].toInt(), args[4], args[3]);
   } else if (args[0] == QLatin1String("pad-setup") && args.size() == 4) {
     ok = PadSetupWindow(args[1], args[2].toInt(), args[3]);
   } else if (args[0] == QLatin1String("sets") && args.size() == 4) {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The wake-up of the thread that opened an input: the ports' reading threads set it
-// (an eventfd: any thread, never waits), and that thread's Qt event loop runs the delivery.
+// The wake-up of the thread that opened an input: the ports' reading threads set it (any
+// thread, never waits), and that thread's Qt event loop runs the delivery. One file per
+// platform: an eventfd, or an event object.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -17,7 +19,7 @@ class InputWake {
   InputWake(const InputWake&) = delete;
   InputWake& operator=(const InputWake&) = delete;
 
-  bool valid() const { return fd_ >= 0; }
+  bool valid() const;
   void set() noexcept;
   void clear() noexcept;
   // Runs `onSet` on the calling thread's event loop whenever it is set, until unwatch()
@@ -26,7 +28,7 @@ class InputWake {
   void unwatch();
 
  private:
-  int fd_ = -1;
+  std::intptr_t native_ = -1;  // the eventfd, or the event object's handle
   std::unique_ptr<QObject> notifier_;
 };
 

@@ -66,4 +66,58 @@ std::uint32_t ErrorText(std::uint32_t code, std::string& text) {
   return result;
 }
 
+// ---- Input ----
+
+namespace {
+
+void CALLBACK InputProc(HMIDIIN, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
+  const auto* input = reinterpret_cast<const InTarget*>(instance);
+  if (!input) return;
+  switch (message) {
+    case MIM_DATA:
+      input->callback(input->context, InEvent::Data, static_cast<std::uint32_t>(param1));
+      break;
+    case MIM_CLOSE:
+      input->callback(input->context, InEvent::Close, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+unsigned InNumDevs() noexcept {
+  return midiInGetNumDevs();
+}
+
+std::uint32_t InProductName(unsigned id, std::string& name) {
+  MIDIINCAPSW caps{};
+  const MMRESULT result = midiInGetDevCapsW(id, &caps, sizeof caps);
+  name = result == MMSYSERR_NOERROR ? Utf8(caps.szPname, MAXPNAMELEN) : std::string();
+  return result;
+}
+
+std::uint32_t InOpen(unsigned id, const InTarget& target, std::uintptr_t& handle) noexcept {
+  handle = 0;
+  HMIDIIN opened = nullptr;
+  MMRESULT result = midiInOpen(&opened, id, reinterpret_cast<DWORD_PTR>(&InputProc),
+                               reinterpret_cast<DWORD_PTR>(&target), CALLBACK_FUNCTION);
+  if (result != MMSYSERR_NOERROR) return result;
+  result = midiInStart(opened);
+  if (result != MMSYSERR_NOERROR) {
+    midiInClose(opened);
+    return result;
+  }
+  handle = reinterpret_cast<std::uintptr_t>(opened);
+  return result;
+}
+
+std::uint32_t InClose(std::uintptr_t handle) noexcept {
+  auto* opened = reinterpret_cast<HMIDIIN>(handle);
+  midiInStop(opened);
+  midiInReset(opened);
+  return midiInClose(opened);
+}
+
 }  // namespace korvane::midi::winmm

@@ -16,6 +16,7 @@ enum class MidiInKind : std::uint8_t {
   Alsa,     // a port of the ALSA sequencer that others may read
   Jack,     // a MIDI output of a JACK client
   Virtual,  // our own input port, for others to connect to
+  WinMm,    // a MIDI input of Windows' multimedia API
 };
 
 struct MidiInDevice {

@@ -35,12 +35,15 @@ std::string_view InputKindText(MidiInKind kind) {
       return "JACK";
     case MidiInKind::Virtual:
       return "Virtual";
+    case MidiInKind::WinMm:
+      return "WinMM";
   }
   return {};
 }
 
 std::optional<MidiInKind> InputKindFromText(std::string_view text) {
-  for (const MidiInKind kind : {MidiInKind::Alsa, MidiInKind::Jack, MidiInKind::Virtual})
+  for (const MidiInKind kind :
+       {MidiInKind::Alsa, MidiInKind::Jack, MidiInKind::Virtual, MidiInKind::WinMm})
     if (SameName(text, InputKindText(kind))) return kind;
   return std::nullopt;
 }

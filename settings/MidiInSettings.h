@@ -2,7 +2,7 @@
 // The MIDI input and what it makes the pad do, in sections of their own (an old reader
 // passes them over; a file without them listens to nothing and gives no such feedback):
 //   [MidiIn]
-//   Kind=JACK          (or ALSA, Virtual; empty: none)
+//   Kind=JACK          (or ALSA, Virtual, WinMM on Windows; empty: none)
 //   Name=<full port name>
 //   Clock=1            the arpeggios follow the input's MIDI clock instead of their tempo
 //   [PadFeedback]

@@ -14,6 +14,16 @@ using namespace midi;
 
 constexpr std::string_view kOwnPortName = "Korvane:midi_in";
 
+// The ports' places in a kept input.
+constexpr std::size_t kJack = 0, kAlsa = 1;
+
+JackMidiInput* JackOf(const KeptInput& input) {
+  return static_cast<JackMidiInput*>(input.port(kJack));
+}
+AlsaMidiInput* AlsaOf(const KeptInput& input) {
+  return static_cast<AlsaMidiInput*>(input.port(kAlsa));
+}
+
 std::string NameOf(MidiInKind kind, const std::string& address) {
   return kind == MidiInKind::Alsa ? WithoutAlsaNumbers(address) : address;
 }
@@ -97,20 +107,22 @@ void InputKeeper::keep(KeptInput& input, bool jackRunning) {
     case MidiInKind::Virtual:
       keepOwnPort(input, jackRunning);
       break;
+    case MidiInKind::WinMm:  // not on this system
+      break;
   }
 }
 
 void InputKeeper::keepJack(KeptInput& input, bool jackRunning) {
-  if (input.jack() && input.jack()->gone()) {
+  if (JackOf(input) && JackOf(input)->gone()) {
     input.setState(MidiOutState::Lost);
-    input.retire(input.setJack(nullptr));
+    input.retire(input.setPort(kJack, nullptr));
     MidiLog("input lost: %s (JACK server gone)", input.name.c_str());
   }
   const bool there = present(input, nullptr) && jackRunning;
-  if (input.jack()) {
-    if (input.jack()->connectedFrom(input.name)) {
+  if (JackOf(input)) {
+    if (JackOf(input)->connectedFrom(input.name)) {
       input.setState(MidiOutState::Connected);
-    } else if (there && input.jack()->connect(input.name) == MMSYSERR_NOERROR) {
+    } else if (there && JackOf(input)->connect(input.name) == MMSYSERR_NOERROR) {
       MidiLog("input connected again: %s", input.name.c_str());
       input.setState(MidiOutState::Connected);
     } else {
@@ -121,7 +133,7 @@ void InputKeeper::keepJack(KeptInput& input, bool jackRunning) {
     OpenResult result;  // a reopen that fails is tried again at the next look
     if (auto port = JackMidiInput::open(input.name, input, result)) {
       MidiLog("input opened again: %s", input.name.c_str());
-      input.setJack(std::move(port));
+      input.setPort(kJack, std::move(port));
       input.setState(MidiOutState::Connected);
     }
   }
@@ -130,39 +142,39 @@ void InputKeeper::keepJack(KeptInput& input, bool jackRunning) {
 void InputKeeper::keepAlsa(KeptInput& input) {
   std::string address;
   const bool there = present(input, &address);
-  if (input.alsa() && (!there || address != input.alsaAddress() || !input.alsa()->connected())) {
+  if (AlsaOf(input) && (!there || address != input.address(kAlsa) || !AlsaOf(input)->connected())) {
     // The port went, came back as another client, or its program ended: that connection
     // is dead.
     input.setState(MidiOutState::Lost);
-    input.retire(input.setAlsa(nullptr, {}));
+    input.retire(input.setPort(kAlsa, nullptr));
     MidiLog("input lost: %s", input.name.c_str());
   }
-  if (!input.alsa() && there) {
+  if (!AlsaOf(input) && there) {
     OpenResult result;
     if (auto port = AlsaMidiInput::open(address, input, result)) {
       MidiLog("input opened again: %s", input.name.c_str());
-      input.setAlsa(std::move(port), address);
+      input.setPort(kAlsa, std::move(port), address);
       input.setState(MidiOutState::Connected);
     }
   }
 }
 
 void InputKeeper::keepOwnPort(KeptInput& input, bool jackRunning) {
-  if (input.jack() && input.jack()->gone()) input.retire(input.setJack(nullptr));
-  if (!input.jack() && jackRunning) {
+  if (JackOf(input) && JackOf(input)->gone()) input.retire(input.setPort(kJack, nullptr));
+  if (!JackOf(input) && jackRunning) {
     OpenResult result;
-    if (auto port = JackMidiInput::open({}, input, result)) input.setJack(std::move(port));
+    if (auto port = JackMidiInput::open({}, input, result)) input.setPort(kJack, std::move(port));
   }
   bool alsa = false;
   {
     const std::lock_guard guard(lock_);
     alsa = alsaPresent_;
   }
-  if (!input.alsa() && alsa) {
+  if (!AlsaOf(input) && alsa) {
     OpenResult result;
-    if (auto port = AlsaMidiInput::open({}, input, result)) input.setAlsa(std::move(port), {});
+    if (auto port = AlsaMidiInput::open({}, input, result)) input.setPort(kAlsa, std::move(port));
   }
-  input.setState(input.jack() || input.alsa() ? MidiOutState::Connected : MidiOutState::Lost);
+  input.setState(JackOf(input) || AlsaOf(input) ? MidiOutState::Connected : MidiOutState::Lost);
 }
 
 std::vector<InputKeeper::Device> InputKeeper::devices() {
@@ -205,22 +217,25 @@ std::shared_ptr<KeptInput> InputKeeper::open(unsigned id, MidiInTarget& target,
   switch (d.kind) {
     case MidiInKind::Virtual: {
       OpenResult jackResult, alsaResult;
-      input->setJack(JackMidiInput::open({}, *input, jackResult));
-      input->setAlsa(AlsaMidiInput::open({}, *input, alsaResult), {});
-      if (!input->jack() && !input->alsa()) {
+      input->setPort(kJack, JackMidiInput::open({}, *input, jackResult));
+      input->setPort(kAlsa, AlsaMidiInput::open({}, *input, alsaResult));
+      if (!JackOf(*input) && !AlsaOf(*input)) {
         result = jackResult;
         return nullptr;
       }
       break;
     }
+    case MidiInKind::WinMm:
+      result = {MMSYSERR_NODRIVER};
+      return nullptr;
     case MidiInKind::Jack:
     case MidiInKind::Alsa:
       if (d.kind == MidiInKind::Jack) {
-        input->setJack(JackMidiInput::open(d.address, *input, result));
+        input->setPort(kJack, JackMidiInput::open(d.address, *input, result));
       } else {
-        input->setAlsa(AlsaMidiInput::open(d.address, *input, result), d.address);
+        input->setPort(kAlsa, AlsaMidiInput::open(d.address, *input, result), d.address);
       }
-      if (!input->jack() && !input->alsa()) {
+      if (!JackOf(*input) && !AlsaOf(*input)) {
         // A source the list knows is not there (a remembered input, or one that went while
         // the list was open) is kept and opened as soon as it appears.
         const bool waitable = result.code == KVERR_NODESTINATION ||
@@ -244,16 +259,14 @@ void InputKeeper::close(const std::shared_ptr<KeptInput>& input) {
     const std::lock_guard guard(lock_);
     inputs_.erase(std::remove(inputs_.begin(), inputs_.end(), input), inputs_.end());
   }
-  std::unique_ptr<JackMidiInput> jack;
-  std::unique_ptr<AlsaMidiInput> alsa;
+  std::unique_ptr<MidiInputPort> ports[KeptInput::kPorts];
   {
     const std::lock_guard work(input->work);
     input->closed = true;
-    jack = input->setJack(nullptr);
-    alsa = input->setAlsa(nullptr, {});
+    for (std::size_t slot = 0; slot < KeptInput::kPorts; ++slot)
+      ports[slot] = input->setPort(slot, nullptr);
   }
-  input->retire(std::move(jack));
-  input->retire(std::move(alsa));
+  for (auto& port : ports) input->retire(std::move(port));
 }
 
 }  // namespace korvane

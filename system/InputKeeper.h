@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "midi/AlsaMidiInput.h"
+#include "midi/JackMidiInput.h"
 #include "midi/JackWatch.h"
 #include "midi/OutputErrors.h"
 #include "services/MultimediaServices.h"

@@ -29,8 +29,7 @@ void KeptInput::deliver() {
     int count = 0;
     {
       const std::lock_guard guard(portsLock_);
-      for (midi::MidiInputPort* port : {static_cast<midi::MidiInputPort*>(jack_.get()),
-                                        static_cast<midi::MidiInputPort*>(alsa_.get())})
+      for (const auto& port : ports_)
         while (port && count < kBatch && port->pop(batch[count])) ++count;
     }
     for (int i = 0; i < count; ++i) target_.midiInMessage(batch[i].word, batch[i].atNs);
@@ -39,17 +38,12 @@ void KeptInput::deliver() {
   delivering_ = false;
 }
 
-std::unique_ptr<midi::JackMidiInput> KeptInput::setJack(std::unique_ptr<midi::JackMidiInput> port) {
-  const std::lock_guard guard(portsLock_);
-  std::swap(jack_, port);
-  return port;
-}
-
-std::unique_ptr<midi::AlsaMidiInput> KeptInput::setAlsa(std::unique_ptr<midi::AlsaMidiInput> port,
+std::unique_ptr<midi::MidiInputPort> KeptInput::setPort(std::size_t slot,
+                                                        std::unique_ptr<midi::MidiInputPort> port,
                                                         std::string address) {
   const std::lock_guard guard(portsLock_);
-  std::swap(alsa_, port);
-  alsaAddress_ = std::move(address);
+  std::swap(ports_[slot], port);
+  addresses_[slot] = std::move(address);
   return port;
 }
 

@@ -3,17 +3,19 @@
 // and go with the server and the source (the keeper opens them again); the handle, this
 // object and its receiver stay until the input is closed. The ports' reading threads hand
 // the clock to the tempo clock's feed and wake the owner's event loop for the rest, which
-// the delivery then gives to the receiver in the order each port took it.
+// the delivery then gives to the receiver in the order each port took it. It holds up to
+// two ports (our own input port is one on JACK and one on ALSA); what carries them is the
+// keeper's business.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "midi/AlsaMidiInput.h"
 #include "midi/InputWake.h"
-#include "midi/JackMidiInput.h"
+#include "midi/MidiInputPort.h"
 #include "services/MultimediaServices.h"
 #include "system/ClockFeed.h"
 
@@ -21,11 +23,13 @@ namespace korvane {
 
 class KeptInput final : public midi::InputListener {
  public:
+  static constexpr std::size_t kPorts = 2;
+
   KeptInput(MidiInKind kind, std::string name, ClockFeed& clock, MidiInTarget& target);
   ~KeptInput();
 
   const MidiInKind kind;
-  const std::string name;  // JACK port name, or ALSA port name without its numbers
+  const std::string name;  // the port's name, as the keeper finds it again
 
   MidiOutState state() const { return state_.load(std::memory_order_acquire); }
   bool lost() const { return state() == MidiOutState::Lost; }
@@ -45,12 +49,12 @@ class KeptInput final : public midi::InputListener {
   // too, for a moment. The old port is given back, to be closed outside both.
   std::mutex work;
   bool closed = false;  // under `work`: the input was closed, nothing reopens it
-  midi::JackMidiInput* jack() const { return jack_.get(); }
-  midi::AlsaMidiInput* alsa() const { return alsa_.get(); }
-  const std::string& alsaAddress() const { return alsaAddress_; }
-  std::unique_ptr<midi::JackMidiInput> setJack(std::unique_ptr<midi::JackMidiInput> port);
-  std::unique_ptr<midi::AlsaMidiInput> setAlsa(std::unique_ptr<midi::AlsaMidiInput> port,
-                                               std::string address);
+  midi::MidiInputPort* port(std::size_t slot) const { return ports_[slot].get(); }
+  // The address the port in `slot` was opened on, where the system needs one.
+  const std::string& address(std::size_t slot) const { return addresses_[slot]; }
+  std::unique_ptr<midi::MidiInputPort> setPort(std::size_t slot,
+                                               std::unique_ptr<midi::MidiInputPort> port,
+                                               std::string address = {});
   // Closes a port given back, and lets the clock's feed know that it reads no more.
   void retire(std::unique_ptr<midi::MidiInputPort> port);
 
@@ -69,9 +73,8 @@ class KeptInput final : public midi::InputListener {
   midi::InputWake wake_;
   bool delivering_ = false;
   std::mutex portsLock_;
-  std::unique_ptr<midi::JackMidiInput> jack_;
-  std::unique_ptr<midi::AlsaMidiInput> alsa_;
-  std::string alsaAddress_;  // the ALSA address the port was opened on
+  std::array<std::unique_ptr<midi::MidiInputPort>, kPorts> ports_;
+  std::array<std::string, kPorts> addresses_;
   std::atomic<MidiOutState> state_{MidiOutState::Connected};
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The services on Windows: the system's own MIDI outputs through the multimedia API
-// (winmm), kept by WinMmKeeper, and the joystick through the same SDL capture as on Linux.
+// The services on Windows: the system's own MIDI outputs and inputs through the multimedia
+// API (winmm), kept by WinMmKeeper and WinMmInputKeeper, and the joystick through the same
+// SDL capture as on Linux.
 // JACK, the ALSA sequencer and the built-in synth are not there; nor is a port of our own,
 // which winmm cannot make (a loopback driver gives one).
 #include <cstdio>
@@ -14,7 +15,10 @@
 #include "joystick/JoystickList.h"
 #include "midi/DeviceNames.h"
 #include "midi/WinMmOutput.h"
+#include "system/ClockFeed.h"
+#include "system/KeptInput.h"
 #include "system/SystemServices.h"
+#include "system/WinMmInputKeeper.h"
 #include "system/WinMmKeeper.h"
 
 namespace korvane {
@@ -27,6 +31,13 @@ class WindowsServices final : public MultimediaServices {
  public:
   explicit WindowsServices(const std::filesystem::path& settingsFile) {
     if (!settingsFile.empty()) capture_.setPadMappings(PadMappingsFile(settingsFile).string());
+  }
+  ~WindowsServices() override {
+    // Inputs still open stop listening before anything they feed goes.
+    for (auto& [handle, input] : inputs_) {
+      input->unwatch();
+      inputKeeper_.close(input);
+    }
   }
 
   unsigned midiOutGetNumDevs() override {
@@ -130,6 +141,71 @@ class WindowsServices final : public MultimediaServices {
     }
   }
 
+  // The inputs, kept by name as the outputs are.
+  unsigned midiInGetNumDevs() override {
+    try {
+      return static_cast<unsigned>(inputKeeper_.devices().size());
+    } catch (...) {
+      return 0;
+    }
+  }
+
+  MMResult midiInGetDevice(unsigned deviceId, MidiInDevice& device) override {
+    try {
+      WinMmInputKeeper::Device d;
+      if (!inputKeeper_.device(deviceId, d)) return MMSYSERR_BADDEVICEID;
+      device.kind = MidiInKind::WinMm;
+      device.name = d.name;
+      device.entry = d.name;
+      device.present = d.present;
+      return MMSYSERR_NOERROR;
+    } catch (...) {
+      return MMSYSERR_NOMEM;
+    }
+  }
+
+  unsigned midiInFindDevice(MidiInKind kind, std::string_view name) override {
+    try {
+      return kind == MidiInKind::WinMm ? inputKeeper_.find(name) : kNoMidiDevice;
+    } catch (...) {
+      return kNoMidiDevice;
+    }
+  }
+
+  std::uint32_t midiInGetListVersion() override { return inputKeeper_.version(); }
+
+  MMResult midiInOpen(MidiInHandle* handle, unsigned deviceId, MidiInTarget& target) override {
+    try {
+      if (!handle) return MMSYSERR_INVALPARAM;
+      MMResult result = MMSYSERR_ERROR;
+      auto input = inputKeeper_.open(deviceId, target, result);
+      if (!input) return result;
+      const MidiInHandle opened = nextHandle_++;
+      inputs_[opened] = std::move(input);
+      *handle = opened;
+      return MMSYSERR_NOERROR;
+    } catch (const std::bad_alloc&) {
+      return MMSYSERR_NOMEM;
+    } catch (...) {
+      return MMSYSERR_ERROR;
+    }
+  }
+
+  MMResult midiInClose(MidiInHandle handle) override {
+    const auto it = inputs_.find(handle);
+    if (it == inputs_.end()) return MMSYSERR_INVALHANDLE;
+    const std::shared_ptr<KeptInput> input = std::move(it->second);
+    inputs_.erase(it);
+    input->unwatch();  // on this thread, which watched it: nothing reaches its target now
+    inputKeeper_.close(input);
+    return MMSYSERR_NOERROR;
+  }
+
+  MidiOutState midiInGetState(MidiInHandle handle) override {
+    const auto it = inputs_.find(handle);
+    return it == inputs_.end() ? MidiOutState::Lost : it->second->state();
+  }
+
   MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,
                          bool changedOnly) override {
     try {
@@ -156,7 +232,7 @@ class WindowsServices final : public MultimediaServices {
     return capture_.setTiltCentre(joyId, centre);
   }
 
-  // The tempo clock on its own tempo, as on Linux.
+  // The tempo clock on its own tempo or an input's clock, as on Linux.
   MMResult clockSetTarget(ClockTarget* target) override {
     clock_.setTarget(target);
     return MMSYSERR_NOERROR;
@@ -171,14 +247,19 @@ class WindowsServices final : public MultimediaServices {
   void clockSetTempo(std::uint32_t centiBpm) override { clock_.setTempo(centiBpm); }
   std::uint32_t clockGetTempo() override { return clock_.tempo(); }
   void clockTap() override { clock_.tap(); }
+  void clockFollowInput(bool on) override { clockFeed_.follow(on); }
 
  private:
+  // Made first and gone last: the inputs' callbacks feed the tempo clock.
+  clock::ClockThread clock_;
+  ClockFeed clockFeed_{clock_};
+  WinMmInputKeeper inputKeeper_{clockFeed_};
   WinMmKeeper keeper_;
   std::map<MidiOutHandle, std::shared_ptr<WinMmKept>> outputs_;
+  std::map<MidiInHandle, std::shared_ptr<KeptInput>> inputs_;
   MidiOutHandle nextHandle_ = 1;  // never reused, so a stale handle is never someone else's
   JoystickCapture capture_;       // before the list, which reads through its thread
   JoystickList joysticks_{capture_};
-  clock::ClockThread clock_;
 };
 
 }  // namespace

@@ -17,9 +17,11 @@ namespace korvane::test {
 
 class RecordingDriver {
  public:
-  // Names the devices (before the driver loads), then loads it.
-  explicit RecordingDriver(const char* devices = "Korvane Recorder 1|Korvane Recorder 2") {
+  // Names the devices and the inputs (before the driver loads), then loads it.
+  explicit RecordingDriver(const char* devices = "Korvane Recorder 1|Korvane Recorder 2",
+                           const char* inputs = "Korvane Keys 1") {
     SetEnvironmentVariableA("KVREC_DEVICES", devices);
+    SetEnvironmentVariableA("KVREC_INPUTS", inputs);
     module_ = LoadLibraryW(L"winekvrec.drv");
     if (!module_) return;
     find(records_, "kvrec_records");
@@ -27,11 +29,16 @@ class RecordingDriver {
     find(refuse_, "kvrec_refuse");
     find(gone_, "kvrec_set_gone");
     find(open_, "kvrec_open_handles");
+    find(inSend_, "kvrec_in_send");
+    find(inGone_, "kvrec_in_set_gone");
+    find(inOpen_, "kvrec_in_open");
   }
   RecordingDriver(const RecordingDriver&) = delete;
   RecordingDriver& operator=(const RecordingDriver&) = delete;
 
-  bool ok() const { return records_ && clear_ && refuse_ && gone_ && open_; }
+  bool ok() const {
+    return records_ && clear_ && refuse_ && gone_ && open_ && inSend_ && inGone_ && inOpen_;
+  }
 
   // The messages `device` took since the last clear, each cut to its MIDI length.
   std::vector<Bytes> messages(unsigned device) const {
@@ -53,6 +60,12 @@ class RecordingDriver {
   void setGone(unsigned device, bool gone) const { gone_(device, gone ? 1 : 0); }
   unsigned openHandles(unsigned device) const { return open_(device); }
 
+  // Its inputs (KVREC_INPUTS): a message played into input `device`, as a keyboard's
+  // driver hands it over; false when the input is not open and started.
+  bool play(unsigned device, std::uint32_t word) const { return inSend_(device, word) != 0; }
+  void setInputGone(unsigned device, bool gone) const { inGone_(device, gone ? 1 : 0); }
+  bool inputOpen(unsigned device) const { return inOpen_(device) != 0; }
+
  private:
   template <typename Function>
   void find(Function& function, const char* name) {
@@ -67,6 +80,9 @@ class RecordingDriver {
   void (*refuse_)(unsigned, unsigned) = nullptr;
   void (*gone_)(unsigned, int) = nullptr;
   unsigned (*open_)(unsigned) = nullptr;
+  int (*inSend_)(unsigned, DWORD) = nullptr;
+  void (*inGone_)(unsigned, int) = nullptr;
+  int (*inOpen_)(unsigned) = nullptr;
 };
 
 }  // namespace korvane::test

@@ -11,6 +11,10 @@
 // the program: "<device> open", "<device> data 90 3c 7f", "<device> long f0 .. f7",
 // "<device> reset", "<device> close". A test can make a device refuse its next messages
 // (MIDIERR_NOTREADY) or go away (MMSYSERR_NODRIVER for everything until it is back).
+//
+// It is a MIDI input driver too, with the devices named in KVREC_INPUTS (one by default): a
+// test in the same process plays into an open, started one (kvrec_in_send), which calls the
+// client back as a keyboard's driver does (MIM_DATA), and can make it go away and come back.
 #include <windows.h>
 // After windows.h, which they need; mmddk.h after mmsystem.h.
 #include <mmsystem.h>
@@ -30,6 +34,10 @@
 #define MODM_LONGDATA 8
 #define MODM_RESET 9
 
+// winmm's own call for a driver to tell its client (mmddk.h has the messages, not it).
+BOOL WINAPI DriverCallback(DWORD_PTR callback, DWORD flags, HDRVR device, DWORD message,
+                           DWORD_PTR user, DWORD_PTR p1, DWORD_PTR p2);
+
 #define MAX_DEVICES 8
 #define MAX_RECORDS 65536
 
@@ -48,6 +56,19 @@ static LONG openHandles[MAX_DEVICES];
 static Record records[MAX_RECORDS];
 static unsigned recordCount;
 static HANDLE logFile = INVALID_HANDLE_VALUE;
+
+// The inputs: each one's name, and while open the client's callback, as winmm gave it.
+typedef struct {
+  WCHAR name[MAXPNAMELEN];
+  MIDIOPENDESC desc;
+  WORD flags;
+  LONG open;
+  LONG started;
+  LONG gone;
+  DWORD startedAt;
+} Input;
+static Input inputs[MAX_DEVICES];
+static unsigned inputCount;
 
 static int MessageLength(BYTE status) {
   if (status < 0x80) return 3;  // a running status word: as it came
@@ -115,6 +136,15 @@ static void Configure(void) {
     MultiByteToWideChar(CP_UTF8, 0, name, -1, names[deviceCount], MAXPNAMELEN);
     names[deviceCount][MAXPNAMELEN - 1] = 0;
     ++deviceCount;
+  }
+  length = GetEnvironmentVariableA("KVREC_INPUTS", buffer, sizeof buffer);
+  if (length == 0 || length >= sizeof buffer) strcpy(buffer, "Korvane Keys 1");
+  inputCount = 0;
+  for (char* name = strtok(buffer, "|"); name && inputCount < MAX_DEVICES;
+       name = strtok(NULL, "|")) {
+    MultiByteToWideChar(CP_UTF8, 0, name, -1, inputs[inputCount].name, MAXPNAMELEN);
+    inputs[inputCount].name[MAXPNAMELEN - 1] = 0;
+    ++inputCount;
   }
   length = GetEnvironmentVariableA("KVREC_LOG", buffer, sizeof buffer);
   if (length > 0 && length < sizeof buffer)
@@ -246,7 +276,81 @@ __declspec(dllexport) DWORD WINAPI
   }
 }
 
+// ---- winmm's MIDI input driver -------------------------------------------------------------
+
+static void NotifyInput(Input* input, UINT message, DWORD_PTR p1, DWORD_PTR p2) {
+  DriverCallback(input->desc.dwCallback, input->flags, (HDRVR)input->desc.hMidi, message,
+                 input->desc.dwInstance, p1, p2);
+}
+
+__declspec(dllexport) DWORD WINAPI
+    midMessage(UINT device, UINT message, DWORD_PTR user, DWORD_PTR p1, DWORD_PTR p2) {
+  (void)user;
+  if (message == DRVM_INIT || message == DRVM_EXIT || message == DRVM_ENABLE ||
+      message == DRVM_DISABLE)
+    return MMSYSERR_NOERROR;
+  if (message == MIDM_GETNUMDEVS) return inputCount;
+  if (device >= inputCount) return MMSYSERR_BADDEVICEID;
+  Input* input = &inputs[device];
+  const BOOL away = InterlockedCompareExchange(&input->gone, 0, 0) != 0;
+  switch (message) {
+    case MIDM_GETDEVCAPS: {
+      if (away) return MMSYSERR_NODRIVER;
+      MIDIINCAPSW caps;
+      memset(&caps, 0, sizeof caps);
+      caps.wMid = 0xFF;
+      caps.wPid = (WORD)(0x80 + device);
+      caps.vDriverVersion = 0x0100;
+      memcpy(caps.szPname, input->name, sizeof caps.szPname);
+      memcpy((void*)p1, &caps, p2 < sizeof caps ? p2 : sizeof caps);
+      return MMSYSERR_NOERROR;
+    }
+    case MIDM_OPEN:
+      if (away) return MMSYSERR_NODRIVER;
+      if (InterlockedCompareExchange(&input->open, 1, 0) != 0) return MMSYSERR_ALLOCATED;
+      input->desc = *(const MIDIOPENDESC*)p1;
+      input->flags = HIWORD(p2 & CALLBACK_TYPEMASK);
+      NotifyInput(input, MIM_OPEN, 0, 0);
+      return MMSYSERR_NOERROR;
+    case MIDM_START:
+      input->startedAt = GetTickCount();
+      InterlockedExchange(&input->started, 1);
+      return MMSYSERR_NOERROR;
+    case MIDM_STOP:
+    case MIDM_RESET:
+      InterlockedExchange(&input->started, 0);
+      return MMSYSERR_NOERROR;
+    case MIDM_CLOSE:
+      InterlockedExchange(&input->started, 0);
+      NotifyInput(input, MIM_CLOSE, 0, 0);
+      InterlockedExchange(&input->open, 0);
+      return MMSYSERR_NOERROR;
+    default:
+      return MMSYSERR_NOTSUPPORTED;
+  }
+}
+
 // ---- The tests' side, in the process that loaded the driver ----------------------------------
+
+// A short message arrives on input `device`, as a keyboard's driver tells it: to the client
+// of an open, started input. Non-zero when it was told.
+__declspec(dllexport) int kvrec_in_send(unsigned device, DWORD word) {
+  if (device >= inputCount) return 0;
+  Input* input = &inputs[device];
+  if (!InterlockedCompareExchange(&input->started, 0, 0)) return 0;
+  NotifyInput(input, MIM_DATA, word, GetTickCount() - input->startedAt);
+  return 1;
+}
+
+// Input `device` is unplugged (non-zero) or back (zero).
+__declspec(dllexport) void kvrec_in_set_gone(unsigned device, int away) {
+  if (device < MAX_DEVICES) InterlockedExchange(&inputs[device].gone, away ? 1 : 0);
+}
+
+// Whether input `device` is open now.
+__declspec(dllexport) int kvrec_in_open(unsigned device) {
+  return device < MAX_DEVICES ? (int)InterlockedCompareExchange(&inputs[device].open, 0, 0) : 0;
+}
 
 // The words of the records of `kind` for `device` since the last clear (at most `max` of
 // them into `words`); their number.

@@ -207,6 +207,18 @@ TEST_F(JackOutputTest, LongNamesStayWholeAndDistinct) {
             nullptr);
   const std::string one = "a2j:USB Keystation 61 [20] (capture): USB Keystation 61 MIDI 1";
   const std::string two = "a2j:USB Keystation 61 [20] (capture): USB Keystation 61 MIDI 2";
+  // PipeWire shows a new port to other clients a moment after it is registered: wait until
+  // the graph holds both, so that the fresh list below is read from a settled graph.
+  const auto listed = [&](const std::string& name) {
+    for (unsigned id = 0, n = services->midiOutGetNumDevs(); id < n; ++id) {
+      MidiOutDevice device;
+      if (services->midiOutGetDevice(id, device) == MMSYSERR_NOERROR &&
+          device.entry == name + " (JACK)" && device.present)
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(Eventually([&] { return listed(one) && listed(two); }));
   auto fresh = CreateSystemServices();
   const unsigned first = fresh->midiOutFindDevice(MidiOutKind::Jack, one);
   const unsigned second = fresh->midiOutFindDevice(MidiOutKind::Jack, two);

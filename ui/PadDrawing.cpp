@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/PadDrawing.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -130,6 +132,124 @@ QStringList PadDrawing::lit() const {
     if (drawn && has(b) && down(b)) names << Text(PadButtonName(caps_.padMake, b));
   }
   return names;
+}
+
+std::vector<PadDrawing::Region> PadDrawing::regions() const {
+  const PadMake make = caps_.padMake;
+  const bool playStation = LayoutOf(make) == PadLayout::PlayStation;
+  const Places at = PlacesOf(make);
+  std::vector<Region> found;
+  const auto button = [&](unsigned b, const QRectF& box, bool round) {
+    if (has(b))
+      found.push_back({box, round, Text(PadButtonName(make, b)), {{InputKind::Button, b}}});
+  };
+  const auto around = [](const QPointF& c, double rx, double ry) {
+    return QRectF(c - QPointF(rx, ry), QSizeF(2 * rx, 2 * ry));
+  };
+  // In the order they are painted: the last that holds a point is the one seen there (the
+  // shoulders lie over the triggers' lower part, the middle buttons over a touchpad).
+  for (const unsigned axis : {PadLeftTrigger, PadRightTrigger})
+    if (hasAxis(axis))
+      found.push_back({QRectF(axis == PadLeftTrigger ? 84 : 256, 0, 60, 36),
+                       false,
+                       Text(PadAxisName(make, axis)),
+                       {{InputKind::Axis, axis}}});
+  button(PadLeftShoulder, QRectF(70, kShoulderTop, 94, 22), false);
+  button(PadRightShoulder, QRectF(236, kShoulderTop, 94, 22), false);
+  button(PadTouchpad, QRectF(156, 58, 88, 52), false);
+  const auto stick = [&](const QPointF& c, unsigned xAxis, unsigned click, const char* name) {
+    if (!hasAxis(xAxis) && !has(click)) return;
+    Region r{around(c, 30, 30), true, QString::fromLatin1(name), {}};
+    for (const unsigned axis : {xAxis, xAxis + 1})
+      if (hasAxis(axis)) r.inputs.push_back({InputKind::Axis, axis});
+    if (has(click)) r.inputs.push_back({InputKind::Button, click});
+    found.push_back(r);
+  };
+  stick(at.leftStick, PadLeftX, PadLeftStick, "Left stick");
+  stick(at.rightStick, PadRightX, PadRightStick, "Right stick");
+  const struct {
+    unsigned button;
+    QPointF to;
+  } arms[] = {
+      {PadDpadUp, {0, -1}}, {PadDpadDown, {0, 1}}, {PadDpadLeft, {-1, 0}}, {PadDpadRight, {1, 0}}};
+  for (const auto& arm : arms) button(arm.button, around(at.dpad + arm.to * 17, 11, 11), false);
+  const struct {
+    unsigned button;
+    QPointF at;
+  } faces[] = {{PadNorth, {0, -24}}, {PadWest, {-24, 0}}, {PadEast, {24, 0}}, {PadSouth, {0, 24}}};
+  for (const auto& face : faces) button(face.button, around(at.face + face.at, 13, 13), true);
+  const double middleY = playStation ? 60 : 100;
+  button(PadBack, around({playStation ? 138.0 : 170.0, middleY}, 10, 6), false);
+  button(PadStart, around({playStation ? 262.0 : 230.0, middleY}, 10, 6), false);
+  button(PadGuide, around({200, playStation ? 126.0 : 70.0}, 12, 12), true);
+  button(PadMisc, around({200, playStation ? 148.0 : 126.0}, 8, 5), false);
+  return found;
+}
+
+QPointF PadDrawing::toDrawing(const QPoint& at) const {
+  const double scale = std::min(width() / kWidth, height() / kHeight);
+  const QPointF origin((width() - kWidth * scale) / 2, (height() - kHeight * scale) / 2);
+  return (QPointF(at) - origin) / scale;
+}
+
+QPoint PadDrawing::toWidget(const QPointF& at) const {
+  const double scale = std::min(width() / kWidth, height() / kHeight);
+  const QPointF origin((width() - kWidth * scale) / 2, (height() - kHeight * scale) / 2);
+  return (origin + at * scale).toPoint();
+}
+
+QString PadDrawing::hintAt(const QPoint& at) const {
+  const QPointF p = toDrawing(at);
+  const std::vector<Region> all = regions();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    const Region& r = *it;
+    const QPointF d = p - r.box.center();
+    const bool inside = r.round ? std::pow(d.x() / (r.box.width() / 2), 2) +
+                                          std::pow(d.y() / (r.box.height() / 2), 2) <=
+                                      1
+                                : r.box.contains(p);
+    if (!inside) continue;
+    const auto plays = [this](const std::pair<InputKind, unsigned>& input) {
+      return plays_ ? plays_(input.first, input.second) : QString();
+    };
+    if (r.inputs.size() == 1) return r.name + QStringLiteral(": ") + plays(r.inputs.front());
+    QStringList parts;  // a stick: its two axes and its click
+    for (const auto& input : r.inputs) {
+      const QString part =
+          input.first == InputKind::Button
+              ? QStringLiteral("click")
+              : (input.second % 2 == 0 ? QStringLiteral("X") : QStringLiteral("Y"));
+      parts << part + QStringLiteral(": ") + plays(input);
+    }
+    return r.name + QStringLiteral(" - ") + parts.join(QStringLiteral("; "));
+  }
+  return {};
+}
+
+std::optional<QPoint> PadDrawing::placeOf(InputKind kind, unsigned index) const {
+  for (const Region& r : regions())
+    for (const auto& input : r.inputs)
+      if (input.first == kind && input.second == index) {
+        // A trigger's part in sight, above the shoulder that lies over it.
+        const QPointF c = kind == InputKind::Axis && PadAxisRestsAtZero(index)
+                              ? QPointF(r.box.center().x(), (r.box.top() + kShoulderTop) / 2)
+                              : r.box.center();
+        return toWidget(c);
+      }
+  return std::nullopt;
+}
+
+bool PadDrawing::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString hint = hintAt(help->pos());
+    if (hint.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), hint, this);
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void PadDrawing::paintEvent(QPaintEvent*) {

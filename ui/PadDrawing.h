@@ -3,12 +3,17 @@
 // sticks, two triggers, shoulder buttons, d-pad, four face buttons and the buttons in the
 // middle, labelled by the make's names. Only the controls the pad has are drawn; the one
 // being moved or pressed is lit, from the same polled state the set-up window's lamps show.
+// Resting the pointer on a control tells what it plays.
 #pragma once
 
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
 
+#include "services/InputKind.h"
 #include "services/MultimediaServices.h"
 
 namespace korvane {
@@ -29,8 +34,18 @@ class PadDrawing : public QWidget {
 
   QSize sizeHint() const override;
 
+  // What an input plays, in words ("FilterCutoff, channel 1"), for the controls' hints.
+  void setPlays(std::function<QString(InputKind, unsigned)> plays) { plays_ = std::move(plays); }
+  // The hint of the control drawn under `at` (widget coordinates): its name and what it
+  // plays ("A: NoteC4, channel 1"; a stick: both axes and its click); empty off them.
+  QString hintAt(const QPoint& at) const;
+  // The middle of the control that holds `kind`'s input `index`, in widget coordinates;
+  // nothing for one the drawing does not show.
+  std::optional<QPoint> placeOf(InputKind kind, unsigned index) const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   bool has(unsigned button) const { return caps_.padButtons >> button & 1u; }
@@ -42,8 +57,21 @@ class PadDrawing : public QWidget {
   bool stickLit(unsigned xAxis) const;
   bool triggerLit(unsigned axis) const;
 
+  // A control as the drawing places it, in its own coordinates: its box (an ellipse in it
+  // when round) and the inputs it holds.
+  struct Region {
+    QRectF box;
+    bool round;
+    QString name;
+    std::vector<std::pair<InputKind, unsigned>> inputs;
+  };
+  std::vector<Region> regions() const;
+  QPointF toDrawing(const QPoint& at) const;
+  QPoint toWidget(const QPointF& at) const;
+
   JoyCaps caps_;
   JoyInfoEx state_;
+  std::function<QString(InputKind, unsigned)> plays_;
 };
 
 }  // namespace korvane

@@ -212,6 +212,10 @@ void SetupWindow::rebuild(unsigned count) {
       grid->addWidget(new QLabel(QStringLiteral("Buttons"), box), static_cast<int>(axes), 0);
     if (pad) {
       row.drawing = new PadDrawing(shape.caps, box);
+      // Its hints say what each control plays in the set-up these pages hold.
+      row.drawing->setPlays([this](InputKind kind, unsigned index) {
+        return inputs_ ? inputs_->playsText(kind, index) : QString();
+      });
       beside->addWidget(row.drawing);
     }
     const int hatRow = line;

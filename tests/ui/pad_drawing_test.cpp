@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "services/PadControls.h"
 #include "ui/PadDrawing.h"
@@ -96,6 +98,51 @@ INSTANTIATE_TEST_SUITE_P(
         Lighting{"TriggerTouched", PadMake::PS5, kUsualButtons, 0, PadRightTrigger, 8000, {}},
         Lighting{"TriggerPressed", PadMake::PS5, kUsualButtons, 0, PadRightTrigger, 30000, {"R2"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Resting the pointer on a control tells its name and what it plays, on every layout: each
+// control the drawing shows, at the place it is drawn, and nothing off the pad or for a
+// control underneath.
+TEST(PadDrawingHints, EveryControlSaysWhatItPlays) {
+  for (const PadMake make : {PadMake::XboxOne, PadMake::PS4, PadMake::SwitchPro}) {
+    SCOPED_TRACE(std::string(PadMakeName(make)));
+    JoyCaps caps;
+    caps.padMake = make;
+    caps.padAxes = kAllAxes;
+    caps.padButtons = kAllButtons;
+    PadDrawing drawing(caps, nullptr);
+    drawing.resize(520, 300);  // wider than its shape: the picture sits in the middle
+    drawing.setPlays([](InputKind kind, unsigned index) {
+      return QStringLiteral("%1 %2").arg(kind == InputKind::Axis ? "axis" : "button").arg(index);
+    });
+    const auto name = [&](std::string_view text) {
+      return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    for (unsigned b = 0; b < kPadButtons; ++b) {
+      const bool drawn = b < PadPaddle1 || b == PadTouchpad;
+      const std::optional<QPoint> at = drawing.placeOf(InputKind::Button, b);
+      ASSERT_EQ(at.has_value(), drawn) << b;
+      if (!drawn) continue;
+      const QString hint = drawing.hintAt(*at);
+      const bool click = b == PadLeftStick || b == PadRightStick;
+      const QString expected =
+          click ? QStringLiteral("click: button %1").arg(b)
+                : name(PadButtonName(make, b)) + QStringLiteral(": button %1").arg(b);
+      EXPECT_TRUE(hint.contains(expected)) << b << ": " << hint.toStdString();
+    }
+    for (const unsigned axis :
+         {PadLeftX, PadLeftY, PadRightX, PadRightY, PadLeftTrigger, PadRightTrigger}) {
+      const std::optional<QPoint> at = drawing.placeOf(InputKind::Axis, axis);
+      ASSERT_TRUE(at) << axis;
+      const QString hint = drawing.hintAt(*at);
+      EXPECT_TRUE(hint.contains(QStringLiteral("axis %1").arg(axis)))
+          << axis << ": " << hint.toStdString();
+    }
+    EXPECT_EQ(drawing.hintAt(drawing.placeOf(InputKind::Axis, PadLeftX).value()).left(10),
+              "Left stick");
+    EXPECT_EQ(drawing.hintAt(QPoint(2, 2)), "") << "off the pad";
+    EXPECT_FALSE(drawing.placeOf(InputKind::Axis, PadTiltForward)) << "not drawn";
+  }
+}
 
 }  // namespace
 }  // namespace korvane::test

@@ -17,6 +17,7 @@
 #include "WindowFixture.h"
 #include "services/PadControls.h"
 #include "settings/PrivateProfile.h"
+#include "ui/PadDrawing.h"
 #include "ui/SetupWindow.h"
 
 namespace korvane::test {
@@ -431,6 +432,18 @@ TEST_F(InPlace, TheFirstSetUpOfAPadTakesFourteenClicks) {
   EXPECT_EQ(records.xSlot.Channel, 0);
   EXPECT_EQ(records.b1Slot.Template.Bytes[1], 60);
   EXPECT_EQ(records.further(InputKind::Axis, PadRightTrigger)->Slot.Template.Bytes[1], 1);
+  // The pad's drawing says what each control plays now.
+  auto* drawing = setup->findChild<PadDrawing*>();
+  ASSERT_TRUE(drawing);
+  const auto hint = [drawing](InputKind kind, unsigned index) {
+    return drawing->hintAt(drawing->placeOf(kind, index).value()).toStdString();
+  };
+  EXPECT_EQ(hint(InputKind::Button, PadSouth), "A: NoteC4, channel 1");
+  EXPECT_EQ(hint(InputKind::Axis, PadRightTrigger), "Right trigger: CC1, channel 1");
+  EXPECT_EQ(hint(InputKind::Axis, PadLeftX),
+            "Left stick - X: CC74, channel 1; Y: nothing; click: nothing");
+  EXPECT_EQ(hint(InputKind::Axis, PadRightY),
+            "Right stick - X: nothing; Y: ScaleC4Major, channel 1; click: nothing");
   w.close();
   EXPECT_EQ(Controllers(settings),
             "1=SLIDER CC74 176 74 L B 0 T 127\n2=BUTTON NoteC4 144 60 L B 0 T 100\n"

@@ -51,6 +51,7 @@
 
 #include "engine/DefinitionForm.h"
 #include "settings/PrivateProfile.h"
+#include "settings/SynthSettings.h"
 #include "support/JackReceiver.h"
 #include "support/VirtualStick.h"
 #include "support/WindowControls.h"
@@ -59,6 +60,7 @@
 #include "ui/DefinitionsWindow.h"
 #include "ui/HelpViewer.h"
 #include "ui/JoyCntrl.h"
+#include "ui/OutputChooser.h"
 #include "ui/Resources.h"
 #include "ui/SetupWindow.h"
 #include "ui/StatusStrip.h"
@@ -82,7 +84,8 @@ int Usage() {
       "       korvane-shots pad-setup xbox|ds4 PAGE FILE.png\n"
       "       korvane-shots pad-setup-list xbox|ds4 PAGE LIST FILE.png\n"
       "       korvane-shots sets SETTINGS.ini SETUP.png MAIN.png\n"
-      "       korvane-shots music ds4|xbox SETTINGS.ini FILE.png\n",
+      "       korvane-shots music ds4|xbox SETTINGS.ini FILE.png\n"
+      "       korvane-shots instruments FILE.png\n",
       stderr);
   return 2;
 }
@@ -542,6 +545,18 @@ int main(int argc, char** argv) {
     ok = JoystickWindow(args[1]);
   } else if (args[0] == QLatin1String("setup") && args.size() == 3) {
     ok = SetupWindow(args[1].toInt(), args[2]);
+  } else if (args[0] == QLatin1String("instruments") && args.size() == 2) {
+    // The built-in synth's instruments: a violin on channel 1 and brushes on the drums.
+    const QString file = QDir::temp().filePath(QStringLiteral("korvane-shots-instruments.ini"));
+    QFile::remove(file);
+    korvane::WriteSynthProgram(file.toStdString(), 1, 40);
+    korvane::WriteSynthProgram(file.toStdString(), 10, 40);
+    QWidget owner;
+    korvane::InstrumentPicker picker(
+        file.toStdString(), [](std::uint32_t) {}, &owner);
+    picker.setWindowFlag(Qt::Window);
+    ok = Grab(picker, args[1]);
+    QFile::remove(file);
   } else if (args[0] == QLatin1String("pad-setup-list") && args.size() == 5) {
     ok = PadSetupWindow(args[1], args[2].toInt(), args[4], args[3]);
   } else if (args[0] == QLatin1String("pad-setup") && args.size() == 4) {

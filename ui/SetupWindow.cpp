@@ -141,6 +141,7 @@ void SetupWindow::addOwnPages(InputSetup& pages) {
   const bool pad = pagesFor_.padMake != PadMake::None;
   pages.insertTab(0, live_, pad ? QStringLiteral("Pad") : QStringLiteral("Joystick"));
   if (setsPage_) pages.addTab(setsPage_, QStringLiteral("Sets"));
+  if (musicPage_) pages.addTab(musicPage_, QStringLiteral("MIDI input"));
 }
 
 void SetupWindow::rebuild(unsigned count) {
@@ -378,9 +379,27 @@ SetsBox* SetupWindow::showSets(SetsOwner& owner) {
 MusicInputBox* SetupWindow::showMusicInput(MusicInput& music, std::function<JoyCaps()> device) {
   if (music_) return music_;
   music_ = new MusicInputBox(services_, music, std::move(device), this);
-  // Beside the tempo: what comes in, and what the pad does with it.
-  auto* column = static_cast<QVBoxLayout*>(layout());
-  column->insertWidget(column->indexOf(noJoystick_), music_);
+  if (inputs_) {
+    // A page of its own, as the sets have: what comes in, and what the pad does with it.
+    musicPage_ = new QWidget;
+    auto* column = new QVBoxLayout(musicPage_);
+    auto* about = new QLabel(
+        QStringLiteral("The pad can answer the music: an incoming note rumbles it, a "
+                       "controller or the notes colour its light, and the arpeggios may follow "
+                       "the input's clock. Without an input, the light can show the set, the "
+                       "octave shift or the shift layer."),
+        musicPage_);
+    about->setWordWrap(true);
+    column->addWidget(about);
+    music_->setTitle(QString());
+    music_->setParent(musicPage_);
+    column->addWidget(music_);
+    column->addStretch();
+    inputs_->addTab(musicPage_, QStringLiteral("MIDI input"));
+    GuardWheel(music_);
+  } else {
+    static_cast<QVBoxLayout*>(layout())->addWidget(music_);
+  }
   return music_;
 }
 

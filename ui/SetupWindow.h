@@ -41,8 +41,8 @@ class SetupWindow : public QWidget {
 
   // The sets' box, a page of its own after the set-up's, made at the first call.
   SetsBox* showSets(SetsOwner& owner);
-  // The box of the MIDI input and what the pad answers, under the tempo, made at the first
-  // call; `device` gives the capabilities of the pad that plays.
+  // The box of the MIDI input and what the pad answers, on a page of its own, made at the
+  // first call; `device` gives the capabilities of the pad that plays.
   MusicInputBox* showMusicInput(MusicInput& music, std::function<JoyCaps()> device);
   SetsBox* sets() const { return sets_; }
   // The records hold another set-up (a set was switched to): the pages show it.
@@ -73,6 +73,7 @@ class SetupWindow : public QWidget {
   InputSetup* inputs_ = nullptr;
   SetsBox* sets_ = nullptr;
   MusicInputBox* music_ = nullptr;
+  QWidget* musicPage_ = nullptr;  // the page the box sits on, beside the set-up's own
   void remakePages();
   // The joysticks' live view first, the sets last.
   void addOwnPages(InputSetup& pages);

@@ -106,7 +106,7 @@ TEST_F(Pads, ASetUpMadeOnAnXboxPadPlaysTheSameControlsOnAPlayStationPad) {
                  names.contains("Share"))
         << names.join('|').toStdString();  // only the controls this pad has
     EXPECT_EQ(tabs(*setup), (QStringList{"Pad", "Left stick", "Sticks and triggers", "Buttons",
-                                         "Shift layer", "Sets"}));
+                                         "Shift layer", "Sets", "MIDI input"}));
 
     // The user sets the left trigger to modulation on channel 3, and the west button to the note.
     auto* trigger = setup->findChild<QComboBox*>(QStringLiteral("axis5Controller"));
@@ -345,8 +345,8 @@ TEST_F(Pads, ANumberedJoystickKeepsItsNumberedInputs) {
   EXPECT_TRUE(names.contains("Axis 5") && names.contains("Button 3") && names.contains("Hat 1 up"))
       << names.join('|').toStdString();
   EXPECT_FALSE(names.contains("Left trigger"));
-  EXPECT_EQ(tabs(*setup),
-            (QStringList{"Joystick", "X and Y", "Axes", "Buttons", "Hats", "Shift layer", "Sets"}));
+  EXPECT_EQ(tabs(*setup), (QStringList{"Joystick", "X and Y", "Axes", "Buttons", "Hats",
+                                       "Shift layer", "Sets", "MIDI input"}));
 }
 
 }  // namespace

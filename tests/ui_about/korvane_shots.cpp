@@ -502,7 +502,10 @@ bool MusicInput(const QString& make, const QString& settings, const QString& fil
   QTest::qWait(300);  // the initialisation runs from the event loop; the input opens
   QTest::mouseClick(ui(window).JoySetup, Qt::LeftButton);
   auto* setup = window.findChild<korvane::SetupWindow*>();
-  if (!setup) return false;
+  if (!setup || !setup->inputs()) return false;
+  for (int page = 0; page < setup->inputs()->count(); ++page)
+    if (setup->inputs()->tabText(page) == QLatin1String("MIDI input"))
+      setup->inputs()->setCurrentIndex(page);
   QTest::qWait(300);  // the box has looked at the input's state
   const bool ok = Grab(*setup, file);
   window.close();

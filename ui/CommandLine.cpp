@@ -114,7 +114,7 @@ std::optional<int> HandleCommandLine(int& argc, char** argv, CommandLine& option
     std::string text;
     if (const auto given = value("--settings", text)) {
       if (!*given || text.empty()) return Refuse("--settings needs a file");
-      options.settings = text;
+      options.settings = PathOfArgument(text);
     } else if (const auto named = value("--output", text)) {
       if (!*named || text.empty()) return Refuse("--output needs an output's name");
       options.output = text;

@@ -5,6 +5,12 @@ namespace korvane {
 
 void UseParentConsole() {}
 
+void UseUtf8Arguments(int&, char**&) {}
+
+std::filesystem::path PathOfArgument(const std::string& argument) {
+  return argument;  // the file system's own bytes, whatever their encoding
+}
+
 bool DesktopAlwaysThere() {
   return false;
 }

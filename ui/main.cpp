@@ -35,6 +35,7 @@ int RunWithoutWindow(int argc, char** argv, const korvane::CommandLine& options,
 
 int main(int argc, char** argv) {
   korvane::UseParentConsole();
+  korvane::UseUtf8Arguments(argc, argv);
   korvane::CommandLine options;
   if (const auto exitCode = korvane::HandleCommandLine(argc, argv, options)) return *exitCode;
   const auto settingsFile = options.settings.empty() ? korvane::SettingsFile() : options.settings;

@@ -70,6 +70,30 @@ TEST_F(Programs, ListPadsSaysWhenThereIsNone) {
   EXPECT_EQ(listed.out, Lines({"No joystick or pad is connected."}));
 }
 
+// Names are read whole from the command line, whatever the system's code page holds: a
+// device's name and a settings file's folder in Cyrillic.
+TEST_F(Programs, NamesOnTheCommandLineAreReadWhole) {
+  SetEnvironmentVariableA("KVREC_DEVICES", "Korvane Recorder 1|Клавиши");
+  const std::filesystem::path folder = dir.path() / std::filesystem::path(u8"Настройки");
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path log = dir / "driver.log";
+  test::WriteFile(folder / "korvane.ini", "[Controllers]\r\n");
+  SetEnvironmentVariableW(L"KVREC_LOG", log.wstring().c_str());
+  const auto u8 = [](const std::filesystem::path& p) {
+    const std::u8string text = p.u8string();
+    return std::string(text.begin(), text.end());
+  };
+  test::WinProgram rig(kKorvane + " --no-window --settings \"" + u8(folder / "korvane.ini") +
+                       "\" --output \"Клавиши\"");
+  ASSERT_TRUE(rig.started());
+  for (int i = 0; i < 200 && test::ReadFile(log).empty() && rig.running(); ++i) Sleep(50);
+  EXPECT_EQ(test::ReadFile(log), "1 open\n") << rig.err();
+  const auto wrong = RunProgram(kKorvane + " --no-window --output \"Пианино\"");
+  EXPECT_EQ(wrong.code, 2);
+  EXPECT_NE(wrong.err.find("no such output: Пианино"), std::string::npos) << wrong.err;
+  SetEnvironmentVariableA("KVREC_LOG", nullptr);
+}
+
 TEST_F(Programs, KorvaneDefsChecksAFile) {
   const auto checked = RunProgram(kDefs + " \"" + settings.string() + "\"");
   EXPECT_EQ(checked.code, 0) << checked.err;

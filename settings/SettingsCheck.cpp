@@ -15,6 +15,7 @@
 #include "services/TempoClock.h"
 #include "settings/Choices.h"
 #include "settings/GamepadSettings.h"
+#include "settings/MidiInSettings.h"
 #include "settings/SetSettings.h"
 #include "settings/Settings.h"
 #include "settings/SynthSettings.h"
@@ -186,6 +187,58 @@ class Checker {
     }
   }
 
+  // The MIDI input and what it makes the pad do.
+  void inputs(const ProfileSnapshot& file) {
+    const std::string in(kMidiInSection), pad(kPadFeedbackSection);
+    const auto text = [&](const std::string& section, const char* key) {
+      return file.getString(section, key, kMissing, kValueBuffer);
+    };
+    const std::string kind = text(in, "Kind");
+    if (kind != kMissing && !kind.empty() && !InputKindFromText(kind))
+      add(in, "Kind",
+          Quoted(kind) + " is no kind of input (ALSA, JACK, Virtual or WinMM): no input opens");
+    else if (kind != kMissing && !kind.empty() && text(in, "Name").empty())
+      add(in, "Kind", "no Name says which input: no input opens");
+    const std::string clock = text(in, "Clock");
+    if (clock != kMissing && !PlainNumber(clock))
+      add(in, "Clock", Quoted(clock) + " is not a number: it reads as 0");
+    const std::string rumble = text(pad, "Rumble");
+    if (rumble != kMissing && !rumble.empty() && !SameName(Trimmed(rumble), "Notes"))
+      add(pad, "Rumble", Quoted(rumble) + " is no name it knows (Notes): the pad does not rumble");
+    const std::string light = text(pad, "Light");
+    bool known = light == kMissing || light.empty();
+    for (const LightFrom from : {LightFrom::Controller, LightFrom::Notes, LightFrom::Set,
+                                 LightFrom::Octave, LightFrom::Shift})
+      known = known || SameName(Trimmed(light), LightFromText(from));
+    if (!known)
+      add(pad, "Light",
+          Quoted(light) +
+              " is no name it knows (Controller, Notes, Set, Octave or Shift): the light is "
+              "left alone");
+    const MidiInSettings read = ReadMidiInSettings(file);
+    const std::pair<const char*, int> numbers[] = {
+        {"RumbleChannel", read.feedback.rumbleChannel},
+        {"LightController", read.feedback.lightController},
+        {"LightChannel", read.feedback.lightChannel},
+    };
+    for (const auto& [key, value] : numbers) {
+      const std::string given = text(pad, key);
+      if (given == kMissing) continue;
+      compare(pad, key, given, std::to_string(value), std::nullopt, {});
+    }
+    const std::pair<const std::string&, std::initializer_list<const char*>> sections[] = {
+        {in, {"Kind", "Name", "Clock"}},
+        {pad, {"Rumble", "RumbleChannel", "Light", "LightController", "LightChannel"}},
+    };
+    for (const auto& [section, readKeys] : sections) {
+      for (const auto& [key, value] : file.keys(section)) {
+        bool read = false;
+        for (const char* k : readKeys) read = read || SameName(key, k);
+        if (!read) add(section, key, "Korvane reads no such key here: it is passed over");
+      }
+    }
+  }
+
  private:
   // The file's `text` for a key the save writes as `value`.
   void compare(const std::string& section, const std::string& key, const std::string& text,
@@ -244,6 +297,7 @@ std::vector<SettingWarning> SettingsWarnings(const ProfileSnapshot& file) {
   checker.setUp(file, listed);
   checker.sets(file, listed);
   checker.others(file);
+  checker.inputs(file);
   return warnings;
 }
 

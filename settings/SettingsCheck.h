@@ -21,7 +21,8 @@ struct SettingWarning {
 };
 
 // Every such value of `file`, section by section: the set-up's own sections, the sets'
-// keys, the sets' switch buttons, the output, the synth's programs and the tempo.
+// keys, the sets' switch buttons, the output, the synth's programs, the tempo, the MIDI
+// input and what it makes the pad do.
 std::vector<SettingWarning> SettingsWarnings(const ProfileSnapshot& file);
 
 }  // namespace korvane

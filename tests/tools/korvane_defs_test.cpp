@@ -448,6 +448,24 @@ TEST_F(KorvaneDefsTest, StrictWarnsAboutTheOtherSectionsValues) {
        "own"},
       {"[Tempo]\nBPM=fast\n", "[Tempo] BPM: \"fast\" is not a tempo: it plays 120"},
       {"[Tempo]\nBPM=2000\n", "[Tempo] BPM: \"2000\" is out of the clock's range: it plays 300"},
+      {"[MidiIn]\nKind=USB\nName=Keys\n",
+       "[MidiIn] Kind: \"USB\" is no kind of input (ALSA, JACK, Virtual or WinMM): no input "
+       "opens"},
+      {"[MidiIn]\nKind=JACK\n", "[MidiIn] Kind: no Name says which input: no input opens"},
+      {"[MidiIn]\nClock=yes\n", "[MidiIn] Clock: \"yes\" is not a number: it reads as 0"},
+      {"[MidiIn]\nChannel=3\n",
+       "[MidiIn] Channel: Korvane reads no such key here: it is passed over"},
+      {"[PadFeedback]\nRumble=Always\n",
+       "[PadFeedback] Rumble: \"Always\" is no name it knows (Notes): the pad does not rumble"},
+      {"[PadFeedback]\nLight=Disco\n",
+       "[PadFeedback] Light: \"Disco\" is no name it knows (Controller, Notes, Set, Octave or "
+       "Shift): the light is left alone"},
+      {"[PadFeedback]\nRumbleChannel=99\n",
+       "[PadFeedback] RumbleChannel: 99 is out of its range: it reads as 16"},
+      {"[PadFeedback]\nLightController=200\n",
+       "[PadFeedback] LightController: 200 is out of its range: it reads as 127"},
+      {"[PadFeedback]\nLightChannel=x\n",
+       "[PadFeedback] LightChannel: \"x\" is not a number: it reads as 0"},
       // Read as written: no warning.
       {"[HorisontalAxis]\nCurve=exponential\nxChannel=16\nxReverse=1\nxControllerID=-1\n", ""},
       {"[Settings]\nResolution=600\nPeriod=50\n", ""},
@@ -458,6 +476,10 @@ TEST_F(KorvaneDefsTest, StrictWarnsAboutTheOtherSectionsValues) {
        ""},
       {"[Synth]\nProgram1=0\nProgram10=127\n[Tempo]\nBPM=93.75\n[Output]\nKind=Synth\nName=x\n",
        ""},
+      {"[MidiIn]\nKind=alsa\nName=Keys:0\nClock=1\n[PadFeedback]\nRumble=notes\nRumbleChannel=10\n"
+       "Light=Set\nLightController=74\nLightChannel=16\n",
+       ""},
+      {"[MidiIn]\nKind=\nName=\n[PadFeedback]\nRumble=\nLight=\n", ""},
   };
   for (const auto& c : cases) {
     const std::string path = file(defs + c.keys);

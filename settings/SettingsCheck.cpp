@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SettingsCheck.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 
@@ -193,11 +195,11 @@ class Checker {
     const auto text = [&](const std::string& section, const char* key) {
       return file.getString(section, key, kMissing, kValueBuffer);
     };
-    const std::string kind = text(in, "Kind");
+    const std::string kind = text(in, "Kind"), name = text(in, "Name");
     if (kind != kMissing && !kind.empty() && !InputKindFromText(kind))
       add(in, "Kind",
           Quoted(kind) + " is no kind of input (ALSA, JACK, Virtual or WinMM): no input opens");
-    else if (kind != kMissing && !kind.empty() && text(in, "Name").empty())
+    else if (kind != kMissing && !kind.empty() && (name == kMissing || name.empty()))
       add(in, "Kind", "no Name says which input: no input opens");
     const std::string clock = text(in, "Clock");
     if (clock != kMissing && !PlainNumber(clock))
@@ -226,17 +228,17 @@ class Checker {
       if (given == kMissing) continue;
       compare(pad, key, given, std::to_string(value), std::nullopt, {});
     }
-    const std::pair<const std::string&, std::initializer_list<const char*>> sections[] = {
-        {in, {"Kind", "Name", "Clock"}},
-        {pad, {"Rumble", "RumbleChannel", "Light", "LightController", "LightChannel"}},
-    };
-    for (const auto& [section, readKeys] : sections) {
+    static constexpr std::string_view inKeys[] = {"Kind", "Name", "Clock"};
+    static constexpr std::string_view padKeys[] = {"Rumble", "RumbleChannel", "Light",
+                                                   "LightController", "LightChannel"};
+    const auto unread = [&](const std::string& section, std::span<const std::string_view> keys) {
       for (const auto& [key, value] : file.keys(section)) {
-        bool read = false;
-        for (const char* k : readKeys) read = read || SameName(key, k);
-        if (!read) add(section, key, "Korvane reads no such key here: it is passed over");
+        if (std::none_of(keys.begin(), keys.end(), [&](auto k) { return SameName(key, k); }))
+          add(section, key, "Korvane reads no such key here: it is passed over");
       }
-    }
+    };
+    unread(in, inKeys);
+    unread(pad, padKeys);
   }
 
  private:

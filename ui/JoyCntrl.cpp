@@ -53,8 +53,11 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  // The fixed layout, and the status strip added below it: no control moves.
-  setFixedSize(431, 360 + StatusStrip::kHeight);
+  // The fixed layout, and the status strip added below it: no control moves. The window
+  // may grow sideways only, the strip taking the width, so that long names read whole.
+  setMinimumSize(StatusStrip::kNarrowWidth, 360 + StatusStrip::kHeight);
+  setMaximumSize(QWIDGETSIZE_MAX, 360 + StatusStrip::kHeight);
+  resize(minimumSize());
   move(251, 324);
   setFont(PixelFont(QStringLiteral("System"), 17));
   buildControls();

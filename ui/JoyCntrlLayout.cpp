@@ -130,7 +130,7 @@ void TJoyCntrl::buildControls() {
   Test1 = new QLabel(this);
   Test1->move(384, 336);
   Strip = new StatusStrip(this);
-  Strip->setGeometry(0, 360, 431, StatusStrip::kHeight);
+  Strip->setGeometry(0, 360, width(), StatusStrip::kHeight);  // and the window's width after
 
   // Keyboard order: the bottom row after the four groups; within a group its channels first.
   QWidget* order[] = {OutPuts,       xChan,   XCenter,       XSens,      xRev,         XControllers,

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QLabel>
 #include <QSpinBox>
+#include <map>
 
 #include "WindowFixture.h"
 #include "ui/StatusStrip.h"
@@ -47,6 +49,65 @@ TEST_F(StatusStripTest, TheStripLiesBelowTheControls) {
     EXPECT_LE(control->geometry().bottom(), 359);
   EXPECT_EQ(strip(w).padText(), "Playing: Pad A");
   EXPECT_EQ(strip(w).outputText(), "Connected: Synth A");
+}
+
+// A window widened by the player gives the strip the width, so that long names read whole;
+// every control above keeps its place and size, the height stays, and the narrowest width
+// is the first one, at which the parts have their first places again.
+TEST_F(StatusStripTest, AWiderWindowGivesTheStripItsWidthAndMovesNoControl) {
+  services.devices = {"FLUID Synth (51234) port 128:0"};
+  services.joysticks = {{"Xbox 360 Wireless Receiver pad", 2, 2, {}, false, 0, "03000000a1"}};
+  writeSettings(kDefinitions);
+  TJoyCntrl& w = open();
+  choose(ui(w).OutPuts, 1);
+  click(ui(w).Start);
+  ASSERT_TRUE(ui(w).Capturing);
+  StatusStrip& line = strip(w);
+  const QList<QLabel*> parts = line.findChildren<QLabel*>();
+  auto cut = [&] {
+    QStringList cut;
+    for (const QLabel* part : parts)
+      if (part->isVisible() && part->text() != part->toolTip()) cut << part->toolTip();
+    return cut.join('|').toStdString();
+  };
+  EXPECT_EQ(cut(),
+            "Playing: Xbox 360 Wireless Receiver pad|Connected: FLUID Synth (51234) port 128:0")
+      << "both names are cut at the narrowest";
+  std::map<const QWidget*, QRect> places;
+  for (const QWidget* control : w.findChildren<QWidget*>())
+    if (control != &line && !line.isAncestorOf(control)) places[control] = control->geometry();
+  std::map<const QWidget*, QRect> narrowParts;
+  for (const QLabel* part : parts) narrowParts[part] = part->geometry();
+
+  const int height = w.height();
+  w.resize(760, height + 100);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return line.width() == 760; })) << line.width();
+  EXPECT_EQ(w.height(), height);
+  EXPECT_EQ(line.geometry(), QRect(0, 360, 760, StatusStrip::kHeight));
+  EXPECT_EQ(cut(), "");
+  for (const auto& [control, place] : places)
+    EXPECT_EQ(control->geometry(), place) << control->metaObject()->className();
+  for (const QLabel* part : parts)
+    EXPECT_LE(part->geometry().right(), 760 - 4) << part->toolTip().toStdString();
+
+  // A set's part beside the output's, then a failed Start's reason over the whole line.
+  line.showSet("Second chorus");
+  EXPECT_EQ(cut(), "");
+  EXPECT_EQ(line.setText(), "Set: Second chorus");
+  const QString why =
+      "No joystick is connected: plug one in, or choose another in the set-up window";
+  line.showStartFailure(why);
+  EXPECT_EQ(cut(), "");
+  line.showSet(QString());
+  line.showPad("Playing: Xbox 360 Wireless Receiver pad", false);
+
+  w.resize(200, height);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return line.width() == StatusStrip::kNarrowWidth; }))
+      << line.width();
+  EXPECT_EQ(w.width(), StatusStrip::kNarrowWidth);
+  for (const QLabel* part : parts)
+    EXPECT_EQ(part->geometry(), narrowParts[part]) << part->toolTip().toStdString();
+  EXPECT_NE(cut(), "");
 }
 
 // Why Start failed stays in the strip, through the strip's own looks, until the next Start.

@@ -16,8 +16,10 @@ namespace korvane {
 
 namespace {
 
-// The drawing's own coordinates, scaled to the widget keeping its shape.
-constexpr double kWidth = 400, kHeight = 250;
+// The drawing's own coordinates, scaled to the widget keeping its shape: the pad, and the
+// line of what the lit controls play beneath it.
+constexpr double kPadHeight = 250, kCaptionHeight = 20;
+constexpr double kWidth = 400, kHeight = kPadHeight + kCaptionHeight;
 constexpr double kShoulderTop = 26;  // the shoulder buttons hide the triggers' lower part
 // How far a control must leave its rest to light: an eighth of the whole travel.
 constexpr int kLitFrom = 8192;
@@ -90,7 +92,7 @@ PadDrawing::PadDrawing(const JoyCaps& caps, QWidget* parent) : QWidget(parent), 
 }
 
 QSize PadDrawing::sizeHint() const {
-  return {384, 240};
+  return {384, 259};
 }
 
 void PadDrawing::setState(const JoyInfoEx& info) {
@@ -118,6 +120,30 @@ bool PadDrawing::stickLit(unsigned xAxis) const {
 
 bool PadDrawing::triggerLit(unsigned axis) const {
   return hasAxis(axis) && state_.axes[axis] > kLitFrom;
+}
+
+bool PadDrawing::inputLit(InputKind kind, unsigned index) const {
+  if (kind == InputKind::Button) return has(index) && down(index);
+  if (kind != InputKind::Axis) return false;
+  if (PadAxisRestsAtZero(index)) return triggerLit(index);
+  return hasAxis(index) && std::abs(state_.axes[index] - 32768) > kLitFrom;
+}
+
+QString PadDrawing::caption() const {
+  if (!plays_) return {};
+  QStringList parts;
+  for (const Region& r : regions()) {
+    for (const auto& [kind, index] : r.inputs) {
+      if (!inputLit(kind, index)) continue;
+      QString name = r.name;
+      if (r.inputs.size() > 1)  // a stick: which of its inputs
+        name += kind == InputKind::Button
+                    ? QStringLiteral(" click")
+                    : (index % 2 == 0 ? QStringLiteral(" X") : QStringLiteral(" Y"));
+      parts << name + QStringLiteral(": ") + plays_(kind, index);
+    }
+  }
+  return parts.join(QStringLiteral("   "));
 }
 
 QStringList PadDrawing::lit() const {
@@ -209,6 +235,7 @@ QString PadDrawing::hintAt(const QPoint& at) const {
                                       1
                                 : r.box.contains(p);
     if (!inside) continue;
+    if (!plays_) return r.name;
     const auto plays = [this](const std::pair<InputKind, unsigned>& input) {
       return plays_ ? plays_(input.first, input.second) : QString();
     };
@@ -412,6 +439,24 @@ void PadDrawing::paintEvent(QPaintEvent*) {
     const QRectF box(c - QPointF(8, 5), QSizeF(16, 10));
     Fill(p, down(PadMisc));
     p.drawRoundedRect(box, 4, 4);
+  }
+
+  // What the lit controls play, beneath the pad; at rest, how to learn it control by control.
+  if (plays_) {
+    const QString now = caption();
+    QFont font = p.font();
+    font.setPixelSize(13);
+    font.setBold(!now.isEmpty());
+    p.setFont(font);
+    p.setPen(now.isEmpty() ? palette().color(QPalette::PlaceholderText)
+                           : palette().color(QPalette::WindowText));
+    const QRectF line(0, kPadHeight, kWidth, kCaptionHeight);
+    const QString text =
+        now.isEmpty()
+            ? QStringLiteral("Press a control, or rest the pointer on one, to see what it plays")
+            : now;
+    p.drawText(line, Qt::AlignCenter,
+               QFontMetrics(font).elidedText(text, Qt::ElideRight, static_cast<int>(kWidth)));
   }
 }
 

@@ -3,7 +3,8 @@
 // sticks, two triggers, shoulder buttons, d-pad, four face buttons and the buttons in the
 // middle, labelled by the make's names. Only the controls the pad has are drawn; the one
 // being moved or pressed is lit, from the same polled state the set-up window's lamps show.
-// Resting the pointer on a control tells what it plays.
+// Resting the pointer on a control tells what it plays; a line under the pad says what the
+// controls lit now play, so that a player sees it while trying the pad.
 #pragma once
 
 #include <QStringList>
@@ -39,6 +40,10 @@ class PadDrawing : public QWidget {
   // The hint of the control drawn under `at` (widget coordinates): its name and what it
   // plays ("A: NoteC4, channel 1"; a stick: both axes and its click); empty off them.
   QString hintAt(const QPoint& at) const;
+  // The line under the pad: what each lit control plays ("A: NoteC4, channel 1"; a stick
+  // by its moved axes and its click: "Left stick X: FilterCutoff, channel 1"); empty while
+  // nothing is lit or nothing says what the inputs play.
+  QString caption() const;
   // The middle of the control that holds `kind`'s input `index`, in widget coordinates;
   // nothing for one the drawing does not show.
   std::optional<QPoint> placeOf(InputKind kind, unsigned index) const;
@@ -56,6 +61,7 @@ class PadDrawing : public QWidget {
   double stick(unsigned axis) const;
   bool stickLit(unsigned xAxis) const;
   bool triggerLit(unsigned axis) const;
+  bool inputLit(InputKind kind, unsigned index) const;
 
   // A control as the drawing places it, in its own coordinates: its box (an ellipse in it
   // when round) and the inputs it holds.

@@ -213,10 +213,12 @@ void SetupWindow::rebuild(unsigned count) {
       grid->addWidget(new QLabel(QStringLiteral("Buttons"), box), static_cast<int>(axes), 0);
     if (pad) {
       row.drawing = new PadDrawing(shape.caps, box);
-      // Its hints say what each control plays in the set-up these pages hold.
-      row.drawing->setPlays([this](InputKind kind, unsigned index) {
-        return inputs_ ? inputs_->playsText(kind, index) : QString();
-      });
+      // Its hints and its line say what each control plays in the set-up these pages hold;
+      // the joystick test alone has no set-up to tell of.
+      if (inputs_)
+        row.drawing->setPlays([this](InputKind kind, unsigned index) {
+          return inputs_ ? inputs_->playsText(kind, index) : QString();
+        });
       beside->addWidget(row.drawing);
     }
     const int hatRow = line;
@@ -337,6 +339,8 @@ void SetupWindow::followDevice() {
 
 void SetupWindow::setupChanged() {
   if (inputs_) remakePages();
+  for (const Row& row : shown_)
+    if (row.drawing) row.drawing->update();  // its line tells the new choices
 }
 
 void SetupWindow::remakePages() {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "services/PadControls.h"
 #include "ui/PadDrawing.h"
@@ -141,6 +143,58 @@ TEST(PadDrawingHints, EveryControlSaysWhatItPlays) {
               "Left stick");
     EXPECT_EQ(drawing.hintAt(QPoint(2, 2)), "") << "off the pad";
     EXPECT_FALSE(drawing.placeOf(InputKind::Axis, PadTiltForward)) << "not drawn";
+  }
+}
+
+// The line under the pad says what the controls lit now play: a button or a trigger by its
+// name, a stick by its moved axes and its click, several at once side by side; nothing
+// while all rest, or when nothing tells what the inputs play.
+TEST(PadDrawingCaption, TellsWhatTheLitControlsPlay) {
+  struct Case {
+    const char* name;
+    PadMake make;
+    std::uint32_t down;
+    std::vector<std::pair<unsigned, std::uint16_t>> axes;  // moved from rest
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"at rest", PadMake::XboxOne, 0, {}, ""},
+      {"a face button", PadMake::XboxOne, 1u << PadSouth, {}, "A: button 0"},
+      {"a PlayStation face button", PadMake::PS4, 1u << PadEast, {}, "Circle: button 1"},
+      {"a stick's X", PadMake::XboxOne, 0, {{PadLeftX, 60000}}, "Left stick X: axis 0"},
+      {"a stick's Y and its click",
+       PadMake::XboxOne,
+       1u << PadRightStick,
+       {{PadRightY, 1000}},
+       "Right stick Y: axis 3   Right stick click: button 8"},
+      {"a trigger and a shoulder",
+       PadMake::XboxOne,
+       1u << PadLeftShoulder,
+       {{PadRightTrigger, 40000}},
+       "Right trigger: axis 5   LB: button 9"},
+      {"a small move lights nothing", PadMake::XboxOne, 0, {{PadLeftX, 32768 + 4000}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JoyCaps caps;
+    caps.padMake = c.make;
+    caps.padAxes = kAllAxes;
+    caps.padButtons = kAllButtons;
+    PadDrawing drawing(caps, nullptr);
+    drawing.resize(drawing.sizeHint());
+    JoyInfoEx state;
+    for (unsigned a = 0; a < kPadAxes; ++a) state.axes[a] = PadAxisRestsAtZero(a) ? 0 : 32768;
+    for (const auto& [axis, value] : c.axes) state.axes[axis] = value;
+    state.dwButtons = c.down;
+    drawing.setState(state);
+    EXPECT_EQ(drawing.caption().toStdString(), "") << "nothing tells what the inputs play";
+    const std::string_view south = PadButtonName(c.make, PadSouth);
+    EXPECT_EQ(drawing.hintAt(*drawing.placeOf(InputKind::Button, PadSouth)).toStdString(), south)
+        << "the hint names the control alone";
+    drawing.setPlays([](InputKind kind, unsigned index) {
+      return QStringLiteral("%1 %2").arg(kind == InputKind::Axis ? "axis" : "button").arg(index);
+    });
+    EXPECT_EQ(drawing.caption().toStdString(), c.caption);
   }
 }
 

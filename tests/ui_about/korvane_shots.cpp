@@ -7,7 +7,8 @@
 //                                               the first output chosen (start a JACK server first)
 //   korvane-shots strip STATE SETTINGS.ini FILE.png  the main window's status strip in a state:
 //                                               playing (a virtual stick, a note held), nopad
-//                                               (Start failed), lost (the output's port gone)
+//                                               (Start failed), lost (the output's port gone),
+//                                               wide (playing, the window widened to 720)
 //   korvane-shots definitions SETTINGS.ini FILE.png  the definitions window (on a copy), a
 //                                               new SLIDER being built, the checker warning
 //   korvane-shots definitions-long SETTINGS.ini FILE.png  the same with a definition of a
@@ -74,7 +75,7 @@ int Usage() {
       "       korvane-shots help CONTEXT FILE.png\n"
       "       korvane-shots icon FILE.svg SIZE FILE.png\n"
       "       korvane-shots main SETTINGS.ini FILE.png\n"
-      "       korvane-shots strip playing|nopad|lost SETTINGS.ini FILE.png\n"
+      "       korvane-shots strip playing|nopad|lost|wide SETTINGS.ini FILE.png\n"
       "       korvane-shots definitions SETTINGS.ini FILE.png\n"
       "       korvane-shots definitions-long SETTINGS.ini FILE.png\n"
       "       korvane-shots definition KEY SETTINGS.ini FILE.png\n"
@@ -181,8 +182,9 @@ bool StripState(const QString& state, const QString& settings, const QString& fi
   ui(window).OutPuts->setCurrentIndex(ui(window).OutPuts->findText(entry));
   window.OutPutsChange();
   QTest::mouseClick(ui(window).Start, Qt::LeftButton);
-  if (state == QLatin1String("playing")) {
+  if (state == QLatin1String("playing") || state == QLatin1String("wide")) {
     stick.setButton(0, true);
+    if (state == QLatin1String("wide")) window.resize(720, window.height());
   } else if (state == QLatin1String("lost")) {
     synth.reset();
     if (!QTest::qWaitFor([&] { return ui(window).Strip->outputText().startsWith("Lost"); }, 3000))

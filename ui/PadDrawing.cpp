@@ -16,10 +16,11 @@ namespace korvane {
 
 namespace {
 
-// The drawing's own coordinates, scaled to the widget keeping its shape: the pad, and the
-// line of what the lit controls play beneath it.
-constexpr double kPadHeight = 250, kCaptionHeight = 20;
-constexpr double kWidth = 400, kHeight = kPadHeight + kCaptionHeight;
+// The drawing's own coordinates, scaled to the widget keeping its shape.
+constexpr double kWidth = 400, kHeight = 250;
+// What the lit controls play, in two lines beneath the pad, at a size that reads whatever
+// the drawing's scale.
+constexpr int kCaptionPixels = 12, kCaptionLines = 2;
 constexpr double kShoulderTop = 26;  // the shoulder buttons hide the triggers' lower part
 // How far a control must leave its rest to light: an eighth of the whole travel.
 constexpr int kLitFrom = 8192;
@@ -92,7 +93,7 @@ PadDrawing::PadDrawing(const JoyCaps& caps, QWidget* parent) : QWidget(parent), 
 }
 
 QSize PadDrawing::sizeHint() const {
-  return {384, 259};
+  return {384, 240 + captionHeight()};
 }
 
 void PadDrawing::setState(const JoyInfoEx& info) {
@@ -129,7 +130,18 @@ bool PadDrawing::inputLit(InputKind kind, unsigned index) const {
   return hasAxis(index) && std::abs(state_.axes[index] - 32768) > kLitFrom;
 }
 
-QString PadDrawing::caption() const {
+int PadDrawing::captionHeight() const {
+  if (!plays_) return 0;
+  QFont font = this->font();
+  font.setPixelSize(kCaptionPixels);
+  return QFontMetrics(font).lineSpacing() * kCaptionLines + 4;
+}
+
+QRectF PadDrawing::padArea() const {
+  return QRectF(0, 0, width(), std::max(1, height() - captionHeight()));
+}
+
+QStringList PadDrawing::captions() const {
   if (!plays_) return {};
   QStringList parts;
   for (const Region& r : regions()) {
@@ -143,7 +155,7 @@ QString PadDrawing::caption() const {
       parts << name + QStringLiteral(": ") + plays_(kind, index);
     }
   }
-  return parts.join(QStringLiteral("   "));
+  return parts;
 }
 
 QStringList PadDrawing::lit() const {
@@ -213,14 +225,16 @@ std::vector<PadDrawing::Region> PadDrawing::regions() const {
 }
 
 QPointF PadDrawing::toDrawing(const QPoint& at) const {
-  const double scale = std::min(width() / kWidth, height() / kHeight);
-  const QPointF origin((width() - kWidth * scale) / 2, (height() - kHeight * scale) / 2);
+  const QRectF area = padArea();
+  const double scale = std::min(area.width() / kWidth, area.height() / kHeight);
+  const QPointF origin((area.width() - kWidth * scale) / 2, (area.height() - kHeight * scale) / 2);
   return (QPointF(at) - origin) / scale;
 }
 
 QPoint PadDrawing::toWidget(const QPointF& at) const {
-  const double scale = std::min(width() / kWidth, height() / kHeight);
-  const QPointF origin((width() - kWidth * scale) / 2, (height() - kHeight * scale) / 2);
+  const QRectF area = padArea();
+  const double scale = std::min(area.width() / kWidth, area.height() / kHeight);
+  const QPointF origin((area.width() - kWidth * scale) / 2, (area.height() - kHeight * scale) / 2);
   return (origin + at * scale).toPoint();
 }
 
@@ -282,8 +296,10 @@ bool PadDrawing::event(QEvent* event) {
 void PadDrawing::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const double scale = std::min(width() / kWidth, height() / kHeight);
-  p.translate((width() - kWidth * scale) / 2, (height() - kHeight * scale) / 2);
+  const QRectF area = padArea();
+  const double scale = std::min(area.width() / kWidth, area.height() / kHeight);
+  p.save();
+  p.translate((area.width() - kWidth * scale) / 2, (area.height() - kHeight * scale) / 2);
   p.scale(scale, scale);
   const PadMake make = caps_.padMake;
   const bool playStation = LayoutOf(make) == PadLayout::PlayStation;
@@ -441,22 +457,27 @@ void PadDrawing::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(box, 4, 4);
   }
 
-  // What the lit controls play, beneath the pad; at rest, how to learn it control by control.
+  p.restore();
+
+  // What the lit controls play, beneath the pad, one a line; at rest, how to learn it.
   if (plays_) {
-    const QString now = caption();
+    QStringList lines = captions();
     QFont font = p.font();
-    font.setPixelSize(13);
-    font.setBold(!now.isEmpty());
+    font.setPixelSize(kCaptionPixels);
+    font.setBold(!lines.isEmpty());
     p.setFont(font);
-    p.setPen(now.isEmpty() ? palette().color(QPalette::PlaceholderText)
-                           : palette().color(QPalette::WindowText));
-    const QRectF line(0, kPadHeight, kWidth, kCaptionHeight);
-    const QString text =
-        now.isEmpty()
-            ? QStringLiteral("Press a control, or rest the pointer on one, to see what it plays")
-            : now;
-    p.drawText(line, Qt::AlignCenter,
-               QFontMetrics(font).elidedText(text, Qt::ElideRight, static_cast<int>(kWidth)));
+    p.setPen(lines.isEmpty() ? palette().color(QPalette::PlaceholderText)
+                             : palette().color(QPalette::WindowText));
+    if (lines.isEmpty())
+      lines << QStringLiteral("Press a control, or rest the pointer on one,")
+            << QStringLiteral("to see what it plays");
+    while (lines.size() > kCaptionLines)  // the rest side by side on the last line
+      lines[kCaptionLines - 1] += QStringLiteral("   ") + lines.takeAt(kCaptionLines);
+    const QFontMetrics metrics(font);
+    const int top = height() - captionHeight() + 2;
+    for (int i = 0; i < lines.size(); ++i)
+      p.drawText(QRect(0, top + i * metrics.lineSpacing(), width(), metrics.lineSpacing()),
+                 Qt::AlignCenter, metrics.elidedText(lines[i], Qt::ElideRight, width()));
   }
 }
 

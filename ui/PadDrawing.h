@@ -36,14 +36,18 @@ class PadDrawing : public QWidget {
   QSize sizeHint() const override;
 
   // What an input plays, in words ("FilterCutoff, channel 1"), for the controls' hints.
-  void setPlays(std::function<QString(InputKind, unsigned)> plays) { plays_ = std::move(plays); }
+  void setPlays(std::function<QString(InputKind, unsigned)> plays) {
+    plays_ = std::move(plays);
+    updateGeometry();  // room for the lines under the pad
+    update();
+  }
   // The hint of the control drawn under `at` (widget coordinates): its name and what it
   // plays ("A: NoteC4, channel 1"; a stick: both axes and its click); empty off them.
   QString hintAt(const QPoint& at) const;
-  // The line under the pad: what each lit control plays ("A: NoteC4, channel 1"; a stick
-  // by its moved axes and its click: "Left stick X: FilterCutoff, channel 1"); empty while
+  // The lines under the pad: what each lit control plays ("A: NoteC4, channel 1"; a stick
+  // by its moved axes and its click: "Left stick X: FilterCutoff, channel 1"); none while
   // nothing is lit or nothing says what the inputs play.
-  QString caption() const;
+  QStringList captions() const;
   // The middle of the control that holds `kind`'s input `index`, in widget coordinates;
   // nothing for one the drawing does not show.
   std::optional<QPoint> placeOf(InputKind kind, unsigned index) const;
@@ -72,6 +76,8 @@ class PadDrawing : public QWidget {
     std::vector<std::pair<InputKind, unsigned>> inputs;
   };
   std::vector<Region> regions() const;
+  int captionHeight() const;  // the lines' room under the pad, in pixels
+  QRectF padArea() const;     // the widget's part the pad is drawn in
   QPointF toDrawing(const QPoint& at) const;
   QPoint toWidget(const QPointF& at) const;
 

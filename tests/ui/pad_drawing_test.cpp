@@ -166,12 +166,12 @@ TEST(PadDrawingCaption, TellsWhatTheLitControlsPlay) {
        PadMake::XboxOne,
        1u << PadRightStick,
        {{PadRightY, 1000}},
-       "Right stick Y: axis 3   Right stick click: button 8"},
+       "Right stick Y: axis 3 | Right stick click: button 8"},
       {"a trigger and a shoulder",
        PadMake::XboxOne,
        1u << PadLeftShoulder,
        {{PadRightTrigger, 40000}},
-       "Right trigger: axis 5   LB: button 9"},
+       "Right trigger: axis 5 | LB: button 9"},
       {"a small move lights nothing", PadMake::XboxOne, 0, {{PadLeftX, 32768 + 4000}}, ""},
   };
   for (const Case& c : cases) {
@@ -187,14 +187,15 @@ TEST(PadDrawingCaption, TellsWhatTheLitControlsPlay) {
     for (const auto& [axis, value] : c.axes) state.axes[axis] = value;
     state.dwButtons = c.down;
     drawing.setState(state);
-    EXPECT_EQ(drawing.caption().toStdString(), "") << "nothing tells what the inputs play";
+    EXPECT_EQ(drawing.captions().join(" | ").toStdString(), "")
+        << "nothing tells what the inputs play";
     const std::string_view south = PadButtonName(c.make, PadSouth);
     EXPECT_EQ(drawing.hintAt(*drawing.placeOf(InputKind::Button, PadSouth)).toStdString(), south)
         << "the hint names the control alone";
     drawing.setPlays([](InputKind kind, unsigned index) {
       return QStringLiteral("%1 %2").arg(kind == InputKind::Axis ? "axis" : "button").arg(index);
     });
-    EXPECT_EQ(drawing.caption().toStdString(), c.caption);
+    EXPECT_EQ(drawing.captions().join(" | ").toStdString(), c.caption);
   }
 }
 

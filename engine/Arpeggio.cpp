@@ -298,6 +298,7 @@ void ArpeggioTick(Records& records, MultimediaServices& services, MidiOutHandle 
                   std::uint32_t generation, std::int64_t position, StatusView& view) {
   ArpeggioState& arp = records.Arpeggio;
   if (generation != arp.generation || (!arp.waiting && !arp.running)) return;
+  const SendingFrom from(SentOrigin::Clock);
   if (arp.count == 0 || out == 0) {
     Stop(arp, services, out);
     return;

@@ -169,6 +169,7 @@ namespace {
 bool AxisStep(Records& records, unsigned index, std::uint16_t position, Axis axis,
               ControlSlot& slot, std::int32_t& lastValue, MultimediaServices& services,
               MidiOutHandle out, StatusText& shown, StatusView& view) {
+  const SendingFrom from(slot);
   if (const auto played = PlayNoteAxis(records, services, out, index, position, slot, shown, view))
     return *played;
   if (slot.Stop) return false;

@@ -34,6 +34,7 @@ void Act(Records& records, ControlSlot& slot, bool press, MultimediaServices& se
 // next press instead of leaving the held note sounding.
 void PlayButton(Records& records, ControlSlot& slot, ButtonEvent event,
                 MultimediaServices& services, MidiOutHandle out, StatusView& view) {
+  const SendingFrom from(slot);
   const bool press = event == ButtonEvent::Press;
   // A shift button plays nothing but the layer, and a release is a shift's when its press
   // was (or, once ReleaseHeld ended the press, when the button is a shift button).

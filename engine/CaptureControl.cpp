@@ -69,6 +69,7 @@ int SendPanic(Records& records, MultimediaServices& services, MidiOutHandle out,
   constexpr std::uint32_t kAllNotesOff = 0x7BB0;          // controller 123
   constexpr std::uint32_t kAllSoundOff = 0x78B0;          // controller 120
   int sent = 0;
+  const SendingFrom from(SentOrigin::Panic);
   for (std::uint32_t channel = 0; channel < 16; ++channel) {
     sent += OfferShortMsg(services, out, kResetAllControllers + channel) == MMSYSERR_NOERROR;
   }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/MessageWords.h"
 #include "engine/NoteNames.h"
 
 namespace korvane {
@@ -11,50 +12,8 @@ namespace {
 constexpr int kControlChange = 0xB0, kPitchBend = 0xE0, kChannelPressure = 0xD0,
               kPolyPressure = 0xA0, kNoteOn = 0x90, kProgramChange = 0xC0;
 
-// The General MIDI names of the controllers a musician is most likely to want.
-const char* ControllerName(int number) {
-  switch (number) {
-    case 0:
-      return "Bank select";
-    case 1:
-      return "Modulation";
-    case 2:
-      return "Breath";
-    case 4:
-      return "Foot";
-    case 5:
-      return "Portamento time";
-    case 7:
-      return "Volume";
-    case 8:
-      return "Balance";
-    case 10:
-      return "Pan";
-    case 11:
-      return "Expression";
-    case 64:
-      return "Sustain";
-    case 65:
-      return "Portamento";
-    case 66:
-      return "Sostenuto";
-    case 67:
-      return "Soft pedal";
-    case 71:
-      return "Resonance";
-    case 72:
-      return "Release time";
-    case 73:
-      return "Attack time";
-    case 74:
-      return "Cutoff";
-    default:
-      return nullptr;
-  }
-}
-
 std::string Controller(int number) {
-  const char* name = ControllerName(number);
+  const char* name = ControllerName(static_cast<unsigned>(number));
   return "CC " + std::to_string(number) + (name ? std::string(" ") + name : std::string());
 }
 

@@ -97,6 +97,7 @@ bool RateStep(ControlSlot& slot, Axis axis, std::int32_t& lastValue, std::chrono
               MultimediaServices& services, MidiOutHandle out, StatusText& shown,
               StatusView& view) {
   if (!slot.Rate) return false;
+  const SendingFrom from(slot);
   if (slot.Stop) {  // paused: the value stays, and the pause's length is no movement
     slot.RateLastTick = -1;
     return false;

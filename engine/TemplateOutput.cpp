@@ -3,10 +3,13 @@
 
 #include <thread>
 
+#include "engine/StatusView.h"
+
 namespace korvane {
 
 MMResult OfferShortMsg(MultimediaServices& services, MidiOutHandle out, std::uint32_t message) {
   MMResult result = services.midiOutShortMsg(out, message);
+  if (result == MMSYSERR_NOERROR) TellRing(message);  // the MIDI monitor's, if one listens
   if (result != MIDIERR_NOTREADY) return result;
   const auto deadline = std::chrono::steady_clock::now() + kRefusalBound;
   // The bound is for a busy output, not for our own thread being stalled by the system:
@@ -14,6 +17,7 @@ MMResult OfferShortMsg(MultimediaServices& services, MidiOutHandle out, std::uin
   for (int offers = 1;; ++offers) {
     std::this_thread::yield();  // lets the output's own thread drain its buffer
     result = services.midiOutShortMsg(out, message);
+    if (result == MMSYSERR_NOERROR) TellRing(message);
     if (result != MIDIERR_NOTREADY) return result;
     if (offers >= kMinRefusedOffers && std::chrono::steady_clock::now() >= deadline) return result;
   }

@@ -20,6 +20,7 @@
 #include "ui/DefinitionsWindow.h"
 #include "ui/HelpViewer.h"
 #include "ui/MainWindowSettings.h"
+#include "ui/MidiMonitor.h"
 #include "ui/OutputChooser.h"
 #include "ui/SetupWindow.h"
 #include "ui/StatusStrip.h"
@@ -117,6 +118,7 @@ void TJoyCntrl::connectHandlers() {
   connect(new QShortcut(kStartKey, this), &QShortcut::activated, Start, &QToolButton::click);
   connect(new QShortcut(kPanicKey, this), &QShortcut::activated, Panic, &QToolButton::click);
   connectDefinitionMenus();
+  AddMidiMonitorAction(*this, sent_, records_, services_, host_);
 }
 
 bool TJoyCntrl::event(QEvent* event) {

@@ -173,7 +173,8 @@ class TJoyCntrl : public QWidget, private JoyCntrlControls, private StatusView, 
 
   MultimediaServices& services_;
   Records& records_;
-  EngineHost host_;              // the engine's wiring: capture, output, settings file
+  SentRing sent_;    // every message sent, for the MIDI monitor; outlives the host's last
+  EngineHost host_;  // the engine's wiring: capture, output, settings file
   MainWindowSettings settings_;  // the choices' load at the start and save at close
   StatusThrottle status_;        // the labels', the further inputs' and the last message's texts
   QString startFailure_;         // why the last Start failed; shown until the next

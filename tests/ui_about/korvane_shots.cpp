@@ -27,6 +27,9 @@
 //   korvane-shots pad-setup xbox|ds4 PAGE FILE.png  the same with an SDL virtual pad (an Xbox
 //                                               360 pad or a DualShock 4): its lamps by the
 //                                               pad's names, its drawing lit where it is held
+//   korvane-shots pad-setup-list xbox|ds4 PAGE hint FILE.png  the same with the pointer
+//                                               resting on the drawing's right stick, its hint
+//                                               shown
 //   korvane-shots sets SETTINGS.ini SETUP.png MAIN.png  the set-up window's Sets box and the
 //                                               main window after two sets were saved (on a
 //                                               copy) and the first switched to, a pad in it
@@ -39,14 +42,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <cstdio>
 
@@ -62,6 +68,7 @@
 #include "ui/HelpViewer.h"
 #include "ui/JoyCntrl.h"
 #include "ui/OutputChooser.h"
+#include "ui/PadDrawing.h"
 #include "ui/Resources.h"
 #include "ui/SetupWindow.h"
 #include "ui/StatusStrip.h"
@@ -341,6 +348,24 @@ bool SetupWindow(int page, const QString& file) {
 }
 
 // The set-up window with a pad SDL knows, "xbox" or "ds4": its controls by the names on it.
+// The set-up window with the pointer resting on the pad drawing's right stick: the screen
+// where the window lies, so that its hint shows over it.
+bool GrabWithHint(QWidget& window, const QString& file) {
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return false;
+  QTest::qWait(300);
+  auto* drawing = window.findChild<korvane::PadDrawing*>();
+  if (!drawing) return false;
+  const QPoint at =
+      drawing->placeOf(korvane::InputKind::Axis, korvane::PadRightX).value_or(QPoint());
+  QToolTip::showText(drawing->mapToGlobal(at), drawing->hintAt(at), drawing);
+  QTest::qWait(500);
+  const QRect frame = window.frameGeometry();
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+      .save(file);
+}
+
 bool PadSetupWindow(const QString& make, int page, const QString& file,
                     const QString& openList = {}) {
   using korvane::InputKind;
@@ -398,6 +423,7 @@ bool PadSetupWindow(const QString& make, int page, const QString& file,
   texts.set(InputKind::Axis, korvane::PadLeftTrigger, "127");
   texts.set(InputKind::Button, korvane::PadWest, "On");
   window->inputs()->showStatus(texts);
+  if (openList == QLatin1String("hint")) return GrabWithHint(*window, file);
   if (!openList.isEmpty()) {
     auto* list = window->findChild<QComboBox*>(openList);
     return list && GrabWithPopup(*window, *list, file);

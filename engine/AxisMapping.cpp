@@ -8,6 +8,7 @@
 #include "engine/Arithmetic.h"
 #include "engine/NotePlayer.h"
 #include "engine/PlayingOptions.h"
+#include "engine/Solo.h"
 #include "engine/TemplateOutput.h"
 
 namespace korvane {
@@ -184,18 +185,49 @@ bool AxisStep(Records& records, unsigned index, std::uint16_t position, Axis axi
                        view);
 }
 
+// An axis Solo holds silent: its position is kept, so that it plays on from there once
+// Solo ends; the soloed angle scale on the other axis of its stick turns with it.
+void SilentAxisMove(Records& records, MultimediaServices& services, MidiOutHandle out,
+                    unsigned axis, std::uint16_t position, StatusView& view) {
+  records.Play.Positions[axis] = position;
+  const unsigned other = axis ^ 1u;
+  ControlSlot* partner = other == 0   ? &records.xSlot
+                         : other == 1 ? &records.ySlot
+                         : records.further(InputKind::Axis, other)
+                             ? &records.further(InputKind::Axis, other)->Slot
+                             : nullptr;
+  if (!partner || SoloSilenced(records, InputKind::Axis, other) ||
+      partner->Template.Mode != PlayMode::Scale || !partner->Template.Play.Angle)
+    return;
+  StatusText shown;
+  if (PlayNoteAxis(records, services, out, other, records.Play.Positions[other], *partner, shown,
+                   view)
+          .value_or(false)) {
+    if (other < kMainInputs)
+      view.setStatusText(other == 0 ? StatusLabel::First : StatusLabel::Second, shown.view());
+    else
+      view.setInputStatus(InputKind::Axis, other, shown.view());
+  }
+}
+
 }  // namespace
 
 void JoyMove(Records& records, MultimediaServices& services, MidiOutHandle out,
              std::uint32_t lParam, StatusView& view) {
   if (out == 0) return;
   StatusText shown;
-  records.Play.Positions[1] = static_cast<std::uint16_t>(lParam >> 16);  // the stick's angle
-  if (AxisStep(records, 0, static_cast<std::uint16_t>(lParam & 0xFFFF), Axis::Horizontal,
-               records.xSlot, records.xLastValue, services, out, shown, view))
+  const auto x = static_cast<std::uint16_t>(lParam & 0xFFFF);
+  const auto y = static_cast<std::uint16_t>(lParam >> 16);
+  records.Play.Positions[1] = y;  // the stick's angle
+  if (SoloSilenced(records, InputKind::Axis, 0))
+    SilentAxisMove(records, services, out, 0, x, view);
+  else if (AxisStep(records, 0, x, Axis::Horizontal, records.xSlot, records.xLastValue, services,
+                    out, shown, view))
     view.setStatusText(StatusLabel::First, shown.view());
-  if (AxisStep(records, 1, static_cast<std::uint16_t>(lParam >> 16), Axis::Vertical, records.ySlot,
-               records.yLastValue, services, out, shown, view))
+  if (SoloSilenced(records, InputKind::Axis, 1))
+    SilentAxisMove(records, services, out, 1, y, view);
+  else if (AxisStep(records, 1, y, Axis::Vertical, records.ySlot, records.yLastValue, services, out,
+                    shown, view))
     view.setStatusText(StatusLabel::Second, shown.view());
 }
 
@@ -203,6 +235,10 @@ namespace {
 
 void FurtherAxisStep(Records& records, MultimediaServices& services, MidiOutHandle out,
                      unsigned axis, FurtherInput& input, StatusView& view) {
+  if (SoloSilenced(records, InputKind::Axis, axis)) {
+    SilentAxisMove(records, services, out, axis, records.Play.Positions[axis], view);
+    return;
+  }
   StatusText shown;
   if (AxisStep(records, axis, records.Play.Positions[axis], Axis::Horizontal, input.Slot,
                input.LastValue, services, out, shown, view))

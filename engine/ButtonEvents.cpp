@@ -4,6 +4,7 @@
 #include "engine/Arpeggio.h"
 #include "engine/NotePlayer.h"
 #include "engine/ShiftLayer.h"
+#include "engine/Solo.h"
 #include "engine/Strum.h"
 #include "engine/TemplateOutput.h"
 
@@ -126,6 +127,10 @@ int ReleaseHeld(Records& records, MultimediaServices& services, MidiOutHandle ou
 void JoyButton(Records& records, MultimediaServices& services, MidiOutHandle out,
                std::uint32_t wParam, ButtonEvent event, StatusView& view) {
   if (out == 0 || records.DeviceGone) return;
+  if (wParam & JOY_BUTTON1CHG && !SoloLetsButton(records, InputKind::Button, 0, event))
+    wParam &= ~JOY_BUTTON1CHG;
+  if (wParam & JOY_BUTTON2CHG && !SoloLetsButton(records, InputKind::Button, 1, event))
+    wParam &= ~JOY_BUTTON2CHG;
   if (wParam & JOY_BUTTON1CHG) {
     view.setStatusText(StatusLabel::First,
                        ButtonText(ButtonStep(records, records.b1Slot, event, services, out, view)));
@@ -140,7 +145,7 @@ void JoyInputButton(Records& records, MultimediaServices& services, MidiOutHandl
                     InputKind kind, unsigned index, ButtonEvent event, StatusView& view) {
   if (out == 0 || records.DeviceGone || kind == InputKind::Axis) return;
   FurtherInput* input = records.further(kind, index);
-  if (!input) return;
+  if (!input || !SoloLetsButton(records, kind, index, event)) return;
   view.setInputStatus(kind, index,
                       ButtonText(ButtonStep(records, input->Slot, event, services, out, view)));
 }

@@ -8,6 +8,7 @@
 
 #include "engine/ArpeggioState.h"
 #include "engine/PlayMode.h"
+#include "engine/SoloState.h"
 #include "engine/StrumState.h"
 #include "services/InputKind.h"
 #include "services/MultimediaServices.h"
@@ -185,6 +186,7 @@ struct Records {
   PadTilt TiltCentre;           // a pad's tilt that plays the middle of its tilt axes
   StrumState Strum;             // the chords a strum plays and where the axes stand
   ArpeggioState Arpeggio;       // the notes an arpeggio plays and its steps on the clock
+  SoloState Solo;               // one input plays, the others are held silent (engine/Solo.h)
 
   ControlSlot& axisSlot(Axis axis) { return axis == Axis::Horizontal ? xSlot : ySlot; }
   // The further input `index` of `kind`; null for the main window's four and for

@@ -9,6 +9,7 @@
 #include "engine/Arpeggio.h"
 #include "engine/AxisMapping.h"
 #include "engine/Scales.h"
+#include "engine/Solo.h"
 #include "engine/Strum.h"
 #include "engine/TemplateOutput.h"
 
@@ -235,7 +236,9 @@ std::optional<bool> PlayNoteAxis(Records& records, MultimediaServices& services,
   if (axis >= kJoyInputAxes) return std::nullopt;
   records.Play.Positions[axis] = position;
   // The other axis of the stick may hold an angle scale: this movement turns it too.
-  if (ControlSlot* partner = AxisSlotAt(records, axis ^ 1u); partner && IsAngleScale(*partner)) {
+  // Not while Solo holds it silent.
+  if (ControlSlot* partner = AxisSlotAt(records, axis ^ 1u);
+      partner && IsAngleScale(*partner) && !SoloSilenced(records, InputKind::Axis, axis ^ 1u)) {
     StatusText partnerShown;
     PlayAxisSlot(records, axis ^ 1u, *partner, services, out, partnerShown, view);
   }
@@ -327,6 +330,15 @@ bool EndReplacedNotes(MultimediaServices& services, MidiOutHandle out, ControlSl
 
 void EndAxisNotes(MultimediaServices& services, MidiOutHandle out, ControlSlot& slot) {
   Silence(slot, services, out);
+}
+
+void RestAxisNotes(Records& records, MultimediaServices& services, MidiOutHandle out, unsigned axis,
+                   StatusView& view) {
+  ControlSlot* slot = AxisSlotAt(records, axis);
+  if (!slot || slot->Template.Mode == PlayMode::Message) return;
+  slot->Playing.Resting = true;
+  StatusText shown;
+  PlayAxisSlot(records, axis, *slot, services, out, shown, view);
 }
 
 int ReleaseAxisNotes(Records& records, MultimediaServices& services, MidiOutHandle out) {

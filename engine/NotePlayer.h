@@ -48,6 +48,13 @@ bool EndReplacedNotes(MultimediaServices& services, MidiOutHandle out, ControlSl
 // Ends the notes one axis has sounding and forgets where it stood.
 void EndAxisNotes(MultimediaServices& services, MidiOutHandle out, ControlSlot& slot);
 
+// Axis `axis`'s note-playing definition takes where the axis stands now (its last
+// position) as its rest, sounding nothing: a scale's degree, a trigger past its threshold
+// or a strum's place sound only once the axis moves from there. Nothing for a slot that
+// plays messages.
+void RestAxisNotes(Records& records, MultimediaServices& services, MidiOutHandle out, unsigned axis,
+                   StatusView& view);
+
 // Ends the notes every axis has sounding (legato scales, triggers). Returns how many axes
 // had any.
 int ReleaseAxisNotes(Records& records, MultimediaServices& services, MidiOutHandle out);

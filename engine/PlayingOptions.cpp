@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/AxisMapping.h"
+#include "engine/Solo.h"
 #include "services/SameName.h"
 
 namespace korvane {
@@ -118,13 +119,17 @@ void TickRateAxes(Records& records, MultimediaServices& services, MidiOutHandle 
                   std::chrono::milliseconds now, StatusView& view) {
   if (out == 0) return;
   StatusText shown;
-  if (RateStep(records.xSlot, Axis::Horizontal, records.xLastValue, now, services, out, shown,
+  // An axis Solo holds silent sends nothing on the clock either.
+  if (!SoloSilenced(records, InputKind::Axis, 0) &&
+      RateStep(records.xSlot, Axis::Horizontal, records.xLastValue, now, services, out, shown,
                view))
     view.setStatusText(StatusLabel::First, shown.view());
-  if (RateStep(records.ySlot, Axis::Vertical, records.yLastValue, now, services, out, shown, view))
+  if (!SoloSilenced(records, InputKind::Axis, 1) &&
+      RateStep(records.ySlot, Axis::Vertical, records.yLastValue, now, services, out, shown, view))
     view.setStatusText(StatusLabel::Second, shown.view());
   for (unsigned i = kMainInputs; i < kAxisCount; ++i) {
     FurtherInput& input = *records.further(InputKind::Axis, i);
+    if (SoloSilenced(records, InputKind::Axis, i)) continue;
     if (RateStep(input.Slot, Axis::Horizontal, input.LastValue, now, services, out, shown, view))
       view.setInputStatus(InputKind::Axis, i, shown.view());
   }

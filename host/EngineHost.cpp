@@ -11,6 +11,7 @@
 #include "engine/AxisMapping.h"
 #include "engine/NotePlayer.h"
 #include "engine/PlayingOptions.h"
+#include "engine/Solo.h"
 #include "settings/PrivateProfile.h"
 #include "settings/TempoSettings.h"
 
@@ -174,6 +175,7 @@ void EngineHost::useSet(int index) {
   onOwnThread("useSet");
   const std::uint16_t resolution = records_.ResolutionValue;
   const std::uint16_t period = records_.PeriodValue;
+  endSolo();  // another set: its inputs may be other ones
   // What sounds ends on the definitions and channels that started it, before they change.
   buttons_.ended[0] = records_.b1Slot.Held;
   buttons_.ended[1] = records_.b2Slot.Held;
@@ -383,6 +385,8 @@ void EngineHost::restartCapture() {
 }
 
 void EngineHost::stopCapture() {
+  endSolo();
+  SoloForgetHeld(records_);  // their releases will never come
   ReleaseHeld(records_, services_, midiOut_, view_);
   buttons_.reset();
   hats_.reset();
@@ -428,6 +432,31 @@ void EngineHost::followRateMode() {
     rateTimer_.stop();
   else if (!rateTimer_.isActive())
     rateTimer_.start(kRateTickEvery);
+}
+
+// ---- Solo ----
+
+void EngineHost::solo(InputKind kind, unsigned index) {
+  onOwnThread("solo");
+  if (records_.Solo.On && records_.Solo.Kind == kind && records_.Solo.Index == index) return;
+  SoloOn(records_, services_, midiOut_, kind, index, view_);
+  owner_.soloChanged();
+}
+
+void EngineHost::soloOff() {
+  onOwnThread("soloOff");
+  endSolo();
+}
+
+void EngineHost::endSolo() {
+  if (!records_.Solo.On) return;
+  SoloOff(records_, services_, midiOut_, view_);
+  owner_.soloChanged();
+}
+
+std::optional<EngineHost::SoloInput> EngineHost::soloed() const {
+  if (!records_.Solo.On) return std::nullopt;
+  return SoloInput{records_.Solo.Kind, records_.Solo.Index};
 }
 
 // ---- The capture's messages ----
@@ -524,6 +553,7 @@ void EngineHost::followOutput() {
 
 void EngineHost::closeOutput() {
   if (midiOut_ == 0) return;
+  endSolo();
   // What the buttons hold ends on the output it sounds on, before that output goes.
   ReleaseHeld(records_, services_, midiOut_, view_);
   if (const MMResult code = ErrorCode(services_.midiOutReset(midiOut_)))

@@ -61,6 +61,8 @@ class HostOwner {
   // button): the records and the host's choices hold it and it plays; `shown` is what the
   // window's controls show for it.
   virtual void setSwitched(const LoadedSettings& /*shown*/) {}
+  // Solo began, moved to another input or ended (EngineHost::soloed).
+  virtual void soloChanged() {}
 
  protected:
   ~HostOwner() = default;
@@ -217,6 +219,19 @@ class EngineHost {
   // axis's rate mode was turned on or off.
   void followRateMode();
 
+  // ---- Solo: one input plays, every other is held silent (engine/Solo.h) ----
+  // Input `index` of `kind` (numbered as the capture numbers it) alone plays from now on:
+  // whatever sounds ends first. It is a state of the playing, never saved: it ends with
+  // soloOff, Stop, another output or none, and another set; an unplugged pad, a reload or
+  // a new capture of the same pad leave it. The owner is told each change (soloChanged).
+  void solo(InputKind kind, unsigned index);
+  void soloOff();
+  struct SoloInput {
+    InputKind kind;
+    unsigned index;
+  };
+  std::optional<SoloInput> soloed() const;
+
   // ---- The capture's messages, through the engine ----
   void dispatch(unsigned message, std::uint32_t wParam, std::uint32_t lParam);
   void joyMove(std::uint32_t lParam);
@@ -308,6 +323,8 @@ class EngineHost {
   ClockListener clockListener_{*this};
   std::uint32_t tempoRead_ = kDefaultTempo;  // the file's tempo, to save only a change
   void setPlaying(bool capturing, MidiOutHandle output);
+  // Solo ends for a stop of the playing; nothing when it is off.
+  void endSolo();
   // One look at the open output's state. Back after a loss, whatever the buttons held may
   // have lost its note off on the way, so it ends now.
   void followOutput();

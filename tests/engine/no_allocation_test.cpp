@@ -12,6 +12,7 @@
 #include "engine/NoteDefinitions.h"
 #include "engine/PlayingOptions.h"
 #include "engine/ShiftLayer.h"
+#include "engine/Solo.h"
 #include "support/AllocationCounter.h"
 
 namespace korvane {
@@ -214,6 +215,40 @@ TEST_F(HotPath, StrumAndArpeggioAllocateNothing) {
   ReleaseHeld(records, services, out, quiet);
   EXPECT_EQ(test::Allocations() - before, 0);
   EXPECT_GT(services.sent.size(), 1000u);
+}
+
+TEST_F(HotPath, SoloAllocatesNothing) {
+  services.sent.reserve(1000);
+  using test::Definition;
+  records.xSlot = records.ySlot = AxisDefaults();
+  records.xSlot.Template = Definition("SLIDER Cutoff 176 74 L B 0 T 127");
+  records.ySlot.Template = Played("SCALE A Root C4 Scale Major Octaves 1 Play Angle");
+  records.b1Slot.Template = Definition("BUTTON Note 144 60 L B 0 T 100");
+  records.further(InputKind::Axis, 3)->Slot.Template = Played("NOTE K Note C2 Threshold 10");
+  records.further(InputKind::Axis, 4)->Slot.Rate = true;
+  records.further(InputKind::HatDirection, 2)->Slot.Template =
+      Definition("BUTTON S 176 64 L B 0 T 127");
+  NullView quiet;
+
+  const long before = test::Allocations();
+  std::int64_t now = 0;
+  for (std::uint32_t pos = 0; pos < 65536; pos += 331) {
+    // Something held, then Solo on one input or another, each playing and then the end.
+    JoyButton(records, services, out, JOY_BUTTON1CHG, ButtonEvent::Press, quiet);
+    JoyAxisMove(records, services, out, 3, static_cast<std::uint16_t>(pos), quiet);
+    SoloOn(records, services, out, pos % 2 ? InputKind::Axis : InputKind::HatDirection,
+           pos % 2 ? 1 : 2, quiet);
+    JoyMove(records, services, out, pos | (65535 - pos) << 16, quiet);
+    JoyAxisMove(records, services, out, 3, static_cast<std::uint16_t>(65535 - pos), quiet);
+    JoyAxisMove(records, services, out, 4, static_cast<std::uint16_t>(pos), quiet);
+    TickRateAxes(records, services, out, std::chrono::milliseconds(now += 10), quiet);
+    for (ButtonEvent e : {ButtonEvent::Press, ButtonEvent::Release})
+      JoyInputButton(records, services, out, InputKind::HatDirection, 2, e, quiet);
+    JoyButton(records, services, out, JOY_BUTTON1CHG, ButtonEvent::Release, quiet);
+    SoloOff(records, services, out, quiet);
+  }
+  EXPECT_EQ(test::Allocations() - before, 0);
+  EXPECT_GT(services.sent.size(), 300u);
 }
 
 }  // namespace

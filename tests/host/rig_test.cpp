@@ -256,6 +256,51 @@ TEST_F(RigTest, StopEndsEveryHeldNoteAndSavesNothing) {
   EXPECT_EQ(ReadFile(settings), kSettings);
 }
 
+// Solo through the host the window and the rig share, on the real services: the soloed
+// button alone plays, what another held ends at once and its release is no news, the
+// stick sends again once Solo ends, and the stop ends Solo with the playing.
+TEST_F(RigTest, SoloPlaysOneInputUntilReleasedOrStopped) {
+  VirtualStick pad({2, 4, 0});
+  ASSERT_TRUE(pad.attach());
+  const auto rig = play();
+  ASSERT_TRUE(rig);
+  RunFor(100);
+  arrived();
+  EngineHost& host = rig->host();
+  pad.setButton(0, true);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOn});
+
+  host.solo(InputKind::Button, 1);
+  ASSERT_TRUE(host.soloed());
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOff}) << "the held note ends at Solo";
+  pad.setButton(0, false);
+  pad.setX(65535);
+  pad.setButton(2, true);
+  pad.setButton(2, false);
+  pad.setButton(1, true);
+  // The soloed button's note is the first and only thing that arrives.
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x92, 0x48, 0x7F})});
+  pad.setButton(1, false);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0x92, 0x48, 0x00})});
+  RunFor(100);
+  EXPECT_TRUE(arrived().empty());
+
+  host.soloOff();
+  EXPECT_FALSE(host.soloed());
+  pad.setX(0);
+  EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB0, 0x01, 0x00})});
+  pad.setButton(0, true);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOn});
+  pad.setButton(0, false);
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOff});
+
+  host.solo(InputKind::Axis, 0);
+  EXPECT_TRUE(host.soloed());
+  rig->stop();
+  EXPECT_FALSE(host.soloed()) << "Solo is part of the playing, and ends with it";
+  EXPECT_EQ(ReadFile(settings), kSettings) << "and is never saved";
+}
+
 // The file's playing options play in the rig as in the window: a rate-mode stick moves its
 // value on the host's clock, and a toggle's latched note ends with the stop.
 TEST_F(RigTest, PlaysThePlayingOptionsAndTheStopEndsALatchedNote) {

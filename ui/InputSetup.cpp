@@ -324,6 +324,7 @@ QWidget* InputSetup::mainAxesPage() {
         row, 0);
     addMainRow(grid, row, {InputKind::Axis, axis.axis, static_cast<int>(axis.axis)}, name);
     addFineAndDeadZone(grid, row, 3, name, axis.slot);
+    addSolo(grid, row, 5, InputKind::Axis, axis.axis, name);
     // Its playing options on the line under it, as the further axes have them.
     addAxisOptions(grid, ++row, 1, 5, name, axis.slot);
   }
@@ -572,6 +573,7 @@ QWidget* InputSetup::furtherAxesPage() {
         grid->addWidget(cells[c], row, c + 1);
       addFineAndDeadZone(grid, row, 7, name, slot);
       grid->addWidget(status, row, 9);
+      addSolo(grid, row, 10, InputKind::Axis, index, name);
       // After the choice is copied into the slot: connected second, called second.
       connect(list, &QComboBox::activated, addAxisOptions(grid, ++row, 1, 9, name, slot),
               &AxisOptionsFields::followDefinition);
@@ -617,6 +619,34 @@ void InputSetup::addFeedback(QGridLayout* grid, int row, const QString& name, Fu
   grid->addWidget(light, row, 5);
 }
 
+void InputSetup::addSolo(QGridLayout* grid, int row, int column, InputKind kind, unsigned index,
+                         const QString& name) {
+  if (!context_.setSolo) return;
+  auto* button = new QToolButton(grid->parentWidget());
+  button->setText(QStringLiteral("Solo"));
+  button->setCheckable(true);
+  button->setObjectName(name + "Solo");
+  button->setToolTip(
+      QStringLiteral("Only this input plays, every other is held silent: for a MIDI learn that "
+                     "listens for the first control that moves. Click again to end it"));
+  button->setChecked(context_.soloed && context_.soloed(kind, index));
+  connect(button, &QToolButton::clicked, this, [this, kind, index](bool on) {
+    context_.setSolo(kind, index, on);
+    followSolo();
+  });
+  grid->addWidget(button, row, column);
+  soloButtons_.push_back({button, kind, index});
+}
+
+void InputSetup::followSolo() {
+  for (const SoloButton& solo : soloButtons_) {
+    const bool on = context_.soloed && context_.soloed(solo.kind, solo.index);
+    if (solo.button->isChecked() == on) continue;
+    const QSignalBlocker blocker(solo.button);
+    solo.button->setChecked(on);
+  }
+}
+
 QWidget* InputSetup::buttonsPage(InputKind kind) {
   auto* page = new QWidget;
   auto* grid = new QGridLayout(page);
@@ -640,6 +670,7 @@ QWidget* InputSetup::buttonsPage(InputKind kind) {
       addMainRow(grid, row, {kind, index, static_cast<int>(kMainInputs + index)},
                  InputName(kind, index));
       grid->addWidget(ToggleBox(*main[index], InputName(kind, index), page), row, kToggleColumn);
+      addSolo(grid, row, kToggleColumn + 1, kind, index, InputName(kind, index));
     }
   }
   for (const RowGroup& group : rowGroups(kind)) {
@@ -664,10 +695,11 @@ QWidget* InputSetup::buttonsPage(InputKind kind) {
       if (device_.padMake != PadMake::None && kind == InputKind::Button)
         addFeedback(grid, row, name, input);
       grid->addWidget(ToggleBox(input.Slot, name, page), row, kToggleColumn);
+      addSolo(grid, row, kToggleColumn + 1, kind, index, name);
     }
   }
   grid->setRowStretch(row + 1, 1);
-  grid->setColumnStretch(kToggleColumn + 1, 1);
+  grid->setColumnStretch(kToggleColumn + 2, 1);
   return page;
 }
 

@@ -23,6 +23,7 @@
 #include "ui/StatusThrottle.h"
 
 class QComboBox;
+class QToolButton;
 
 namespace korvane {
 
@@ -58,6 +59,11 @@ struct SetupContext {
   std::function<int(unsigned main)> mainChoice = {};
   std::function<void(unsigned main, int entry)> chooseMain = {};
   std::function<void(unsigned main, int channel)> setMainChannel = {};
+  // Solo (EngineHost::solo): whether input `index` of `kind` alone plays, and the user's
+  // toggle of it (on: it alone plays, whichever did before; off: every input plays).
+  // Without them the rows have no Solo button.
+  std::function<bool(InputKind kind, unsigned index)> soloed = {};
+  std::function<void(InputKind kind, unsigned index, bool on)> setSolo = {};
 };
 
 class InputSetup : public QTabWidget {
@@ -74,6 +80,8 @@ class InputSetup : public QTabWidget {
   void followChosenDefinitions();
   // The main window's inputs' rows show what the main window holds now.
   void followMainInputs();
+  // The rows' Solo buttons show which input is soloed now (the host ends Solo on a stop).
+  void followSolo();
 
   // What the pages were made with, the definitions' names as they are now.
   const SetupContext& context() const { return context_; }
@@ -127,6 +135,15 @@ class InputSetup : public QTabWidget {
                                     const QString& name, ControlSlot& slot);
   // A pad button's feedback boxes, greyed out where the pad has none.
   void addFeedback(QGridLayout* grid, int row, const QString& name, FurtherInput& input);
+  // The row's Solo button, at `column`; nothing without the context's Solo.
+  void addSolo(QGridLayout* grid, int row, int column, InputKind kind, unsigned index,
+               const QString& name);
+  struct SoloButton {
+    QToolButton* button;
+    InputKind kind;
+    unsigned index;
+  };
+  std::vector<SoloButton> soloButtons_;
 
   SetupContext context_;
   JoyCaps device_;  // PadMake::None: numbered inputs

@@ -230,6 +230,13 @@ void TJoyCntrl::ShowPadState() {
                : tr("joystick %1").arg(id + 1);
   };
   const JoystickChoice& playingPad = host_.playingPad();
+  // Solo says which input alone plays, unless the pad is away.
+  if (const auto solo = host_.soloed();
+      solo && Capturing && (!playingPad.chosen() || FindJoystick(playingPad, services_) >= 0)) {
+    Strip->showPad(tr("Solo: %1").arg(ControlName(host_.device().caps(), solo->kind, solo->index)),
+                   false);
+    return;
+  }
   if (Capturing && !playingPad.chosen()) {  // a capture whose device gave no name
     Strip->showPad(tr("Playing: joystick %1").arg(host_.capturedJoy() + 1), false);
     return;
@@ -398,6 +405,14 @@ void TJoyCntrl::outputStateChanged(MidiOutState, MidiOutState) {
   ShowOutputState();
 }
 
+void TJoyCntrl::soloChanged() {
+  // What Solo ended shows in the labels; the strip names the soloed input.
+  scheduleStatus();
+  ShowPadState();
+  if (auto* window = findChild<SetupWindow*>(QString(), Qt::FindDirectChildrenOnly))
+    if (window->inputs()) window->inputs()->followSolo();
+}
+
 void TJoyCntrl::ShowStartReason(const QString& reason) {
   startFailure_ = reason;
   ShowPadState();
@@ -531,6 +546,16 @@ void TJoyCntrl::evSetJoy() {
   };
   setup.setMainChannel = [channels](unsigned main, int channel) {
     channels[main]->setSelectedIndex(channel);
+  };
+  setup.soloed = [this](InputKind kind, unsigned index) {
+    const auto solo = host_.soloed();
+    return solo && solo->kind == kind && solo->index == index;
+  };
+  setup.setSolo = [this](InputKind kind, unsigned index, bool on) {
+    if (on)
+      host_.solo(kind, index);
+    else
+      host_.soloOff();
   };
   ShowJoystickTest(this, services_, &setup);
   if (auto* window = findChild<SetupWindow*>(QString(), Qt::FindDirectChildrenOnly)) {

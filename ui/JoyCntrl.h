@@ -195,6 +195,8 @@ class TJoyCntrl : public QWidget, private JoyCntrlControls, private StatusView, 
   void showLists();
   void showWaiting(DropDownList* list, const std::vector<WaitingDefinition>& waiting);
   void definitionsRead(const DefinitionsFile& read, bool changed) override;
+  // Solo began, moved or ended: the strip and the set-up window's Solo buttons follow.
+  void soloChanged() override;
 
   // ---- Sets (JoyCntrlSets.cpp) ----
   // A set plays from now on (the host switched): the controls, the set-up window, the

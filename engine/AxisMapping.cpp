@@ -199,6 +199,7 @@ void SilentAxisMove(Records& records, MultimediaServices& services, MidiOutHandl
   if (!partner || SoloSilenced(records, InputKind::Axis, other) ||
       partner->Template.Mode != PlayMode::Scale || !partner->Template.Play.Angle)
     return;
+  const SendingFrom from(*partner);  // the soloed scale sends
   StatusText shown;
   if (PlayNoteAxis(records, services, out, other, records.Play.Positions[other], *partner, shown,
                    view)

@@ -10,9 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "clock/ClockThread.h"
-#include "joystick/JoystickCapture.h"
-#include "joystick/JoystickList.h"
 #include "midi/AlsaMidiOutput.h"
 #include "midi/DeviceNames.h"
 #include "midi/FluidSynthOutput.h"
@@ -21,16 +18,15 @@
 #include "midi/SynthSound.h"
 #include "settings/PrivateProfile.h"
 #include "settings/SynthSettings.h"
-#include "system/ClockFeed.h"
 #include "system/InputKeeper.h"
 #include "system/OutputKeeper.h"
+#include "system/SystemServicesBase.h"
 
 namespace korvane {
 
 namespace {
 
 using namespace midi;
-using namespace joystick;
 
 // How long a reset waits for room in a full output buffer before it gives up.
 constexpr std::chrono::milliseconds kResetBound{100};
@@ -134,12 +130,10 @@ std::string SynthErrorText(MMResult code, const std::string& why) {
          ".";
 }
 
-class SystemServices final : public MultimediaServices {
+class SystemServices final : public SystemServicesBase {
  public:
   explicit SystemServices(std::filesystem::path settingsFile)
-      : settingsFile_(std::move(settingsFile)) {
-    if (!settingsFile_.empty()) capture_.setPadMappings(PadMappingsFile(settingsFile_).string());
-  }
+      : SystemServicesBase(settingsFile), settingsFile_(std::move(settingsFile)) {}
   ~SystemServices() override {
     // Inputs still open stop reading before anything they feed goes.
     for (auto& [handle, input] : inputs_) {
@@ -212,7 +206,7 @@ class SystemServices final : public MultimediaServices {
       lastOpen_ = {MMSYSERR_ERROR, {}};
       auto output = keeper_.open(deviceId, lastOpen_);
       if (!output) return lastOpen_.code;
-      const MidiOutHandle opened = nextHandle_++;
+      const MidiOutHandle opened = newHandle();
       outputs_[opened] = std::move(output);
       *handle = opened;
       return MMSYSERR_NOERROR;
@@ -333,7 +327,7 @@ class SystemServices final : public MultimediaServices {
       lastOpen_ = {MMSYSERR_ERROR, {}};
       auto input = inputKeeper_.open(deviceId, target, lastOpen_);
       if (!input) return lastOpen_.code;
-      const MidiInHandle opened = nextHandle_++;
+      const MidiInHandle opened = newHandle();
       inputs_[opened] = std::move(input);
       *handle = opened;
       return MMSYSERR_NOERROR;
@@ -370,52 +364,6 @@ class SystemServices final : public MultimediaServices {
       std::snprintf(text, size, "%s (%s)", own, detail.c_str());
     return MMSYSERR_NOERROR;
   }
-
-  MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,
-                         bool changedOnly) override {
-    try {
-      return capture_.setCapture(window, joyId, periodMs, changedOnly);
-    } catch (...) {
-      return JOYERR_NOCANDO;
-    }
-  }
-
-  MMResult joySetThreshold(unsigned joyId, unsigned threshold) override {
-    return capture_.setThreshold(joyId, threshold);
-  }
-
-  MMResult joyReleaseCapture(unsigned joyId) override { return capture_.release(joyId); }
-
-  unsigned joyGetNumDevs() override { return joysticks_.count(); }
-  MMResult joyGetDevCaps(unsigned joyId, JoyCaps& caps) override {
-    return joysticks_.caps(joyId, caps);
-  }
-  MMResult joyGetPosEx(unsigned joyId, JoyInfoEx& info) override {
-    return joysticks_.position(joyId, info);
-  }
-  std::string joyGetPadMappingsRefused() override { return capture_.padMappingsRefused(); }
-  MMResult joyFeedback(unsigned joyId, const JoyFeedback& feedback) override {
-    return capture_.feedback(joyId, feedback);
-  }
-  MMResult joySetTiltCentre(unsigned joyId, const PadTilt& centre) override {
-    return capture_.setTiltCentre(joyId, centre);
-  }
-
-  MMResult clockSetTarget(ClockTarget* target) override {
-    clock_.setTarget(target);
-    return MMSYSERR_NOERROR;
-  }
-  void clockBegin(std::uint32_t generation, bool restart) override {
-    clock_.begin(generation, restart);
-  }
-  void clockWakeAt(std::uint32_t generation, std::int64_t position) override {
-    clock_.wakeAt(generation, position);
-  }
-  void clockHalt() override { clock_.halt(); }
-  void clockSetTempo(std::uint32_t centiBpm) override { clock_.setTempo(centiBpm); }
-  std::uint32_t clockGetTempo() override { return clock_.tempo(); }
-  void clockTap() override { clock_.tap(); }
-  void clockFollowInput(bool on) override { clockFeed_.follow(on); }
 
  private:
   static std::string InputEntryOf(const InputKeeper::Device& d) {
@@ -454,9 +402,6 @@ class SystemServices final : public MultimediaServices {
   }
 
   std::filesystem::path settingsFile_;
-  // Made first and gone last: the inputs' ports feed the tempo clock from their threads.
-  clock::ClockThread clock_;
-  ClockFeed clockFeed_{clock_};
   InputKeeper inputKeeper_{clockFeed_};
   midi::OpenResult lastOpen_;  // the last open's result: its code, with the cause's words
   OutputKeeper keeper_{[this](midi::OpenResult& result) -> std::unique_ptr<MidiPort> {
@@ -469,9 +414,6 @@ class SystemServices final : public MultimediaServices {
                        &inputKeeper_};
   std::map<MidiOutHandle, std::shared_ptr<KeptOutput>> outputs_;
   std::map<MidiInHandle, std::shared_ptr<KeptInput>> inputs_;
-  MidiOutHandle nextHandle_ = 1;  // never reused, so a stale handle is never someone else's
-  JoystickCapture capture_;       // before the list, which reads through its thread
-  JoystickList joysticks_{capture_};
 };
 
 }  // namespace

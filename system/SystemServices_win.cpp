@@ -10,14 +10,11 @@
 #include <new>
 #include <string>
 
-#include "clock/ClockThread.h"
-#include "joystick/JoystickCapture.h"
-#include "joystick/JoystickList.h"
 #include "midi/DeviceNames.h"
 #include "midi/WinMmOutput.h"
-#include "system/ClockFeed.h"
 #include "system/KeptInput.h"
 #include "system/SystemServices.h"
+#include "system/SystemServicesBase.h"
 #include "system/WinMmInputKeeper.h"
 #include "system/WinMmKeeper.h"
 
@@ -25,13 +22,10 @@ namespace korvane {
 
 namespace {
 
-using namespace joystick;
-
-class WindowsServices final : public MultimediaServices {
+class WindowsServices final : public SystemServicesBase {
  public:
-  explicit WindowsServices(const std::filesystem::path& settingsFile) {
-    if (!settingsFile.empty()) capture_.setPadMappings(PadMappingsFile(settingsFile).string());
-  }
+  explicit WindowsServices(const std::filesystem::path& settingsFile)
+      : SystemServicesBase(settingsFile) {}
   ~WindowsServices() override {
     // Inputs still open stop listening before anything they feed goes.
     for (auto& [handle, input] : inputs_) {
@@ -95,7 +89,7 @@ class WindowsServices final : public MultimediaServices {
       MMResult result = MMSYSERR_ERROR;
       auto output = keeper_.open(deviceId, result);
       if (!output) return result;
-      const MidiOutHandle opened = nextHandle_++;
+      const MidiOutHandle opened = newHandle();
       outputs_[opened] = std::move(output);
       *handle = opened;
       return MMSYSERR_NOERROR;
@@ -180,7 +174,7 @@ class WindowsServices final : public MultimediaServices {
       MMResult result = MMSYSERR_ERROR;
       auto input = inputKeeper_.open(deviceId, target, result);
       if (!input) return result;
-      const MidiInHandle opened = nextHandle_++;
+      const MidiInHandle opened = newHandle();
       inputs_[opened] = std::move(input);
       *handle = opened;
       return MMSYSERR_NOERROR;
@@ -206,60 +200,11 @@ class WindowsServices final : public MultimediaServices {
     return it == inputs_.end() ? MidiOutState::Lost : it->second->state();
   }
 
-  MMResult joySetCapture(JoyWindow& window, unsigned joyId, unsigned periodMs,
-                         bool changedOnly) override {
-    try {
-      return capture_.setCapture(window, joyId, periodMs, changedOnly);
-    } catch (...) {
-      return JOYERR_NOCANDO;
-    }
-  }
-  MMResult joySetThreshold(unsigned joyId, unsigned threshold) override {
-    return capture_.setThreshold(joyId, threshold);
-  }
-  MMResult joyReleaseCapture(unsigned joyId) override { return capture_.release(joyId); }
-  unsigned joyGetNumDevs() override { return joysticks_.count(); }
-  MMResult joyGetDevCaps(unsigned joyId, JoyCaps& caps) override {
-    return joysticks_.caps(joyId, caps);
-  }
-  MMResult joyGetPosEx(unsigned joyId, JoyInfoEx& info) override {
-    return joysticks_.position(joyId, info);
-  }
-  MMResult joyFeedback(unsigned joyId, const JoyFeedback& feedback) override {
-    return capture_.feedback(joyId, feedback);
-  }
-  MMResult joySetTiltCentre(unsigned joyId, const PadTilt& centre) override {
-    return capture_.setTiltCentre(joyId, centre);
-  }
-
-  // The tempo clock on its own tempo or an input's clock, as on Linux.
-  MMResult clockSetTarget(ClockTarget* target) override {
-    clock_.setTarget(target);
-    return MMSYSERR_NOERROR;
-  }
-  void clockBegin(std::uint32_t generation, bool restart) override {
-    clock_.begin(generation, restart);
-  }
-  void clockWakeAt(std::uint32_t generation, std::int64_t position) override {
-    clock_.wakeAt(generation, position);
-  }
-  void clockHalt() override { clock_.halt(); }
-  void clockSetTempo(std::uint32_t centiBpm) override { clock_.setTempo(centiBpm); }
-  std::uint32_t clockGetTempo() override { return clock_.tempo(); }
-  void clockTap() override { clock_.tap(); }
-  void clockFollowInput(bool on) override { clockFeed_.follow(on); }
-
  private:
-  // Made first and gone last: the inputs' callbacks feed the tempo clock.
-  clock::ClockThread clock_;
-  ClockFeed clockFeed_{clock_};
   WinMmInputKeeper inputKeeper_{clockFeed_};
   WinMmKeeper keeper_;
   std::map<MidiOutHandle, std::shared_ptr<WinMmKept>> outputs_;
   std::map<MidiInHandle, std::shared_ptr<KeptInput>> inputs_;
-  MidiOutHandle nextHandle_ = 1;  // never reused, so a stale handle is never someone else's
-  JoystickCapture capture_;       // before the list, which reads through its thread
-  JoystickList joysticks_{capture_};
 };
 
 }  // namespace

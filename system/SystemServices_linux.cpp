@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <new>
 #include <string>
 #include <thread>
@@ -19,6 +18,7 @@
 #include "settings/PrivateProfile.h"
 #include "settings/SynthSettings.h"
 #include "system/InputKeeper.h"
+#include "system/OpenHandles.h"
 #include "system/OutputKeeper.h"
 #include "system/SystemServicesBase.h"
 
@@ -136,7 +136,7 @@ class SystemServices final : public SystemServicesBase {
       : SystemServicesBase(settingsFile), settingsFile_(std::move(settingsFile)) {}
   ~SystemServices() override {
     // Inputs still open stop reading before anything they feed goes.
-    for (auto& [handle, input] : inputs_) {
+    for (const std::shared_ptr<KeptInput>& input : inputs_.takeAll()) {
       input->unwatch();
       inputKeeper_.close(input);
     }
@@ -190,13 +190,13 @@ class SystemServices final : public SystemServicesBase {
   unsigned midiOutGetSystems() override { return keeper_.systems(); }
 
   MidiOutState midiOutGetState(MidiOutHandle handle) override {
-    const auto it = outputs_.find(handle);
-    return it == outputs_.end() ? MidiOutState::Lost : it->second->state();
+    const auto* output = outputs_.find(handle);
+    return output ? output->state() : MidiOutState::Lost;
   }
 
   std::string midiOutGetAudioOutput(MidiOutHandle handle) override {
-    const auto it = outputs_.find(handle);
-    const midi::MidiPort* synth = it == outputs_.end() ? nullptr : it->second->synth();
+    const KeptOutput* output = outputs_.find(handle);
+    const midi::MidiPort* synth = output ? output->synth() : nullptr;
     return synth ? synth->audioOutput() : std::string();
   }
 
@@ -207,7 +207,7 @@ class SystemServices final : public SystemServicesBase {
       auto output = keeper_.open(deviceId, lastOpen_);
       if (!output) return lastOpen_.code;
       const MidiOutHandle opened = newHandle();
-      outputs_[opened] = std::move(output);
+      outputs_.add(opened, std::move(output));
       *handle = opened;
       return MMSYSERR_NOERROR;
     } catch (const std::bad_alloc&) {
@@ -219,15 +219,14 @@ class SystemServices final : public SystemServicesBase {
 
   MMResult midiOutShortMsg(MidiOutHandle handle, std::uint32_t message) override {
     // Nothing here allocates or throws: a lookup, a cut and a ring write.
-    const auto it = outputs_.find(handle);
-    if (it == outputs_.end()) return MMSYSERR_INVALHANDLE;
-    return it->second->send(message);
+    auto* output = outputs_.find(handle);
+    return output ? output->send(message) : MMSYSERR_INVALHANDLE;
   }
 
   MMResult midiOutReset(MidiOutHandle handle) override {
-    const auto it = outputs_.find(handle);
-    if (it == outputs_.end()) return MMSYSERR_INVALHANDLE;
-    KeptOutput& out = *it->second;
+    KeptOutput* found = outputs_.find(handle);
+    if (!found) return MMSYSERR_INVALHANDLE;
+    KeptOutput& out = *found;
     // A lost output has nothing sounding through it: there is nothing to silence.
     if (out.lost()) {
       out.restart();
@@ -257,10 +256,8 @@ class SystemServices final : public SystemServicesBase {
   }
 
   MMResult midiOutClose(MidiOutHandle handle) override {
-    const auto it = outputs_.find(handle);
-    if (it == outputs_.end()) return MMSYSERR_INVALHANDLE;
-    const std::shared_ptr<KeptOutput> output = std::move(it->second);
-    outputs_.erase(it);
+    const std::shared_ptr<KeptOutput> output = outputs_.take(handle);
+    if (!output) return MMSYSERR_INVALHANDLE;
     keeper_.close(output);  // the ports' own destructors close them in a safe order
     return MMSYSERR_NOERROR;
   }
@@ -328,7 +325,7 @@ class SystemServices final : public SystemServicesBase {
       auto input = inputKeeper_.open(deviceId, target, lastOpen_);
       if (!input) return lastOpen_.code;
       const MidiInHandle opened = newHandle();
-      inputs_[opened] = std::move(input);
+      inputs_.add(opened, std::move(input));
       *handle = opened;
       return MMSYSERR_NOERROR;
     } catch (const std::bad_alloc&) {
@@ -339,18 +336,16 @@ class SystemServices final : public SystemServicesBase {
   }
 
   MMResult midiInClose(MidiInHandle handle) override {
-    const auto it = inputs_.find(handle);
-    if (it == inputs_.end()) return MMSYSERR_INVALHANDLE;
-    const std::shared_ptr<KeptInput> input = std::move(it->second);
-    inputs_.erase(it);
+    const std::shared_ptr<KeptInput> input = inputs_.take(handle);
+    if (!input) return MMSYSERR_INVALHANDLE;
     input->unwatch();  // on this thread, which watched it: nothing reaches its target now
     inputKeeper_.close(input);
     return MMSYSERR_NOERROR;
   }
 
   MidiOutState midiInGetState(MidiInHandle handle) override {
-    const auto it = inputs_.find(handle);
-    return it == inputs_.end() ? MidiOutState::Lost : it->second->state();
+    const KeptInput* input = inputs_.find(handle);
+    return input ? input->state() : MidiOutState::Lost;
   }
 
   MMResult midiInGetErrorText(MMResult code, char* text, std::size_t size) override {
@@ -412,8 +407,8 @@ class SystemServices final : public SystemServicesBase {
                          return synth;
                        },
                        &inputKeeper_};
-  std::map<MidiOutHandle, std::shared_ptr<KeptOutput>> outputs_;
-  std::map<MidiInHandle, std::shared_ptr<KeptInput>> inputs_;
+  OpenHandles<KeptOutput> outputs_;
+  OpenHandles<KeptInput> inputs_;
 };
 
 }  // namespace

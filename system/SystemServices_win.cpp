@@ -5,7 +5,6 @@
 // JACK, the ALSA sequencer and the built-in synth are not there; nor is a port of our own,
 // which winmm cannot make (a loopback driver gives one).
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -13,6 +12,7 @@
 #include "midi/DeviceNames.h"
 #include "midi/WinMmOutput.h"
 #include "system/KeptInput.h"
+#include "system/OpenHandles.h"
 #include "system/SystemServices.h"
 #include "system/SystemServicesBase.h"
 #include "system/WinMmInputKeeper.h"
@@ -28,7 +28,7 @@ class WindowsServices final : public SystemServicesBase {
       : SystemServicesBase(settingsFile) {}
   ~WindowsServices() override {
     // Inputs still open stop listening before anything they feed goes.
-    for (auto& [handle, input] : inputs_) {
+    for (const std::shared_ptr<KeptInput>& input : inputs_.takeAll()) {
       input->unwatch();
       inputKeeper_.close(input);
     }
@@ -79,8 +79,8 @@ class WindowsServices final : public SystemServicesBase {
   unsigned midiOutGetSystems() override { return MIDI_SYSTEM_WINMM; }
 
   MidiOutState midiOutGetState(MidiOutHandle handle) override {
-    const auto it = outputs_.find(handle);
-    return it == outputs_.end() ? MidiOutState::Lost : it->second->state();
+    const auto* output = outputs_.find(handle);
+    return output ? output->state() : MidiOutState::Lost;
   }
 
   MMResult midiOutOpen(MidiOutHandle* handle, unsigned deviceId) override {
@@ -90,7 +90,7 @@ class WindowsServices final : public SystemServicesBase {
       auto output = keeper_.open(deviceId, result);
       if (!output) return result;
       const MidiOutHandle opened = newHandle();
-      outputs_[opened] = std::move(output);
+      outputs_.add(opened, std::move(output));
       *handle = opened;
       return MMSYSERR_NOERROR;
     } catch (const std::bad_alloc&) {
@@ -102,22 +102,18 @@ class WindowsServices final : public SystemServicesBase {
 
   MMResult midiOutShortMsg(MidiOutHandle handle, std::uint32_t message) override {
     // Nothing here allocates or throws: a lookup, a cut and the driver's call.
-    const auto it = outputs_.find(handle);
-    if (it == outputs_.end()) return MMSYSERR_INVALHANDLE;
-    return it->second->send(message);
+    auto* output = outputs_.find(handle);
+    return output ? output->send(message) : MMSYSERR_INVALHANDLE;
   }
 
   MMResult midiOutReset(MidiOutHandle handle) override {
-    const auto it = outputs_.find(handle);
-    if (it == outputs_.end()) return MMSYSERR_INVALHANDLE;
-    return it->second->reset();
+    WinMmKept* output = outputs_.find(handle);
+    return output ? output->reset() : MMSYSERR_INVALHANDLE;
   }
 
   MMResult midiOutClose(MidiOutHandle handle) override {
-    const auto it = outputs_.find(handle);
-    if (it == outputs_.end()) return MMSYSERR_INVALHANDLE;
-    const std::shared_ptr<WinMmKept> output = std::move(it->second);
-    outputs_.erase(it);
+    const std::shared_ptr<WinMmKept> output = outputs_.take(handle);
+    if (!output) return MMSYSERR_INVALHANDLE;
     keeper_.close(output);
     return MMSYSERR_NOERROR;
   }
@@ -175,7 +171,7 @@ class WindowsServices final : public SystemServicesBase {
       auto input = inputKeeper_.open(deviceId, target, result);
       if (!input) return result;
       const MidiInHandle opened = newHandle();
-      inputs_[opened] = std::move(input);
+      inputs_.add(opened, std::move(input));
       *handle = opened;
       return MMSYSERR_NOERROR;
     } catch (const std::bad_alloc&) {
@@ -186,25 +182,23 @@ class WindowsServices final : public SystemServicesBase {
   }
 
   MMResult midiInClose(MidiInHandle handle) override {
-    const auto it = inputs_.find(handle);
-    if (it == inputs_.end()) return MMSYSERR_INVALHANDLE;
-    const std::shared_ptr<KeptInput> input = std::move(it->second);
-    inputs_.erase(it);
+    const std::shared_ptr<KeptInput> input = inputs_.take(handle);
+    if (!input) return MMSYSERR_INVALHANDLE;
     input->unwatch();  // on this thread, which watched it: nothing reaches its target now
     inputKeeper_.close(input);
     return MMSYSERR_NOERROR;
   }
 
   MidiOutState midiInGetState(MidiInHandle handle) override {
-    const auto it = inputs_.find(handle);
-    return it == inputs_.end() ? MidiOutState::Lost : it->second->state();
+    const KeptInput* input = inputs_.find(handle);
+    return input ? input->state() : MidiOutState::Lost;
   }
 
  private:
   WinMmInputKeeper inputKeeper_{clockFeed_};
   WinMmKeeper keeper_;
-  std::map<MidiOutHandle, std::shared_ptr<WinMmKept>> outputs_;
-  std::map<MidiInHandle, std::shared_ptr<KeptInput>> inputs_;
+  OpenHandles<WinMmKept> outputs_;
+  OpenHandles<KeptInput> inputs_;
 };
 
 }  // namespace

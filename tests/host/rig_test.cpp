@@ -64,6 +64,11 @@ class StandardError {
     restore();
     return ReadFile(file_);
   }
+  // What was said so far, still catching what follows.
+  std::string sofar() const {
+    std::fflush(stderr);
+    return ReadFile(file_);
+  }
 
  private:
   void restore() {
@@ -709,9 +714,13 @@ TEST_F(RigTest, WaitsForItsOutputToAppear) {
   ASSERT_TRUE(later.ok());
   ASSERT_TRUE(RunUntil(
       [&] { return services->midiOutGetState(rig->output()) == MidiOutState::Connected; }, 3000));
-  // The rig hears of it at its next look, a quarter of a second at most, and ends then what
-  // the buttons hold: the press comes after that.
-  RunFor(300);
+  // The rig hears of it at its next look and ends then what the buttons hold: the press
+  // comes after it said so.
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return said.sofar().find("korvane: output Later:midi_in connected\n") != std::string::npos;
+      },
+      3000));
   stick.setButton(0, true);
   ASSERT_TRUE(RunUntil([&] { return !later.events().empty(); }, 3000));
   EXPECT_EQ(later.events().back().bytes, kNoteOn);

@@ -95,8 +95,7 @@ class PlayingTest : public ::testing::Test {
   // The bytes of every event that reached the synth since the last call.
   std::vector<Bytes> arrived() {
     std::vector<Bytes> bytes;
-    for (const auto& e : synth().events()) bytes.push_back(e.bytes);
-    synth().clear();
+    for (const auto& e : synth().take()) bytes.push_back(e.bytes);
     return bytes;
   }
   // Waits, with the window's event loop running, until `count` events have arrived.

@@ -271,8 +271,7 @@ TEST_P(ArpeggioOnIncomingClock, StepsOnTheSenderPulsesAndItsStopLeavesNothingSou
   const double sixteenthMs = 60e3 / (tempo / 100.0) / 4;
   RunFor(static_cast<int>(sixteenthMs * 10.5));
   const auto pulses = keys->takePulses();
-  std::vector<ReceivedEvent> events = synth().events();
-  synth().clear();
+  std::vector<ReceivedEvent> events = synth().take();
   std::vector<std::uint32_t> onsets;
   for (const ReceivedEvent& e : events)
     if (e.bytes.size() == 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] != 0)

@@ -51,11 +51,7 @@ class StrumArpeggio : public PlayingTest {
     ASSERT_TRUE(pad.attach());
   }
   // What arrived since the last call, with the server's frame it arrived at.
-  std::vector<ReceivedEvent> received() {
-    std::vector<ReceivedEvent> events = synth().events();
-    synth().clear();
-    return events;
-  }
+  std::vector<ReceivedEvent> received() { return synth().take(); }
   // Every note started among `events` ended there, or by a channel's All Notes Off.
   static bool NothingLeftSounding(const std::vector<Bytes>& events) {
     std::map<std::pair<int, int>, int> sounding;

@@ -108,8 +108,7 @@ class RigTest : public ::testing::Test {
   // The bytes of every event that reached the synth since the last call.
   std::vector<Bytes> arrived() {
     std::vector<Bytes> bytes;
-    for (const auto& e : synth_->events()) bytes.push_back(e.bytes);
-    synth_->clear();
+    for (const auto& e : synth_->take()) bytes.push_back(e.bytes);
     return bytes;
   }
   // The next `count` events, waited for with the event loop running.

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "midi/JackClient.h"
@@ -107,6 +108,12 @@ class JackReceiver {
   void clear() {
     drain();
     events_.clear();
+  }
+  // What has arrived, handed over and forgotten in one step: events() then clear() would
+  // drop whatever arrived between the two.
+  std::vector<ReceivedEvent> take() {
+    drain();
+    return std::exchange(events_, {});
   }
   // The runs of the process callback since the last call, oldest first. Runs that found
   // no room (nobody asked for some 55 s) are left out.

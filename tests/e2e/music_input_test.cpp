@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -265,12 +266,14 @@ TEST_P(ArpeggioOnIncomingClock, StepsOnTheSenderPulsesAndItsStopLeavesNothingSou
   pad.setButton(kWest, true);  // its first note at once; the next wait for the clock
   RunFor(100);
   keys->takePulses();
+  const int xrunsBefore = keys->xruns();
   keys->send({0xFA});
   RunFor(20);
   keys->clock(tempo);
   const double sixteenthMs = 60e3 / (tempo / 100.0) / 4;
   RunFor(static_cast<int>(sixteenthMs * 10.5));
   const auto pulses = keys->takePulses();
+  const int missed = keys->xruns() - xrunsBefore;
   std::vector<ReceivedEvent> events = synth().take();
   std::vector<std::uint32_t> onsets;
   for (const ReceivedEvent& e : events)
@@ -290,27 +293,43 @@ TEST_P(ArpeggioOnIncomingClock, StepsOnTheSenderPulsesAndItsStopLeavesNothingSou
   std::printf(
       "arpeggio on an incoming clock at %.0f BPM: step median %.2f ms (a sixteenth is "
       "%.2f); note after its pulse median %.2f ms, worst %.2f ms (%zu notes, %u-frame "
-      "cycles)\n",
+      "cycles, %d missed)\n",
       tempo / 100.0, Median(steps), sixteenthMs, Median(lags), sorted.back(), lags.size(),
-      keys->cycleFrames());
+      keys->cycleFrames(), missed);
   // On the incoming clock, not on the clock's own 120 BPM: within a tenth of its sixteenth.
   EXPECT_NEAR(Median(steps), sixteenthMs, sixteenthMs / 10);
-  EXPECT_NEAR(Median(lags), 0, sixteenthMs / 10);
-  // Stop: the note that sounds ends, and no step follows.
-  keys->send({0xFC});
-  RunFor(static_cast<int>(sixteenthMs * 3));
+  // A cycle the server missed drops its MIDI: a pulse lost there (or Start) puts every later
+  // step a whole pulse after its own. Each step comes with a pulse all the same, and with
+  // its own one while every cycle ran.
+  const double pulseMs = sixteenthMs / 6;
+  std::vector<double> offPulse;
+  for (const double lag : lags) offPulse.push_back(lag - std::round(lag / pulseMs) * pulseMs);
+  EXPECT_NEAR(Median(offPulse), 0, pulseMs / 4);
+  if (missed == 0) {
+    EXPECT_NEAR(Median(lags), 0, sixteenthMs / 10);
+  }
+  // Stop: the note that sounds ends, and no step follows. Sent again after a stretch in
+  // which the server missed a cycle (that may have dropped it): Stop while stopped does
+  // nothing, and the steps are judged after the last one.
   int sounding = 0;
-  for (const ReceivedEvent& e : events) {
-    if (e.bytes.size() != 3) continue;
-    const int kind = e.bytes[0] & 0xF0;
-    if (kind == 0x90 && e.bytes[2] != 0) ++sounding;
-    if (kind == 0x80 || (kind == 0x90 && e.bytes[2] == 0)) --sounding;
-  }
-  for (const Bytes& b : arrived()) {
+  const auto count = [&](const Bytes& b) {
+    if (b.size() != 3) return;
     const int kind = b[0] & 0xF0;
-    EXPECT_FALSE(kind == 0x90 && b[2] != 0) << "a step after Stop";
+    if (kind == 0x90 && b[2] != 0) ++sounding;
     if (kind == 0x80 || (kind == 0x90 && b[2] == 0)) --sounding;
+  };
+  for (const ReceivedEvent& e : events) count(e.bytes);
+  std::vector<Bytes> afterStop;
+  for (int sent = 0; sent < 5; ++sent) {
+    const int xrunsAtStop = keys->xruns();
+    keys->send({0xFC});
+    RunFor(static_cast<int>(sixteenthMs * 3));
+    afterStop = arrived();
+    for (const Bytes& b : afterStop) count(b);
+    if (keys->xruns() == xrunsAtStop) break;
   }
+  for (const Bytes& b : afterStop)
+    EXPECT_FALSE(b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] != 0) << "a step after Stop";
   EXPECT_EQ(sounding, 0);
   keys->clock(0);
 }

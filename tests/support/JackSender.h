@@ -38,6 +38,13 @@ class JackSender {
     port_ = jack_port_register(client_, port, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     rate_ = jack_get_sample_rate(client_);
     jack_set_process_callback(client_, &JackSender::process, this);
+    jack_set_xrun_callback(
+        client_,
+        [](void* self) {
+          static_cast<JackSender*>(self)->xruns_.fetch_add(1, std::memory_order_relaxed);
+          return 0;
+        },
+        this);
     ok_ = port_ && queue_ && pulses_ && jack_->activate();
   }
   ~JackSender() {
@@ -49,6 +56,9 @@ class JackSender {
   JackSender& operator=(const JackSender&) = delete;
 
   bool ok() const { return ok_; }
+  // Cycles the server missed (a client of it did not finish in time): JACK drops the MIDI of
+  // a missed cycle, a clock's pulse or Start among it.
+  int xruns() const { return xruns_.load(std::memory_order_relaxed); }
   std::string portName() const { return jack_port_name(port_); }
   jack_client_t* client() const { return jack_ ? jack_->get() : nullptr; }
 
@@ -155,6 +165,7 @@ class JackSender {
   jack_ringbuffer_t* pulses_ = nullptr;
   std::uint32_t rate_ = 48000;
   std::atomic<std::uint32_t> tempo_{0};
+  std::atomic<int> xruns_{0};
   bool ok_ = false;
   // The process callback's alone.
   bool pulsing_ = false;

@@ -333,9 +333,13 @@ void EngineHost::endCaptureStart() {
 
 // ---- The capture ----
 
-void EngineHost::captureRequest() {
-  followDeviceKind();
-  const int found = joystick_.chosen() ? FindJoystick(joystick_, services_) : JOYSTICKID1;
+void EngineHost::captureRequest(bool samePad) {
+  // Captured again as it plays: the pad that plays stays while it is there.
+  const JoystickChoice kept = samePad && capturing_ ? playingPad_ : JoystickChoice{};
+  device_.follow(joystick_, kept);
+  followRateMode();
+  const int there = PlayingNumber(joystick_, services_, kept);
+  const int found = there >= 0 || joystick_.chosen() ? there : static_cast<int>(JOYSTICKID1);
   if (found < 0) {
     services_.joyReleaseCapture(capturedJoy_);
     setPlaying(false, midiOut_);
@@ -354,7 +358,7 @@ void EngineHost::captureRequest() {
 }
 
 const JoyCaps& EngineHost::followDeviceKind() {
-  const JoyCaps& caps = device_.follow(joystick_);
+  const JoyCaps& caps = device_.follow(joystick_, capturing_ ? playingPad_ : JoystickChoice{});
   followRateMode();
   return caps;
 }
@@ -373,13 +377,13 @@ void EngineHost::stopPlaying() {
 void EngineHost::moveCapture(const std::function<void()>& remake) {
   services_.joyReleaseCapture(capturedJoy_);
   remake();
-  captureRequest();
+  captureRequest(true);
 }
 
 void EngineHost::restartCapture() {
   if (!capturing_) return;
   services_.joyReleaseCapture(capturedJoy_);
-  captureRequest();
+  captureRequest(true);
   // Gone: the releases of what the buttons hold will never come.
   if (!capturing_) stopCapture();
 }

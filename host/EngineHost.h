@@ -181,15 +181,17 @@ class EngineHost {
   PlayingDevice& device() { return device_; }
   // The playing pad's tilt now becomes the middle of its tilt axes; false when it cannot.
   bool setTiltCentre() { return device_.setTiltCentre(joystick_); }
-  // Start: the capture of the chosen pad wherever it sits now, the records holding the
-  // set-up of its kind (a chosen pad that is not connected is not played, nor another in
-  // its place), and the play rules as it leaves them. Returns whether it captures.
+  // Start: the capture of the device PlayingNumber gives (the chosen pad wherever it sits
+  // now, else the first device there in its place), the records holding the set-up of its
+  // kind, and the play rules as it leaves them. Returns whether it captures.
   bool startPlaying();
   // Stop: what the buttons hold ends first, since once the capture is gone their releases
   // never arrive; then the play rules as a stop leaves them.
   void stopPlaying();
-  // Asks for the capture again as it is (the chosen pad changed), capturing or not.
-  void captureRequest();
+  // Asks for the capture again as it is (the chosen pad changed), capturing or not; with
+  // `samePad` (the same capture again, for another period or window) the pad that plays
+  // stays while it is plugged in.
+  void captureRequest(bool samePad = false);
   // Captures the pad again when the capture's threshold or period changed: what the
   // buttons hold plays on, and the buttons the new capture tells as held are no new
   // presses. A capture that cannot be had again stops as stopCapture does.

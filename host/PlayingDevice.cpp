@@ -6,19 +6,36 @@
 #include "engine/CaptureControl.h"
 #include "engine/PlayingOptions.h"
 #include "engine/ShiftLayer.h"
+#include "host/EngineHost.h"
 
 namespace korvane {
 
-namespace {
-
-// The number of the device that plays now, -1 when there is none.
-int PlayingNumber(const JoystickChoice& joystick, MultimediaServices& services) {
-  return joystick.chosen()          ? FindJoystick(joystick, services)
-         : services.joyGetNumDevs() ? static_cast<int>(JOYSTICKID1)
-                                    : -1;
+int PlayingNumber(const JoystickChoice& chosen, MultimediaServices& services,
+                  const JoystickChoice& kept) {
+  if (kept.chosen())
+    if (const int found = FindJoystick(kept, services); found >= 0) return found;
+  if (chosen.chosen())
+    if (const int found = FindJoystick(chosen, services); found >= 0) return found;
+  return services.joyGetNumDevs() ? static_cast<int>(JOYSTICKID1) : -1;
 }
 
-}  // namespace
+bool FollowPresentPad(EngineHost& host) {
+  if (!host.capturing()) return false;
+  const JoystickChoice& playing = host.playingPad();
+  MultimediaServices& services = host.services();
+  // A device that gave no name cannot be told from another: its capture follows it alone.
+  if (!playing.chosen() || FindJoystick(playing, services) >= 0) return false;
+  if (PlayingNumber(host.joystick(), services) < 0) return false;  // none there: wait
+  host.stopCapture();
+  host.startPlaying();
+  return true;
+}
+
+bool PlaysInPlaceOfChoice(const EngineHost& host) {
+  const JoystickChoice& chosen = host.joystick();
+  return host.capturing() && chosen.chosen() && host.playingPad().chosen() &&
+         !IsChoice(chosen, host.playingPad());
+}
 
 namespace {
 
@@ -31,8 +48,8 @@ constexpr std::uint16_t kRumbleMs = 60;
 
 }  // namespace
 
-const JoyCaps& PlayingDevice::follow(const JoystickChoice& joystick) {
-  const int found = PlayingNumber(joystick, services_);
+const JoyCaps& PlayingDevice::follow(const JoystickChoice& joystick, const JoystickChoice& kept) {
+  const int found = PlayingNumber(joystick, services_, kept);
   JoyCaps caps;
   if (found < 0 || services_.joyGetDevCaps(static_cast<unsigned>(found), caps) != JOYERR_NOERROR)
     return caps_;

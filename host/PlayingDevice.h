@@ -12,6 +12,28 @@
 
 namespace korvane {
 
+class EngineHost;
+
+// The number of the device that plays for `chosen`, in the window and the rig alike: the
+// chosen pad wherever it sits; while it is not plugged in, the first device there plays in
+// its place (a set-up moves between makes, and a player who brought another pad expects it
+// to play); with nothing chosen, the first. `kept`, the pad a capture that goes on follows
+// (captured again for another period or window), stays while it is plugged in. -1 while no
+// device is there. The choice itself stays as it is: only the player changes it.
+int PlayingNumber(const JoystickChoice& chosen, MultimediaServices& services,
+                  const JoystickChoice& kept = {});
+
+// Looked at a few times a second by the host's owner while it plays: when the pad the
+// capture follows was unplugged and another device is there, the capture moves to the one
+// PlayingNumber gives (what the gone pad held ended at its unplug, and ends here again, as
+// a Stop would). A pad that plays is never swapped while it is plugged in, not even for the
+// chosen one coming back: the player may be in the middle of a song. True when it moved.
+bool FollowPresentPad(EngineHost& host);
+
+// Whether a device plays in the chosen one's place: the host captures one that is not the
+// chosen pad (nor of its model), while a pad is chosen.
+bool PlaysInPlaceOfChoice(const EngineHost& host);
+
 class PlayingDevice {
  public:
   PlayingDevice(MultimediaServices& services, Records& records)
@@ -25,10 +47,10 @@ class PlayingDevice {
   const GamepadSettings& setUps() const { return setUps_; }
   GamepadSettings& setUps() { return setUps_; }
 
-  // Finds the device that plays for `joystick` (the chosen one, else the first) and makes
-  // the records hold the set-up of its kind. Its capabilities (PadMake::None for a
-  // numbered joystick); while no device is found, those seen last.
-  const JoyCaps& follow(const JoystickChoice& joystick);
+  // Finds the device that plays for `joystick` (PlayingNumber, with `kept`) and makes the
+  // records hold the set-up of its kind. Its capabilities (PadMake::None for a numbered
+  // joystick); while no device is found, those seen last.
+  const JoyCaps& follow(const JoystickChoice& joystick, const JoystickChoice& kept = {});
   const JoyCaps& caps() const { return caps_; }
 
   // The tilt of the device that plays for `joystick` now becomes the middle of its tilt

@@ -14,8 +14,9 @@ namespace korvane {
 
 namespace {
 
-// How often the rig looks for its pad and at its output: as often as the window's list.
-constexpr int kLookMs = 250;
+// How often the rig looks for its pad: an unplug is said, and a pad plugged in its place
+// plays, within a tenth of a second.
+constexpr int kLookMs = 100;
 
 std::string ErrorText(MultimediaServices& services, MMResult code) {
   char text[255] = {};
@@ -100,32 +101,63 @@ void Rig::startCapture() {
   if (!host_.startPlaying()) {
     if (!told_) {
       const JoystickChoice& pad = host_.joystick();
-      std::fprintf(stderr, "korvane: waiting for %s\n",
-                   pad.chosen() ? pad.name.c_str() : "a joystick");
+      if (pad.chosen())
+        std::fprintf(stderr, "korvane: waiting for %s or another joystick\n", pad.name.c_str());
+      else
+        std::fprintf(stderr, "korvane: waiting for a joystick\n");
       told_ = true;
     }
     return;
   }
   told_ = false;
   padGone_ = false;
+  sayPlaying();
+}
+
+void Rig::sayPlaying() {
   const JoystickChoice& pad = host_.playingPad();
-  std::fprintf(stderr, "korvane: playing %s\n", pad.chosen() ? pad.name.c_str() : "joystick 1");
+  backTold_ = false;
+  if (!pad.chosen())
+    std::fprintf(stderr, "korvane: playing joystick %u\n", host_.capturedJoy() + 1);
+  else if (PlaysInPlaceOfChoice(host_))
+    std::fprintf(stderr, "korvane: playing %s (remembered %s is not plugged in)\n",
+                 pad.name.c_str(), host_.joystick().name.c_str());
+  else
+    std::fprintf(stderr, "korvane: playing %s\n", pad.name.c_str());
+}
+
+void Rig::sayGone(const JoystickChoice& pad) {
+  std::fprintf(stderr, "korvane: %s unplugged; %s stays open, waiting for the pad\n",
+               pad.name.c_str(), outputName_.c_str());
 }
 
 void Rig::look() {
   if (stopped_) return;
   if (playing_ && !host_.capturing()) startCapture();
   if (!host_.capturing()) return;
-  // The capture follows its pad through an unplug: said once as it goes, and once as it
-  // comes back.
-  const JoystickChoice& pad = host_.playingPad();
+  const JoystickChoice pad = host_.playingPad();
   if (!pad.chosen()) return;
+  // The capture follows its pad through an unplug, or moves to another device plugged in
+  // meanwhile: the unplug said once as it goes, then what plays.
   const bool gone = FindJoystick(pad, host_.services()) < 0;
+  if (gone && FollowPresentPad(host_)) {
+    if (!padGone_) sayGone(pad);
+    padGone_ = false;
+    if (host_.capturing()) sayPlaying();
+    return;
+  }
+  // The remembered pad back while another plays in its place: the one that plays stays
+  // until it is unplugged, so nothing changes under the player's hands; said once.
+  if (!gone && !backTold_ && PlaysInPlaceOfChoice(host_) &&
+      FindJoystick(host_.joystick(), host_.services()) >= 0) {
+    backTold_ = true;
+    std::fprintf(stderr, "korvane: %s is plugged in; %s plays on until it is unplugged\n",
+                 host_.joystick().name.c_str(), pad.name.c_str());
+  }
   if (gone == padGone_) return;
   padGone_ = gone;
   if (gone)
-    std::fprintf(stderr, "korvane: %s unplugged; %s stays open, waiting for the pad\n",
-                 pad.name.c_str(), outputName_.c_str());
+    sayGone(pad);
   else
     std::fprintf(stderr, "korvane: playing %s again\n", pad.name.c_str());
 }

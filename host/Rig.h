@@ -34,7 +34,9 @@ class Rig : public QObject, private HostOwner, private StatusView {
   // Reads the settings file and opens the output, waiting for its port when it is not
   // there yet; with `start`, plays from now on: the pad is captured as soon as it is
   // there, and its capture follows it when it is unplugged and plugged in again. Returns
-  // 0, or the exit status with `error` saying why it cannot start.
+  // 0, or the exit status with `error` saying why it cannot start. When the remembered pad
+  // is not plugged in, the first device there plays in its place (PlayingNumber), and
+  // another plugged in after an unplug plays on (FollowPresentPad).
   int begin(std::string& error);
   // The one way the rig stops: what the buttons hold ends on the output it sounds on, the
   // capture goes, then the output is reset and closed. A second call does nothing.
@@ -49,6 +51,10 @@ class Rig : public QObject, private HostOwner, private StatusView {
   // whether the captured pad is still there.
   void look();
   void startCapture();
+  // What plays now, on standard error: its name, and the remembered pad's when it plays in
+  // that one's place; the captured pad gone.
+  void sayPlaying();
+  void sayGone(const JoystickChoice& pad);
 
   // HostOwner: the capture is bound to the rig for the whole run.
   WindowHandle captureHandle() const override { return 1; }
@@ -68,6 +74,7 @@ class Rig : public QObject, private HostOwner, private StatusView {
   bool playing_ = false;    // asked to play: captures the pad whenever it is there
   bool told_ = false;       // the wait for the pad was said once
   bool padGone_ = false;    // the captured pad's unplug was said
+  bool backTold_ = false;   // the remembered pad's return, while another plays, was said
   std::string outputName_;  // the output held open, as its messages name it
   bool stopped_ = false;
 };

@@ -33,6 +33,12 @@ inline JoystickChoice ChoiceOf(const JoyCaps& caps) {
   return {CapsText(caps.szGuid, sizeof caps.szGuid), CapsText(caps.szPname, sizeof caps.szPname)};
 }
 
+// Whether `found` is the chosen joystick itself, or one of its model that reports its name
+// differently (the same GUID).
+inline bool IsChoice(const JoystickChoice& choice, const JoystickChoice& found) {
+  return found == choice || (!choice.guid.empty() && found.guid == choice.guid);
+}
+
 // The chosen joystick's number among `count` joysticks, each told by `identity(id,
 // found)` (false when it cannot be read): the first with the same GUID and name, else the
 // first with the same GUID (a model that reports its name differently); -1 when it is not

@@ -68,6 +68,10 @@ TJoyCntrl::TJoyCntrl(MultimediaServices& services, Records& records,
   connectHandlers();
   OutPuts->setFocus();
   connect(&status_, &StatusThrottle::due, this, &TJoyCntrl::showStatus);
+  // Another device plugged in after the one that plays went plays on, as in the rig.
+  connect(&stripTimer_, &QTimer::timeout, this, [this] {
+    if (FollowPresentPad(host_)) Start->setChecked(Capturing);
+  });
   connect(&stripTimer_, &QTimer::timeout, this, &TJoyCntrl::ShowPadState);
   connect(&stripTimer_, &QTimer::timeout, this, &TJoyCntrl::PressStartWhenReady);
 }
@@ -169,10 +173,8 @@ void TJoyCntrl::Init() {
 
 void TJoyCntrl::PressStartWhenReady() {
   if (!startPending_ || Capturing || MidiOut == 0) return;
-  const JoystickChoice& joystick = host_.joystick();
-  const bool padThere =
-      joystick.chosen() ? FindJoystick(joystick, services_) >= 0 : services_.joyGetNumDevs() > 0;
-  if (padThere) Start->click();  // as the user would; Start's handler ends the wait
+  if (PlayingNumber(host_.joystick(), services_) >= 0)
+    Start->click();  // as the user would; Start's handler ends the wait
 }
 
 void TJoyCntrl::initControllers() {
@@ -243,19 +245,28 @@ void TJoyCntrl::ShowPadState() {
   }
   if (Capturing) {
     const QString name = QString::fromStdString(playingPad.name);
-    if (FindJoystick(playingPad, services_) >= 0)
-      Strip->showPad(tr("Playing: %1").arg(name), false);
-    else
+    const QString remembered = QString::fromStdString(host_.joystick().name);
+    if (FindJoystick(playingPad, services_) < 0)
       Strip->showPad(tr("%1 unplugged - waiting for it").arg(name), true);
+    else if (!PlaysInPlaceOfChoice(host_))
+      Strip->showPad(tr("Playing: %1").arg(name), false);
+    else if (FindJoystick(host_.joystick(), services_) < 0)
+      Strip->showPad(tr("Playing: %1 (remembered %2 is not plugged in)").arg(name, remembered),
+                     false);
+    else  // back: it plays at the next Start, not under the player's hands
+      Strip->showPad(
+          tr("Playing: %1 (%2 is back: it plays at the next Start)").arg(name, remembered), false);
     return;
   }
   const JoystickChoice& joystick = host_.joystick();
-  const int found = joystick.chosen()           ? FindJoystick(joystick, services_)
-                    : services_.joyGetNumDevs() ? static_cast<int>(JOYSTICKID1)
-                                                : -1;
+  const int found = PlayingNumber(joystick, services_);
   // Told until the pad plays: it may be why the pad plays as a numbered joystick.
   if (const std::string refused = services_.joyGetPadMappingsRefused(); !refused.empty())
     Strip->showPad(QString::fromStdString(refused), true);
+  else if (found >= 0 && joystick.chosen() && FindJoystick(joystick, services_) < 0)
+    Strip->showPad(tr("Stopped: %1 (remembered %2 is not plugged in)")
+                       .arg(nameOf(found), QString::fromStdString(joystick.name)),
+                   false);
   else if (found >= 0)
     Strip->showPad(tr("Stopped: %1").arg(nameOf(found)), false);
   else if (joystick.chosen())

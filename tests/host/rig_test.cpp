@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -808,6 +809,211 @@ TEST(HostThread, AHandlerCalledFromAnotherThreadEndsTheProgram) {
   Rig rig(*services, records, dir / "rig.ini", {kSynth, true, {}});
   EXPECT_DEATH(std::thread([&rig] { rig.host().dispatch(MM_JOY1MOVE, 0, 0); }).join(),
                "EngineHost::dispatch ran on a thread other than its host's");
+}
+
+// A set-up moves between makes: with an Xbox-type pad remembered, the rig plays whichever
+// pad is plugged in. The South button plays the note, the left trigger the modulation on
+// channel 2.
+constexpr const char* kSwapSettings =
+    "[Controllers]\n"
+    "1=SLIDER Modulation 176 1 L B 0 T 127\n"
+    "2=BUTTON Note 144 60 L B 0 T 127\n"
+    "[Settings]\nResolution=10\nPeriod=10\n"
+    "[Button1]\nb1ControllerID=0\n"
+    "[Pad.LeftTrigger]\nControllerID=0\nChannel=2\nDeadZone=4000\n";
+
+// What the rig writes to standard error, kept in a file for the whole test and read as it
+// grows.
+class StandardErrorLog {
+ public:
+  explicit StandardErrorLog(std::filesystem::path file) : file_(std::move(file)) {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~StandardErrorLog() {
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  std::string text() const { return ReadFile(file_); }
+  // Runs the event loop until the log holds `lines` lines.
+  bool waitForLines(std::size_t lines, int ms = 5000) const {
+    return RunUntil(
+        [&] {
+          const std::string now = text();
+          return static_cast<std::size_t>(std::count(now.begin(), now.end(), '\n')) >= lines;
+        },
+        ms);
+  }
+
+ private:
+  std::filesystem::path file_;
+  int saved_ = -1;
+};
+
+class RigPadSwap : public RigTest {
+ protected:
+  // The pad of `at`'s make, plugged in with its triggers at rest.
+  static std::unique_ptr<VirtualStick> plugIn(const UnplugPad& at) {
+    auto pad = std::make_unique<VirtualStick>(at.shape);
+    if (!pad->attach()) return nullptr;
+    RestTriggers(*pad, at);
+    return pad;
+  }
+  // The settings with `pad` remembered, by the GUID and name the services give it.
+  void remember(const VirtualStick& pad) {
+    JoyCaps caps;
+    ASSERT_EQ(services->joyGetDevCaps(static_cast<unsigned>(pad.index()), caps), JOYERR_NOERROR);
+    const JoystickChoice choice = ChoiceOf(caps);
+    WriteFile(settings, std::string(kSwapSettings) + "[Joystick]\nGUID=" + choice.guid +
+                            "\nName=" + choice.name + "\n");
+  }
+  // Runs the event loop until `message` has reached the synth (and keeps what came).
+  bool arrives(const Bytes& message, int ms = 3000) {
+    return RunUntil(
+        [&] {
+          for (Bytes& bytes : arrived()) got_.push_back(std::move(bytes));
+          return std::find(got_.begin(), got_.end(), message) != got_.end();
+        },
+        ms);
+  }
+  // The pad plays: the South button's note on and off, the left trigger's modulation.
+  void expectPlays(VirtualStick& pad, const UnplugPad& at) {
+    got_.clear();
+    pad.setButton(at.south, true);
+    EXPECT_TRUE(arrives(kNoteOn)) << seen();
+    pad.setButton(at.south, false);
+    EXPECT_TRUE(arrives(kNoteOff)) << seen();
+    pad.setAxis(at.leftTrigger, 65535);
+    EXPECT_TRUE(arrives({0xB1, 0x01, 0x7F})) << seen();
+    pad.setAxis(at.leftTrigger, 0);
+    EXPECT_TRUE(arrives({0xB1, 0x01, 0x00})) << seen();
+  }
+  // What reached the synth since the last wait began, for a failure's message.
+  std::string seen() const {
+    std::string text = "received:";
+    char hex[4];
+    for (const Bytes& bytes : got_) {
+      text += ' ';
+      for (const std::uint8_t b : bytes) std::snprintf(hex, sizeof hex, "%02X", b), text += hex;
+    }
+    return text;
+  }
+  // Whether anything reaches the synth while the pad's South button is pressed and let go.
+  bool anythingFrom(VirtualStick& pad, const UnplugPad& at) {
+    arrived();
+    pad.setButton(at.south, true);
+    RunFor(150);
+    pad.setButton(at.south, false);
+    RunFor(150);
+    return !arrived().empty();
+  }
+  std::vector<Bytes> got_;
+};
+
+std::string PlayingLine(const UnplugPad& pad) {
+  return std::string("korvane: playing ") + pad.shape.name +
+         (std::string_view(pad.shape.name) == kUnplugXbox.shape.name
+              ? ""
+              : std::string(" (remembered ") + kUnplugXbox.shape.name + " is not plugged in)") +
+         "\n";
+}
+std::string UnplugLine(const UnplugPad& pad) {
+  return std::string("korvane: ") + pad.shape.name +
+         " unplugged; TestSynth:midi_in stays open, waiting for the pad\n";
+}
+
+// Fifty plugs alternating the makes, the Xbox-type pad remembered: each plays, each unplug
+// ends the note its South button held and is said with the pad's name and the output's,
+// and the rig says what plays in the remembered pad's place.
+TEST_F(RigPadSwap, FiftyPlugsAlternatingMakesEachPlay) {
+  constexpr int kPlugs = 50;
+  std::unique_ptr<VirtualStick> pad = plugIn(kUnplugXbox);
+  ASSERT_TRUE(pad);
+  remember(*pad);
+  const std::string written = ReadFile(settings);
+  const StandardErrorLog said(dir / "said.txt");
+  const auto rig = play();
+  ASSERT_TRUE(rig);
+  std::string expected = PlayingLine(kUnplugXbox);
+  for (int plug = 0; plug < kPlugs; ++plug) {
+    const UnplugPad& at = plug % 2 == 0 ? kUnplugXbox : kUnplugPlayStation;
+    SCOPED_TRACE("plug " + std::to_string(plug + 1) + ": " + at.shape.name);
+    if (plug > 0) {
+      pad = plugIn(at);
+      ASSERT_TRUE(pad);
+      expected += PlayingLine(at);
+    }
+    ASSERT_TRUE(said.waitForLines(static_cast<std::size_t>(2 * plug + 1))) << said.text();
+    ASSERT_TRUE(rig->capturing());
+    expectPlays(*pad, at);
+
+    got_.clear();
+    pad->setButton(at.south, true);  // held as it goes
+    ASSERT_TRUE(arrives(kNoteOn)) << seen() << "\n" << said.text();
+    got_.clear();
+    pad.reset();
+    EXPECT_TRUE(arrives(kNoteOff)) << "the held note sounds on\n" << said.text();
+    expected += UnplugLine(at);
+    ASSERT_TRUE(said.waitForLines(static_cast<std::size_t>(2 * plug + 2))) << said.text();
+    if (HasFailure()) break;
+  }
+  EXPECT_EQ(said.text(), expected);
+  rig->stop();
+  EXPECT_EQ(ReadFile(settings), written);  // the remembered pad stays remembered
+}
+
+// The remembered pad plugged in while another plays in its place changes nothing under the
+// player's hands: the one that plays plays on, and it is said once; unplugged, the
+// remembered one plays. Nothing chosen, the first plays, and after it another.
+TEST_F(RigPadSwap, ThePadThatPlaysStaysWhenTheRememberedOneComesBack) {
+  std::unique_ptr<VirtualStick> xbox = plugIn(kUnplugXbox);
+  ASSERT_TRUE(xbox);
+  remember(*xbox);
+  xbox.reset();
+  std::unique_ptr<VirtualStick> playStation = plugIn(kUnplugPlayStation);
+  ASSERT_TRUE(playStation);
+  const StandardErrorLog said(dir / "said.txt");
+  const auto rig = play();
+  ASSERT_TRUE(rig);
+  ASSERT_TRUE(rig->capturing());
+  expectPlays(*playStation, kUnplugPlayStation);
+
+  xbox = plugIn(kUnplugXbox);
+  ASSERT_TRUE(xbox);
+  ASSERT_TRUE(said.waitForLines(2)) << said.text();
+  EXPECT_FALSE(anythingFrom(*xbox, kUnplugXbox)) << "the remembered pad took over";
+  expectPlays(*playStation, kUnplugPlayStation);
+
+  playStation.reset();
+  ASSERT_TRUE(said.waitForLines(4)) << said.text();
+  expectPlays(*xbox, kUnplugXbox);
+  EXPECT_EQ(said.text(), PlayingLine(kUnplugPlayStation) +
+                             "korvane: Xbox 360 Controller is plugged in; Wireless Controller "
+                             "plays on until it is unplugged\n" +
+                             UnplugLine(kUnplugPlayStation) + PlayingLine(kUnplugXbox));
+}
+
+// With no pad remembered the rig plays the first, and after its unplug whichever comes.
+TEST_F(RigPadSwap, WithNothingRememberedTheNextPadPlays) {
+  WriteFile(settings, kSwapSettings);
+  std::unique_ptr<VirtualStick> pad = plugIn(kUnplugPlayStation);
+  ASSERT_TRUE(pad);
+  const StandardErrorLog said(dir / "said.txt");
+  const auto rig = play();
+  ASSERT_TRUE(rig);
+  expectPlays(*pad, kUnplugPlayStation);
+  pad.reset();
+  ASSERT_TRUE(said.waitForLines(2)) << said.text();
+  pad = plugIn(kUnplugXbox);
+  ASSERT_TRUE(pad);
+  ASSERT_TRUE(said.waitForLines(3)) << said.text();
+  expectPlays(*pad, kUnplugXbox);
+  EXPECT_EQ(said.text(), "korvane: playing Wireless Controller\n" + UnplugLine(kUnplugPlayStation) +
+                             "korvane: playing Xbox 360 Controller\n");
 }
 
 // --list-outputs and --output share the window's rule: every listed entry names the

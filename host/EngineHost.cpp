@@ -335,7 +335,7 @@ void EngineHost::endCaptureStart() {
 
 void EngineHost::captureRequest(bool samePad) {
   // Captured again as it plays: the pad that plays stays while it is there.
-  const JoystickChoice kept = samePad && capturing_ ? playingPad_ : JoystickChoice{};
+  const JoystickChoice kept = samePad ? keptPad() : JoystickChoice{};
   device_.follow(joystick_, kept);
   followRateMode();
   const int there = PlayingNumber(joystick_, services_, kept);
@@ -358,7 +358,7 @@ void EngineHost::captureRequest(bool samePad) {
 }
 
 const JoyCaps& EngineHost::followDeviceKind() {
-  const JoyCaps& caps = device_.follow(joystick_, capturing_ ? playingPad_ : JoystickChoice{});
+  const JoyCaps& caps = device_.follow(joystick_, keptPad());
   followRateMode();
   return caps;
 }

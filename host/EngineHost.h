@@ -172,15 +172,16 @@ class EngineHost {
   const JoystickChoice& playingPad() const { return playingPad_; }
   // The chosen pad's number when its capture was asked for.
   unsigned capturedJoy() const { return capturedJoy_; }
-  // The device that plays: the records hold the set-up of its kind (followed at each
-  // capture request, and whenever the owner looks), and its presses give feedback.
+  // The device that plays (while capturing, the pad the capture follows): the records hold
+  // the set-up of its kind (followed at each capture request, and whenever the owner
+  // looks), and its presses give feedback.
   // The records hold the set-up of the kind of device that plays; each set-up's splits and
   // rate axes then play.
   const JoyCaps& followDeviceKind();
   const PlayingDevice& device() const { return device_; }
   PlayingDevice& device() { return device_; }
   // The playing pad's tilt now becomes the middle of its tilt axes; false when it cannot.
-  bool setTiltCentre() { return device_.setTiltCentre(joystick_); }
+  bool setTiltCentre() { return device_.setTiltCentre(joystick_, keptPad()); }
   // Start: the capture of the device PlayingNumber gives (the chosen pad wherever it sits
   // now, else the first device there in its place), the records holding the set-up of its
   // kind, and the play rules as it leaves them. Returns whether it captures.
@@ -400,6 +401,8 @@ class EngineHost {
   QElapsedTimer rateClock_;
   JoystickChoice joystick_;    // the joystick that plays
   JoystickChoice playingPad_;  // the pad the capture follows
+  // The pad that plays on while it is there (PlayingNumber's `kept`): the captured one.
+  JoystickChoice keptPad() const { return capturing_ ? playingPad_ : JoystickChoice{}; }
   unsigned capturedJoy_ = JOYSTICKID1;
   PlayingDevice device_{services_, records_};
   MusicInput music_{services_, records_, sets_};

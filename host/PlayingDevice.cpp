@@ -65,8 +65,8 @@ const JoyCaps& PlayingDevice::follow(const JoystickChoice& joystick, const Joyst
   return caps_;
 }
 
-bool PlayingDevice::setTiltCentre(const JoystickChoice& joystick) {
-  const int found = PlayingNumber(joystick, services_);
+bool PlayingDevice::setTiltCentre(const JoystickChoice& joystick, const JoystickChoice& kept) {
+  const int found = PlayingNumber(joystick, services_, kept);
   JoyInfoEx info;
   if (found < 0 || services_.joyGetPosEx(static_cast<unsigned>(found), info) != JOYERR_NOERROR)
     return false;

@@ -53,9 +53,9 @@ class PlayingDevice {
   const JoyCaps& follow(const JoystickChoice& joystick, const JoystickChoice& kept = {});
   const JoyCaps& caps() const { return caps_; }
 
-  // The tilt of the device that plays for `joystick` now becomes the middle of its tilt
-  // axes, in the records and in the capture; false when it cannot be read.
-  bool setTiltCentre(const JoystickChoice& joystick);
+  // The tilt of the device that plays for `joystick` (PlayingNumber, with `kept`) now becomes
+  // the middle of its tilt axes, in the records and in the capture; false when it cannot.
+  bool setTiltCentre(const JoystickChoice& joystick, const JoystickChoice& kept = {});
 
   // A press of button `button` on the captured device `joy`, after its MIDI went out: a
   // short rumble and the light in its channel's colour, where its input asks for them.

@@ -880,17 +880,53 @@ class RigPadSwap : public RigTest {
         },
         ms);
   }
-  // The pad plays: the South button's note on and off, the left trigger's modulation.
-  void expectPlays(VirtualStick& pad, const UnplugPad& at) {
+  // `gesture` makes the rig send `message`. When it does not arrive and the synth's server
+  // missed a cycle meanwhile (JACK drops a missed cycle's MIDI; a loaded machine misses
+  // some), `again` repeats the gesture, twice at most; without a missed cycle a lost
+  // message fails. With no `again`, such a loss is counted in `excused_`.
+  bool sends(const Bytes& message, const std::function<void()>& gesture,
+             const std::function<void()>& again = {}) {
     got_.clear();
-    pad.setButton(at.south, true);
-    EXPECT_TRUE(arrives(kNoteOn)) << seen();
-    pad.setButton(at.south, false);
-    EXPECT_TRUE(arrives(kNoteOff)) << seen();
-    pad.setAxis(at.leftTrigger, 65535);
-    EXPECT_TRUE(arrives({0xB1, 0x01, 0x7F})) << seen();
-    pad.setAxis(at.leftTrigger, 0);
-    EXPECT_TRUE(arrives({0xB1, 0x01, 0x00})) << seen();
+    int xruns = synth_->xruns();
+    gesture();
+    for (int attempt = 0;; ++attempt) {
+      if (arrives(message)) return true;
+      if (synth_->xruns() == xruns) return false;
+      if (!again) return ++excused_, true;
+      if (attempt == 2) return false;
+      xruns = synth_->xruns();
+      again();
+    }
+  }
+  // The pad plays: the South button's note on and off, the left trigger's modulation. Each
+  // gesture again is the other change and then this one, a poll apart.
+  void expectPlays(VirtualStick& pad, const UnplugPad& at) {
+    auto south = [&](bool down) {
+      return [&pad, &at, down] {
+        pad.setButton(at.south, !down);
+        RunFor(20);
+        pad.setButton(at.south, down);
+      };
+    };
+    auto trigger = [&](int position) {
+      return [&pad, &at, position] {
+        pad.setAxis(at.leftTrigger, 65535 - position);
+        RunFor(20);
+        pad.setAxis(at.leftTrigger, position);
+      };
+    };
+    EXPECT_TRUE(sends(
+        kNoteOn, [&] { pad.setButton(at.south, true); }, south(true)))
+        << seen();
+    EXPECT_TRUE(sends(
+        kNoteOff, [&] { pad.setButton(at.south, false); }, south(false)))
+        << seen();
+    EXPECT_TRUE(sends(
+        {0xB1, 0x01, 0x7F}, [&] { pad.setAxis(at.leftTrigger, 65535); }, trigger(65535)))
+        << seen();
+    EXPECT_TRUE(sends(
+        {0xB1, 0x01, 0x00}, [&] { pad.setAxis(at.leftTrigger, 0); }, trigger(0)))
+        << seen();
   }
   // What reached the synth since the last wait began, for a failure's message.
   std::string seen() const {
@@ -912,6 +948,7 @@ class RigPadSwap : public RigTest {
     return !arrived().empty();
   }
   std::vector<Bytes> got_;
+  int excused_ = 0;  // unplugs whose note off the synth's server dropped
 };
 
 std::string PlayingLine(const UnplugPad& pad) {
@@ -951,17 +988,24 @@ TEST_F(RigPadSwap, FiftyPlugsAlternatingMakesEachPlay) {
     ASSERT_TRUE(rig->capturing());
     expectPlays(*pad, at);
 
-    got_.clear();
-    pad->setButton(at.south, true);  // held as it goes
-    ASSERT_TRUE(arrives(kNoteOn)) << seen() << "\n" << said.text();
-    got_.clear();
-    pad.reset();
-    EXPECT_TRUE(arrives(kNoteOff)) << "the held note sounds on\n" << said.text();
+    ASSERT_TRUE(sends(
+        kNoteOn, [&] { pad->setButton(at.south, true); },  // held as it goes
+        [&] {
+          pad->setButton(at.south, false);
+          RunFor(20);
+          pad->setButton(at.south, true);
+        }))
+        << seen() << "\n"
+        << said.text();
+    EXPECT_TRUE(sends(kNoteOff, [&] { pad.reset(); })) << "the held note sounds on\n"
+                                                       << said.text();
     expected += UnplugLine(at);
     ASSERT_TRUE(said.waitForLines(static_cast<std::size_t>(2 * plug + 2))) << said.text();
     if (HasFailure()) break;
   }
   EXPECT_EQ(said.text(), expected);
+  // A server that drops every cycle's MIDI would excuse everything.
+  EXPECT_LE(excused_, kPlugs / 10) << "unplugs whose note off a missed cycle dropped";
   rig->stop();
   EXPECT_EQ(ReadFile(settings), written);  // the remembered pad stays remembered
 }

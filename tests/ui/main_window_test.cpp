@@ -150,7 +150,8 @@ TEST_F(MainWindow, StartWithoutAJoystick) {
 }
 
 // The capture is asked for the chosen joystick by its number now, and released by that
-// number; a chosen joystick that is not connected is not captured, nor another instead.
+// number; while the chosen joystick is not connected, the first one there plays in its
+// place, and the strip says so.
 TEST_F(MainWindow, TheCaptureIsOfTheChosenJoystick) {
   services.joysticks = {{"Pad A", 2, 2, {}, false, 0, "03000000a1"},
                         {"Pad B", 6, 15, {}, false, 1, "03000000b2"}};
@@ -160,15 +161,63 @@ TEST_F(MainWindow, TheCaptureIsOfTheChosenJoystick) {
   EXPECT_TRUE(ui(w).Capturing);
   EXPECT_EQ(services.count("joySetCapture(" + handle + ",1,50,1)"), 1);
   EXPECT_EQ(services.count("joySetThreshold(1,10)"), 1);
+  EXPECT_EQ(ui(w).Strip->padText(), "Playing: Pad B");
   click(ui(w).Start);
   EXPECT_EQ(services.calls.back(), "joyReleaseCapture(1)");
 
   services.joysticks.pop_back();  // unplugged
+  EXPECT_SOON_EQ(ui(w).Strip->padText(),
+                 QString("Stopped: Pad A (remembered Pad B is not plugged in)"));
+  services.calls.clear();
+  click(ui(w).Start);
+  EXPECT_TRUE(ui(w).Capturing);
+  EXPECT_TRUE(ui(w).Start->isChecked());
+  EXPECT_EQ(services.count("joySetCapture(" + handle + ",0,50,1)"), 1);
+  EXPECT_EQ(ui(w).Strip->padText(), "Playing: Pad A (remembered Pad B is not plugged in)");
+
+  services.joysticks.clear();  // none at all: nothing is captured
+  click(ui(w).Start);
   services.calls.clear();
   click(ui(w).Start);
   EXPECT_FALSE(ui(w).Capturing);
-  EXPECT_FALSE(ui(w).Start->isChecked());
-  EXPECT_EQ(services.count("joySetCapture(" + handle + ",0,50,1)"), 0);
+  EXPECT_EQ(services.count("joySetCapture("), 0);
+  EXPECT_TRUE(ui(w).Strip->padText().startsWith("No joystick is connected"));
+}
+
+// A pad plugged in while the one that played is gone plays on without a Start; the
+// remembered pad back while another plays waits for the next Start, and the file keeps
+// the remembered pad, since the player chose no other.
+TEST_F(MainWindow, AnotherPadPlaysInTheRememberedOnesPlace) {
+  services.joysticks = {{"Pad B", 6, 15, {}, false, 0, "03000000b2"}};
+  TJoyCntrl& w = openWithOutput("[Joystick]\nGUID=03000000b2\nName=Pad B\n");
+  const std::string handle = std::to_string(w.nativeHandle());
+  click(ui(w).Start);
+  EXPECT_EQ(ui(w).Strip->padText(), "Playing: Pad B");
+
+  services.joysticks = {};  // Pad B unplugged: the capture waits for it
+  EXPECT_SOON_EQ(ui(w).Strip->padText(), QString("Pad B unplugged - waiting for it"));
+  services.calls.clear();
+  services.joysticks = {{"Pad A", 2, 2, {}, false, 0, "03000000a1"}};
+  EXPECT_SOON_EQ(ui(w).Strip->padText(),
+                 QString("Playing: Pad A (remembered Pad B is not plugged in)"));
+  EXPECT_TRUE(ui(w).Capturing);
+  EXPECT_TRUE(ui(w).Start->isChecked());
+  EXPECT_EQ(services.count("joySetCapture(" + handle + ",0,50,1)"), 1);
+
+  services.joysticks.push_back({"Pad B", 6, 15, {}, false, 1, "03000000b2"});
+  EXPECT_SOON_EQ(ui(w).Strip->padText(),
+                 QString("Playing: Pad A (Pad B is back: it plays at the next Start)"));
+  EXPECT_EQ(services.count("joySetCapture("), 1);  // not under the player's hands
+  click(ui(w).Start);
+  click(ui(w).Start);
+  EXPECT_EQ(services.calls.back(), "joySetThreshold(1,10)");
+  EXPECT_EQ(ui(w).Strip->padText(), "Playing: Pad B");
+
+  services.joysticks = {{"Pad A", 2, 2, {}, false, 0, "03000000a1"}};
+  EXPECT_SOON(ui(w).Strip->padText().startsWith("Playing: Pad A"));
+  EXPECT_TRUE(w.close());
+  EXPECT_NE(readSettings().find("GUID=03000000b2\nName=Pad B\n"), std::string::npos)
+      << readSettings();
 }
 
 TEST_F(MainWindow, StartAndStop) {

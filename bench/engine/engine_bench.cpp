@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/AxisMapping.h"
@@ -76,6 +77,49 @@ void BM_JoyMove(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_JoyMove)->Arg(0)->Arg(1)->ArgName("two_messages_on_y");
+
+// The same movement with the MIDI monitor's ring listening (1) or none (0): what the
+// hand-over of every sent message adds to the joystick-to-MIDI path.
+void BM_JoyMoveMonitored(benchmark::State& state) {
+  Records records;
+  records.xSlot = Slot("SLIDER Mod 176 1 L B 0 T 127");
+  records.ySlot = Slot("SLIDER PB 224 L H B 0 T 16383");
+  test::NullServices output;
+  NullView view;
+  std::optional<SentRing> ring;
+  if (state.range(0)) ring.emplace();
+  std::uint32_t pos = 0;
+  {
+    const AllocationCount count(state);
+    for (auto _ : state) {
+      pos = (pos + 5741) & 0xFFFF;
+      records.xLastValue = records.yLastValue = -1;
+      JoyMove(records, output, 1, pos | (65535 - pos) << 16, view);
+    }
+  }
+  if (ring) benchmark::DoNotOptimize(ring->written());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_JoyMoveMonitored)->Arg(0)->Arg(1)->ArgName("ring");
+
+// One short message offered, with the ring listening (1) or none (0).
+void BM_OfferShortMsgMonitored(benchmark::State& state) {
+  test::NullServices output;
+  std::optional<SentRing> ring;
+  if (state.range(0)) ring.emplace();
+  ControlSlot slot;
+  const SendingFrom from(slot);
+  std::uint32_t value = 0;
+  {
+    const AllocationCount count(state);
+    for (auto _ : state) {
+      value = (value + 1) & 0x7F;
+      benchmark::DoNotOptimize(OfferShortMsg(output, 1, 0xB0 | 1 << 8 | value << 16));
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OfferShortMsgMonitored)->Arg(0)->Arg(1)->ArgName("ring");
 
 // Stepped, fine steps, and fine steps with a dead zone.
 void BM_AxisValue(benchmark::State& state) {

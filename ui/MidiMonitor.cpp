@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -138,6 +139,7 @@ MidiMonitor::MidiMonitor(const SentRing& ring, Names names, QWidget* parent)
   view_->setColumnWidth(MonitorRows::Input,
                         metrics.horizontalAdvance(QStringLiteral("Right stick X (pushed)  ")));
   header->setStretchLastSection(true);
+  view_->setColumnHidden(MonitorRows::Set, true);
   pause_->setCheckable(true);
   pause_->setToolTip(tr("Stops the list where it is; what is sent meanwhile is counted"));
   clear_->setToolTip(tr("Empties the list"));
@@ -208,6 +210,10 @@ void MidiMonitor::take() {
   if (rows.empty()) return;
   QScrollBar* bar = view_->verticalScrollBar();
   const bool atBottom = bar->value() >= bar->maximum();  // else the player scrolled up
+  // The set's column only once a set played: most players never make one.
+  const bool anySet =
+      std::any_of(rows.begin(), rows.end(), [](const auto& row) { return !row.set.isEmpty(); });
+  if (anySet) view_->setColumnHidden(MonitorRows::Set, false);
   rows_.append(std::move(rows));
   if (atBottom) view_->scrollToBottom();
   summary_->setText(tr("%1 rows").arg(rows_.rows().size()));

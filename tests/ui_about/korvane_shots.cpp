@@ -37,7 +37,12 @@
 //                                               pad answers (on a copy that listens to
 //                                               Korvane's own input port), with a pad that
 //                                               has a rumble and a light (ds4) or not (xbox)
+//   korvane-shots monitor SETTINGS.ini FILE.png  the MIDI monitor (Ctrl+M) after an Xbox-type
+//                                               virtual pad played on a copy of the settings:
+//                                               A pressed and released, the left stick swept,
+//                                               B pressed and released
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -67,6 +72,7 @@
 #include "ui/DefinitionsWindow.h"
 #include "ui/HelpViewer.h"
 #include "ui/JoyCntrl.h"
+#include "ui/MidiMonitor.h"
 #include "ui/OutputChooser.h"
 #include "ui/PadDrawing.h"
 #include "ui/Resources.h"
@@ -83,6 +89,7 @@ int Usage() {
       "       korvane-shots icon FILE.svg SIZE FILE.png\n"
       "       korvane-shots main SETTINGS.ini FILE.png\n"
       "       korvane-shots strip playing|nopad|lost|wide SETTINGS.ini FILE.png\n"
+      "       korvane-shots monitor SETTINGS.ini FILE.png\n"
       "       korvane-shots definitions SETTINGS.ini FILE.png\n"
       "       korvane-shots definitions-long SETTINGS.ini FILE.png\n"
       "       korvane-shots definition KEY SETTINGS.ini FILE.png\n"
@@ -431,6 +438,48 @@ bool PadSetupWindow(const QString& make, int page, const QString& file,
   return Grab(*window, file);
 }
 
+// The MIDI monitor after a pad played into a JACK input of its own, on a copy of `settings`.
+bool Monitor(const QString& settings, const QString& file) {
+  const QString copy = QDir::temp().filePath(QStringLiteral("korvane-shots-monitor.ini"));
+  QFile::remove(copy);
+  if (!QFile::copy(settings, copy)) return false;
+  korvane::test::SdlJoysticks sdl;
+  korvane::test::VirtualStick pad(korvane::test::kXbox360Pad);
+  if (!sdl.ok() || !pad.attach()) return false;
+  korvane::test::JackReceiver synth("Stage synth", "midi_in");
+  const auto services = korvane::CreateSystemServices();
+  korvane::Records records;
+  korvane::TJoyCntrl window(*services, records, copy.toStdString());
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return false;
+  const QString entry = QStringLiteral("Stage synth:midi_in (JACK)");
+  if (!QTest::qWaitFor([&] { return ui(window).OutPuts->findText(entry) > 0; })) return false;
+  ui(window).OutPuts->setCurrentIndex(ui(window).OutPuts->findText(entry));
+  window.OutPutsChange();
+  QTest::mouseClick(ui(window).Start, Qt::LeftButton);
+  auto* open = window.findChild<QAction*>(QStringLiteral("MidiMonitorAction"));
+  if (!open) return false;
+  open->trigger();  // as Ctrl+M does
+  auto* monitor = window.findChild<korvane::MidiMonitor*>();
+  if (!monitor || !QTest::qWaitForWindowExposed(monitor)) return false;
+  QTest::qWait(300);
+  pad.setButton(0, true);
+  QTest::qWait(150);
+  pad.setButton(0, false);
+  QTest::qWait(150);
+  for (int step = 0; step <= 8; ++step) {  // the left stick from the centre to the right
+    pad.setAxis(0, 32768 + step * 4095);
+    QTest::qWait(40);
+  }
+  pad.setButton(1, true);  // B
+  QTest::qWait(150);
+  pad.setButton(1, false);
+  const bool ok = Grab(*monitor, file);
+  window.close();
+  QFile::remove(copy);
+  return ok;
+}
+
 // Chooses `text` in a list as the user's choice does (its handler runs).
 void ChooseText(QComboBox* list, const QString& text) {
   const int index = list->findText(text);
@@ -596,6 +645,8 @@ int main(int argc, char** argv) {
     ok = Sets(args[1], args[2], args[3]);
   } else if (args[0] == QLatin1String("music") && args.size() == 4) {
     ok = MusicInput(args[1], args[2], args[3]);
+  } else if (args[0] == QLatin1String("monitor") && args.size() == 3) {
+    ok = Monitor(args[1], args[2]);
   } else {
     return Usage();
   }

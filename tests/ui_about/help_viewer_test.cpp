@@ -20,7 +20,8 @@ namespace {
 
 const int kTopics[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12};
 // Pages no control opens by itself, reached from the contents and the topics.
-const char* const kOtherPages[] = {"playing-notes.html", "strum-arpeggio.html", "music-input.html"};
+const char* const kOtherPages[] = {"playing-notes.html", "strum-arpeggio.html", "music-input.html",
+                                   "midi-monitor.html"};
 
 QString PageText(const QUrl& page) {
   QFile file(QLatin1Char(':') + page.path());

@@ -629,6 +629,10 @@ void InputSetup::addSolo(QGridLayout* grid, int row, int column, InputKind kind,
   button->setToolTip(
       QStringLiteral("Only this input plays, every other is held silent: for a MIDI learn that "
                      "listens for the first control that moves. Click again to end it"));
+  // Lit while soloed: the one input that plays must be seen at a glance.
+  button->setStyleSheet(QStringLiteral(
+      "QToolButton:checked { background-color: #f2b400; color: black; font-weight: bold;"
+      " border: 1px solid #9a7000; border-radius: 3px; padding: 2px 6px; }"));
   button->setChecked(context_.soloed && context_.soloed(kind, index));
   connect(button, &QToolButton::clicked, this, [this, kind, index](bool on) {
     context_.setSolo(kind, index, on);

@@ -122,6 +122,11 @@ void AsFromTheMainWindow(korvane::SetupContext& context) {
   context.setMainChannel = [](unsigned, int) {};
   context.settingsFile =
       QDir::temp().filePath(QStringLiteral("korvane-shots-rows.ini")).toStdString();
+  // The third button soloed, as for a MIDI learn.
+  context.soloed = [](korvane::InputKind kind, unsigned index) {
+    return kind == korvane::InputKind::Button && index == 2;
+  };
+  context.setSolo = [](korvane::InputKind, unsigned, bool) {};
 }
 
 // `list` opened over `window`: the window's picture with the list's popup painted where

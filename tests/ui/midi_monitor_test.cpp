@@ -39,6 +39,10 @@ class MidiMonitorTest : public WindowTest {
     choose(ui(w).OutPuts, 1);
     click(ui(w).Start);
     EXPECT_TRUE(ui(w).Capturing);
+    // The action is in the window's context menu too, and its key opens the monitor.
+    EXPECT_EQ(w.contextMenuPolicy(), Qt::ActionsContextMenu);
+    const auto* action = w.findChild<QAction*>("MidiMonitorAction");
+    EXPECT_TRUE(action && w.actions().contains(action));
     QTest::keyClick(&w, Qt::Key_M, Qt::ControlModifier);
     EXPECT_SOON(w.findChild<MidiMonitor*>() != nullptr);
     monitor_ = w.findChild<MidiMonitor*>();

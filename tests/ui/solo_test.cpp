@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "WindowFixture.h"
+#include "ui/SetsBox.h"
 #include "ui/SetupWindow.h"
 #include "ui/StatusStrip.h"
 
@@ -27,9 +28,9 @@ constexpr std::uint32_t kSustainOn = 0x7F40B0, kSustainOff = 0x0040B0;
 
 class SoloButtons : public WindowTest {
  protected:
-  TJoyCntrl& openPlaying() {
+  TJoyCntrl& openPlaying(const std::string& text = kSettings) {
     services.joysticks = {{"Pad A", 2, 2, {}, false, 0, "03000000a1"}};
-    writeSettings(kSettings);
+    writeSettings(text);
     TJoyCntrl& w = open();
     choose(ui(w).OutPuts, 1);
     click(ui(w).Start);
@@ -132,6 +133,34 @@ TEST_F(SoloButtons, StopEndsSoloAndItIsNeverSaved) {
   EXPECT_TRUE(button1->isChecked());
   w.close();
   EXPECT_EQ(readSettings().find("Solo"), std::string::npos) << readSettings();
+}
+
+// Solo belongs to the playing on one output and one set-up: another of either ends it.
+TEST_F(SoloButtons, AnotherOutputOrAnotherSetEndsSolo) {
+  TJoyCntrl& w = openPlaying(std::string(kSettings) +
+                             "[Set.Lead]\nSettings/Period=50\n[Set.Bass]\nSettings/Period=40\n");
+  ASSERT_TRUE(setup_ && setup_->sets());
+  QToolButton* button2 = solo("button2");
+  ASSERT_TRUE(button2);
+  click(button2);
+  ASSERT_TRUE(button2->isChecked());
+  choose(ui(w).OutPuts, 2);
+  EXPECT_FALSE(button2->isChecked());
+  EXPECT_TRUE(ui(w).Capturing);
+  EXPECT_EQ(padText(w), "Playing: Pad A");
+  EXPECT_EQ(press(0), Words{kNoteOn}) << "on the new output every input plays";
+  EXPECT_EQ(release(0), Words{kNoteOff});
+
+  click(solo("button2"));
+  ASSERT_TRUE(button2->isChecked());
+  auto* sets = setup_->sets()->findChild<QComboBox*>("sets");
+  ASSERT_TRUE(sets);
+  choose(sets, sets->findText("Bass"));
+  EXPECT_EQ(ui(w).Strip->setText(), "Set: Bass");
+  EXPECT_FALSE(button2->isChecked());
+  EXPECT_EQ(padText(w), "Playing: Pad A");
+  EXPECT_EQ(press(0), Words{kNoteOn});
+  EXPECT_EQ(release(0), Words{kNoteOff});
 }
 
 }  // namespace

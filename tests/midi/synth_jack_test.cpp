@@ -140,17 +140,23 @@ TEST_F(SynthJackTest, EachChannelStartsOnTheInstrumentTheSettingsKeep) {
     MidiOutHandle out = 0;
     EXPECT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
     EXPECT_TRUE(Eventually([&] { return recorder->connectFrom(kLeft, kRight); }));
-    EXPECT_EQ(services->midiOutShortMsg(out, 0x644590), MMSYSERR_NOERROR);
-    std::this_thread::sleep_for(50ms);  // past the attack
-    const auto heard = recorder->record(16384);
+    // From 50 ms after the note's first sound on, past the attack.
+    const auto heard = recorder->recordFromOnset(1e-3f, 2400, 16384, [&] {
+      EXPECT_EQ(services->midiOutShortMsg(out, 0x644590), MMSYSERR_NOERROR);
+    });
+    EXPECT_FALSE(heard.empty()) << "no sound";
     EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
     return test::Spectrum(heard);
   };
   const auto piano = a4("");
-  EXPECT_LT(test::Likeness(piano, a4("Program1=19\n")), 0.8) << "the organ";
-  EXPECT_GT(test::Likeness(piano, a4("Program1=19x\nProgram2=19\n")), 0.95)
-      << "not a program, and another channel's";
-  EXPECT_GT(test::Likeness(piano, a4("Program1=128\n")), 0.95) << "no program has 128";
+  const double organ = test::Likeness(piano, a4("Program1=19\n"));
+  const double notAProgram = test::Likeness(piano, a4("Program1=19x\nProgram2=19\n"));
+  const double none128 = test::Likeness(piano, a4("Program1=128\n"));
+  std::printf("likeness to the piano: the organ %.3f, not a program %.3f, 128 %.3f\n", organ,
+              notAProgram, none128);
+  EXPECT_LT(organ, 0.8) << "the organ";
+  EXPECT_GT(notAProgram, 0.95) << "not a program, and another channel's";
+  EXPECT_GT(none128, 0.95) << "no program has 128";
 }
 
 // The synth is kept like any other output: its server killed, it is lost at once and

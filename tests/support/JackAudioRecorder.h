@@ -88,6 +88,32 @@ class JackAudioRecorder {
     }
     return recording_;
   }
+  // Runs `start` (the note's send), then keeps `frames` frames of the two inputs mixed from
+  // `skip` frames after the first sample louder than `threshold`: a stretch at the same
+  // place in the sound however late this thread or the sender ran. Empty when the time is
+  // up first.
+  template <typename Start>
+  std::vector<float> recordFromOnset(float threshold, std::size_t skip, std::size_t frames,
+                                     Start start,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    recording_.assign(frames, 0.0f);  // the process thread leaves it alone until armed
+    recordedAt_ = 0;
+    onsetThreshold_ = threshold;
+    onsetSkip_ = skip;
+    onsetHeard_ = false;
+    onsetFrames_.store(frames, std::memory_order_release);
+    start();
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (onsetFrames_.load(std::memory_order_acquire) != 0) {
+      if (std::chrono::steady_clock::now() > deadline || dead()) {
+        onsetFrames_.store(0, std::memory_order_release);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a cycle in flight ends
+        return {};
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return recording_;
+  }
   double sampleRate() const {
     const std::lock_guard lock(midi::JackLock());
     return client() ? jack_get_sample_rate(client()) : 0;
@@ -125,6 +151,28 @@ class JackAudioRecorder {
       self->recordedAt_ += n;
       self->toRecord_.store(wanted - n, std::memory_order_release);
     }
+    if (const std::size_t wanted = self->onsetFrames_.load(std::memory_order_acquire)) {
+      const auto* left = static_cast<const float*>(jack_port_get_buffer(self->ports_[0], frames));
+      const auto* right = static_cast<const float*>(jack_port_get_buffer(self->ports_[1], frames));
+      std::size_t toKeep = wanted;
+      for (jack_nframes_t i = 0; i < frames && toKeep != 0; ++i) {
+        if (!self->onsetHeard_) {
+          if (std::fabs(left[i]) <= self->onsetThreshold_ &&
+              std::fabs(right[i]) <= self->onsetThreshold_)
+            continue;
+          self->onsetHeard_ = true;
+        }
+        if (self->onsetSkip_ != 0) {
+          --self->onsetSkip_;
+          continue;
+        }
+        self->recording_[self->recordedAt_++] = 0.5f * (left[i] + right[i]);
+        --toKeep;
+      }
+      // Unless the waiting side gave up meanwhile.
+      std::size_t expected = wanted;
+      self->onsetFrames_.compare_exchange_strong(expected, toKeep, std::memory_order_acq_rel);
+    }
     float peak = self->peak_.load(std::memory_order_relaxed);
     if (self->restart_.load(std::memory_order_acquire)) {
       peak = 0;
@@ -150,10 +198,16 @@ class JackAudioRecorder {
   std::atomic<float> threshold_{1e30f};
   std::atomic<std::int64_t> firstLoudNs_{0};
   std::atomic<std::uint32_t> cycles_{0};
-  // Written by the process thread only while toRecord_ is not 0.
+  // Written by the process thread only while toRecord_ or onsetFrames_ is not 0.
   std::vector<float> recording_;
   std::size_t recordedAt_ = 0;
   std::atomic<std::size_t> toRecord_{0};
+  // recordFromOnset's: the frames still to keep, and (the process thread's while that is not
+  // 0) the threshold, the frames still to skip and whether the onset was heard.
+  std::atomic<std::size_t> onsetFrames_{0};
+  float onsetThreshold_ = 0;
+  std::size_t onsetSkip_ = 0;
+  bool onsetHeard_ = false;
 };
 
 }  // namespace korvane::test

@@ -36,6 +36,11 @@ const std::string kSettings = std::string(
 constexpr int kStrumAxis = 2, kChord = 2, kArpeggio = 3, kNext = 8;
 constexpr double kFramesPerMs = 48.0;  // the test server's 48 kHz
 
+// The sweep's time as the engine reads it: the test's own steps, so that a quick sweep stays
+// quick however late a loaded machine runs the window's thread.
+std::int64_t gSweepNs = 0;
+constexpr std::int64_t kMsNs = 1'000'000;
+
 bool IsOn(const Bytes& b) {
   return b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] != 0;
 }
@@ -70,15 +75,19 @@ class StrumArpeggio : public PlayingTest {
 };
 
 TEST_F(StrumArpeggio, AStrumsNotesArriveInTheOrderOfTheSweepWithItsVelocity) {
+  gSweepNs = 1000 * kMsNs;
+  records.Strum.now = [] { return gSweepNs; };
   pad.setAxis(kStrumAxis, 0);
   const auto window = startPlaying();
   ASSERT_TRUE(window);
   pad.setButton(kChord, true);
   RunFor(50);
   EXPECT_TRUE(arrived().empty());  // the chord button chooses and sounds nothing
-  // A quick sweep down: the whole travel in about 40 ms.
+  gSweepNs += 50 * kMsNs;
+  // A quick sweep down: the whole travel in 40 ms.
   for (int i = 1; i <= 8; ++i) {
     pad.setAxis(kStrumAxis, static_cast<std::uint16_t>(65535 * i / 8));
+    gSweepNs += 5 * kMsNs;
     RunFor(5);
   }
   const auto fast = next(3);
@@ -90,6 +99,7 @@ TEST_F(StrumArpeggio, AStrumsNotesArriveInTheOrderOfTheSweepWithItsVelocity) {
   // A slow one up, over about a second: high to low, each struck again, quietly.
   for (int i = 19; i >= 0; --i) {
     pad.setAxis(kStrumAxis, static_cast<std::uint16_t>(65535 * i / 20));
+    gSweepNs += 50 * kMsNs;
     RunFor(50);
   }
   const auto slow = next(6);

@@ -35,10 +35,13 @@ const Bytes kHighOn{0x91, 0x48, 0x7F}, kHighOff{0x91, 0x48, 0x00};
 class SetsEndToEnd : public PlayingTest {
  protected:
   SetsEndToEnd() : PlayingTest(kSettings) {}
-  // A press and its release, each read by the capture on its own.
-  void tap(VirtualStick& pad, int button) {
+  // A press of a switch button and its release, each read by the capture on its own: the
+  // release waits until the press switched the window to `set` (a capture that a loaded
+  // machine held up past both would see neither).
+  void tap(VirtualStick& pad, int button, const TJoyCntrl& window, const char* set) {
     pad.setButton(button, true);
-    RunFor(40);
+    const QString title = QStringLiteral("Korvane - %1").arg(set);
+    EXPECT_TRUE(RunUntil([&] { return window.windowTitle() == title; }, 3000)) << set;
     pad.setButton(button, false);
     RunFor(40);
   }
@@ -53,8 +56,8 @@ TEST_F(SetsEndToEnd, APadButtonSwitchesWhatTheStickPlaysAndEndsTheNoteHeldAcross
 
   pad.setButton(kSouth, true);
   EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOn});
-  tap(pad, kStart);  // to Bass, the note still held: it ends, and Start plays nothing
-  EXPECT_EQ(arrived(), std::vector<Bytes>{kNoteOff});
+  tap(pad, kStart, *window, "Bass");  // the note still held: it ends, and Start plays nothing
+  EXPECT_EQ(next(1), std::vector<Bytes>{kNoteOff});
   EXPECT_EQ(window->windowTitle(), "Korvane - Bass");
   EXPECT_EQ(ui(*window).Strip->setText(), "Set: Bass");
   EXPECT_EQ(ui(*window).XControllers->currentIndex(), 1);
@@ -70,7 +73,7 @@ TEST_F(SetsEndToEnd, APadButtonSwitchesWhatTheStickPlaysAndEndsTheNoteHeldAcross
   pad.setButton(kSouth, false);
   EXPECT_EQ(next(1), std::vector<Bytes>{kHighOff});
 
-  tap(pad, kBack);  // back to Lead
+  tap(pad, kBack, *window, "Lead");
   EXPECT_TRUE(arrived().empty());
   pad.setAxis(0, 0);
   EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB0, 0x01, 0x00})});
@@ -117,6 +120,7 @@ TEST_F(HeldSwitchEndToEnd, AHeldSwitchButtonSwitchesOncePerPress) {
     switches = 0;
     pad.setButton(kEast, true);
     RunFor(hold.ms);
+    RunUntil([&] { return switches != 0; }, 3000);
     pad.setButton(kEast, false);
     RunFor(60);
     EXPECT_EQ(switches, 1);

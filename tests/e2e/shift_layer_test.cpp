@@ -43,6 +43,13 @@ class ShiftLayerEndToEnd : public PlayingTest {
     RunFor(150);
     return arrived().empty();
   }
+  // A shift button pressed or let go, once the window has taken it: a press of another
+  // button that the capture read with it would go first.
+  void shift(VirtualStick& pad, int button, bool down) {
+    pad.setButton(button, down);
+    EXPECT_TRUE(RunUntil([&] { return (records.ShiftsHeld != 0) == down; }, 3000))
+        << "the shift was not taken";
+  }
 };
 
 TEST_F(ShiftLayerEndToEnd, TheStickPlaysItsSecondAssignmentOnlyWhileTheShiftIsHeld) {
@@ -53,13 +60,13 @@ TEST_F(ShiftLayerEndToEnd, TheStickPlaysItsSecondAssignmentOnlyWhileTheShiftIsHe
 
   pad.setX(65535);
   EXPECT_EQ(next(1), std::vector<Bytes>{kCutoffTop});
-  pad.setButton(kShift, true);
+  shift(pad, kShift, true);
   EXPECT_TRUE(quiet()) << "the shift button plays nothing of its own";
   pad.setX(0);
   EXPECT_EQ(next(1), std::vector<Bytes>{kResonanceBottom});
   pad.setX(65535);
   EXPECT_EQ(next(1), std::vector<Bytes>{kResonanceTop});
-  pad.setButton(kShift, false);
+  shift(pad, kShift, false);
   EXPECT_TRUE(quiet());
   pad.setX(0);
   EXPECT_EQ(next(1), std::vector<Bytes>{kCutoffBottom});
@@ -73,21 +80,20 @@ TEST_F(ShiftLayerEndToEnd, ANoteHeldAcrossTheChangeEndsAsItWasPressedAndStopEnds
 
   pad.setButton(0, true);
   EXPECT_EQ(next(1), std::vector<Bytes>{kKickOn});
-  pad.setButton(kShift, true);
+  shift(pad, kShift, true);
   EXPECT_TRUE(quiet());
   pad.setButton(0, false);
   EXPECT_EQ(next(1), std::vector<Bytes>{kKickOff});
   pad.setButton(0, true);
   EXPECT_EQ(next(1), std::vector<Bytes>{kSnareOn});
-  pad.setButton(kShift, false);
+  shift(pad, kShift, false);
   EXPECT_TRUE(quiet());
   pad.setButton(0, false);
   EXPECT_EQ(next(1), std::vector<Bytes>{kSnareOff});
 
   // Stop while the shift and a note of its layer are held: the note ends, and the next
   // Start plays the first layer although the shift was never let go.
-  pad.setButton(kShift, true);
-  RunFor(100);
+  shift(pad, kShift, true);
   pad.setButton(0, true);
   EXPECT_EQ(next(1), std::vector<Bytes>{kSnareOn});
   QTest::mouseClick(ui(*window).Start, Qt::LeftButton);
@@ -123,11 +129,11 @@ TEST_F(ShiftLayerEndToEnd, APadsNamedControlsPlayTheLayerOfTheirOwnSections) {
 
   pad.setAxis(kRightX, 65535);
   EXPECT_EQ(next(1), std::vector<Bytes>{kCutoffTop});
-  pad.setButton(kLeftShoulder, true);
+  shift(pad, kLeftShoulder, true);
   EXPECT_TRUE(quiet());
   pad.setAxis(kRightX, 0);
   EXPECT_EQ(next(1), std::vector<Bytes>{kResonanceBottom});
-  pad.setButton(kLeftShoulder, false);
+  shift(pad, kLeftShoulder, false);
   EXPECT_TRUE(quiet());
   pad.setAxis(kRightX, 65535);
   EXPECT_EQ(next(1), std::vector<Bytes>{kCutoffTop});

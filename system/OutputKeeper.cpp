@@ -30,6 +30,7 @@ OutputKeeper::OutputKeeper(SynthOpener openSynth, InputKeeper* inputs)
     : openSynth_(std::move(openSynth)), inputs_(inputs) {}
 
 OutputKeeper::~OutputKeeper() {
+  stopping_.store(true, std::memory_order_release);  // a round under way opens nothing more
   {
     const std::lock_guard guard(wakeLock_);
     stop_ = true;
@@ -129,6 +130,7 @@ bool OutputKeeper::refresh(bool alsa) {
   }
   bool statesChanged = false;
   for (const auto& output : outputs) {
+    if (stopping_.load(std::memory_order_acquire)) break;
     const MidiOutState before = output->state();
     keep(*output);
     statesChanged = statesChanged || output->state() != before;
@@ -156,11 +158,12 @@ bool OutputKeeper::present(const KeptOutput& output, std::string* address) {
 }
 
 void OutputKeeper::keep(KeptOutput& output) {
-  const std::lock_guard work(output.work);
+  std::unique_ptr<MidiPort> unused;  // opened for an output closed meanwhile: closed unlocked
+  std::unique_lock work(output.work);
   if (output.closed) return;
   switch (output.kind) {
     case MidiOutKind::Jack:
-      keepJack(output);
+      keepJack(output, work, unused);
       break;
     case MidiOutKind::Alsa:
       keepAlsa(output);
@@ -169,14 +172,32 @@ void OutputKeeper::keep(KeptOutput& output) {
       keepOwnPort(output);
       break;
     case MidiOutKind::Synth:
-      keepSynth(output);
+      keepSynth(output, work, unused);
       break;
     case MidiOutKind::WinMm:
       break;  // Windows' own: never listed here
   }
 }
 
-void OutputKeeper::keepJack(KeptOutput& output) {
+template <class Port, class Open>
+std::unique_ptr<Port> OutputKeeper::openUnlocked(KeptOutput& output,
+                                                 std::unique_lock<std::mutex>& work, Open open,
+                                                 std::unique_ptr<MidiPort>& unused) {
+  if (stopping_.load(std::memory_order_acquire)) return nullptr;
+  // A soundfont loads for a second or more, a JACK connection settles for cycles: the close
+  // and the reset do not wait for them. Only this thread sets the ports while it is unlocked.
+  work.unlock();
+  std::unique_ptr<Port> port = open();
+  work.lock();
+  if (port && output.closed) {
+    unused = std::move(port);
+    return nullptr;
+  }
+  return port;
+}
+
+void OutputKeeper::keepJack(KeptOutput& output, std::unique_lock<std::mutex>& work,
+                            std::unique_ptr<MidiPort>& unused) {
   std::unique_ptr<JackMidiOutput> old;  // closed after the send lock is let go
   if (output.jack() && output.jack()->dead()) {
     output.setState(MidiOutState::Lost);
@@ -196,7 +217,8 @@ void OutputKeeper::keepJack(KeptOutput& output) {
     }
   } else if (there) {
     midi::OpenResult result;  // a reopen that fails is tried again at the next look
-    if (auto port = JackMidiOutput::open(output.name, result)) {
+    if (auto port = openUnlocked<JackMidiOutput>(
+            output, work, [&] { return JackMidiOutput::open(output.name, result); }, unused)) {
       MidiLog("opened again: %s", output.name.c_str());
       output.setJack(std::move(port));
       output.setState(MidiOutState::Connected);
@@ -204,7 +226,8 @@ void OutputKeeper::keepJack(KeptOutput& output) {
   }
 }
 
-void OutputKeeper::keepSynth(KeptOutput& output) {
+void OutputKeeper::keepSynth(KeptOutput& output, std::unique_lock<std::mutex>& work,
+                             std::unique_ptr<MidiPort>& unused) {
   // It needs no MIDI system, but its sound may go with a JACK server: then it is lost, and
   // opened again, by the desktop's rule, as soon as a JACK server is back.
   std::unique_ptr<MidiPort> old;  // closed after the send lock is let go
@@ -215,7 +238,8 @@ void OutputKeeper::keepSynth(KeptOutput& output) {
   }
   if (!output.synth() && jack_.serverRunning()) {
     midi::OpenResult result;  // a reopen that fails is tried again at the next look
-    if (auto port = openSynth_(result)) {
+    if (auto port = openUnlocked<MidiPort>(
+            output, work, [&] { return openSynth_(result); }, unused)) {
       MidiLog("opened again: %s", output.name.c_str());
       output.setSynth(std::move(port));
       output.setState(MidiOutState::Connected);

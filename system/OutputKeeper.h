@@ -75,10 +75,18 @@ class OutputKeeper {
   // Brings an open output up to date with its system: reconnects or reopens it, or marks
   // it lost. The per-kind steps run under the output's work lock.
   void keep(KeptOutput& output);
-  void keepJack(KeptOutput& output);
+  void keepJack(KeptOutput& output, std::unique_lock<std::mutex>& work,
+                std::unique_ptr<midi::MidiPort>& unused);
   void keepAlsa(KeptOutput& output);
   void keepOwnPort(KeptOutput& output);  // Korvane's own port (JACK and ALSA)
-  void keepSynth(KeptOutput& output);
+  void keepSynth(KeptOutput& output, std::unique_lock<std::mutex>& work,
+                 std::unique_ptr<midi::MidiPort>& unused);
+  // Runs `open` with the output's work lock let go, so that a close meanwhile does not
+  // wait for it; null when the keeper stops, or the output was closed meanwhile (the port
+  // then goes into `unused`, to be closed once the lock is let go).
+  template <class Port, class Open>
+  std::unique_ptr<Port> openUnlocked(KeptOutput& output, std::unique_lock<std::mutex>& work,
+                                     Open open, std::unique_ptr<midi::MidiPort>& unused);
   bool present(const KeptOutput& output, std::string* address);
   void wake();
 
@@ -97,6 +105,7 @@ class OutputKeeper {
   std::condition_variable woken_;
   bool wakeUp_ = false;
   bool stop_ = false;
+  std::atomic<bool> stopping_{false};  // read by a round under way, without the wake lock
 };
 
 }  // namespace korvane

@@ -5,19 +5,25 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/TemplateOutput.h"
+#include "midi/DeviceNames.h"
+#include "midi/FluidSynthOutput.h"
 #include "support/JackAudioRecorder.h"
 #include "support/JackServer.h"
 #include "support/Spectrum.h"
 #include "support/TempDir.h"
+#include "system/OutputKeeper.h"
 #include "system/SystemServices.h"
 
 namespace korvane {
@@ -219,6 +225,67 @@ TEST_F(SynthJackTest, ALostSynthClosesQuietlyAndANewOpenSaysWhy) {
   }
   EXPECT_EQ(services->midiOutReset(out), MMSYSERR_NOERROR);
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+// The keeper opens the synth again without holding the output: a close while the soundfont
+// loads (a second or more for a large one) does not wait for the load, and the synth opened
+// for the closed output is let go.
+TEST_F(SynthJackTest, ACloseDoesNotWaitForTheSynthOpeningAgain) {
+  std::mutex lock;
+  std::condition_variable changed;
+  int opens = 0;
+  bool reopening = false, goOn = false;
+  std::atomic<bool> reopened{false};
+  OutputKeeper keeper([&](midi::OpenResult& result) -> std::unique_ptr<midi::MidiPort> {
+    bool again = false;
+    {
+      std::unique_lock held(lock);
+      again = ++opens > 1;
+      if (again) {
+        reopening = true;
+        changed.notify_all();
+        changed.wait(held, [&] { return goOn; });
+      }
+    }
+    auto port = midi::FluidSynthOutput::open(midi::DefaultSoundFont(),
+                                             midi::FluidSynthOutput::Audio::Desktop, result);
+    if (again) reopened.store(true);
+    return port;
+  });
+  const unsigned id = keeper.find(MidiOutKind::Synth, midi::kSynthEntry);
+  ASSERT_NE(id, kNoMidiDevice);
+  midi::OpenResult result;
+  const std::shared_ptr<KeptOutput> output = keeper.open(id, result);
+  ASSERT_TRUE(output) << result.detail;
+  server.stop(SIGKILL);
+  ASSERT_TRUE(Eventually([&] { return output->state() == MidiOutState::Lost; }, 5s));
+  const auto jackGone = [](unsigned systems) { return !(systems & MIDI_SYSTEM_JACK); };
+  ASSERT_TRUE(Eventually(
+      [&] { return jackGone(keeper.systems()) && jackGone(services->midiOutGetSystems()); }, 5s));
+  recorder.reset();
+  ASSERT_TRUE(server.start());
+  {
+    std::unique_lock held(lock);
+    ASSERT_TRUE(changed.wait_for(held, 10s, [&] { return reopening; }));
+  }
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    keeper.close(output);
+    closed.store(true);
+  });
+  EXPECT_TRUE(Eventually([&] { return closed.load(); }, 10s))
+      << "the close waited for the synth's open";
+  {
+    const std::lock_guard held(lock);
+    goOn = true;
+  }
+  changed.notify_all();
+  closer.join();
+  ASSERT_TRUE(Eventually([&] { return reopened.load(); }, 10s));
+  EXPECT_EQ(output->synth(), nullptr);
+  recorder = std::make_unique<test::JackAudioRecorder>();
+  ASSERT_TRUE(recorder->ok());
+  EXPECT_TRUE(Eventually([&] { return Ports(recorder->client(), "Korvane:synth_").empty(); }, 5s));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <cstring>
 
+#include "host/PlayingDevice.h"
 #include "ui/InputLearn.h"
 #include "ui/MusicInputBox.h"
 #include "ui/PadDrawing.h"
@@ -266,7 +267,7 @@ void SetupWindow::chooseDevice(int item) {
 void SetupWindow::startLearning(bool on) {
   learnFrom_ = -1;
   if (!on) return;
-  const int id = FindJoystick(*choice_, services_);
+  const int id = PlayingNumber(*choice_, services_);  // also one playing in the choice's place
   if (id < 0 || services_.joyGetDevCaps(static_cast<unsigned>(id), learnCaps_) != JOYERR_NOERROR ||
       services_.joyGetPosEx(static_cast<unsigned>(id), learnStart_) != JOYERR_NOERROR) {
     learnStatus_->setText(QStringLiteral("No joystick to learn from"));

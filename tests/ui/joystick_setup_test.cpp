@@ -581,6 +581,14 @@ TEST_F(JoystickSetup, LearnShowsTheRowOfTheInputMovedNext) {
     }
     pad = rest;
   }
+  // The remembered pad not plugged in: Learn listens to the first joystick, which plays in
+  // its place.
+  choice = {"0300000099", "Old pad"};
+  click(learn);
+  EXPECT_TRUE(learn->isChecked());
+  services.joysticks[0].state.dwButtons |= 1u << 3;
+  EXPECT_SOON(!learn->isChecked());
+  EXPECT_EQ(status->text(), "Button 4");
   // No joystick to learn from: the button does not stay down.
   services.joysticks.clear();
   click(learn);

@@ -52,10 +52,11 @@ StatusText FormatStatus(std::int32_t value);
 // ---- Every message that went out, for the MIDI monitor ----
 
 // What sent a message that no input's slot sent.
-enum class SentOrigin : std::uint8_t { Other, Input, Panic, Clock };
+enum class SentOrigin : std::uint8_t { Other, Input, Panic, Clock, Instruments };
 
 // One short message as the output took it: when (the steady clock's nanoseconds) and what
-// sent it: an input's slot (`from`), or Panic, the tempo clock's arpeggio or another part.
+// sent it: an input's slot (`from`), or Panic, the tempo clock's arpeggio, the built-in
+// synth's instrument picker or another part.
 struct SentMessage {
   std::uint32_t word = 0;
   SentOrigin origin = SentOrigin::Other;

@@ -260,6 +260,9 @@ void AddMidiMonitorAction(QWidget& window, const SentRing& ring, const Records& 
           case SentOrigin::Clock:
             input = QObject::tr("Arpeggio (tempo clock)");
             return;
+          case SentOrigin::Instruments:
+            input = QObject::tr("Instruments of the synth");
+            return;
           case SentOrigin::Other:
             return;
           case SentOrigin::Input:

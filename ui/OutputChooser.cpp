@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/OutputChooser.h"
 
+#include "engine/StatusView.h"
 #include "host/OutputList.h"
 #include "settings/SynthSettings.h"
 
@@ -269,7 +270,9 @@ InstrumentPicker& OutputChooser::showInstruments() {
     instruments_ = new InstrumentPicker(
         settingsFile_,
         [this](std::uint32_t word) {
-          if (synthPlays()) services_.midiOutShortMsg(open_, word);
+          if (!synthPlays()) return;
+          const SendingFrom from(SentOrigin::Instruments);
+          if (services_.midiOutShortMsg(open_, word) == MMSYSERR_NOERROR) TellRing(word);
         },
         list_.window());
     instruments_->setWindowFlag(Qt::Window);

@@ -2,10 +2,12 @@
 // The built-in synth's instruments, picked from the output list's context menu: what the
 // picker writes into the settings file, and the program change the synth gets at once
 // while it is the open output.
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
 
 #include "WindowFixture.h"
+#include "ui/MidiMonitor.h"
 #include "ui/OutputChooser.h"
 
 namespace korvane::test {
@@ -83,6 +85,14 @@ TEST_F(SynthInstruments, APickIsKeptInTheFileAndPlaysAtOnceOnTheSynth) {
     EXPECT_EQ(picker->channelList(c.channel)->currentText(), c.shown);
     EXPECT_EQ(services.sent, std::vector<std::uint32_t>{ProgramChange(c.channel, c.program)});
   }
+  // The MIDI monitor lists the picks' program changes as the picker's.
+  w.findChild<QAction*>("MidiMonitorAction")->trigger();
+  const auto* monitor = w.findChild<MidiMonitor*>();
+  ASSERT_TRUE(monitor);
+  const QStringList lines = monitor->shownLines();
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines.last().section(" | ", 1).toStdString(),
+            "1 | Program 0 | Instruments of the synth | ");
   EXPECT_EQ(readSettings(),
             "; mine\n[Synth]\nSoundFont=fonts/mine.sf2 ; my font\nProgram1=0\nProgram10=40\n"
             "Program16=127\n");

@@ -157,6 +157,7 @@ bool PlayTrigger(ControlSlot& slot, std::uint16_t position, const PlayState& sta
 
 // Ends what the slot sounds and forgets where it stood.
 void Silence(ControlSlot& slot, MultimediaServices& services, MidiOutHandle out) {
+  const SendingFrom from(slot);  // the notes' ends are the input's, whatever ends them
   EndNotes(slot.Playing, services, out, nullptr);
   slot.Playing.Degree = -1;
   slot.Playing.Past = false;

@@ -121,6 +121,18 @@ TEST_F(SentRingTest, PanicsMessagesAndTheNotesItEnds) {
   EXPECT_EQ(HeardFrom(ring, records, mark), expected);
 }
 
+// A scale's note that a stop ends is its axis's, as the note on was.
+TEST_F(SentRingTest, AnAxisNoteEndedByTheStopIsTheAxiss) {
+  define(records.further(InputKind::Axis, 3)->Slot,
+         "SCALE Up Root C4 Scale Major Octaves 1 Velocity 90", 0);
+  JoyAxisMove(records, services, out, 3, 65535, view);
+  ASSERT_EQ(services.sent.size(), 1u);
+  ReleaseHeld(records, services, out, view);
+  ASSERT_EQ(services.sent.size(), 2u);
+  EXPECT_EQ(HeardFrom(ring, records),
+            AllFrom(services.sent, SentOrigin::Input, Input(InputKind::Axis, 3)));
+}
+
 // A refused message is not in the ring: it never went out.
 TEST_F(SentRingTest, WhatTheOutputRefusedIsNotThere) {
   define(records.b1Slot, "BUTTON Both 192 5 176 7 100", 0);

@@ -444,6 +444,7 @@ void EngineHost::solo(InputKind kind, unsigned index) {
   onOwnThread("solo");
   if (records_.Solo.On && records_.Solo.Kind == kind && records_.Solo.Index == index) return;
   SoloOn(records_, services_, midiOut_, kind, index, view_);
+  music_.followState();  // a held shift ended: a light that shows it follows
   owner_.soloChanged();
 }
 

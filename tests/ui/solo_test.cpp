@@ -157,6 +157,9 @@ TEST_F(SoloButtons, AnotherOutputOrAnotherSetEndsSolo) {
   ASSERT_TRUE(sets);
   choose(sets, sets->findText("Bass"));
   EXPECT_EQ(ui(w).Strip->setText(), "Set: Bass");
+  // The set's pages are made anew: their Solo buttons show it ended.
+  button2 = solo("button2");
+  ASSERT_TRUE(button2);
   EXPECT_FALSE(button2->isChecked());
   EXPECT_EQ(padText(w), "Playing: Pad A");
   EXPECT_EQ(press(0), Words{kNoteOn});

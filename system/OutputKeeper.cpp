@@ -7,6 +7,7 @@
 #include "midi/AlsaMidiInput.h"
 #include "midi/DeviceNames.h"
 #include "midi/MidiLog.h"
+#include "system/DeviceList.h"
 
 namespace korvane {
 
@@ -75,27 +76,8 @@ void OutputKeeper::run() {
 }
 
 bool OutputKeeper::merge(MidiOutKind kind, const std::vector<std::string>& addresses) {
-  bool changed = false;
-  std::vector<bool> seen(addresses.size(), false);
-  for (Device& d : devices_) {
-    if (d.kind != kind) continue;
-    bool present = false;
-    for (std::size_t i = 0; i < addresses.size() && !present; ++i) {
-      if (!seen[i] && NameOf(kind, addresses[i]) == d.name) {
-        seen[i] = present = true;
-        changed = changed || d.address != addresses[i];
-        d.address = addresses[i];
-      }
-    }
-    changed = changed || d.present != present;
-    d.present = present;
-  }
-  for (std::size_t i = 0; i < addresses.size(); ++i) {
-    if (seen[i]) continue;
-    devices_.push_back({kind, NameOf(kind, addresses[i]), addresses[i], true});
-    changed = true;
-  }
-  return changed;
+  return MergeAddresses(devices_, kind, addresses,
+                        [kind](const std::string& address) { return NameOf(kind, address); });
 }
 
 bool OutputKeeper::refresh(bool alsa) {

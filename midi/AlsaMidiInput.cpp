@@ -13,7 +13,7 @@
 
 #include "midi/DeviceNames.h"
 #include "midi/MidiLog.h"
-#include "midi/SequencerPorts.h"
+#include "midi/SequencerClient.h"
 
 namespace korvane::midi {
 
@@ -30,48 +30,19 @@ std::int64_t SteadyNs() {
       .count();
 }
 
-snd_seq_t* OpenSequencer(OpenResult& result) {
-  if (::access("/dev/snd/seq", R_OK | W_OK) != 0) {
-    result = AlsaResult(KVERR_ALSA_NOSEQ, "/dev/snd/seq", -errno);
-    return nullptr;
-  }
-  snd_seq_t* seq = nullptr;
-  if (const int error = snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
-      error < 0) {
-    result = AlsaResult(KVERR_ALSA_SYSTEM, "snd_seq_open", error);
-    return nullptr;
-  }
-  snd_seq_set_client_name(seq, kClientName);
-  return seq;
-}
-
-// The ports that may be read from and carry MIDI, each with its name ("Client:Port 128:0"),
-// the system client's and our own process's left out.
-std::vector<std::pair<std::string, snd_seq_addr_t>> Sources(snd_seq_t* seq) {
-  constexpr unsigned kMidi =
-      SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_SYNTH | SND_SEQ_PORT_TYPE_APPLICATION;
-  std::vector<std::pair<std::string, snd_seq_addr_t>> sources;
-  for (const SequencerPort& port : SequencerPorts(seq)) {
-    if (port.address.client == SND_SEQ_CLIENT_SYSTEM || (port.type & kMidi) == 0 ||
-        port.pid == ::getpid() || !port.allows(SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ))
-      continue;
-    sources.emplace_back(port.name() + " " + std::to_string(port.address.client) + ":" +
-                             std::to_string(port.address.port),
-                         port.address);
-  }
-  return sources;
-}
+// The ports that may be read from and carry MIDI.
+constexpr unsigned kSourceCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
 
 }  // namespace
 
 std::vector<std::string> AlsaMidiSources(bool& present) {
   std::vector<std::string> names;
   OpenResult unused;
-  snd_seq_t* seq = OpenSequencer(unused);
+  snd_seq_t* seq = OpenSequencer(SND_SEQ_OPEN_DUPLEX, unused);
   present = seq != nullptr;
   if (!seq) return names;
   try {
-    for (auto& [name, address] : Sources(seq)) names.push_back(std::move(name));
+    for (auto& [name, address] : PeerPorts(seq, kSourceCaps)) names.push_back(std::move(name));
   } catch (...) {
     names.clear();
   }
@@ -84,22 +55,13 @@ std::unique_ptr<AlsaMidiInput> AlsaMidiInput::open(const std::string& source,
   result = {KVERR_ALSA_OTHER};
   try {
     std::unique_ptr<AlsaMidiInput> self(new AlsaMidiInput(listener));
-    self->seq_ = OpenSequencer(result);
+    self->seq_ = OpenSequencer(SND_SEQ_OPEN_DUPLEX, result);
     if (!self->seq_) return nullptr;
     snd_seq_addr_t from{};
-    bool found = false;
-    if (!source.empty()) {
-      const std::string wanted = WithoutAlsaNumbers(source);
-      for (const auto& [name, address] : Sources(self->seq_)) {
-        if (WithoutAlsaNumbers(name) != wanted) continue;
-        from = address;
-        found = true;
-        break;
-      }
-      if (!found) {
-        result = {KVERR_NODESTINATION};
-        return nullptr;
-      }
+    const bool found = !source.empty() && FindPeerPort(self->seq_, kSourceCaps, source, from);
+    if (!source.empty() && !found) {
+      result = {KVERR_NODESTINATION};
+      return nullptr;
     }
     self->port_ = snd_seq_create_simple_port(
         self->seq_, kInputPortName, SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
@@ -114,23 +76,10 @@ std::unique_ptr<AlsaMidiInput> AlsaMidiInput::open(const std::string& source,
     }
     snd_midi_event_no_status(self->decoder_, 1);  // every message whole, with its status
     if (found) {
-      if (snd_seq_port_subscribe_malloc(&self->connection_) < 0) {
-        result = {MMSYSERR_NOMEM};
-        return nullptr;
-      }
       const snd_seq_addr_t ours{static_cast<unsigned char>(snd_seq_client_id(self->seq_)),
                                 static_cast<unsigned char>(self->port_)};
-      snd_seq_port_subscribe_set_sender(self->connection_, &from);
-      snd_seq_port_subscribe_set_dest(self->connection_, &ours);
-      if (const int error = snd_seq_subscribe_port(self->seq_, self->connection_); error < 0) {
-        snd_seq_port_subscribe_free(self->connection_);
-        self->connection_ = nullptr;
-        if (error == -ENOENT || error == -EPERM || error == -EBUSY)
-          result = {error == -ENOENT ? KVERR_NODESTINATION : MMSYSERR_ALLOCATED};
-        else
-          result = AlsaResult(KVERR_ALSA_DRIVER, "snd_seq_subscribe_port", error);
-        return nullptr;
-      }
+      self->connection_ = ConnectPorts(self->seq_, from, ours, result);
+      if (!self->connection_) return nullptr;
     }
     self->quit_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (self->quit_ < 0) {

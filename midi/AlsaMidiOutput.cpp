@@ -13,60 +13,27 @@
 #include "midi/DeviceNames.h"
 #include "midi/MidiLog.h"
 #include "midi/OutputErrors.h"
-#include "midi/SequencerPorts.h"
+#include "midi/SequencerClient.h"
 #include "midi/SequencerQueueSpace.h"
 
 namespace korvane::midi {
 
 namespace {
 
-// A client of our own on the sequencer, or null with the cause in `result` when there is
-// none. Never waits: a direct event is delivered or refused at once.
-snd_seq_t* OpenSequencer(OpenResult& result) {
-  // alsa-lib would print its failure to open a missing device.
-  if (::access("/dev/snd/seq", R_OK | W_OK) != 0) {
-    result = AlsaResult(KVERR_ALSA_NOSEQ, "/dev/snd/seq", -errno);
-    return nullptr;
-  }
-  snd_seq_t* seq = nullptr;
-  if (const int error = snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK);
-      error < 0) {
-    result = AlsaResult(KVERR_ALSA_SYSTEM, "snd_seq_open", error);
-    return nullptr;
-  }
-  snd_seq_set_client_name(seq, kClientName);
-  return seq;
-}
-
-// The ports that take connections for writing and carry MIDI, each with its name
-// ("Client:Port 128:0"), the system client's own ports left out.
-std::vector<std::pair<std::string, snd_seq_addr_t>> Destinations(snd_seq_t* seq) {
-  constexpr unsigned kMidi =
-      SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_SYNTH | SND_SEQ_PORT_TYPE_APPLICATION;
-  std::vector<std::pair<std::string, snd_seq_addr_t>> destinations;
-  for (const SequencerPort& port : SequencerPorts(seq)) {
-    // Our own ports (the input's) are no destination: a message would come back to us.
-    if (port.address.client == SND_SEQ_CLIENT_SYSTEM || (port.type & kMidi) == 0 ||
-        port.pid == ::getpid() ||
-        !port.allows(SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE))
-      continue;
-    destinations.emplace_back(port.name() + " " + std::to_string(port.address.client) + ":" +
-                                  std::to_string(port.address.port),
-                              port.address);
-  }
-  return destinations;
-}
+// The ports that take connections for writing and carry MIDI; our own (the input's) are
+// none: a message would come back to us.
+constexpr unsigned kDestinationCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
 
 }  // namespace
 
 std::vector<std::string> AlsaMidiDestinations(bool& present) {
   std::vector<std::string> names;
   OpenResult unused;
-  snd_seq_t* seq = OpenSequencer(unused);
+  snd_seq_t* seq = OpenSequencer(SND_SEQ_OPEN_OUTPUT, unused);
   present = seq != nullptr;
   if (!seq) return names;
   try {
-    for (auto& [name, address] : Destinations(seq)) names.push_back(std::move(name));
+    for (auto& [name, address] : PeerPorts(seq, kDestinationCaps)) names.push_back(std::move(name));
   } catch (...) {
     names.clear();
   }
@@ -88,23 +55,14 @@ std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destinat
   result = {KVERR_ALSA_OTHER};
   try {
     std::unique_ptr<AlsaMidiOutput> self(new AlsaMidiOutput);
-    self->seq_ = OpenSequencer(result);
+    self->seq_ = OpenSequencer(SND_SEQ_OPEN_OUTPUT, result);
     if (!self->seq_) return nullptr;
-    // Port numbers change as clients come and go: the port is found by its name alone.
     snd_seq_addr_t target{};
-    bool found = false;
-    if (!destination.empty()) {
-      const std::string wanted = WithoutAlsaNumbers(destination);
-      for (const auto& [name, address] : Destinations(self->seq_)) {
-        if (WithoutAlsaNumbers(name) != wanted) continue;
-        target = address;
-        found = true;
-        break;
-      }
-      if (!found) {
-        result = {KVERR_NODESTINATION};
-        return nullptr;
-      }
+    const bool found =
+        !destination.empty() && FindPeerPort(self->seq_, kDestinationCaps, destination, target);
+    if (!destination.empty() && !found) {
+      result = {KVERR_NODESTINATION};
+      return nullptr;
     }
     self->port_ = snd_seq_create_simple_port(
         self->seq_, kPortName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
@@ -118,24 +76,10 @@ std::unique_ptr<AlsaMidiOutput> AlsaMidiOutput::open(const std::string& destinat
       return nullptr;
     }
     if (found) {
-      if (snd_seq_port_subscribe_malloc(&self->connection_) < 0) {
-        result = {MMSYSERR_NOMEM};
-        return nullptr;
-      }
       const snd_seq_addr_t ours{static_cast<unsigned char>(snd_seq_client_id(self->seq_)),
                                 static_cast<unsigned char>(self->port_)};
-      snd_seq_port_subscribe_set_sender(self->connection_, &ours);
-      snd_seq_port_subscribe_set_dest(self->connection_, &target);
-      if (const int error = snd_seq_subscribe_port(self->seq_, self->connection_); error < 0) {
-        snd_seq_port_subscribe_free(self->connection_);
-        self->connection_ = nullptr;
-        // The port went away since it was found, or its program admits no one else.
-        if (error == -ENOENT || error == -EPERM || error == -EBUSY)
-          result = {error == -ENOENT ? KVERR_NODESTINATION : MMSYSERR_ALLOCATED};
-        else
-          result = AlsaResult(KVERR_ALSA_DRIVER, "snd_seq_subscribe_port", error);
-        return nullptr;
-      }
+      self->connection_ = ConnectPorts(self->seq_, ours, target, result);
+      if (!self->connection_) return nullptr;
     }
     pollfd device{};
     if (snd_seq_poll_descriptors(self->seq_, &device, 1, POLLOUT) == 1) self->fd_ = device.fd;

@@ -368,8 +368,11 @@ TEST_F(RigTest, AChoiceOutlivesADefinitionAddedByHand) {
   auto rig = play();
   ASSERT_TRUE(rig);
   ASSERT_TRUE(rig->capturing());
-  RunFor(100);
-  arrived();
+  // The left stick's two axes at rest play the modulation's middle: waited for, so that a
+  // loaded machine's late start sends them before the trigger's movement, not after.
+  EXPECT_EQ(next(2), (std::vector<Bytes>{Bytes({0xB0, 0x01, 0x3C}), Bytes({0xB0, 0x01, 0x3C})}));
+  RunFor(50);
+  EXPECT_TRUE(arrived().empty());
   pad.setAxis(2, 65535);
   EXPECT_EQ(next(1), std::vector<Bytes>{Bytes({0xB0, 0x0B, 0x7F})});
   pad.setButton(0, true);

@@ -141,17 +141,25 @@ TEST_F(SynthJackTest, ANoteFromTheEngineSoundsAtAnotherClientAndTheResetSilences
 // the open on: A4 on channel 1 sounds as the church organ once Program1=19 is kept, and as
 // the piano with no key or a value no program has.
 TEST_F(SynthJackTest, EachChannelStartsOnTheInstrumentTheSettingsKeep) {
+  // A4 played afresh until a recording that no missed cycle of the server cut (a gap or a
+  // repeated buffer changes the spectrum as much as another instrument would).
   const auto a4 = [&](const std::string& synthSection) {
     test::WriteFile(dir / "korvane.ini", "[Synth]\n" + synthSection);
-    MidiOutHandle out = 0;
-    EXPECT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
-    EXPECT_TRUE(Eventually([&] { return recorder->connectFrom(kLeft, kRight); }));
-    // From 50 ms after the note's first sound on, past the attack.
-    const auto heard = recorder->recordFromOnset(1e-3f, 2400, 16384, [&] {
-      EXPECT_EQ(services->midiOutShortMsg(out, 0x644590), MMSYSERR_NOERROR);
-    });
+    std::vector<float> heard;
+    for (int played = 0; played < 10; ++played) {
+      MidiOutHandle out = 0;
+      EXPECT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
+      EXPECT_TRUE(Eventually([&] { return recorder->connectFrom(kLeft, kRight); }));
+      const int xruns = recorder->xruns();
+      // From 50 ms after the note's first sound on, past the attack.
+      heard = recorder->recordFromOnset(1e-3f, 2400, 16384, [&] {
+        EXPECT_EQ(services->midiOutShortMsg(out, 0x644590), MMSYSERR_NOERROR);
+      });
+      EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
+      if (heard.empty() || recorder->xruns() == xruns) break;
+      std::printf("played again: the server missed a cycle\n");
+    }
     EXPECT_FALSE(heard.empty()) << "no sound";
-    EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);
     return test::Spectrum(heard);
   };
   const auto piano = a4("");

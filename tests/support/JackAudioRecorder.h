@@ -35,6 +35,13 @@ class JackAudioRecorder {
     ports_[0] = jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     ports_[1] = jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client_, &JackAudioRecorder::process, this);
+    jack_set_xrun_callback(
+        client_,
+        [](void* self) {
+          static_cast<JackAudioRecorder*>(self)->xruns_.fetch_add(1, std::memory_order_relaxed);
+          return 0;
+        },
+        this);
     ok_ = ports_[0] && ports_[1] && jack_->activate();
   }
   // Under the lock; a client its server took along is closed already.
@@ -69,6 +76,9 @@ class JackAudioRecorder {
   // steady_clock nanoseconds of the cycle that first heard more than the threshold; 0: none.
   std::int64_t firstLoudNs() const { return firstLoudNs_.load(std::memory_order_acquire); }
   std::uint32_t cycles() const { return cycles_.load(std::memory_order_acquire); }
+  // Cycles the server missed (a client of it did not finish in time): what we heard then
+  // has a gap or a repeat.
+  int xruns() const { return xruns_.load(std::memory_order_relaxed); }
 
   // Keeps the next `frames` frames, the two inputs mixed, from the next cycle on, and
   // returns them; empty when the time is up first.
@@ -198,6 +208,7 @@ class JackAudioRecorder {
   std::atomic<float> threshold_{1e30f};
   std::atomic<std::int64_t> firstLoudNs_{0};
   std::atomic<std::uint32_t> cycles_{0};
+  std::atomic<int> xruns_{0};
   // Written by the process thread only while toRecord_ or onsetFrames_ is not 0.
   std::vector<float> recording_;
   std::size_t recordedAt_ = 0;

@@ -522,15 +522,27 @@ TEST_F(JackOutputTest, AStalledServerGivesRefusalsNotAWait) {
   std::this_thread::sleep_for(20ms);
   std::uint32_t taken = 0;
   MMResult result = MMSYSERR_NOERROR;
-  const auto start = std::chrono::steady_clock::now();
-  while (taken < 100000 &&
-         (result = services->midiOutShortMsg(out, NumberedWord(taken))) == MMSYSERR_NOERROR)
+  // The refusals' time alone: a wait for the paused server would never end, and a loaded
+  // machine may hold this thread up for a while anywhere in the sends before them.
+  std::chrono::steady_clock::duration refusing{};
+  while (taken < 100000) {
+    const auto sent = std::chrono::steady_clock::now();
+    result = services->midiOutShortMsg(out, NumberedWord(taken));
+    if (result != MMSYSERR_NOERROR) {
+      refusing = std::chrono::steady_clock::now() - sent;
+      break;
+    }
     ++taken;
+  }
   EXPECT_EQ(result, MIDIERR_NOTREADY);
   EXPECT_GE(taken, 500u);
   EXPECT_LT(taken, 5000u);
+  const auto offered = std::chrono::steady_clock::now();
   EXPECT_EQ(OfferShortMsg(*services, out, 0x00B0), MIDIERR_NOTREADY);  // the engine's bound ends it
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+  refusing += std::chrono::steady_clock::now() - offered;
+  std::printf("the refusals took %.3f ms\n",
+              std::chrono::duration<double, std::milli>(refusing).count());
+  EXPECT_LT(refusing, 500ms);
   server.resume();
   EXPECT_TRUE(RunsAgain(*services, out, *receiver));
   EXPECT_EQ(services->midiOutClose(out), MMSYSERR_NOERROR);

@@ -25,6 +25,8 @@ using namespace test;
 
 struct Round {
   bool delivered = false;
+  int found = -1;  // the receiver's entry in the list, -1: not listed
+  MMResult opened = MMSYSERR_ERROR;
   int unfinished = 0;  // cycles jackd reported our client did not finish
   double cycles = 0;   // the cycles the server ran meanwhile (48 kHz, 64 frames)
   // A stalled graph carries nothing from then on, and jackd reports our client unfinished in
@@ -72,7 +74,16 @@ class JackStartTest : public ::testing::Test {
       id = Find(*services, "TestSynth:input (JACK)");
     }
     MidiOutHandle out = 0, sound = 0;
-    if (id >= 0 && services->midiOutOpen(&out, static_cast<unsigned>(id)) == MMSYSERR_NOERROR) {
+    round.found = id;
+    if (id >= 0) round.opened = services->midiOutOpen(&out, static_cast<unsigned>(id));
+    // The receiver's port is listed a moment before its client runs, and the server refuses
+    // a connection to a client that does not run yet: the first start waits for that too.
+    for (auto waited = 0ms; round_ == 0 && round.opened == KVERR_JACK_CONNECT && waited < 3s;
+         waited += 10ms) {
+      std::this_thread::sleep_for(10ms);
+      round.opened = services->midiOutOpen(&out, static_cast<unsigned>(id));
+    }
+    if (round.opened == MMSYSERR_NOERROR) {
       if (synth) services->midiOutOpen(&sound, services->midiOutGetNumDevs() - 1);
       round.delivered = Arrives(*services, out, *receiver, 2 * round_);
       std::this_thread::sleep_for(300ms);
@@ -93,8 +104,9 @@ class JackStartTest : public ::testing::Test {
     int stalls = 0;
     for (int i = 0; i < 20; ++i) {
       const Round round = start(synth);
-      std::printf("start %2d: delivered %d, %d of %.0f cycles unfinished\n", i, round.delivered,
-                  round.unfinished, round.cycles);
+      std::printf("start %2d: listed %d, opened %u, delivered %d, %d of %.0f cycles unfinished\n",
+                  i, round.found >= 0, round.opened, round.delivered, round.unfinished,
+                  round.cycles);
       stalls += round.stalled();
       EXPECT_FALSE(round.stalled()) << "start " << i;
     }

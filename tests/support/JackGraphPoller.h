@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -53,6 +55,7 @@ class JackGraphPoller {
       const auto deadline = std::chrono::steady_clock::now() + kBound;
       while (::waitpid(pid, nullptr, WNOHANG) != pid) {
         if (std::chrono::steady_clock::now() > deadline) {
+          tellWhere(pid);
           ::kill(pid, SIGKILL);
           ::waitpid(pid, nullptr, 0);
           hung_.fetch_add(1, std::memory_order_acq_rel);
@@ -62,6 +65,32 @@ class JackGraphPoller {
       }
       runs_.fetch_add(1, std::memory_order_acq_rel);
       std::this_thread::sleep_for(period_);
+    }
+  }
+
+  // Where a hung run waits, on standard error, when gdb is there to tell.
+  static void tellWhere(pid_t hung) {
+    const std::string target = std::to_string(hung);
+    const char* argv[] = {"gdb",  "-p", target.c_str(), "-batch", "-ex", "thread apply all bt",
+                          nullptr};
+    std::fprintf(stderr, "jack_lsp %d hung; its threads:\n", static_cast<int>(hung));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    pid_t gdb = 0;
+    const int failed =
+        posix_spawnp(&gdb, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (::waitpid(gdb, nullptr, WNOHANG) != gdb) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(gdb, SIGKILL);
+        ::waitpid(gdb, nullptr, 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
 

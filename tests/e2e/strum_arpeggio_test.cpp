@@ -131,13 +131,22 @@ TEST_F(StrumArpeggio, AnArpeggioAt120BpmInSixteenthsArrivesEvery125Ms) {
   pad.setButton(kArpeggio, true);
   RunFor(4100);  // 33 steps
   pad.setButton(kArpeggio, false);
-  RunFor(200);
-  const std::vector<ReceivedEvent> events = received();
-  std::vector<double> onsMs;
+  // Until the window took the release and its note off has come (a loaded machine may take
+  // a while).
+  std::vector<ReceivedEvent> events;
   std::vector<Bytes> bytes;
+  RunUntil(
+      [&] {
+        for (ReceivedEvent& e : received()) {
+          bytes.push_back(e.bytes);
+          events.push_back(std::move(e));
+        }
+        return records.Arpeggio.count == 0 && NothingLeftSounding(bytes);
+      },
+      3000);
+  std::vector<double> onsMs;
   std::vector<int> notes;
   for (const ReceivedEvent& e : events) {
-    bytes.push_back(e.bytes);
     if (!IsOn(e.bytes)) continue;
     onsMs.push_back((static_cast<double>(e.cycle) + e.frame) / kFramesPerMs);
     notes.push_back(e.bytes[1]);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -253,6 +254,7 @@ TEST_P(IncomingClock, DrivesTheTempoClockPulseByPulseAndItsStopHaltsIt) {
   EXPECT_SOON_EQ(ticks.ticks.size(), 1u);
   ticks.ticks.clear();
   sender->takePulses();
+  const int xrunsBefore = sender->xruns();
   // Start, then two beats and a quarter of pulses.
   sender->send({0xFA});
   QTest::qWait(20);  // Start goes before the first pulse
@@ -282,8 +284,19 @@ TEST_P(IncomingClock, DrivesTheTempoClockPulseByPulseAndItsStopHaltsIt) {
       Percentile(afterCycle, 1.0) / 1e6, Percentile(afterFrame, 0.5) / 1e6, afterCycle.size());
   // Each tick with its own pulse: none before its cycle ran (the pace's rounding aside),
   // none a pulse's worth or more after it, as one on the clock's own 120 BPM would be.
+  // A cycle the server missed drops its MIDI: a pulse lost there puts the ticks after it a
+  // whole pulse late, each still shortly after a pulse's cycle.
+  const double pulseNs = 60e9 / (tempo / 100.0) / 24;
+  const int missed = sender->xruns() - xrunsBefore;
   EXPECT_GT(Percentile(afterCycle, 0.0), -1'000'000);
-  EXPECT_LT(Percentile(afterCycle, 1.0), 60e9 / (tempo / 100.0) / 24);
+  if (missed == 0) {
+    EXPECT_LT(Percentile(afterCycle, 1.0), pulseNs);
+  } else {
+    std::printf("the server missed %d cycles\n", missed);
+    EXPECT_LT(Percentile(afterCycle, 0.5), pulseNs);
+    for (const std::int64_t late : afterCycle)
+      EXPECT_LT(std::fmod(static_cast<double>(late), pulseNs), pulseNs / 2) << late;
+  }
   const double expectedNs = 60e9 / (tempo / 100.0) / 4;
   // Stop: the clock says so, and no tick comes until it goes on.
   sender->send({0xFC});

@@ -15,8 +15,7 @@ namespace {
 
 using namespace midi;
 
-// How often the thread looks again without being woken, and reads the ALSA ports.
-constexpr std::chrono::milliseconds kTick{250};
+// How often the thread reads the ALSA ports (it looks at JACK every tick).
 constexpr std::chrono::milliseconds kAlsaPeriod{1000};
 
 constexpr std::string_view kVirtualName = "Korvane:midi_out";
@@ -31,48 +30,22 @@ OutputKeeper::OutputKeeper(SynthOpener openSynth, InputKeeper* inputs)
     : openSynth_(std::move(openSynth)), inputs_(inputs) {}
 
 OutputKeeper::~OutputKeeper() {
-  stopping_.store(true, std::memory_order_release);  // a round under way opens nothing more
-  {
-    const std::lock_guard guard(wakeLock_);
-    stop_ = true;
-  }
-  woken_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  rounds_.stop();
 }
 
 void OutputKeeper::wake() {
-  {
-    const std::lock_guard guard(wakeLock_);
-    wakeUp_ = true;
-  }
-  woken_.notify_all();
+  rounds_.wake();
 }
 
 void OutputKeeper::start() {
-  std::call_once(started_, [this] {
-    refresh(true);
-    thread_ = std::thread([this] { run(); });
-  });
+  rounds_.start([this] { round(); });
 }
 
-void OutputKeeper::run() {
-  auto lastAlsa = std::chrono::steady_clock::now();
-  for (;;) {
-    {
-      std::unique_lock guard(wakeLock_);
-      woken_.wait_for(guard, kTick, [this] { return wakeUp_ || stop_; });
-      if (stop_) return;
-      wakeUp_ = false;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    const bool alsa = now - lastAlsa >= kAlsaPeriod;
-    if (alsa) lastAlsa = now;
-    try {
-      refresh(alsa);
-    } catch (...) {
-      // Out of memory: the next round tries again.
-    }
-  }
+void OutputKeeper::round() {
+  const auto now = std::chrono::steady_clock::now();
+  const bool alsa = now - lastAlsa_ >= kAlsaPeriod;  // the first round reads it too
+  if (alsa) lastAlsa_ = now;
+  refresh(alsa);
 }
 
 bool OutputKeeper::merge(MidiOutKind kind, const std::vector<std::string>& addresses) {
@@ -112,7 +85,7 @@ bool OutputKeeper::refresh(bool alsa) {
   }
   bool statesChanged = false;
   for (const auto& output : outputs) {
-    if (stopping_.load(std::memory_order_acquire)) break;
+    if (rounds_.stopping()) break;
     const MidiOutState before = output->state();
     keep(*output);
     statesChanged = statesChanged || output->state() != before;
@@ -165,7 +138,7 @@ template <class Port, class Open>
 std::unique_ptr<Port> OutputKeeper::openUnlocked(KeptOutput& output,
                                                  std::unique_lock<std::mutex>& work, Open open,
                                                  std::unique_ptr<MidiPort>& unused) {
-  if (stopping_.load(std::memory_order_acquire)) return nullptr;
+  if (rounds_.stopping()) return nullptr;
   // A soundfont loads for a second or more, a JACK connection settles for cycles: the close
   // and the reset do not wait for them. Only this thread sets the ports while it is unlocked.
   work.unlock();

@@ -26,6 +26,7 @@
 #include "midi/OutputErrors.h"
 #include "services/MultimediaServices.h"
 #include "system/InputKeeper.h"
+#include "system/KeeperRounds.h"
 #include "system/KeptOutput.h"
 
 namespace korvane {
@@ -67,7 +68,7 @@ class OutputKeeper {
   void start();
 
  private:
-  void run();
+  void round();
   // One round: the systems read again, the list and the open outputs brought up to date.
   // `alsa` reads the sequencer's ports too. Returns whether anything visible changed.
   bool refresh(bool alsa);
@@ -99,13 +100,9 @@ class OutputKeeper {
   std::vector<std::shared_ptr<KeptOutput>> outputs_;
   std::atomic<std::uint32_t> version_{0};
 
-  std::once_flag started_;
-  std::thread thread_;
-  std::mutex wakeLock_;
-  std::condition_variable woken_;
-  bool wakeUp_ = false;
-  bool stop_ = false;
-  std::atomic<bool> stopping_{false};  // read by a round under way, without the wake lock
+  std::chrono::steady_clock::time_point lastAlsa_{};  // on the rounds' thread
+  // A look every quarter of a second without being woken. Last: the first to stop.
+  KeeperRounds rounds_{std::chrono::milliseconds(250)};
 };
 
 }  // namespace korvane

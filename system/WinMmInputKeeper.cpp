@@ -12,8 +12,6 @@ namespace korvane {
 
 namespace {
 
-constexpr std::chrono::milliseconds kTick{250};
-
 midi::WinMmInput* PortOf(const KeptInput& input) {
   return static_cast<midi::WinMmInput*>(input.port(0));
 }
@@ -21,34 +19,11 @@ midi::WinMmInput* PortOf(const KeptInput& input) {
 }  // namespace
 
 WinMmInputKeeper::~WinMmInputKeeper() {
-  {
-    const std::lock_guard guard(wakeLock_);
-    stop_ = true;
-  }
-  woken_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  rounds_.stop();
 }
 
 void WinMmInputKeeper::start() {
-  std::call_once(started_, [this] {
-    refresh();
-    thread_ = std::thread([this] { run(); });
-  });
-}
-
-void WinMmInputKeeper::run() {
-  for (;;) {
-    {
-      std::unique_lock guard(wakeLock_);
-      woken_.wait_for(guard, kTick, [this] { return stop_; });
-      if (stop_) return;
-    }
-    try {
-      refresh();
-    } catch (...) {
-      // Out of memory: the next round tries again.
-    }
-  }
+  rounds_.start([this] { refresh(); });
 }
 
 void WinMmInputKeeper::refresh() {

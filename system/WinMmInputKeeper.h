@@ -18,6 +18,7 @@
 
 #include "services/MultimediaServices.h"
 #include "system/ClockFeed.h"
+#include "system/KeeperRounds.h"
 #include "system/KeptInput.h"
 
 namespace korvane {
@@ -50,7 +51,6 @@ class WinMmInputKeeper {
 
  private:
   void start();
-  void run();
   void refresh();
   void keep(KeptInput& input, const std::vector<std::string>& apiNames);
 
@@ -60,11 +60,8 @@ class WinMmInputKeeper {
   std::vector<std::shared_ptr<KeptInput>> inputs_;
   std::atomic<std::uint32_t> version_{0};
 
-  std::once_flag started_;
-  std::thread thread_;
-  std::mutex wakeLock_;
-  std::condition_variable woken_;
-  bool stop_ = false;
+  // A look every quarter of a second. Last: the first to stop.
+  KeeperRounds rounds_{std::chrono::milliseconds(250)};
 };
 
 }  // namespace korvane

@@ -8,13 +8,6 @@
 
 namespace korvane {
 
-namespace {
-
-// How often the thread reads the API's list again without being woken.
-constexpr std::chrono::milliseconds kTick{250};
-
-}  // namespace
-
 // ---- One open output --------------------------------------------------------------------
 
 MMResult WinMmKept::send(std::uint32_t word) noexcept {
@@ -82,34 +75,11 @@ int WinMmKeeper::ApiNumber(const std::vector<std::string>& apiNames, std::string
 }
 
 WinMmKeeper::~WinMmKeeper() {
-  {
-    const std::lock_guard guard(wakeLock_);
-    stop_ = true;
-  }
-  woken_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  rounds_.stop();
 }
 
 void WinMmKeeper::start() {
-  std::call_once(started_, [this] {
-    refresh();
-    thread_ = std::thread([this] { run(); });
-  });
-}
-
-void WinMmKeeper::run() {
-  for (;;) {
-    {
-      std::unique_lock guard(wakeLock_);
-      woken_.wait_for(guard, kTick, [this] { return stop_; });
-      if (stop_) return;
-    }
-    try {
-      refresh();
-    } catch (...) {
-      // Out of memory: the next round tries again.
-    }
-  }
+  rounds_.start([this] { refresh(); });
 }
 
 void WinMmKeeper::refresh() {

@@ -24,6 +24,7 @@
 #include "midi/ShortMessage.h"
 #include "midi/WinMmOutput.h"
 #include "services/MultimediaServices.h"
+#include "system/KeeperRounds.h"
 
 namespace korvane {
 
@@ -94,7 +95,6 @@ class WinMmKeeper {
 
  private:
   void start();
-  void run();
   void refresh();
   void keep(WinMmKept& output, const std::vector<std::string>& apiNames);
 
@@ -103,11 +103,8 @@ class WinMmKeeper {
   std::vector<std::shared_ptr<WinMmKept>> outputs_;
   std::atomic<std::uint32_t> version_{0};
 
-  std::once_flag started_;
-  std::thread thread_;
-  std::mutex wakeLock_;
-  std::condition_variable woken_;
-  bool stop_ = false;
+  // A look every quarter of a second. Last: the first to stop.
+  KeeperRounds rounds_{std::chrono::milliseconds(250)};
 };
 
 }  // namespace korvane

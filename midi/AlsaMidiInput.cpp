@@ -36,18 +36,7 @@ constexpr unsigned kSourceCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_R
 }  // namespace
 
 std::vector<std::string> AlsaMidiSources(bool& present) {
-  std::vector<std::string> names;
-  OpenResult unused;
-  snd_seq_t* seq = OpenSequencer(SND_SEQ_OPEN_DUPLEX, unused);
-  present = seq != nullptr;
-  if (!seq) return names;
-  try {
-    for (auto& [name, address] : PeerPorts(seq, kSourceCaps)) names.push_back(std::move(name));
-  } catch (...) {
-    names.clear();
-  }
-  snd_seq_close(seq);
-  return names;
+  return PeerPortNames(SND_SEQ_OPEN_DUPLEX, kSourceCaps, present);
 }
 
 std::unique_ptr<AlsaMidiInput> AlsaMidiInput::open(const std::string& source,

@@ -27,18 +27,7 @@ constexpr unsigned kDestinationCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_
 }  // namespace
 
 std::vector<std::string> AlsaMidiDestinations(bool& present) {
-  std::vector<std::string> names;
-  OpenResult unused;
-  snd_seq_t* seq = OpenSequencer(SND_SEQ_OPEN_OUTPUT, unused);
-  present = seq != nullptr;
-  if (!seq) return names;
-  try {
-    for (auto& [name, address] : PeerPorts(seq, kDestinationCaps)) names.push_back(std::move(name));
-  } catch (...) {
-    names.clear();
-  }
-  snd_seq_close(seq);
-  return names;
+  return PeerPortNames(SND_SEQ_OPEN_OUTPUT, kDestinationCaps, present);
 }
 
 AlsaMidiOutput::~AlsaMidiOutput() {

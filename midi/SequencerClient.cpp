@@ -40,6 +40,21 @@ std::vector<std::pair<std::string, snd_seq_addr_t>> PeerPorts(snd_seq_t* seq, un
   return peers;
 }
 
+std::vector<std::string> PeerPortNames(int mode, unsigned caps, bool& present) {
+  std::vector<std::string> names;
+  OpenResult unused;
+  snd_seq_t* seq = OpenSequencer(mode, unused);
+  present = seq != nullptr;
+  if (!seq) return names;
+  try {
+    for (auto& [name, address] : PeerPorts(seq, caps)) names.push_back(std::move(name));
+  } catch (...) {
+    names.clear();
+  }
+  snd_seq_close(seq);
+  return names;
+}
+
 bool FindPeerPort(snd_seq_t* seq, unsigned caps, const std::string& name, snd_seq_addr_t& found) {
   const std::string wanted = WithoutAlsaNumbers(name);
   for (const auto& [peer, address] : PeerPorts(seq, caps)) {

@@ -25,6 +25,10 @@ snd_seq_t* OpenSequencer(int mode, OpenResult& result);
 // send comes back to us.
 std::vector<std::pair<std::string, snd_seq_addr_t>> PeerPorts(snd_seq_t* seq, unsigned caps);
 
+// The names of those ports now, read through a client opened for the look (`mode` as above);
+// `present`: whether there is a sequencer at all.
+std::vector<std::string> PeerPortNames(int mode, unsigned caps, bool& present);
+
 // The address of the peer port named `name`, by its name alone (the numbers change as
 // clients come and go); false when there is none.
 bool FindPeerPort(snd_seq_t* seq, unsigned caps, const std::string& name, snd_seq_addr_t& found);

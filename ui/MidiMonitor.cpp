@@ -241,7 +241,14 @@ void AddMidiMonitorAction(QWidget& window, const SentRing& ring, const Records& 
   window.addAction(action);
   window.setContextMenuPolicy(Qt::ActionsContextMenu);
   auto monitor = std::make_shared<QPointer<MidiMonitor>>();
-  QObject::connect(action, &QAction::triggered, &window, [&, monitor] {
+  // The window holds the ring, the records, the services and the host; the monitor reads
+  // them only from its timer on the window's loop, while the window lives.
+  QWidget* const owner = &window;
+  const SentRing* const sent = &ring;
+  const Records* const inputs = &records;
+  MultimediaServices* const devices = &services;
+  const EngineHost* const playing = &host;
+  QObject::connect(action, &QAction::triggered, &window, [=] {
     if (!*monitor) {
       // The pad's names, looked up again when another pad plays or after a second.
       struct Pad {
@@ -250,10 +257,10 @@ void AddMidiMonitorAction(QWidget& window, const SentRing& ring, const Records& 
         QElapsedTimer age;
       };
       auto pad = std::make_shared<Pad>();
-      auto names = [&records, &services, &host, pad](const SentMessage& sent, QString& input,
-                                                     QString& set) {
-        set = QString::fromStdString(host.sets().activeName());
-        switch (sent.origin) {
+      auto names = [inputs, devices, playing, pad](const SentMessage& message, QString& input,
+                                                   QString& set) {
+        set = QString::fromStdString(playing->sets().activeName());
+        switch (message.origin) {
           case SentOrigin::Panic:
             input = QObject::tr("Panic");
             return;
@@ -268,17 +275,18 @@ void AddMidiMonitorAction(QWidget& window, const SentRing& ring, const Records& 
           case SentOrigin::Input:
             break;
         }
-        const auto from = InputOfSlot(records, sent.from);
+        const auto from = InputOfSlot(*inputs, message.from);
         if (!from) return;
-        if (pad->joy != host.capturedJoy() || !pad->age.isValid() || pad->age.elapsed() > 1000) {
-          pad->joy = host.capturedJoy();
+        if (pad->joy != playing->capturedJoy() || !pad->age.isValid() ||
+            pad->age.elapsed() > 1000) {
+          pad->joy = playing->capturedJoy();
           pad->caps = {};
-          services.joyGetDevCaps(pad->joy, pad->caps);
+          devices->joyGetDevCaps(pad->joy, pad->caps);
           pad->age.start();
         }
         input = ControlName(pad->caps, from->kind, from->index);
       };
-      *monitor = new MidiMonitor(ring, names, &window);
+      *monitor = new MidiMonitor(*sent, names, owner);
       (*monitor)->setAttribute(Qt::WA_DeleteOnClose);
     }
     (*monitor)->show();

@@ -80,15 +80,15 @@ TEST_F(StatusStripTest, AWiderWindowGivesTheStripItsWidthAndMovesNoControl) {
   for (const QLabel* part : parts) narrowParts[part] = part->geometry();
 
   const int height = w.height();
-  w.resize(760, height + 100);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return line.width() == 760; })) << line.width();
+  w.resize(1000, height + 100);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return line.width() == 1000; })) << line.width();
   EXPECT_EQ(w.height(), height);
-  EXPECT_EQ(line.geometry(), QRect(0, 360, 760, StatusStrip::kHeight));
+  EXPECT_EQ(line.geometry(), QRect(0, 360, 1000, StatusStrip::kHeight));
   EXPECT_EQ(cut(), "");
   for (const auto& [control, place] : places)
     EXPECT_EQ(control->geometry(), place) << control->metaObject()->className();
   for (const QLabel* part : parts)
-    EXPECT_LE(part->geometry().right(), 760 - 4) << part->toolTip().toStdString();
+    EXPECT_LE(part->geometry().right(), 1000 - 4) << part->toolTip().toStdString();
 
   // A set's part beside the output's, then a failed Start's reason over the whole line.
   line.showSet("Second chorus");

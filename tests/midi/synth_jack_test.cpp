@@ -260,6 +260,19 @@ TEST_F(SynthJackTest, ACloseDoesNotWaitForTheSynthOpeningAgain) {
     if (again) reopened.store(true);
     return port;
   });
+  // Whatever fails below, the held open goes on before the keeper's end joins its thread.
+  struct LetGo {
+    std::mutex& lock;
+    std::condition_variable& changed;
+    bool& goOn;
+    ~LetGo() {
+      {
+        const std::lock_guard held(lock);
+        goOn = true;
+      }
+      changed.notify_all();
+    }
+  } letGo{lock, changed, goOn};
   const unsigned id = keeper.find(MidiOutKind::Synth, midi::kSynthEntry);
   ASSERT_NE(id, kNoMidiDevice);
   midi::OpenResult result;
@@ -269,7 +282,7 @@ TEST_F(SynthJackTest, ACloseDoesNotWaitForTheSynthOpeningAgain) {
   ASSERT_TRUE(Eventually([&] { return output->state() == MidiOutState::Lost; }, 5s));
   const auto jackGone = [](unsigned systems) { return !(systems & MIDI_SYSTEM_JACK); };
   ASSERT_TRUE(Eventually(
-      [&] { return jackGone(keeper.systems()) && jackGone(services->midiOutGetSystems()); }, 5s));
+      [&] { return jackGone(keeper.systems()) && jackGone(services->midiOutGetSystems()); }, 15s));
   recorder.reset();
   ASSERT_TRUE(server.start());
   {

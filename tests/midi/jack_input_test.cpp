@@ -288,10 +288,12 @@ TEST_P(IncomingClock, DrivesTheTempoClockPulseByPulseAndItsStopHaltsIt) {
   // whole pulse late, each still shortly after a pulse's cycle.
   const double pulseNs = 60e9 / (tempo / 100.0) / 24;
   const int missed = sender->xruns() - xrunsBefore;
-  EXPECT_GT(Percentile(afterCycle, 0.0), -1'000'000);
   if (missed == 0) {
+    EXPECT_GT(Percentile(afterCycle, 0.0), -1'000'000);
     EXPECT_LT(Percentile(afterCycle, 1.0), pulseNs);
   } else {
+    // A missed cycle also moves the server's clock against ours, by up to a cycle or two:
+    // the earliest bound holds only for the runs without one.
     std::printf("the server missed %d cycles\n", missed);
     EXPECT_LT(Percentile(afterCycle, 0.5), pulseNs);
     for (const std::int64_t late : afterCycle)

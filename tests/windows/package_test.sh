@@ -56,10 +56,11 @@ open_and_close "$exe"
 
 echo "-- the uninstaller"
 "$run" 'C:\Program Files\Korvane\uninstall.exe' /S || fail "the uninstaller failed"
-# It copies itself away and goes on from there.
+# It copies itself away and goes on from there, the Start menu and the registry after the
+# folder: each is waited for.
 soon '[ ! -e "$installed" ]' || fail "left behind: $(ls "$installed" 2>&1 | tr '\n' ' ')"
-[ ! -e "$menu" ] || fail "the Start menu entry is still there"
-! "$run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvane' >/dev/null 2>&1 ||
+soon '[ ! -e "$menu" ]' || fail "the Start menu entry is still there"
+soon '! "$run" reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Korvane" >/dev/null 2>&1' 30 ||
   fail "the uninstall entry is still there"
 
 echo "-- the zip"

@@ -719,7 +719,8 @@ TEST_F(JackOutputTest, OurVirtualPortIsThereForOthersToConnect) {
   ASSERT_GE(id, 0);
   MidiOutHandle out = 0;
   ASSERT_EQ(services->midiOutOpen(&out, id), MMSYSERR_NOERROR);
-  ASSERT_TRUE(receiver->connectFrom("Korvane:midi_out"));
+  // Another client sees the new port a moment after the open (at once on jackd).
+  ASSERT_TRUE(Eventually([&] { return receiver->connectFrom("Korvane:midi_out"); }));
   // A connection made by someone else carries messages once the server runs its graph
   // with it: once both ends see it, a few cycles later.
   jack_port_t* ours = jack_port_by_name(receiver->client(), "Korvane:midi_out");
@@ -735,11 +736,17 @@ TEST_F(JackOutputTest, OurVirtualPortIsThereForOthersToConnect) {
 TEST_F(JackOutputTest, AppearsAsClientKorvaneWithOneOutputPort) {
   MidiOutHandle out = 0;
   ASSERT_EQ(services->midiOutOpen(&out, synth), MMSYSERR_NOERROR);
-  const char** ports = jack_get_ports(receiver->client(), "^Korvane:", nullptr, 0);
-  ASSERT_NE(ports, nullptr);
-  EXPECT_STREQ(ports[0], "Korvane:midi_out");
-  EXPECT_EQ(ports[1], nullptr);
-  jack_free(ports);
+  // Another client sees the new port a moment after the open (at once on jackd).
+  const auto ours = [&] {
+    std::vector<std::string> names;
+    if (const char** ports = jack_get_ports(receiver->client(), "^Korvane:", nullptr, 0)) {
+      for (const char** p = ports; *p; ++p) names.emplace_back(*p);
+      jack_free(ports);
+    }
+    return names;
+  };
+  EXPECT_TRUE(Eventually([&] { return ours() == std::vector<std::string>{"Korvane:midi_out"}; }))
+      << ours().size();
   jack_port_t* port = jack_port_by_name(receiver->client(), "Korvane:midi_out");
   ASSERT_NE(port, nullptr);
   EXPECT_TRUE(jack_port_flags(port) & JackPortIsOutput);

@@ -232,7 +232,8 @@ class Checker {
     static constexpr std::string_view padKeys[] = {"Rumble", "RumbleChannel", "Light",
                                                    "LightController", "LightChannel"};
     const auto unread = [&](const std::string& section, std::span<const std::string_view> keys) {
-      for (const auto& [key, value] : file.keys(section)) {
+      for (const auto& entry : file.keys(section)) {
+        const std::string& key = entry.first;
         if (std::none_of(keys.begin(), keys.end(), [&](auto k) { return SameName(key, k); }))
           add(section, key, "Korvane reads no such key here: it is passed over");
       }

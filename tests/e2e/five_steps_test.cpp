@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "PlayingFixture.h"
+#include "support/FrequencyBins.h"
 #include "support/JackAudioRecorder.h"
-#include "support/Spectrum.h"
 #include "ui/StatusStrip.h"
 
 namespace korvane::test {

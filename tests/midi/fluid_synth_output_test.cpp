@@ -15,8 +15,8 @@
 #include "midi/FluidSynthOutput.h"
 #include "midi/ShortMessage.h"
 #include "midi/SynthSound.h"
+#include "support/FrequencyBins.h"
 #include "support/JackServer.h"
-#include "support/Spectrum.h"
 #include "support/TempDir.h"
 #include "system/SystemServices.h"
 
